@@ -1,0 +1,119 @@
+#include "textfile.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "paths.h"
+
+namespace ky {
+
+std::optional<std::string> readBytes(const std::string& path) {
+  std::ifstream in(resolveFile(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> splitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
+  auto bytes = readBytes(path);
+  if (!bytes) return std::nullopt;
+  return splitLines(*bytes);
+}
+
+bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(resolveFile(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (const auto& l : lines) out << l << "\r\n";
+  return static_cast<bool>(out.flush());
+}
+
+bool appendLine(const std::string& path, const std::string& line) {
+  std::ofstream out(resolveFile(path), std::ios::binary | std::ios::app);
+  if (!out) return false;
+  out << line << "\r\n";
+  return static_cast<bool>(out.flush());
+}
+
+// 80h..9Fh of CP1252; 0 marks the five undefined positions, which map to U+FFFD.
+static constexpr std::array<char32_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+static void putUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string cp1252ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    char32_t c = b;
+    if (b >= 0x80 && b < 0xA0) c = kHigh[b - 0x80] ? kHigh[b - 0x80] : 0xFFFD;
+    putUtf8(out, c);
+  }
+  return out;
+}
+
+static char toCp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == c && c != 0) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+std::string utf8ToCp1252(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char b = text[i];
+    char32_t c;
+    size_t n;
+    if (b < 0x80) { c = b; n = 1; }
+    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
+    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
+    else { out.push_back('?'); ++i; continue; }
+    if (i + n > text.size()) { out.push_back('?'); break; }
+    bool ok = true;
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char cb = text[i + k];
+      if ((cb & 0xC0) != 0x80) { ok = false; break; }
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!ok) { out.push_back('?'); ++i; continue; }
+    out.push_back(toCp1252(c));
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace ky

@@ -1,0 +1,29 @@
+// Text files as the suite writes them: CP1252 bytes, CR LF line ends; reading accepts LF too.
+// Lines are kept as byte strings (one byte a character) so that column rules count characters.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ky {
+
+// The lines of a file (name resolved without regard to case), CR LF or LF; nullopt when unreadable.
+std::optional<std::vector<std::string>> readLines(const std::string& path);
+
+// Whole-file bytes; nullopt when unreadable.
+std::optional<std::string> readBytes(const std::string& path);
+
+// Writes each line followed by CR LF; false on failure.
+bool writeLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Appends one line with CR LF.
+bool appendLine(const std::string& path, const std::string& line);
+
+// Splits a byte buffer into lines at CR LF, LF or a lone CR; a final line end adds no empty line.
+std::vector<std::string> splitLines(const std::string& bytes);
+
+std::string cp1252ToUtf8(const std::string& bytes);
+// Characters without a CP1252 form become "?".
+std::string utf8ToCp1252(const std::string& text);
+
+}  // namespace ky

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/errorfile.h"
+#include "common/inifile.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/process.h"
+#include "common/textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/kycommonXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+TEST(BaseName, CutsOnlyTheFileNameAtItsFirstDot) {
+  struct { const char* in; const char* out; } cases[] = {
+      {"blink", "blink"},
+      {"blink.bas", "blink"},
+      {"blink.old.bas", "blink"},
+      {"C:\\A.B\\TEST", "C:\\A.B\\TEST"},
+      {"C:\\A.B\\TEST.bas", "C:\\A.B\\TEST"},
+      {"/home/u/proj.v2/led.bas", "/home/u/proj.v2/led"},
+      {"dir.x/.hidden", "dir.x/"},
+  };
+  for (auto& c : cases) EXPECT_EQ(ky::baseName(c.in), c.out) << c.in;
+}
+
+TEST(ResolveFile, FindsAnExistingFileIgnoringCaseAndKeepsNewNames) {
+  TempDir d;
+  std::ofstream(d / "Blink.BAS") << "x";
+  EXPECT_EQ(ky::resolveFile(d / "blink.bas"), d / "Blink.BAS");
+  EXPECT_EQ(ky::resolveFile(d / "BLINK.SRC"), d / "BLINK.SRC");
+  EXPECT_TRUE(ky::fileExists(d / "BLINK.bas"));
+  EXPECT_TRUE(ky::removeFile(d / "bLiNk.BaS"));
+  EXPECT_FALSE(fs::exists(d / "Blink.BAS"));
+}
+
+TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
+  TempDir d;
+  ASSERT_TRUE(ky::writeLines(d / "a.txt", {"one", "", "\xB0three"}));
+  EXPECT_EQ(*ky::readBytes(d / "a.txt"), "one\r\n\r\n\xB0three\r\n");
+  std::ofstream(d / "b.txt", std::ios::binary) << "x\ny\r\nz";
+  EXPECT_EQ(*ky::readLines(d / "b.txt"), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_FALSE(ky::readLines(d / "missing.txt").has_value());
+}
+
+TEST(TextFile, Cp1252RoundTripsThroughUtf8) {
+  std::string cp = "Gr\xFC\xDF" "e \x80 \xB0\xF8";
+  std::string utf = ky::cp1252ToUtf8(cp);
+  EXPECT_EQ(utf, "Grüße € °ø");
+  EXPECT_EQ(ky::utf8ToCp1252(utf), cp);
+  EXPECT_EQ(ky::utf8ToCp1252("\xE4\xB8\xAD"), "?");  // no CP1252 form
+}
+
+TEST(MessageTable, LineKIsMessageKAndMissingOnesAreNumbers) {
+  ky::MessageTable t({"first", "second"});
+  EXPECT_EQ(t.text(1), "first");
+  EXPECT_EQ(t.text(2), "second");
+  EXPECT_EQ(t.text(3), "3");
+  ky::MessageTable none;
+  EXPECT_FALSE(none.load("/nonexistent/ky_dod16.txt"));
+  EXPECT_EQ(none.text(44), "44");
+}
+
+TEST(ErrorFile, TheLastErrorLineCountsWithItsNumber) {
+  auto r = ky::parseErrorLines({"TEST.BAS (3): ERROR: first", "warnings: 1",
+                                "INC.BAS (12): ERROR: '=' expected", "done"});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.line, 12);
+  EXPECT_EQ(r.file, "INC.BAS");
+  EXPECT_FALSE(ky::parseErrorLines({"TEST.BAS (3): WARNING: x", ""}).failed);
+  auto noNumber = ky::parseErrorLines({"ERROR: (abc) broken"});
+  EXPECT_TRUE(noNumber.failed);
+  EXPECT_EQ(noNumber.line, 0);
+}
+
+TEST(IniFile, KeysMatchWithoutCaseAndSurviveASave) {
+  TempDir d;
+  std::ofstream(d / "x.ini", std::ios::binary) << "[Main]\r\nPort=COM2\nBaud=9600\n[Other]\nA=1\n";
+  ky::IniFile ini(d / "x.ini");
+  EXPECT_EQ(ini.readString("main", "PORT"), "COM2");
+  EXPECT_EQ(ini.readInt("MAIN", "baud", 0), 9600);
+  EXPECT_EQ(ini.readInt("Main", "missing", 7), 7);
+  EXPECT_EQ(ini.readInt("Main", "Port", 3), 3);  // not a number: the default
+  ini.writeString("main", "port", "/dev/ttyUSB0");
+  ini.writeBool("New", "Flag", true);
+  ASSERT_TRUE(ini.save());
+  ky::IniFile again(d / "X.INI");
+  EXPECT_EQ(again.readString("Main", "Port"), "/dev/ttyUSB0");
+  EXPECT_TRUE(again.readBool("new", "flag", false));
+  EXPECT_EQ(again.sections(), (std::vector<std::string>{"Main", "Other", "New"}));
+}
+
+TEST(Process, StartsWithArgumentsInAFolderAndReportsFailuresBelow32) {
+  TempDir d;
+  std::string script = d / "tool with blank";
+  std::ofstream(script) << "#!/bin/sh\npwd > out.txt\nprintf '%s|' \"$@\" >> out.txt\nexit 3\n";
+  fs::permissions(script, fs::perms::owner_all);
+  auto s = ky::startProcess(script, {"a b", "$(x)"}, d.path.string());
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(ky::waitProcess(s.pid), 3);
+  auto lines = *ky::readLines(d / "out.txt");
+  EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(d.path));
+  EXPECT_EQ(lines[1], "a b|$(x)|");
+
+  EXPECT_EQ(ky::startProcess(d / "missing", {}).code, ky::kStartNotFound);
+  std::ofstream(d / "plain") << "x";
+  EXPECT_EQ(ky::startProcess(d / "plain", {}).code, ky::kStartNotExecutable);
+}
+
+TEST(Process, WaitIsBoundedAndTerminateEndsTheChild) {
+  auto s = ky::startProcess("/bin/sleep", {"5"});
+  ASSERT_TRUE(s.ok());
+  int pumps = 0;
+  auto r = ky::waitProcess(s.pid, [&] { ++pumps; }, std::chrono::milliseconds(50));
+  EXPECT_FALSE(r.has_value());
+  EXPECT_GT(pumps, 0);
+  EXPECT_TRUE(ky::processRunning(s.pid));
+  ky::terminateProcess(s.pid);
+  EXPECT_FALSE(ky::processRunning(s.pid));
+}
+
+}  // namespace
