@@ -709,6 +709,13 @@ def bit_symbols(dev, taken):
             continue
         seen.add(name)
         out.append((name, dev.regs[register], bit))
+    # The runtime writes the older bit names; newer headers spell some of them differently.
+    by_name = {n: (a, b) for n, a, b in out}
+    for alias, target in (("T0IE", "TMR0IE"), ("T0IF", "TMR0IF"), ("GIE", "GIEH"), ("PEIE", "GIEL"),
+                          ("GO_DONE", "GO"), ("GO_DONE", "GO_NOT_DONE")):
+        if alias not in seen and target in by_name:
+            seen.add(alias)
+            out.append((alias, *by_name[target]))
     return out
 
 
