@@ -41,7 +41,9 @@ void TKy_BAS::buildWidgets() {
 
   m_title = new QLabel(kTitle, this);
   m_title->setObjectName("Label1");
-  m_title->setStyleSheet("color: red;");
+  QPalette red = m_title->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  m_title->setPalette(red);
   QFont big = m_title->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() + 4);
