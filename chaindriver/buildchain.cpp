@@ -111,7 +111,7 @@ ErrorCheck BuildChain::CheckError(const std::string& base) {
   ErrorCheck check;
   const std::string name = errorFileName(base);
   std::optional<std::vector<std::string>> lines = tryReadErrorFile(name);
-  for (int tick = 0; !lines && tick < kErrorFileTicks; ++tick) {
+  for (int tick = 0; !lines && tick < kErrorFileTicks && !m_stopRequested; ++tick) {
     waitOneTick();
     lines = tryReadErrorFile(name);
   }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@ namespace {
 
 const char* const kTitle = "++++  Ky_DOD16   PIC BASIC compiler ++++";
 const char* const kOwnLine = "Ky suite for Linux";
+const QSize kErrorViewSize{600, 320};
 
 QString fromCp1252(const std::string& bytes) {
   return QString::fromStdString(ky::cp1252ToUtf8(bytes));
@@ -56,6 +58,7 @@ void TKy_BAS::buildWidgets() {
   m_errorFeld->setObjectName("ErrorFeld");
   m_errorFeld->setReadOnly(true);
   m_errorFeld->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_errorFeld->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   m_errorFeld->hide();
 
   m_ok = new QPushButton("ok", this);
@@ -127,6 +130,7 @@ void TKy_BAS::showErrorFile() {
   for (const std::string& line : m_result.errorFileLines()) lines << fromCp1252(line);
   m_errorFeld->setPlainText(lines.join('\n'));
   m_errorFeld->show();
+  resize(std::max(width(), kErrorViewSize.width()), std::max(height(), kErrorViewSize.height()));
   QApplication::beep();
   m_ok->show();
   m_ok->setFocus();

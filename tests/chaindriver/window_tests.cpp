@@ -36,6 +36,7 @@ class WindowTest : public ::testing::Test {
       }
     });
     answerer.start(10);
+    if (m_closeAfterMs) QTimer::singleShot(m_closeAfterMs, form.get(), &QWidget::close);
     form->show();
     QElapsedTimer clock;
     clock.start();
@@ -54,6 +55,7 @@ class WindowTest : public ::testing::Test {
   ToolFolder m_folder;
   kytest::CurrentFolder m_cwd;
   std::vector<std::string> m_messages;
+  int m_closeAfterMs = 0;  // closes the form this long after showing it (0: never)
 };
 
 TEST_F(WindowTest, TheFormHasItsDocumentedParts) {
@@ -134,6 +136,20 @@ TEST_F(WindowTest, AnErrorFileThatCannotBeReadFailsAfterTheTimerTicks) {
   EXPECT_FALSE(form->lastResult().steps.at(0).check.readable);
   EXPECT_EQ(m_folder.toolsRun(), (Tools{"Ky_DOD16"}));
   EXPECT_NE(child<QPlainTextEdit>(*form, "ErrorFeld")->toPlainText().indexOf("cannot read"), -1);
+}
+
+TEST_F(WindowTest, ClosingTheWindowWhileAToolRunsEndsTheTool) {
+  m_folder.addTool("Ky_DOD16", kytest::does::kHang);
+  m_closeAfterMs = 300;
+  QElapsedTimer clock;
+  clock.start();
+  auto form = runForm("blink");
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->exitCode(), ky::kExitFailed);
+  ASSERT_EQ(form->lastResult().steps.size(), 1u);
+  EXPECT_EQ(form->lastResult().steps[0].end, ky::ToolEnd::Stopped);
+  EXPECT_TRUE(m_messages.empty());
 }
 
 }  // namespace
