@@ -64,7 +64,7 @@ std::string BuildChain::baseFor(const std::string& name) {
   if (base.empty() || base.front() == '/') return base;
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return ec ? base : (cwd / base).string();
+  return ec ? base : (cwd / base).lexically_normal().string();
 }
 
 std::string BuildChain::toolPath(BuildStep step) const {
@@ -160,9 +160,10 @@ BuildResult BuildChain::run(const std::string& name, const std::vector<BuildStep
   m_stopRequested = false;
   BuildResult result;
   result.base = baseFor(name);
-  deleteErrorFile(result.base);
+  // Without a name there is no file of ours to delete: ".ERR" would be someone else's.
+  if (!result.base.empty()) deleteErrorFile(result.base);
   if (steps.empty()) return result;
-  if (!inputExists(steps.front(), result.base)) {
+  if (result.base.empty() || !inputExists(steps.front(), result.base)) {
     result.sourceMissing = true;
     return result;
   }

@@ -63,8 +63,10 @@ bool windowPossible(const DisplayEnvironment& env) {
 
 std::vector<std::string> chainProblems(const BuildResult& result) {
   std::vector<std::string> problems;
-  if (result.sourceMissing)
-    problems.push_back("cannot open " + result.base + stepInfo(BuildStep::Compiler).inputExtension);
+  if (result.sourceMissing) {
+    problems.push_back(result.base.empty() ? std::string("no source named; ") + kUsage
+                                           : "cannot open " + result.base + ".bas");
+  }
   if (result.steps.empty()) return problems;
   const StepResult& last = result.steps.back();
   if (std::string text = toolEndText(last); !text.empty()) problems.push_back(text);
@@ -75,7 +77,7 @@ std::vector<std::string> chainProblems(const BuildResult& result) {
 
 int runConsole(BuildChain& chain, const DriverOptions& options, std::ostream& err) {
   if (!options.nameGiven) {
-    err << "usage: Ky_BAS [--console] NAME[.bas]\n";
+    err << kUsage << '\n';
     return kExitFailed;
   }
   BuildResult result = chain.run(options.name);

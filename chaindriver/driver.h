@@ -9,6 +9,8 @@
 
 namespace ky {
 
+inline constexpr const char* kUsage = "usage: Ky_BAS [--console] NAME[.bas]";
+
 struct DriverOptions {
   bool console = false;   // "--console" given
   std::string name;       // the source name, unchanged ("" when none was given)

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Names, BaseNameTest,
                                            BaseCase{"blink.old.bas", "blink"},
                                            BaseCase{"my prog.bas", "my prog"},
                                            BaseCase{"sub\\blink.BAS", "sub/blink"},
+                                           BaseCase{"./sub/../blink.bas", "blink"},
                                            BaseCase{"/x/rel1.2/blink.bas", "/x/rel1.2/blink"}));
 
 TEST_F(BuildChainTest, RunsTheThreeToolsFromTheProgramFolderWithTheirArguments) {
@@ -163,6 +164,16 @@ TEST_F(BuildChainTest, AMissingSourceStartsNothing) {
   EXPECT_TRUE(r.steps.empty());
   EXPECT_TRUE(m_folder.calls().empty());
   EXPECT_TRUE(r.errorFileLines().empty());
+}
+
+TEST_F(BuildChainTest, WithoutANameNothingIsDeletedOrStarted) {
+  m_folder.addAllTools();
+  m_folder.writeFile(m_folder.sourceFolder() + ".ERR", "someone else's\r\n");
+  ky::BuildResult r = m_chain.run("");
+  EXPECT_TRUE(r.sourceMissing);
+  EXPECT_TRUE(r.failed);
+  EXPECT_TRUE(m_folder.calls().empty());
+  EXPECT_TRUE(fs::exists(m_folder.sourceFolder() + ".ERR"));
 }
 
 struct StartFailureCase {
