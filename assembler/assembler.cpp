@@ -260,7 +260,10 @@ class Assembler {
   // ---- stage 2: words ------------------------------------------------------------------------
   void encodeProgram() {
     m_reportEquateErrors = true;
-    for (auto& [k, s] : m_symbols) resolve(s);
+    // In line order, so that a fault in a chain of equates is reported at the same line each run.
+    for (const SourceLine& l : m_lines)
+      if (directiveOf(l.lowerMnemonic) == Directive::Equ && !l.label.empty())
+        if (Symbol* s = findSymbol(l.label)) resolve(*s);
     m_address = 0;
     for (const SourceLine& l : m_lines) {
       Directive d = directiveOf(l.lowerMnemonic);

@@ -10,7 +10,7 @@ using OC = OperandClass;
 // 14-bit core (PIC16 midrange): opcodes as in the data sheets' instruction tables.
 const std::vector<MachineOp> kMidrangeOps = {
     {"addwf", 0x0700, OC::FileDest, 1}, {"andwf", 0x0500, OC::FileDest, 1},
-    {"clrf", 0x0180, OC::File, 1},      {"clrw", 0x0100, OC::None, 1},
+    {"clrf", 0x0180, OC::File, 1},      {"clrw", 0x0103, OC::None, 1},
     {"comf", 0x0900, OC::FileDest, 1},  {"decf", 0x0300, OC::FileDest, 1},
     {"decfsz", 0x0B00, OC::FileDest, 1}, {"incf", 0x0A00, OC::FileDest, 1},
     {"incfsz", 0x0F00, OC::FileDest, 1}, {"iorwf", 0x0400, OC::FileDest, 1},
