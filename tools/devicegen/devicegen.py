@@ -618,7 +618,9 @@ def oscillator_lines(dev, add):
         return
     add("OSC " + "".join(sorted({DIALOG_OSC_DIGIT[n] for n, _ in options if n in DIALOG_OSC_DIGIT})))
     add(f"OSCMASK {mask:02X}")
-    for name, value in options:
+    # CONFIG takes the first option whose name occurs in its text: IRC_OSC contains RC_OSC and
+    # EXT_OSC contains XT_OSC, so the longer names come first.
+    for name, value in sorted(options, key=lambda o: -len(o[0])):
         field = str(value) if value <= 9 else f"${value:X}"
         add(f"OSC{name.split('_')[0]} {field} {name}")
 
