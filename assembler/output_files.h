@@ -20,7 +20,4 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
 // "NAME.SRC (line): ERROR: text", one line per error.
 std::vector<std::string> errorLines(const Assembly& a, const std::string& sourceName);
 
-// One Intel HEX record with its checksum: ":" count address type data checksum.
-std::string hexRecord(int address, int type, const std::vector<uint8_t>& data);
-
 }  // namespace za

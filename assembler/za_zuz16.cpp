@@ -29,10 +29,14 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     ky::writeLines(errPath, errorLines(a, shownName));
     return 1;
   }
-  bool written = ky::writeLines(ky::resolveFile(base + ".HEX"), hexRecords(a)) &&
-                 writeObjectFile(ky::resolveFile(base + ".OBJ"), a);
-  if (!written) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot write the object files"});
+  std::string failure;
+  if (programmerDeviceNumber(a.device.name) < 0)
+    failure = "device " + a.device.name + " is not in the programmer's device table";
+  else if (!ky::writeLines(ky::resolveFile(base + ".HEX"), hexRecords(a)) ||
+           !writeObjectFile(ky::resolveFile(base + ".OBJ"), a))
+    failure = "cannot write the object files";
+  if (!failure.empty()) {
+    ky::writeLines(errPath, {shownName + " (0): ERROR: " + failure});
     return 1;
   }
   ky::removeFile(base + ".ERR");
