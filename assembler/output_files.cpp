@@ -71,9 +71,9 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
   return out;
 }
 
-std::vector<std::string> errorLines(const Assembly& a, const std::string& sourceName) {
+std::vector<std::string> errorLines(const std::vector<AsmError>& errors, const std::string& sourceName) {
   std::vector<std::string> out;
-  for (const AsmError& e : a.errors)
+  for (const AsmError& e : errors)
     out.push_back(sourceName + " (" + std::to_string(e.line) + "): ERROR: " + e.text);
   return out;
 }

@@ -18,6 +18,6 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
                                       const std::string& sourceName);
 
 // "NAME.SRC (line): ERROR: text", one line per error.
-std::vector<std::string> errorLines(const Assembly& a, const std::string& sourceName);
+std::vector<std::string> errorLines(const std::vector<AsmError>& errors, const std::string& sourceName);
 
 }  // namespace za

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines = ky::splitLines(bytes);
   za::Assembly a = za::assemble(lines);
   za::listingLines(a, lines, "FUZZ.SRC");
-  za::errorLines(a, "FUZZ.SRC");
+  za::errorLines(a.errors, "FUZZ.SRC");
   if (a.ok()) za::hexRecords(a);
   if (size < 2000) za::pageProgram(lines, {});
   return 0;
