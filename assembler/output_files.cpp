@@ -53,6 +53,12 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
       head = buf;
     }
     head.resize(20, ' ');
+    // Cycles, "2/3" where a skip or a conditional jump makes the difference.
+    std::string cycles;
+    if (e.cycles > 0) cycles = std::to_string(e.cycles);
+    if (e.cyclesTaken > 0) cycles += "/" + std::to_string(e.cyclesTaken);
+    cycles.resize(4, ' ');
+    head += cycles;
     std::snprintf(buf, sizeof buf, "%5zu ", i + 1);
     out.push_back(head + buf + source[i]);
   }
