@@ -93,7 +93,8 @@ void runPassOne(CompilerState& s, const std::string& name) {
   RunPass(s);
   s.Files[0].next = 0;
   s.Out.close();
-  if (s.InAsmBlock) s.ErrorCode = 31;
+  // an error inside the block ended the pass there: that error is the one to report
+  if (s.InAsmBlock && s.ErrorCode == 0) s.ErrorCode = 31;
 }
 
 void runPassTwo(CompilerState& s) {
