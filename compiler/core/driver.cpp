@@ -59,7 +59,7 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
     s.Status.addLine("Ky_DOD16.TXT file missing");
   s.DeviceLine = "device  16C84,wdt_on,protect_off";
-  s.DeviceName = "16C84";
+  s.Device.DeviceName = "16C84";
   ReadDeviceDefinitions(s);
   ResetCompilerState(s);
   stampDateAndTime(s);
@@ -119,7 +119,7 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel(Message(s, 42));
   s.Status.setLabel("... peep hole optimization");
   s.Out.line("");
-  if (s.ProgramWords > s.Device.romSize - 1) ReportWarning(s, 27);
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   s.Status.addLine(Message(s, 43));
   s.ErrLines.push_back(Message(s, 43));
   if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written

@@ -11,7 +11,7 @@ CompilerState emittingState(const std::string& device = "16F84") {
   CompilerState s;
   s.Pass = 2;
   s.FrameWritten = true;
-  s.DeviceName = device;
+  s.Device.DeviceName = device;
   s.Out.open("unused");
   return s;
 }
@@ -122,7 +122,7 @@ TEST(Emit, PlainDirectAndBankHelpers) {
 
 TEST(Emit, ProgramMemoryFullIsError29) {
   CompilerState s = emittingState();
-  s.Device.romSize = 10;
+  s.Device.RomSize = 10;
   s.ProgramWords = 10;
   AddProgramWords(s, 5);
   EXPECT_EQ(s.ErrorCode, 0);
