@@ -54,6 +54,9 @@ TavEditor::TavEditor(QWidget* parent) : QsciScintilla(parent) {
   setMarginsBackgroundColor(QColor(236, 236, 236));
   setMarginsForegroundColor(QColor(110, 110, 110));
   setEdgeMode(EdgeNone);
+  // The horizontal scroll bar only when a line is wider than the window.
+  SendScintilla(SCI_SETSCROLLWIDTH, 1);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
 }
 
 void TavEditor::defineBookmarkMarkers() {

@@ -442,6 +442,9 @@ bool TForm1::loadTab(int tab) {
 }
 
 void TForm1::applyFont() {
+  // "Courier New" is rare here: whatever stands in for it must still be fixed-pitch.
+  m_font.setStyleHint(QFont::TypeWriter);
+  m_font.setFixedPitch(true);
   for (auto& tab : m_tabs) {
     tab.editor->setFont(m_font);
     tab.editor->setMarginsFont(m_font);
