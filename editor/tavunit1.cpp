@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
@@ -41,6 +43,26 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
 
 // "/w/blink.bas" -> ".../blink.bas": the tab shows the file, not its folder.
+// While a tool runs the window stays responsive, but no command may start a second build or
+// change the project under the running one.
+class BusyGuard {
+ public:
+  BusyGuard(bool& busy, std::initializer_list<QWidget*> controls) : m_busy(busy), m_controls(controls) {
+    m_busy = true;
+    for (QWidget* w : m_controls) w->setEnabled(false);
+  }
+  ~BusyGuard() {
+    for (QWidget* w : m_controls) w->setEnabled(true);
+    m_busy = false;
+  }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  bool& m_busy;
+  std::vector<QWidget*> m_controls;
+};
+
 std::string tabCaption(const std::string& name) {
   if (name.empty()) return kEmptyTab;
   size_t sep = name.find_last_of("/\\");
@@ -175,7 +197,7 @@ void TForm1::createMenus() {
 }
 
 void TForm1::createSpeedButtons() {
-  auto* bar = addToolBar("Werkzeuge");
+  auto* bar = m_toolBar = addToolBar("Werkzeuge");
   bar->setObjectName("Panel1");
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -322,7 +344,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   m_closing = true;
-  if (!Nachfragen()) {
+  const bool asked = std::exchange(m_askedBeforeClose, false);
+  if (!asked && !Nachfragen()) {
     m_closing = false;
     event->ignore();
     return;
@@ -633,7 +656,8 @@ void TForm1::Oeffnen1Click() {
 void TForm1::Schliessen1Click() {
   if (!Nachfragen() || m_closing) return;
   if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCloseEditor)))) {
-    close();
+    m_askedBeforeClose = true;  // the changes were just offered for saving
+    if (!close()) m_askedBeforeClose = false;
     return;
   }
   if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCreateProject)))) Neu1Click();
@@ -807,7 +831,7 @@ void TForm1::neucompilieren1Click() { Compiler1Click(); }
 
 void TForm1::runFullBuild() {
   if (m_busy) return;
-  m_busy = true;
+  BusyGuard guard(m_busy, {menuBar(), m_toolBar});
   const int tab = m_current;
   int line = 0, column = 0;
   m_tabs[tab].editor->getCursorPosition(&line, &column);
@@ -852,7 +876,6 @@ void TForm1::runFullBuild() {
     m_tabs[tab].editor->setFirstVisibleLine(top);
     m_tabs[tab].editor->setCursorPosition(line, column);
   }
-  m_busy = false;
 }
 
 void TForm1::showErrorLine(const std::string& base) {
@@ -874,7 +897,7 @@ void TForm1::showErrorLine(const std::string& base) {
 
 void TForm1::runSingleStep(BuildStep step) {
   if (m_busy) return;
-  m_busy = true;
+  BusyGuard guard(m_busy, {menuBar(), m_toolBar});
   SpeichernClick();
   const std::string base = mainBase();
   BuildChain::deleteErrorFile(base);
@@ -885,7 +908,6 @@ void TForm1::runSingleStep(BuildStep step) {
     if (r.startCode < 32) reportStartFailure(r.startCode);
     CheckError(r, base, false);
   }
-  m_busy = false;
 }
 
 void TForm1::KyBAS162Click() { runSingleStep(BuildStep::Compiler); }

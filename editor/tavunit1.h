@@ -23,6 +23,7 @@ class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
+class QToolBar;
 class QToolButton;
 
 namespace ky::tav {
@@ -174,6 +175,7 @@ class TForm1 : public QMainWindow {
   bool m_activated = false;
   bool m_closing = false;
   bool m_busy = false;
+  bool m_askedBeforeClose = false;
   std::string m_helpFile;
 
   QTabBar* m_tabBar = nullptr;
@@ -184,6 +186,7 @@ class TForm1 : public QMainWindow {
   QMenu* m_popup = nullptr;
   QMenu* m_stepMenu = nullptr;
   QToolButton* m_stepButton = nullptr;
+  QToolBar* m_toolBar = nullptr;
 };
 
 }  // namespace ky::tav

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -73,7 +75,8 @@ struct ScriptedInteraction : Interaction {
 };
 
 // Each tool logs "name|current folder|arg|arg..." and acts by files beside it: NAME.err becomes
-// the error file, NAME.out the assembler source, NAME.sleep keeps it running.
+// the error file, NAME.out the assembler source, NAME.sleep keeps it running, NAME.delay makes
+// it take a second.
 const char* kToolScript =
     "dir=$(dirname \"$0\"); tool=$(basename \"$0\")\n"
     "{ printf '%s|%s' \"$tool\" \"$PWD\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; }"
@@ -81,6 +84,7 @@ const char* kToolScript =
     "[ -f \"$dir/$tool.err\" ] && cp \"$dir/$tool.err\" \"$1.ERR\"\n"
     "[ -f \"$dir/$tool.out\" ] && cp \"$dir/$tool.out\" \"$1.SRC\"\n"
     "[ -f \"$dir/$tool.sleep\" ] && exec sleep 30\n"
+    "[ -f \"$dir/$tool.delay\" ] && sleep 1\n"
     "exit 0\n";
 
 std::string numberedLines(int count, const std::string& prefix) {
@@ -277,6 +281,46 @@ TEST_F(TavForm, FullBuildRunsThreeStepsWithTheBaseNameAsOneArgument) {
   EXPECT_EQ(ui->dialogs, QStringList{"TNCError"});  // the assembler is not quiet
   EXPECT_EQ(f.errorLine(), 0);
   EXPECT_EQ(ky::IniFile(proj + "blinkbas.INI").readString("DEVICE", "PICTYPE"), "16F84");
+}
+
+TEST_F(TavForm, WhileAToolRunsTheWindowAnswersButStartsNoSecondBuild) {
+  writeFile(prog / "Ky_DOD16.delay", "");
+  TForm1& f = start();
+  bool menusEnabled = true;
+  int ticks = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    ++ticks;
+    menusEnabled = menusEnabled && f.menuBar()->isEnabled();
+    f.Compiler1Click();  // a second click while the compiler runs
+  });
+  probe.start(100);
+  f.Compiler1Click();
+  probe.stop();
+  EXPECT_GE(ticks, 3);  // events went on while the compiler ran
+  EXPECT_FALSE(menusEnabled);
+  EXPECT_TRUE(f.menuBar()->isEnabled());
+  EXPECT_EQ(calls().size(), 3u);
+}
+
+TEST_F(TavForm, ClosingThroughTheProjectMenuAsksOnce) {
+  TForm1& f = start();
+  kytest::fs::remove(prog / "LastProj.pcl");  // the closing sequence writes it again
+  f.editor(1)->insertAt("REM x\r\n", 0, 0);
+  ui->answer = [&](const QString& q) { return q.toStdString() == f.texts().message(13); };
+  f.Schliessen1Click();
+  EXPECT_EQ(ui->questions.size(), 2);
+  EXPECT_EQ(ui->questions[1].toStdString(), f.texts().message(13));
+  EXPECT_EQ(ky::readLines(prog / "LastProj.pcl").value()[0], proj + "blink");
+
+  // "No" to closing and to a new project leads to opening one.
+  TForm1& g = start();
+  ui->answer = [](const QString&) { return false; };
+  ui->openNames.push_back(QString::fromStdString(proj + "blink.PCL"));
+  g.Schliessen1Click();
+  EXPECT_EQ(ui->questions.size(), 2);
+  EXPECT_EQ(ui->questions[1].toStdString(), g.texts().message(14));
+  EXPECT_TRUE(ui->openNames.empty());
 }
 
 TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
