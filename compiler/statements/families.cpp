@@ -1,0 +1,14 @@
+// The one place where statement families hook their generators into the dispatcher. A family
+// adds a Register... function in its own file and one call below.
+#include "compiler/core/generators.h"
+
+namespace ky::compiler {
+
+void RegisterStatementFamilies() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterCoreStatements();
+}
+
+}  // namespace ky::compiler

@@ -1,0 +1,12 @@
+#include "programmer/memimage.h"
+
+#include <algorithm>
+
+namespace ky {
+
+void Clear(MemoryImage& image, int which) {
+  auto& words = which == kComparePart ? image.compare : image.code;
+  std::fill(words.begin(), words.begin() + kProgramMemoryWords, kBlankWord);
+}
+
+}  // namespace ky

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/textfile.h"
+#include "programmer/objfile.h"
+
+namespace fs = std::filesystem;
+using ky::HexFormat;
+using ky::MemoryImage;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/kyprogXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+// Sum of all bytes of a record line, checksum included; a sound record sums to 0 mod 256.
+unsigned recordByteSum(const std::string& line) {
+  unsigned sum = 0;
+  for (size_t i = 1; i + 1 < line.size(); i += 2) sum += std::stoul(line.substr(i, 2), nullptr, 16);
+  return sum & 0xFF;
+}
+
+MemoryImage loaded(const std::vector<std::string>& lines) {
+  MemoryImage image;
+  ky::readObjLines(lines, image);
+  return image;
+}
+
+TEST(HexDigits, ReadBothCasesAndRejectOthers) {
+  struct { const char* text; int value; } cases[] = {
+      {"00", 0}, {"FF", 255}, {"a5", 0xA5}, {"7", 7}, {"G0", -1}, {"", -1}, {"123", -1}, {" 1", -1},
+  };
+  for (auto c : cases) EXPECT_EQ(ky::hexByte(c.text), c.value) << c.text;
+  EXPECT_EQ(ky::hexWordText(0x3ff1), "3FF1");
+}
+
+TEST(FormatDetection, FromTheFirstRecordLine) {
+  struct { std::vector<std::string> lines; HexFormat format; } cases[] = {
+      {{":100000008316FF308600831201308600FF30FE2F6F"}, HexFormat::IntelHex8},
+      // count 08 with 16 bytes' worth of digits: the count is in words
+      {{":0800000016833FFF00860312013000860FF32FFE6F"}, HexFormat::IntelHex16},
+      {{":00000001FF"}, HexFormat::IntelHex8},
+      // a comment before the first record does not decide the format
+      {{";PIC16C84 test", ":0800000016833FFF00860312013000860FF32FFE6F"}, HexFormat::IntelHex16},
+  };
+  for (auto& c : cases) EXPECT_EQ(ky::detectHexFormat(c.lines), c.format) << c.lines.back();
+  EXPECT_EQ(ky::detectHexFormat({";only a comment", ""}), std::nullopt);
+}
+
+TEST(RecordParser, StoresWordsInTheFilesByteOrder) {
+  MemoryImage ih8 = loaded({":0400000083160130C2", ":00000001FF"});
+  EXPECT_EQ(ih8.format, HexFormat::IntelHex8);
+  EXPECT_EQ(ih8.code[0], 0x1683);
+  EXPECT_EQ(ih8.code[1], 0x3001);
+  EXPECT_EQ(ih8.code[2], ky::kBlankWord);
+
+  MemoryImage ih16 = loaded({":020004001683300143", ":00000001FF"});
+  EXPECT_EQ(ih16.format, HexFormat::IntelHex16);
+  EXPECT_EQ(ih16.code[4], 0x1683);
+  EXPECT_EQ(ih16.code[5], 0x3001);
+}
+
+TEST(RecordParser, DataEepromWordsKeepTheirLowByte) {
+  // byte address 0x4200 = word 0x2100 = EEPROM byte 0
+  MemoryImage image = loaded({":0442000011002200??"});
+  EXPECT_EQ(image.data[0], 0x11);
+  EXPECT_EQ(image.data[1], 0x22);
+  EXPECT_EQ(image.data[2], 0xFF);
+}
+
+TEST(RecordParser, AddressesOutsideTheImagesChangeNothing) {
+  MemoryImage image;
+  image.format = HexFormat::IntelHex16;
+  MemoryImage before = image;
+  const char* lines[] = {
+      ":02200A0012341234??",  // 0x200A..0x200B: between configuration and EEPROM
+      ":0220FE0012341234??",  // 0x20FE..0x20FF
+      ":0222000000AA00BB??",  // EEPROM byte 256 and on
+      ":02FFFF0012341234??",  // past everything
+  };
+  for (const char* line : lines) ky::parseObjRecord(line, image);
+  EXPECT_EQ(image.code, before.code);
+  EXPECT_EQ(image.data, before.data);
+
+  // A record that runs from the last configuration slot into the gap keeps only the slot.
+  ky::parseObjRecord(":0220090012345678??", image);
+  EXPECT_EQ(image.code[0x2009], 0x1234);
+}
+
+TEST(RecordParser, MalformedLinesAreIgnored) {
+  MemoryImage image;
+  MemoryImage before = image;
+  const char* lines[] = {
+      ":", ":0", ":10000000", ":1000000083", ":04000000831601XYC2", ":0G00000083160130C2",
+      "garbage", ":0600000083160130",      // three words announced, two given: none is taken
+      ":020000040000FA",                      // address record: not data
+      ";", ";PIC", ";PIC16C8",
+  };
+  for (const char* line : lines) ky::parseObjRecord(line, image);
+  EXPECT_EQ(image.code, before.code);
+  EXPECT_EQ(image.device, before.device);
+  EXPECT_EQ(image.config, before.config);
+}
+
+TEST(RecordParser, CommentNamesThe16C84) {
+  EXPECT_EQ(loaded({";PIC16C84"}).device, 5);
+  EXPECT_EQ(loaded({";PIC16C84 blink"}).device, 5);
+  EXPECT_EQ(loaded({";PIC16F84"}).device, ky::kNoDevice);
+  EXPECT_EQ(loaded({"; PIC16C84"}).device, ky::kNoDevice);
+}
+
+TEST(RecordParser, ConfigurationRecordGivesTheWholeWord) {
+  MemoryImage ih8 = loaded({":02400E00F13F80"});
+  EXPECT_EQ(ih8.config, 0x3FF1);
+  EXPECT_EQ(ih8.code[ky::kConfigAddress], 0x3FF1);
+
+  MemoryImage ih16 = loaded({":02200700", ":012007003FF1??"});  // one word in a word-addressed file
+  EXPECT_EQ(ih16.format, HexFormat::IntelHex16);
+  EXPECT_EQ(ih16.config, 0x3FF1);
+
+  // The old marker: four data bytes whose third is 1 name the 16C84.
+  MemoryImage marked = loaded({":04400E00F13F0100??"});
+  EXPECT_EQ(marked.device, 5);
+  EXPECT_EQ(marked.config, 0x3FF1);
+}
+
+TEST(Trailer, ThreeAndFourWordForms) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* id;
+    int device;
+    unsigned config;
+  } cases[] = {
+      {{":061FFA0000003412" "22F1" "??"}, "1234", 0x22, 0xF1},             // IntelHex 8
+      {{":0800000000000000000000000000000000000000??", ":030FFD0000001234" "22F1" "??"},
+       "1234", 0x22, 0xF1},                                                // IntelHex 16
+      {{":081FFA0000003412" "F13F3B00" "??"}, "1234", 59, 0x3FF1},         // 16F628: whole word
+      {{":081FFA000000CDAB" "7230" "4D00" "??"}, "ABCD", 77, 0x3872},      // 16F737: bit 11 added
+      {{":061FFA0000000000" "5CF4" "??"}, "0000", 92, 0xFCF4},             // 16F684
+      // 16F877A: bits 4-5 stand for 12-13 as well, 0x0B00 is fixed
+      {{":061FFA0000000000" "4172" "??"}, "0000", 65, 0x3B72},
+      {{":061FFA0000000000" "41C2" "??"}, "0000", 65, 0x0BC2},
+  };
+  for (const Case& c : cases) {
+    MemoryImage image = loaded(c.lines);
+    EXPECT_EQ(image.id, c.id) << c.lines.back();
+    EXPECT_EQ(image.device, c.device) << c.lines.back();
+    EXPECT_EQ(image.config, c.config) << c.lines.back();
+    // The trailer's words are not program memory.
+    EXPECT_EQ(image.code[0x0FFD], ky::kBlankWord);
+  }
+}
+
+TEST(Trailer, TooShortChangesNothing) {
+  MemoryImage image = loaded({":0400000083160130C2", ":061FFA00000034122"});
+  EXPECT_EQ(image.device, ky::kNoDevice);
+  EXPECT_EQ(image.id, "");
+}
+
+TEST(Loading, ClearsCodeAndCompareButKeepsDataAndReportsUnreadableFiles) {
+  TempDir dir;
+  MemoryImage image;
+  image.code[5] = 0x1234;
+  image.compare[6] = 0x1234;
+  image.data[7] = 0x12;
+  image.device = 34;
+  EXPECT_FALSE(ky::Lese_obj(dir / "missing.obj", image));
+  EXPECT_EQ(image.code[5], ky::kBlankWord);
+  EXPECT_EQ(image.compare[6], ky::kBlankWord);
+  EXPECT_EQ(image.data[7], 0x12);
+  EXPECT_EQ(image.device, 34);
+
+  ASSERT_TRUE(ky::writeLines(dir / "A.OBJ", {":0400000083160130C2", ":00000001FF"}));
+  EXPECT_TRUE(ky::Lese_obj(dir / "a.obj", image));  // found without regard to case
+  EXPECT_EQ(image.code[0], 0x1683);
+}
+
+struct WriteCase {
+  int device;
+  HexFormat format;
+  size_t codeRecords, dataRecords;
+  const char* trailerStart;
+};
+
+class Writing : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(Writing, WritesRecordsThatReadBackToTheSameImage) {
+  const WriteCase& c = GetParam();
+  MemoryImage image;
+  image.device = c.device;
+  image.format = c.format;
+  image.id = "1A2";
+  image.config = ky::configFromTrailer(c.device, 0x3F31);
+  for (int w = 0; w < ky::fileWords(c.device); ++w) image.code[w] = static_cast<uint16_t>(w * 7 & 0x3FFF);
+  for (int k = 0; k < ky::dataBytes(c.device); ++k) image.data[k] = static_cast<uint8_t>(255 - k);
+
+  std::vector<std::string> lines = ky::objLines(image);
+  ASSERT_EQ(lines.size(), c.codeRecords + c.dataRecords + 2);
+  for (const std::string& line : lines) EXPECT_EQ(recordByteSum(line), 0u) << line;
+  EXPECT_EQ(lines.back(), ":00000001FF");
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 13), c.trailerStart);
+  if (c.dataRecords > 0) {
+    const std::string& firstData = lines[c.codeRecords];
+    EXPECT_EQ(firstData.substr(3, 4), c.format == HexFormat::IntelHex8 ? "4200" : "2100");
+  }
+
+  TempDir dir;
+  ASSERT_TRUE(ky::Schreibe_obj(dir / "T.OBJ", image));
+  MemoryImage back;
+  back.format = c.format == HexFormat::IntelHex8 ? HexFormat::IntelHex16 : HexFormat::IntelHex8;
+  ASSERT_TRUE(ky::Lese_obj(dir / "T.OBJ", back));
+  EXPECT_EQ(back.format, c.format);
+  EXPECT_EQ(back.device, c.device);
+  EXPECT_EQ(back.id, "1A20");
+  for (int w = 0; w < ky::fileWords(c.device); ++w) ASSERT_EQ(back.code[w], image.code[w]) << w;
+  for (int k = 0; k < ky::dataBytes(c.device); ++k) ASSERT_EQ(back.data[k], image.data[k]) << k;
+  // The 3-word trailer carries the low configuration byte only; the device's fixed bits refill it.
+  bool wholeWord = c.format == HexFormat::IntelHex8 && (c.device == 59 || c.device == 77);
+  EXPECT_EQ(back.config, wholeWord ? image.config : ky::configFromTrailer(c.device, image.config & 0xFF));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Writing,
+    ::testing::Values(
+        // 1024 words: records at 0..1024, 64 EEPROM bytes: 8 records
+        WriteCase{34, HexFormat::IntelHex8, 129, 8, ":061FFA000000"},
+        WriteCase{34, HexFormat::IntelHex16, 129, 8, ":030FFD000000"},
+        WriteCase{0, HexFormat::IntelHex8, 65, 0, ":061FFA000000"},
+        WriteCase{7, HexFormat::IntelHex16, 49, 0, ":030FFD000000"},
+        WriteCase{59, HexFormat::IntelHex8, 257, 16, ":081FFA000000"},
+        WriteCase{77, HexFormat::IntelHex8, 513, 0, ":081FFA000000"},
+        WriteCase{65, HexFormat::IntelHex16, 1025, 32, ":030FFD000000"}));
+
+TEST(Writing, TheLastCodeRecordStartsAtTheCodeSize) {
+  MemoryImage image;
+  image.device = 34;
+  std::vector<std::string> ih8 = ky::objLines(image);
+  EXPECT_EQ(ih8[128].substr(0, 9), ":10080000");  // word 1024 = byte 0x0800
+  image.format = HexFormat::IntelHex16;
+  std::vector<std::string> ih16 = ky::objLines(image);
+  EXPECT_EQ(ih16[128].substr(0, 9), ":08040000");
+  EXPECT_EQ(ih16[0], ":08000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF08");
+}
+
+TEST(Writing, RefusesAnUnknownDevice) {
+  TempDir dir;
+  MemoryImage image;
+  EXPECT_TRUE(ky::objLines(image).empty());
+  EXPECT_FALSE(ky::Schreibe_obj(dir / "X.OBJ", image));
+  EXPECT_FALSE(fs::exists(dir / "X.OBJ"));
+}
+
+}  // namespace
