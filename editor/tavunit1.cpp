@@ -783,8 +783,8 @@ void TForm1::reportStartFailure(int code) {
 }
 
 // Shows what the error file says after a step; true when the step failed.
-bool TForm1::CheckError(const StepResult& step, const std::string& base, bool quiet) {
-  const std::string module = stepInfo(step.step).module;
+bool TForm1::CheckError(const StepResult& step, const std::string& base,
+                        const std::string& module, bool quiet) {
   m_errorLine = 0;
   if (step.check.failed && step.check.readable) {
     TCError dialog(*this, BuildChain::errorFileName(base), module);
@@ -850,7 +850,7 @@ void TForm1::runFullBuild() {
     m_errorExtension = ".bas";
     StepResult r = m_chain.runStep(BuildStep::Compiler, base);
     startCode = r.startCode;
-    failed = CheckError(r, base, stepInfo(BuildStep::Compiler).quiet);
+    failed = CheckError(r, base, stepInfo(BuildStep::Compiler).module, true);
   }
   if (!failed) lesePicType(base, true);
   const bool pager = findChild<QAction*>("KyPAGE2")->isEnabled();
@@ -858,13 +858,13 @@ void TForm1::runFullBuild() {
     m_errorExtension = ".src";
     StepResult r = m_chain.runStep(BuildStep::Pager, base);
     startCode = r.startCode;
-    failed = CheckError(r, base, stepInfo(BuildStep::Pager).quiet);
+    failed = CheckError(r, base, stepInfo(BuildStep::Pager).module, true);
   }
   if (!failed) {
     m_errorExtension = ".src";
     StepResult r = m_chain.runStep(BuildStep::Assembler, base);
     startCode = r.startCode;
-    failed = CheckError(r, base, stepInfo(BuildStep::Assembler).quiet);
+    failed = CheckError(r, base, stepInfo(BuildStep::Assembler).module, false);
   }
   if (startCode < 32) reportStartFailure(startCode);
   // The tools have written new files (and tab 8 may now show the error file).
@@ -906,7 +906,8 @@ void TForm1::runSingleStep(BuildStep step) {
   } else {
     StepResult r = m_chain.runStep(step, base);
     if (r.startCode < 32) reportStartFailure(r.startCode);
-    CheckError(r, base, false);
+    // The single steps name the pager "Page-Modul" and always show their outcome.
+    CheckError(r, base, step == BuildStep::Pager ? "Page-Modul" : stepInfo(step).module, false);
   }
 }
 

@@ -145,7 +145,8 @@ class TForm1 : public QMainWindow {
   // Build chain.
   std::string mainBase() const;
   void runFullBuild();
-  bool CheckError(const StepResult& step, const std::string& base, bool quiet);
+  bool CheckError(const StepResult& step, const std::string& base, const std::string& module,
+                  bool quiet);
   void runSingleStep(BuildStep step);
   void showErrorLine(const std::string& base);
   bool lesePicType(const std::string& base, bool preferSource);
