@@ -4,6 +4,7 @@
 
 #include "programmer/devicetable.h"
 #include "programmer/link.h"
+#include "common/textfile.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -364,7 +365,8 @@ bool VirtualBoard::loadHex(const std::string& path) {
   const uint16_t keptCalibration = calibration >= 0 ? readWord(calibration) : 0;
   m_memory.code = image.code;
   m_memory.data = image.data;
-  m_memory.config = image.config;
+  // The trailer keeps only part of the word; our own dumps carry all of it at 0x2007.
+  m_memory.config = image.code[kConfigAddress] != kBlankWord ? image.code[kConfigAddress] : image.config;
   if (calibration >= 0 && readWord(calibration) == mask()) m_memory.code[calibration] = keptCalibration;
   for (int k = 0; k < kIdWords && k < static_cast<int>(image.id.size()); ++k) {
     int nibble = hexByte(image.id.substr(k, 1));
@@ -380,7 +382,12 @@ bool VirtualBoard::dumpHex(const std::string& path) const {
   image.data = m_memory.data;
   image.config = m_memory.config & mask();
   for (int k = 0; k < kIdWords; ++k) image.id += hexByteText(readWord(idAddress(k)) & 0x0F).substr(1);
-  return Schreibe_obj(path, image);
+  std::vector<std::string> lines = objLines(image);
+  if (lines.size() < 2) return false;
+  const uint16_t config = image.config;
+  lines.insert(lines.end() - 2, hexRecord(2, 2 * kConfigAddress,
+                                          {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
+  return writeLines(path, lines);
 }
 
 }  // namespace ky
