@@ -2,6 +2,8 @@
 // the form the editor reads, and no stale error file after a success.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "assembler/pager.h"
