@@ -100,6 +100,7 @@ void runPassOne(CompilerState& s, const std::string& name) {
 void runPassTwo(CompilerState& s) {
   s.Status.setLabel(Message(s, 45) + " ");
   s.Out.open(resolveFile(s.SourcePath + ".SRC"));
+  s.DbgOut.open(resolveFile(s.SourcePath + ".DBG"));
   s.Pass = 2;
   WriteListingHeader(s);
   ResetBeforePass2(s);
@@ -111,6 +112,8 @@ void runPassTwo(CompilerState& s) {
     s.Status.setLabel(Message(s, 41));
     WriteProgramEnd(s);
   }
+  WriteSymbolList(s);
+  s.DbgOut.close();
 }
 
 // Success: the finished text replaces NAME.SRC. It is rewritten in memory, so no temporary file
@@ -123,6 +126,7 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.addLine(Message(s, 43));
   s.ErrLines.push_back(Message(s, 43));
   if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written
+  else writeLines(resolveFile(s.SourcePath + ".tds"), SymbolFileLines(s));
 }
 
 void writeResultFile(int result) {

@@ -42,7 +42,8 @@ struct Label {
 struct Symbol {
   std::string name;
   std::string replacement;  // resolved operand, e.g. B1~32 or B0~6,3, or a value
-  char kind = ' ';          // C for a constant
+  long address = 0;         // explicit definitions: RAM address or constant value
+  char kind = 0;            // B, W, D, C, X ... (0 for predefined and AUTO symbols)
   int bank = 0;
 };
 
@@ -151,7 +152,7 @@ struct CompilerState {
 
   // symbols (device symbols first, then the user's)
   std::vector<Symbol> Symbols;
-  int FirstUserSymbol = 0;
+  int FirstUserSymbol = 0;  // entry number (from 1) of the first user symbol; 0 = not yet set
 
   // tokens of the current statement, numbered from 1 (Tokens[0] unused)
   std::array<std::string, kMaxTokens + 2> Tokens{};
@@ -166,6 +167,7 @@ struct CompilerState {
 
   // the open assembler output and the status window
   OutputFile Out;
+  OutputFile DbgOut;  // NAME.DBG: line records and symbol list
   StatusWindow Status;
   std::vector<std::string> ErrLines;   // NAME.ERR as it grows
   bool ErrFileOpen = false;
