@@ -10,6 +10,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/optimizer.h"
 #include "compiler/core/passloop.h"
 #include "compiler/core/source.h"
 #include "compiler/core/state.h"
@@ -121,6 +122,7 @@ void runPassTwo(CompilerState& s) {
 void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel(Message(s, 42));
   s.Status.setLabel("... peep hole optimization");
+  s.Out.lines() = OptimizeOutput(s, s.Out.lines());
   s.Out.line("");
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   s.Status.addLine(Message(s, 43));

@@ -296,7 +296,7 @@ void WriteListingHeader(CompilerState& s) {
 
 namespace ky::compiler {
 
-// Worked example: the line "LOOP: GOTO START" gives "LOOP\\START\\LOOP:    GOTO START": the
+// Worked example: the line "LOOP: GOTO START" gives "LOOP\START\LOOP:    GOTO START": the
 // label field, then the label padded to eight and the statement moved to column ten.
 void WriteDebugRecord(CompilerState& s) {
   if (!s.CodeOnLine || s.Keyword == "INTERRUPT" || s.Keyword == "EQU" ||
