@@ -541,3 +541,40 @@ TEST_F(TavForm, NewProjectWithTheSameNameLeavesTheTabs) {
 }
 
 }  // namespace
+
+// The same build with the suite's own compiler, pager and assembler from the build's program
+// folder (linked into a temporary one, so that the editor's files stay out of the build).
+class RealChain : public TavForm {
+ public:
+  void SetUp() override {
+    const std::string built = ky::programFolder();
+    for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}) {
+      if (!ky::fileExists(built + tool)) GTEST_SKIP() << tool << " is not built";
+      kytest::fs::remove(prog / tool);
+      kytest::fs::create_symlink(built + tool, prog / tool);
+    }
+  }
+};
+
+TEST_F(RealChain, CompilerErrorPutsTheCaretOnItsLine) {
+  writeFile(proj + "bad.bas", "REM the third line is wrong\r\n\r\nFOO BAR 12\r\nREM end\r\n");
+  writeProject({proj + "bad.bas"}, "bad");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_EQ(ui->dialogs, QStringList{"TCError"});
+  EXPECT_EQ(f.errorLine(), 3);
+  int line = -1, column = -1;
+  f.editor(0)->getCursorPosition(&line, &column);
+  EXPECT_EQ(line, 2);
+  EXPECT_FALSE(kytest::fs::exists(proj + "bad.OBJ"));
+}
+
+TEST_F(RealChain, ProgramWithoutErrorsBecomesAnObjectFile) {
+  writeFile(proj + "ok.bas", "REM nothing to do\r\n");
+  writeProject({proj + "ok.bas"}, "ok");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_FALSE(ui->dialogs.contains("TCError")) << readFile(proj + "ok.ERR");
+  EXPECT_EQ(f.errorLine(), 0);
+  EXPECT_TRUE(ky::fileExists(proj + "ok.OBJ"));
+}
