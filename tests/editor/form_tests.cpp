@@ -129,10 +129,8 @@ class TavForm : public ::testing::Test {
     return *form;
   }
 
-  void closeForm() {
-    form->close();
-    form.reset();
-  }
+  // The form stays until the next start(), so that its answers can still be looked at.
+  void closeForm() { form->close(); }
 
   std::vector<std::string> calls() const {
     return ky::readLines(prog / "calls.log").value_or(std::vector<std::string>{});
