@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <algorithm>
 #include <deque>
 #include <thread>
 
@@ -154,6 +156,26 @@ class TavForm : public ::testing::Test {
     return done();
   }
 };
+
+TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorCrLfWhenSaved) {
+  TempDir d;
+  TavEditor e;
+  struct { const char* bytes; const char* text; const char* saved; int paragraphs; } cases[] = {
+      {"a\xE4\nb", "a\u00e4\nb", "a\xE4\r\nb\r\n", 2},
+      {"\x80 5\r\n\r\n", "\u20ac 5\r\n\r\n", "\x80 5\r\n\r\n", 2},
+      {"", "", "", 0},
+  };
+  for (auto& c : cases) {
+    writeFile(d / "in.bas", c.bytes);
+    ASSERT_TRUE(e.loadFile(d / "IN.BAS"));
+    EXPECT_EQ(e.text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(e.paragraphCount(), c.paragraphs);
+    EXPECT_FALSE(e.isModified());
+    ASSERT_TRUE(e.saveFile(d / "out.bas"));
+    EXPECT_EQ(readFile(d / "out.bas"), c.saved);
+  }
+  EXPECT_FALSE(e.loadFile(d / "missing.bas"));
+}
 
 TEST_F(TavForm, StartsWithTheLastProjectInItsTabs) {
   TForm1& f = start();
@@ -481,7 +503,9 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
   writeFile(base() + ".hex", ":00000001FF\r\n");
   writeFile(proj + "blinkbas.INI", "[DEVICE]\r\nPICTYPE=16F628A\r\n");
   TForm1& f = start();
-  f.setShiftState(true);
+  // The Shift state comes from the last key event anywhere in the editor.
+  QKeyEvent shifted(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  QApplication::sendEvent(f.editor(0), &shifted);
   f.PICkit21Click();
   EXPECT_TRUE(act("PICkit21")->isChecked());
   EXPECT_FALSE(act("KyPRG161")->isChecked());
@@ -493,8 +517,24 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
   EXPECT_EQ(calls()[0], "-PPIC16F628A|-F" + base() + ".hex|-M|-HK|");
   ASSERT_TRUE(waitFor([&] { return !readFile(prog / "pk2rep.txt").empty(); }));
   EXPECT_EQ(readFile(prog / "pk2rep.txt").substr(0, 16), "pk2 -PPIC16F628A");
-  form.reset();
-  EXPECT_TRUE(TavIni_Lesen(prog.folder()).picKit2);
+
+  // Started again, the editor keeps the choice; without Shift there is no report file, and the
+  // target commands go to pk2cmd as well.
+  kytest::fs::remove(prog / "pk2rep.txt");
+  TForm1& g = start();
+  EXPECT_TRUE(act("PICkit21")->isChecked());
+  QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(g.editor(0), &plain);
+  g.Prommer1Click();
+  g.PICkit2Targeton1Click();
+  g.PICkit2Targetoff1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 4; }));
+  auto log = calls();
+  std::sort(log.begin() + 1, log.end());
+  EXPECT_EQ(log[1], "-PPIC16F628A|-F" + base() + ".hex|-M|-HK|");
+  EXPECT_EQ(log[2], "-PPIC16F628A|-T|-R|");
+  EXPECT_EQ(log[3], "-PPIC16F628A|-W|");
+  EXPECT_FALSE(kytest::fs::exists(prog / "pk2rep.txt"));
 }
 
 TEST_F(TavForm, PicTypeMissingStopsThePicKitStart) {
