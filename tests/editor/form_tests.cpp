@@ -429,6 +429,15 @@ TEST_F(TavForm, ToolThatCannotBeStartedIsReported) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(TavForm, ToolThatDiesIsReportedAndStopsTheBuild) {
+  kytest::writeScript(prog / "Ky_DOD16", "echo started >> \"$(dirname \"$0\")/calls.log\"\nkill -9 $$\n");
+  TForm1& f = start();
+  f.Compiler1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().message(kMsgToolBroken) + " Compiler-Modul");
+  EXPECT_EQ(calls(), std::vector<std::string>{"started"});  // no pager, no assembler
+}
+
 TEST_F(TavForm, MissingSourceIsReportedAndNothingRuns) {
   TForm1& f = start();
   kytest::fs::remove(proj + "blink.bas");  // gone behind the editor's back
