@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -341,6 +342,61 @@ TEST_F(TavForm, ClosingThroughTheProjectMenuAsksOnce) {
   EXPECT_EQ(ui->questions.size(), 2);
   EXPECT_EQ(ui->questions[1].toStdString(), g.texts().message(14));
   EXPECT_TRUE(ui->openNames.empty());
+}
+
+TEST_F(TavForm, SingleStepsRunOneToolAndAlwaysReport) {
+  struct Case {
+    const char* tool;
+    void (TForm1::*click)();
+    const char* module;  // as the error dialog names it
+    bool withE;          // the compiler gets "/E" after the base name
+  };
+  const Case cases[] = {
+      {"Ky_DOD16", &TForm1::KyBAS162Click, "by Compiler-Modul", true},
+      {"Ve_DIVI0", &TForm1::KyPAGE2Click, "by Page-Modul", false},
+      {"Za_ZUZ16", &TForm1::KyASS162Click, "by Assembler-Modul", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    kytest::fs::remove(prog / "calls.log");
+    TForm1& f = start();
+    (f.*c.click)();
+    std::vector<std::string> args{base()};
+    if (c.withE) args.push_back("/E");
+    EXPECT_EQ(calls(), std::vector<std::string>{call(c.tool, args)});
+    EXPECT_EQ(ui->dialogs, QStringList{"TNCError"});  // never quiet
+
+    writeFile(prog / (std::string(c.tool) + ".err"), "X (2): ERROR: bad\r\n");
+    QString label;
+    ui->onDialog = [&](QDialog& d) { label = d.findChild<QLabel*>("Label2")->text(); };
+    (f.*c.click)();
+    EXPECT_EQ(label, c.module);
+    kytest::fs::remove(prog / (std::string(c.tool) + ".err"));
+  }
+  // A step whose input is missing does not start its tool.
+  kytest::fs::remove(prog / "calls.log");
+  kytest::fs::remove(proj + "blink.src");
+  TForm1& f = start();
+  f.KyASS162Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".SRC"));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TavForm, DownloadNeedsAnObjectOrHexFileAndSimulatorStarts) {
+  TForm1& f = start();
+  f.Download1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(),
+            f.texts().missingFile(base() + ".OBJ") + " or " + base() + ".HEX");
+  writeFile(base() + ".hex", ":00000001FF\r\n");
+  f.Download1Click();
+  f.Simulator1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
+  auto log = calls();
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{call("Du_RAZ16", {base()}), call("Zu_DADU", {base()})}));
+  EXPECT_EQ(ui->errors.size(), 1);
 }
 
 TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
