@@ -273,6 +273,7 @@ void ProgrammerLink::Abbrechen() {
   m_channel.setLineSpeed(2400);
   m_channel.open();
   m_channel.write(kZeros, sizeof kZeros);
+  Wait(kAbortLineTime);
   m_channel.close();
   m_channel.setLineSpeed(9600);
   m_channel.open();

@@ -40,6 +40,7 @@ constexpr auto kSelectPause = 2ms;
 constexpr auto kSearchAnswerPause = 250ms;
 constexpr auto kPortDialogPause = 500ms;
 constexpr auto kPollPause = 10ms;
+constexpr auto kAbortLineTime = 50ms;      // ten bytes at 2400 baud leave the line before it closes
 
 constexpr int kVoltageCount = 19;
 constexpr int kDefaultVoltageIndex = 12;  // 5.00 V

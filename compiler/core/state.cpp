@@ -2,22 +2,12 @@
 
 namespace ky::compiler {
 
-namespace {
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-}  // namespace
+bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.Device.DeviceName); }
+bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.Device.DeviceName); }
 
-bool IsTwelveBitCore(const std::string& n) {
-  for (const char* p : {"12C5", "12E5", "12F5", "16F5", "16C50", "10F20"})
-    if (startsWith(n, p)) return true;
-  return startsWith(n, "16C5") && n.size() == 5;
+void ReadDeviceDefinitions(CompilerState& s) {
+  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device);
 }
-
-bool IsEighteenSeries(const std::string& n) { return startsWith(n, "18"); }
-
-bool IsTwelveBitCore(const CompilerState& s) { return IsTwelveBitCore(s.DeviceName); }
-bool IsEighteenSeries(const CompilerState& s) { return IsEighteenSeries(s.DeviceName); }
-
-void ReadDeviceDefinitions(CompilerState& s) { s.Device = InterimDevice{}; }
 
 std::string Message(const CompilerState& s, int number) {
   if (number >= 1 && number <= static_cast<int>(s.MessageTable.size()))
@@ -26,6 +16,7 @@ std::string Message(const CompilerState& s, int number) {
 }
 
 void ResetCompilerState(CompilerState& s) {
+  ResetDeviceRecord(s.Device);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
   s.LabelTable.clear();
