@@ -136,6 +136,7 @@ void Operations::decodeRead(int n, int got) {
   const int words = std::min(twelve ? n - 5 : n, kCodeImageWords);
   for (int j = 0; j < words; ++j)
     target[j] = static_cast<uint16_t>((b[base + 2 * j] << shift) + b[base + 2 * j + 1]);
+  m_decodedWords = words;
 
   uint16_t config;
   if (twelve) config = static_cast<uint16_t>(isParallelGroup(d) ? b[0] * 16 + b[1] : b[0] * 256 + b[1]);
@@ -212,12 +213,12 @@ int Operations::compareWords(int start, int end, int& counter) {
   return -1;
 }
 
-// Past the program words: 12-bit parts keep their IDs there and the calibration word just
-// below, which the code image does not hold.
+// Past the program words: 12-bit parts keep their IDs there (when the read reached them) and
+// the calibration word just below, neither of which the code image holds.
 uint16_t Operations::expectedTailWord(int address) const {
   const int d = device();
   const int words = codeWords(d);
-  if (isTwelveBit(d) && address >= words && address < words + 4)
+  if (isTwelveBit(d) && address >= words && address < words + 4 && address < m_decodedWords)
     return static_cast<uint16_t>(idNibble(m_image.id, address - words));
   if (hasCalibrationWord(d) && address == words - 1) return m_image.compare[address];
   return m_image.code[address];
@@ -422,19 +423,24 @@ void Operations::sendCount(int& count) {
   m_link.Txdb(low(announced));
 }
 
+// The second byte is not sent to a board that did not answer the first.
+void Operations::sendPair(uint8_t first, uint8_t second) {
+  m_link.Txdb(first);
+  if (good()) m_link.Txdb(second);
+}
+
 void Operations::sendWords(int last) {
   const int d = device();
   const auto& source = m_calibrationRestore ? m_image.compare : m_image.code;
   for (int i = 0; i <= last && i < kCodeImageWords; ++i) {
-    if (stopped()) return;
+    // A board that stopped answering would cost a time-out per byte for the rest of the run.
+    if (stopped() || !good()) return;
     const uint16_t w = source[i];
     if (isParallelGroup(d)) {
-      m_link.Txdb(static_cast<uint8_t>((w >> 4) & 0xFF));
-      m_link.Txdb(static_cast<uint8_t>(w & 0x0F));
+      sendPair(static_cast<uint8_t>((w >> 4) & 0xFF), static_cast<uint8_t>(w & 0x0F));
       m_link.Wait(kParallelWordWait);
     } else {
-      m_link.Txdb(high(w));
-      m_link.Txdb(low(w));
+      sendPair(high(w), low(w));
     }
     if (i % 16 == 0) showProgress(i, last + 1, i);
   }
@@ -442,7 +448,7 @@ void Operations::sendWords(int last) {
 
 void Operations::sendTail() {
   const int d = device();
-  if (stopped()) return;
+  if (stopped() || !good()) return;
   const bool other = isOtherTwelveBit(d) && !in(d, {{83, 85}});
   if (other && !m_calibrationEntered) {
     if (in(d, {{73, 76}, 81, 82})) {
@@ -578,8 +584,8 @@ bool Operations::Data_read() {
       std::copy(buffer.begin(), buffer.begin() + kDataImageBytes, m_image.data.begin());
     }
   }
-  m_dataView = true;
   m_ui.showDataView(true);
+  m_dataView = true;
   m_ui.imageChanged();
   return good();
 }
@@ -603,8 +609,8 @@ bool Operations::readProgram(bool askFirst) {
   if (askFirst && !m_remote && !ask(64)) return false;
   beginFrame();
   showStatus(65);
-  m_dataView = false;
   m_ui.showDataView(false);
+  m_dataView = false;
   m_link.setLinkState(kLinkGood);
   if (!Lesen()) reportLine(Severity::Error, kLinkNoAnswer);
   endFrame();
@@ -647,11 +653,18 @@ bool Operations::CodeProgClick(bool combined) {
     fuseWithRetries(true);
   }
   if (!stopped()) {
-    if (!good()) reportLine(Severity::Error, 7);
+    if (!good()) reportProgrammingFailure();
     else if (!m_remote) reportLine(Severity::Information, 6);
   }
   endFrame();
   return good() && !stopped();
+}
+
+// A board that fell silent is named as such, not only as a failed programming run.
+void Operations::reportProgrammingFailure() {
+  std::string suffix;
+  if (linkState() == kLinkNoAnswer) suffix = "\n\r" + text(kLinkNoAnswer);
+  reportLine(Severity::Error, 7, suffix);
 }
 
 bool Operations::DatenProgClick(bool combined) {
@@ -689,7 +702,7 @@ bool Operations::configurationOnly() {
   check_osc();
   showStatus(69);
   fuseWithRetries(false);
-  if (!good()) reportLine(Severity::Error, 7);
+  if (!good()) reportProgrammingFailure();
   else reportLine(Severity::Information, 6);
   endFrame();
   return good();
@@ -703,8 +716,8 @@ bool Operations::eraseAndCode(bool askFirst) {
 bool Operations::eraseAndCodeAndData() {
   if (!m_remote && !ask(60)) return false;
   if (!Bulk_erase(true) || !DatenProgClick(true)) return false;
-  m_dataView = false;
   m_ui.showDataView(false);
+  m_dataView = false;
   return CodeProgClick(true);
 }
 

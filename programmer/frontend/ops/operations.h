@@ -80,6 +80,7 @@ class Operations {
   uint16_t readBackConfig() const { return m_readBackConfig; }
   int programmedWords() const { return m_lastCount; }
   bool dataView() const { return m_dataView; }
+  void setDataView(bool data) { m_dataView = data; }
   std::string text(int line) const { return m_messages.text(line); }
 
  private:
@@ -92,6 +93,7 @@ class Operations {
   bool ask(int line) { return m_ui.askYesNo(text(line)); }
   void reportLine(Severity severity, int line, const std::string& suffix = {});
   void reportFailure(int address);
+  void reportProgrammingFailure();
   uint16_t calibrationMask() const;
 
   int readCountFor() const;
@@ -107,6 +109,7 @@ class Operations {
   uint16_t expectedTailWord(int address) const;
   bool keepCalibration(int size, int& count);
   void sendCount(int& count);
+  void sendPair(uint8_t first, uint8_t second);
   void sendWords(int last);
   void sendTail();
   bool fuseTwelveBit(uint16_t word);
@@ -131,6 +134,7 @@ class Operations {
   uint16_t m_calibration = 0x3FFF;
   uint16_t m_readBackConfig = 0;
   int m_lastCount = 0;
+  int m_decodedWords = 0;
 };
 
 }  // namespace ky

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "common/paths.h"
-#include "common/textfile.h"
 #include "programmer/frontend/ops/operations.h"
 
 namespace ky {
@@ -88,7 +87,7 @@ std::string RemoteRunner::step(Operations& ops) {
   if (!ok) m_allGood = false;
   if (ok) return command.text + ": OK";
   std::string line = command.text + ": FEHLER";
-  if (!m_error.empty()) line += ": " + oneLine(cp1252ToUtf8(m_error));
+  if (!m_error.empty()) line += ": " + oneLine(m_error);
   return line;
 }
 

@@ -33,7 +33,7 @@ class RemoteRunner {
   bool active() const { return m_next < m_commands.size() && !m_quit; }
   bool quitRequested() const { return m_quit; }
   bool allGood() const { return m_allGood; }
-  // The message of a failure reported while the current command ran (the last one wins).
+  // The message (UTF-8) of a failure reported while the current command ran; the last one wins.
   void noteError(const std::string& text) { m_error = text; }
 
   // Runs the next command and returns its result line, e.g. "ERASE: OK".
