@@ -248,7 +248,6 @@ void readKeyLine(const std::string& line, DeviceRecord& r) {
 }  // namespace
 
 void ResetDeviceRecord(DeviceRecord& r) {
-    r.DeviceName = "16C84";
     r.EraseBlock = -1;
     r.RamBank[0] = 0;
     r.VarBlockStart.fill(0);
@@ -265,6 +264,11 @@ void ResetDeviceRecord(DeviceRecord& r) {
     r.AnselReg = r.AnselhReg = -1;
     r.OscOptions.clear();
     r.OscMask = 0;
+}
+
+void ResetDeviceConfig(DeviceConfig& config) {
+    config = DeviceConfig{};
+    config.ConfigBytes.fill(0xFF);
 }
 
 void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& deviceName,

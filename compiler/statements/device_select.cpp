@@ -299,11 +299,6 @@ int finishStatement(DeviceContext& c, const std::vector<std::string>& options, c
 
 }  // namespace
 
-void ResetDeviceConfig(DeviceConfig& config) {
-    config = DeviceConfig{};
-    config.ConfigBytes.fill(0xFF);
-}
-
 int SetConfigBits(const std::string& deviceName, const ConfigOption& option, bool on,
                   std::optional<int> field, DeviceConfig& config) {
     const int m = option.mask;
