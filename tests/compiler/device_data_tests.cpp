@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -276,6 +277,37 @@ TEST_P(ShippedDevice, RegistersTheCompilerUsesAreDefined) {
 
 INSTANTIATE_TEST_SUITE_P(AllDevices, ShippedDevice, ::testing::ValuesIn(kDevices),
                          [](const auto& info) { return std::string(info.param); });
+
+struct KnownDevice {
+    const char* name;
+    std::array<const char*, 5> ports;
+    int rom, eeprom;
+    bool oscCal, analog;
+};
+
+// A few data-sheet facts, to catch a generator that reads its sources wrongly.
+TEST(ShippedDeviceFiles, AgreeWithDataSheetFacts) {
+    const KnownDevice known[] = {
+        {"16C84", {"RA5", "RB8", "", "", ""}, 1024, 64, false, false},
+        {"16F84", {"RA5", "RB8", "", "", ""}, 1024, 64, false, false},
+        {"16F877A", {"RA6", "RB8", "RC8", "RD8", "RE3"}, 8192, 256, false, true},
+        {"16C57", {"RA4", "RB8", "RC8", "", ""}, 2048, 0, false, false},
+        {"12F675", {"RA6", "", "", "", ""}, 1024, 128, true, true},
+        {"12C508", {"", "RB6", "", "", ""}, 512, 0, true, false},
+        {"16F628A", {"RA8", "RB8", "", "", ""}, 2048, 128, false, false},
+        {"18F452", {"RA7", "RB8", "RC8", "RD8", "RE3"}, 16384, 256, false, true},
+    };
+    auto pic = readLines(std::string(kDataDir) + "/Ky_DOD16.PIC").value_or(std::vector<std::string>{});
+    for (const auto& k : known) {
+        DeviceRecord r;
+        ReadDeviceLines(pic, k.name, r);
+        for (int p = 0; p < kPortCount; ++p) EXPECT_EQ(r.Ports[p], k.ports[p]) << k.name << " port " << p;
+        EXPECT_EQ(r.RomSize, k.rom) << k.name;
+        EXPECT_EQ(r.EepromSize, k.eeprom) << k.name;
+        EXPECT_EQ(r.HasOscCal, k.oscCal) << k.name;
+        EXPECT_EQ(!r.AnalogText.empty(), k.analog) << k.name;
+    }
+}
 
 TEST(ShippedDeviceFiles, ListExactlyTheSupportedDevices) {
     auto pic = readLines(std::string(kDataDir) + "/Ky_DOD16.PIC");

@@ -248,6 +248,13 @@ def read_linker(part):
 
 # ---------------------------------------------------------------- device model
 
+def old_port_pins(name, letter):
+    """Pin counts of the oldest parts, whose headers name no port bits (data sheets)."""
+    if letter == "A":
+        return 5 if name in ("16C84", "16C61") else 6
+    return 3 if letter == "E" else 8
+
+
 class Device:
     def __init__(self, name, rom, eeprom):
         self.name, self.rom, self.eeprom = name, rom, eeprom
@@ -268,7 +275,7 @@ class Device:
             if addr is None:
                 continue
             pins = {b for n, r, b in self.bits if r == "PORT" + letter and re.fullmatch(f"R{letter}\\d", n)}
-            ports.append((letter, addr, len(pins) or 8, False))
+            ports.append((letter, addr, len(pins) or old_port_pins(self.name, letter), False))
         if "GPIO" in self.regs:
             addr = self.regs["GPIO"]
             pins = {b for n, r, b in self.bits if r == "GPIO" and re.fullmatch(r"GP\d", n)}
