@@ -118,7 +118,7 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel(Message(s, 42));
   s.Status.setLabel("... peep hole optimization");
   s.Out.line("");
-  if (s.ProgramWords > s.Device.romSize - 1) ReportWarning(s, 27);
+  if (s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   s.Status.addLine(Message(s, 43));
   s.ErrLines.push_back(Message(s, 43));
   if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written

@@ -98,7 +98,7 @@ void writeSingleStepHook(CompilerState& s) {
   WriteSrcLine(s, InstructionLine("movwf", "APCNT_H"));
   WriteSrcLine(s, InstructionLine("movlw", "$ & 255"));
   WriteSrcLine(s, InstructionLine("movwf", "APCNT_L"));
-  bool farCall = !IsEighteenSeries(s) && s.Device.romSize > s.Device.pageSize;
+  bool farCall = !IsEighteenSeries(s) && s.Device.RomSize > s.Device.PageSize;
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_SSTEPy"));
 }
 
@@ -236,7 +236,7 @@ void EmitLabel(CompilerState& s, const std::string& text) {
 }
 
 void AddProgramWords(CompilerState& s, int n) {
-  if (s.ProgramWords > s.Device.romSize) s.ErrorCode = 29;
+  if (s.ProgramWords > s.Device.RomSize) s.ErrorCode = 29;
   s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
 }
 

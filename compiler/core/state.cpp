@@ -2,22 +2,15 @@
 
 namespace ky::compiler {
 
-namespace {
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-}  // namespace
+bool IsTwelveBitCore(const std::string& n) { return IsBaselineDevice(n); }
 
-bool IsTwelveBitCore(const std::string& n) {
-  for (const char* p : {"12C5", "12E5", "12F5", "16F5", "16C50", "10F20"})
-    if (startsWith(n, p)) return true;
-  return startsWith(n, "16C5") && n.size() == 5;
-}
-
-bool IsEighteenSeries(const std::string& n) { return startsWith(n, "18"); }
+bool IsEighteenSeries(const std::string& n) { return Is18SeriesDevice(n); }
 
 bool IsTwelveBitCore(const CompilerState& s) { return IsTwelveBitCore(s.DeviceName); }
 bool IsEighteenSeries(const CompilerState& s) { return IsEighteenSeries(s.DeviceName); }
 
-void ReadDeviceDefinitions(CompilerState& s) { s.Device = InterimDevice{}; }
+// At start-up a missing device file is no error yet: the first device selection reports it.
+void ReadDeviceDefinitions(CompilerState& s) { ReadDeviceFile(s.ProgramDir, s.DeviceName, s.Device); }
 
 std::string Message(const CompilerState& s, int number) {
   if (number >= 1 && number <= static_cast<int>(s.MessageTable.size()))
@@ -26,6 +19,9 @@ std::string Message(const CompilerState& s, int number) {
 }
 
 void ResetCompilerState(CompilerState& s) {
+  s.DeviceName = "16C84";
+  ResetDeviceRecord(s.Device);
+  ResetDeviceConfig(s.Config);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
   s.LabelTable.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/core/device.h"
 #include "compiler/core/output.h"
 #include "compiler/core/status.h"
 
@@ -19,19 +20,11 @@ constexpr int kMessageCount = 100;
 constexpr size_t kMessageWidth = 70;
 constexpr size_t kMaxLogicalLine = 230;
 
-// --- Interim device record -------------------------------------------------------------------
-// Holds only what the spine needs until the device model (device.h) is merged; then this struct
-// is replaced by that record and the class tests below by IsBaselineDevice/Is18SeriesDevice.
-struct InterimDevice {
-  int romSize = 1024;   // the 16C84 default
-  int pageSize = 2048;  // program words a goto/call reaches without page bits
-};
-// Start-up device definitions for "16C84"; the device model replaces this with ReadDeviceFile.
+// Start-up device definitions for "16C84" (ReadDeviceFile; a missing file is not reported here).
 struct CompilerState;
 void ReadDeviceDefinitions(CompilerState& s);
 bool IsTwelveBitCore(const std::string& deviceName);
 bool IsEighteenSeries(const std::string& deviceName);
-// ---------------------------------------------------------------------------------------------
 
 // The lines of one source file and the position of the next one to read.
 struct SourceText {
@@ -80,7 +73,8 @@ struct CompilerState {
   std::vector<std::string> MessageTable;  // entry k-1 is message k
   std::string DeviceName = "16C84";
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
-  InterimDevice Device;
+  DeviceRecord Device;      // the device model (device.h)
+  DeviceConfig Config;      // configuration bytes and start-up values of DEFINE DEVICE, CONFIG
   std::string DateText, TimeText;
 
   // line splitting and dispatch

@@ -12,6 +12,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "compiler/core/emit.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/state.h"
+#include "compiler/core/tokens.h"
+
 namespace ky {
 
 namespace {
@@ -370,3 +375,64 @@ int ConfByteStatement(DeviceConfig& config, int pass, const std::string& keyword
 }
 
 }  // namespace ky
+
+// ---- The statements in the compiler: the context is the compilation's state.
+
+namespace ky::compiler {
+
+namespace {
+
+SymbolLoader g_symbolLoader = nullptr;
+
+DeviceContext contextOf(CompilerState& s) {
+    DeviceContext c;
+    c.pass = s.Pass;
+    c.programDir = s.ProgramDir;
+    c.oldVar = s.OldVar;
+    c.vcfgGiven = s.VcfgSet;
+    c.deviceName = &s.DeviceName;
+    c.deviceLine = &s.DeviceLine;
+    c.watchdogOn = &s.WatchdogOn;
+    c.objectFileMode = &s.ObjMode;
+    c.objectLinesWritten = &s.ObjListWritten;
+    c.device = &s.Device;
+    c.config = &s.Config;
+    c.loadSymbols = [&s] { return g_symbolLoader ? g_symbolLoader(s) : 0; };
+    c.writeLine = [&s](const std::string& line) { WriteSrcLine(s, line); };
+    return c;
+}
+
+std::vector<std::string> tokensFrom(const CompilerState& s, int first) {
+    std::vector<std::string> tokens;
+    for (int k = first; k <= s.TokenCount; ++k) tokens.push_back(s.Tokens[k]);
+    return tokens;
+}
+
+void generateConfig(CompilerState& s, const std::string& operands) {
+    SplitStatement(s, operands);
+    if (s.ErrorCode) return;
+    DeviceContext c = contextOf(s);
+    s.ErrorCode = ConfigStatement(c, tokensFrom(s, 1));
+}
+
+void generateConfByte(CompilerState& s, const std::string& operands) {
+    SplitStatement(s, operands);
+    if (s.ErrorCode) return;
+    s.ErrorCode = ConfByteStatement(s.Config, s.Pass, s.Keyword, tokensFrom(s, 1));
+}
+
+}  // namespace
+
+void GenerateDefineDevice(CompilerState& s) {
+    DeviceContext c = contextOf(s);
+    s.ErrorCode = DefineDevice(c, tokensFrom(s, 1));
+}
+
+void InstallSymbolLoader(SymbolLoader loader) { g_symbolLoader = loader; }
+
+void RegisterDeviceStatements() {
+    RegisterGenerator("CONFIG", generateConfig);
+    RegisterGenerator("CONF", generateConfByte);
+}
+
+}  // namespace ky::compiler

@@ -51,3 +51,20 @@ int SetConfigBits(const std::string& deviceName, const ConfigOption& option, boo
 int OptionRegisterValue(const std::string& deviceName, const DeviceConfig& config);
 
 }  // namespace ky
+
+namespace ky::compiler {
+
+struct CompilerState;
+
+// DEFINE DEVICE: the DEFINE statement calls this when its token 1 is DEVICE (tokens already split).
+void GenerateDefineDevice(CompilerState& s);
+
+// The loader of the device's predefined symbols (DEFAULT.EQU / KY_DOD16.EQU), installed by the
+// symbol code; it returns 0, 51 or 58. Until one is installed no symbols are loaded.
+using SymbolLoader = int (*)(CompilerState& s);
+void InstallSymbolLoader(SymbolLoader loader);
+
+// Hooks CONFIG and CONF0..CONF13 into the dispatcher.
+void RegisterDeviceStatements();
+
+}  // namespace ky::compiler
