@@ -112,13 +112,14 @@ std::vector<std::pair<std::string, int>> requiredRuntime(const std::string& devi
                                                          const DeviceRecord& record) {
     std::vector<std::pair<std::string, int>> names = {
         {"ARG0", 2}, {"ARG1", 2}, {"ARG2", 2}, {"ARG3", 2}, {"ARG4", 2},
-        {"ARG5", 1}, {"ERR_", 1}, {"datptr_", 2}};
+        {"ARG5", 1}, {"ERR_", 1}};
     if (IsBaselineDevice(device)) {
         for (const auto& port : record.Ports)
             if (!port.empty()) names.push_back({port.substr(0, 2) + "TRIS_", 1});
     } else {
         for (const char* n : {"PUPOPW", "PUPOPS", "PUPOPF", "PUPOPP", "TIMERX"}) names.push_back({n, 1});
         names.push_back({"PRTTAB", 5});
+        names.push_back({"datptr_", 2});  // DATA is refused on 12-bit cores
     }
     if (Is18SeriesDevice(device)) {
         names.push_back({"PUPOPU", 1});

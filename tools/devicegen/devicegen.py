@@ -21,8 +21,8 @@ Placement of the runtime registers (one rule for every device):
   4. AUTO block 0 is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3 are the largest
      free runs of banks 1 to 3 that are not shared with bank 0. So the blocks never overlap each
      other or a runtime register, and are as large as the device allows.
-PRTTAB and the interrupt registers are left out on 12-bit-core devices (no interrupts; their
-RAM of at most 25 bytes would otherwise leave almost nothing for variables).
+PRTTAB, datptr_ and the interrupt registers are left out on 12-bit-core devices (no interrupts,
+no DATA; their RAM of at most 25 bytes would otherwise leave almost nothing for variables).
 
 Run:  python3 tools/devicegen/devicegen.py [output folder, default data/]
 """
@@ -73,13 +73,13 @@ SOURCE_PART = {
 }
 
 # Hardware UART and MSSP pins (data sheets; gputils names no pin functions).
-UART_PINS = [  # (name prefixes, TXD, RXD)
-    (("16F627", "16F628", "16F648"), "RB2", "RB1"),
-    (("16F87", "16F88"), "RB5", "RB2"),        # only when the name is exactly 16F87/16F88
+UART_PINS = [  # (device names, TXD, RXD); every other device with a USART uses RC6 and RC7
+    (("16F627", "16F628", "16F627A", "16F628A", "16F648A"), "RB2", "RB1"),
+    (("16F87", "16F88"), "RB5", "RB2"),
     (("16F687", "16F689", "16F690"), "RB7", "RB5"),
     (("16F688",), "RC4", "RC5"),
 ]
-I2C_PINS = [
+I2C_PINS = [  # (device names, SCL, SDA); every other device with an SSP uses RC3 and RC4
     (("16F818", "16F819", "16F87", "16F88"), "RB4", "RB1"),
     (("16F687", "16F689", "16F690"), "RB6", "RB4"),
 ]
@@ -321,7 +321,8 @@ def place_group(free, size):
 def runtime_groups(dev):
     groups = [("ARG0", 11), ("PRTTAB", 5), ("datptr_", 2), ("ERR_", 1)]
     if dev.baseline:
-        groups = [g for g in groups if g[0] != "PRTTAB"]
+        # No DATA (error 59) on 12-bit cores, and PRTTAB would take a fifth of their RAM.
+        groups = [g for g in groups if g[0] not in ("PRTTAB", "datptr_")]
     else:
         groups += [("PUPOPS", 1), ("PUPOPF", 1), ("PUPOPP", 1), ("TIMERX", 1)]
         if dev.series18:
@@ -495,20 +496,13 @@ def hexval(value):
 def uart_pins(dev):
     if "TXSTA" not in dev.regs:
         return None
-    for prefixes, tx, rx in UART_PINS:
-        if dev.name in prefixes or (dev.name not in ("16F87", "16F88") and
-                                    starts(dev.name, [p for p in prefixes if p not in ("16F87", "16F88")])):
-            return tx, rx
-    return "RC6", "RC7"
+    return next(((tx, rx) for names, tx, rx in UART_PINS if dev.name in names), ("RC6", "RC7"))
 
 
 def i2c_pins(dev):
     if "SSPCON" not in dev.regs and "SSPCON1" not in dev.regs:
         return None
-    for prefixes, scl, sda in I2C_PINS:
-        if dev.name in prefixes or starts(dev.name, [p for p in prefixes if p not in ("16F87", "16F88")]):
-            return scl, sda
-    return "RC3", "RC4"
+    return next(((scl, sda) for names, scl, sda in I2C_PINS if dev.name in names), ("RC3", "RC4"))
 
 
 def analog_pins(dev):
