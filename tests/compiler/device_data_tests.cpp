@@ -295,6 +295,7 @@ TEST(ShippedDeviceFiles, AgreeWithDataSheetFacts) {
         {"16C57", {"RA4", "RB8", "RC8", "", ""}, 2048, 0, false, false},
         {"12F675", {"RA6", "", "", "", ""}, 1024, 128, true, true},
         {"12C508", {"", "RB6", "", "", ""}, 512, 0, true, false},
+        {"12E518", {"", "RB6", "", "", ""}, 512, 16, true, false},  // serial EEPROM
         {"16F628A", {"RA8", "RB8", "", "", ""}, 2048, 128, false, false},
         {"18F452", {"RA7", "RB8", "RC8", "RD8", "RE3"}, 16384, 256, false, true},
     };

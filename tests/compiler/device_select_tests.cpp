@@ -138,7 +138,7 @@ TEST_F(DeviceSelect, StatementErrors) {
         {{"DEVICE", "16F84", "FAST_OSC"}, true, 1, 17},                      // no such option
         {{"DEVICE", "16F84", "JW", "PROTECT_ON"}, true, 1, 17},              // windowed: no protection
         {{"DEVICE", "Z80"}, true, 1, 17},
-        {{"WRT_ON"}, false, 1, 20},                                          // 16C84 section absent: mask 0
+        {{"WRT_ON"}, false, 1, 20},                                          // "WRT 0000": not on this device
         {{"XT_OSC", "WDT_ON"}, false, 1, 14},                                // one option per CONFIG
         {{"ADCFG7"}, false, 1, 22},                                          // no A/D converter
         {{"CMCFG2"}, false, 1, 69},

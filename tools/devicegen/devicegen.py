@@ -14,15 +14,17 @@ Placement of the runtime registers (one rule for every device):
      counterpart in every other bank is RAM, and that counterpart is reserved as well.
   3. The other runtime registers are placed in bank-0 RAM as groups whose bytes must be
      consecutive, largest group first, each at the top of the smallest free run it fits:
-     ARG0..ARG5 (11 bytes: ARG0, ARG1 ... ARG4 two bytes each, ARG5 one; ERG = ARG0, so ERG+2 =
-     ARG1), PRTTAB (5), datptr_ (2), ERR_, and on devices with interrupts PUPOPS, PUPOPF, PUPOPP,
-     TIMERX (18-series also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT
-     and the breakpoint bytes brpnt0l..brpnt3h.
-  4. AUTO block 0 is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3 are the largest
-     free runs of banks 1 to 3 that are not shared with bank 0. So the blocks never overlap each
-     other or a runtime register, and are as large as the device allows.
-PRTTAB, datptr_ and the interrupt registers are left out on 12-bit-core devices (no interrupts,
-no DATA; their RAM of at most 25 bytes would otherwise leave almost nothing for variables).
+     ARG0..ARG5 (11 bytes: ARG0 to ARG4 two bytes each, ARG5 one; ERG = ARG0, so ERG+2 = ARG1;
+     where TRIS shadows split a tiny RAM, three runs ARG0-ARG1, ARG2, ARG3-ARG5), PRTTAB (5),
+     datptr_ (2), ERR_, on devices with interrupts PUPOPS, PUPOPF, PUPOPP, TIMERX (18-series
+     also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT, brpnt0l..brpnt3h.
+     12-bit cores get no PRTTAB, datptr_ or interrupt registers (no interrupts, no DATA, and at
+     most 25 bytes of RAM).
+  4. AUTO block 0 (VARB0..VARE0) is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3
+     are the largest free runs of banks 1 to 3 not shared with bank 0, written as the offset in
+     the bank + 80h. The blocks overlap neither each other nor a runtime register and are as
+     large as the device allows. KY_DOD16.EQU adds the letter variables (A_.., S_..) of the
+     $OLDVAR model at the start of AUTO block 0.
 
 Run:  python3 tools/devicegen/devicegen.py [output folder, default data/]
 """
@@ -31,6 +33,7 @@ import re
 import sys
 
 GPUTILS = "/usr/share/gputils"
+RULE = __doc__[__doc__.index("Placement of the runtime"):__doc__.index("Run:  python3")].rstrip()
 
 # The programmer's device table (name, code words, data EEPROM bytes) plus the 18-series devices.
 DEVICES = [
@@ -101,14 +104,19 @@ ANALOG_PINS = [
     (("18F4520",), ["RB01234", "RE012", "RA01235"]),
 ]
 
-# Input-only pins (the MCLR pin when it is a port pin).
+# Input-only pins (the MCLR pin when it is a port pin), by device name.
 INPUT_ONLY = [
     (("12F629", "12F675", "12F683", "12F635", "16F630", "16F676", "16F684", "16F688", "16F636",
       "16F639", "16F685", "16F687", "16F689", "16F690"), "RA3"),
-    (("16F627", "16F628", "16F648", "16F87", "16F88", "16F818", "16F819"), "RA5"),
-    (("12C508", "12C509", "12F508", "12F509", "12E518", "12E519", "10F20"), "RB3"),
-    (("16C505",), "RB3"),
+    (("16F627", "16F628", "16F627A", "16F628A", "16F648A", "16F87", "16F88", "16F818", "16F819"),
+     "RA5"),
+    (("12C508", "12C509", "12F508", "12F509", "12E518", "12E519", "10F200", "10F202", "10F204",
+      "10F206", "16C505"), "RB3"),
 ]
+
+# Serial EEPROM on internal I2C lines (bytes); the programmer's table lists no data memory for them.
+SERIAL_EEPROM = {"12E518": 16, "12E519": 16, "12E673": 16, "12E674": 16, "16E623": 128,
+                 "16E624": 128, "16E625": 128}
 
 # Oscillator names of the compiler, each with the gputils spellings that mean it.
 OSC_NAMES = [
@@ -281,9 +289,6 @@ class Device:
             pins = {b for n, r, b in self.bits if r == "GPIO" and re.fullmatch(r"GP\d", n)}
             ports.append(("A" if addr == 5 else "B", addr, len(pins), True))
         return ports
-
-    def bank_of(self, addr):
-        return addr // self.bank_size
 
     def ram_bytes(self, kinds):
         out = set()
@@ -573,13 +578,12 @@ def definition_section(dev, oldvar_letters):
         offset = 0 if bank == 0 else 0x80 - bank * dev.bank_size
         add(f"VARB{bank} {s + offset:02X}")
         add(f"VARE{bank} {e + offset:02X}")
-    add("FILE " + ",".join(f"{s:02X}-{e:02X}" if f"{s:X}"[0].isdigit() else f"0{s:X}-{e:02X}"
-                           for s, e in runs(dev.ram_bytes({"own", "shared"}))))
+    add("FILE " + ",".join(f"{file_bound(s)}-{file_bound(e)}" for s, e in runs(dev.ram_bytes({"own", "shared"}))))
     for letter, _, pins, gpio in dev.ports:
         add(f"I/O R{letter}{pins}" + (" GP" if gpio else ""))
         add(f"DIGITAL R{letter}" + "".join(str(i) for i in range(pins)))
-    for prefixes, pin in INPUT_ONLY:
-        if starts(dev.name, prefixes):
+    for names, pin in INPUT_ONLY:
+        if dev.name in names:
             add(f"INP {pin}")
     uart = uart_pins(dev)
     if uart:
@@ -605,8 +609,14 @@ def definition_section(dev, oldvar_letters):
     return lines
 
 
+def file_bound(value):
+    """A FILE bound: hexadecimal, with a leading 0 when it would begin with a letter."""
+    text = f"{value:02X}"
+    return text if text[0].isdigit() else "0" + text
+
+
 def eeprom_lines(dev, add):
-    add(f"EERAM {dev.eeprom}")
+    add(f"EERAM {dev.eeprom or SERIAL_EEPROM.get(dev.name, 0)}")
     for key, reg in (("EEDTA", "EEDATA"), ("EEADR", "EEADR"), ("EECON1", "EECON1"),
                      ("EECON2", "EECON2")):
         if reg in dev.regs and dev.eeprom:
@@ -774,7 +784,8 @@ def oldvar_letters(dev):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
     header = [";device definitions of the Ky suite, written by tools/devicegen/devicegen.py",
-              ";from the gputils processor headers and linker scripts; do not edit by hand", ""]
+              ";from the gputils processor headers and linker scripts; do not edit by hand", ";"]
+    header += [";" + line for line in RULE.splitlines()] + [""]
     pic, default, oldvar = list(header), list(header), list(header)
     for name, rom, eeprom in DEVICES:
         dev = Device(name, rom, eeprom)
