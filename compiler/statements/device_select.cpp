@@ -8,6 +8,7 @@
 #include "compiler/statements/device_select.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -108,9 +109,14 @@ const FlagOption kFlagOptions[] = {
 
 // Configuration-bit groups: any option token with one of the prefixes applies the entry.
 struct ConfigGroup {
-    std::initializer_list<const char*> prefixes;
+    std::array<const char*, 3> prefixes;  // unused places are null
     ConfigOptionIndex index;
     bool takesField;  // WRT_ and BOREN_ may be followed by a number: the field value
+
+    bool names(const std::string& token) const {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const char* p) { return p && startsWith(token, p); });
+    }
 };
 
 const ConfigGroup kConfigGroups[] = {
@@ -255,10 +261,7 @@ void removeAdcfg(std::string& line) {
 // Step 7: each configuration group named by an option token sets its bits.
 int applyConfigGroups(DeviceContext& c, const std::vector<std::string>& tokens) {
     for (const auto& group : kConfigGroups) {
-        auto it = std::find_if(tokens.begin(), tokens.end(), [&](const std::string& t) {
-            return std::any_of(group.prefixes.begin(), group.prefixes.end(),
-                               [&](const char* p) { return startsWith(t, p); });
-        });
+        auto it = std::find_if(tokens.begin(), tokens.end(), [&](const std::string& t) { return group.names(t); });
         if (it == tokens.end()) continue;
         bool on = endsWith(*it, "_ON") || *it == "MCLR_EXT";
         std::optional<int> field;
