@@ -282,8 +282,12 @@ class Assembler {
       m_lineWords = 0;
       if (const MachineOp* op = findMachineOp(core(), l.lowerMnemonic)) {
         encodeMachine(l, *op);
+        entry.cycles = op->cycles;
+        entry.cyclesTaken = op->cyclesSkipping;
       } else if (const PseudoOp* p = findPseudoOp(l.lowerMnemonic)) {
         encodePseudo(l, *p);
+        entry.cycles = p->cyclesNotTaken;
+        entry.cyclesTaken = p->cyclesTaken != p->cyclesNotTaken ? p->cyclesTaken : 0;
       } else {
         continue;  // reported in stage 1
       }

@@ -8,7 +8,7 @@
 #include "assembler/expression.h"
 #include "assembler/instruction_set.h"
 #include "assembler/source_line.h"
-#include "common/paths.h"
+#include "assembler/tool_run.h"
 #include "common/textfile.h"
 
 namespace za {
@@ -207,30 +207,12 @@ PagerResult pageProgram(const std::vector<std::string>& source, const AssemblerO
 }
 
 int runPager(const std::string& nameArgument, const std::string& programFolder) {
-  std::string base = ky::toNativeSeparators(ky::baseName(nameArgument));
-  std::string shownName = toUpper(ky::fileNamePart(base)) + ".SRC";
-  std::string srcPath = ky::resolveFile(base + ".SRC");
-  std::string errPath = ky::resolveFile(base + ".ERR");
-  auto source = ky::readLines(srcPath);
-  if (!source) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot read the source file"});
-    return 1;
-  }
-  AssemblerOptions options;
-  options.deviceFile = ky::resolveFile(programFolder + "Ky_DOD16.PIC");
-  PagerResult r = pageProgram(*source, options);
-  if (!r.errors.empty()) {
-    std::vector<std::string> lines;
-    for (const auto& e : r.errors) lines.push_back(shownName + " (" + std::to_string(e.line) + "): ERROR: " + e.text);
-    ky::writeLines(errPath, lines);
-    return 1;
-  }
-  if (r.changed && !ky::writeLines(srcPath, r.lines)) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot rewrite the source file"});
-    return 1;
-  }
-  ky::removeFile(base + ".ERR");
-  return 0;
+  ToolRun run(nameArgument, programFolder);
+  if (!run.readSource()) return 1;
+  PagerResult r = pageProgram(run.source(), run.options());
+  if (!r.errors.empty()) return run.fail(r.errors);
+  if (r.changed && !ky::writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file");
+  return run.succeed();
 }
 
 }  // namespace za

@@ -248,6 +248,7 @@ void readKeyLine(const std::string& line, DeviceRecord& r) {
 }  // namespace
 
 void ResetDeviceRecord(DeviceRecord& r) {
+    r.DeviceName = "16C84";
     r.EraseBlock = -1;
     r.RamBank[0] = 0;
     r.VarBlockStart.fill(0);

@@ -52,8 +52,8 @@ inline constexpr int kMaxOscOptions = 16;
 
 // Fields marked "file" keep the value of the last section read; the others are set back by
 // ResetDeviceRecord (the compiler's state reset) and then overwritten by a section's keys.
-// The selected name itself is CompilerState::DeviceName.
 struct DeviceRecord {
+    std::string DeviceName = "16C84";        // the selected device, up to 7 characters
     int RomSize = 0;                          // file: program words (ROM)
     int PageSize = 0;                         // file: words per page (PAGE)
     int EraseBlock = -1;                      // flash erase block (ERASE)
@@ -120,6 +120,7 @@ void ResetDeviceConfig(DeviceConfig& config);
 // Fills `record` from the section ":deviceName" of Ky_DOD16.PIC in `programDir` (a folder name
 // with or without trailing separator; "" = current folder). Returns 0, or 57 when the file
 // cannot be opened. A missing section leaves the record unchanged and is not an error here.
+// record.DeviceName is not changed: the caller owns the selection.
 int ReadDeviceFile(const std::string& programDir, const std::string& deviceName,
                    DeviceRecord& record);
 

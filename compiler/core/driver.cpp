@@ -59,7 +59,7 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
     s.Status.addLine("Ky_DOD16.TXT file missing");
   s.DeviceLine = "device  16C84,wdt_on,protect_off";
-  s.DeviceName = "16C84";
+  s.Device.DeviceName = "16C84";
   ReadDeviceDefinitions(s);
   ResetCompilerState(s);
   stampDateAndTime(s);
@@ -93,7 +93,8 @@ void runPassOne(CompilerState& s, const std::string& name) {
   RunPass(s);
   s.Files[0].next = 0;
   s.Out.close();
-  if (s.InAsmBlock) s.ErrorCode = 31;
+  // an error inside the block ended the pass there: that error is the one to report
+  if (s.InAsmBlock && s.ErrorCode == 0) s.ErrorCode = 31;
 }
 
 void runPassTwo(CompilerState& s) {
@@ -118,7 +119,7 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel(Message(s, 42));
   s.Status.setLabel("... peep hole optimization");
   s.Out.line("");
-  if (s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   s.Status.addLine(Message(s, 43));
   s.ErrLines.push_back(Message(s, 43));
   if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written

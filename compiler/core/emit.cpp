@@ -236,7 +236,7 @@ void EmitLabel(CompilerState& s, const std::string& text) {
 }
 
 void AddProgramWords(CompilerState& s, int n) {
-  if (s.ProgramWords > s.Device.RomSize) s.ErrorCode = 29;
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = 29;
   s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
 }
 

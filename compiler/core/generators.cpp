@@ -11,8 +11,11 @@ std::unordered_map<std::string, Generator>& table() {
 }
 }  // namespace
 
-void RegisterGenerator(const std::string& keyword, Generator generator) {
-  table()[keyword] = generator;
+Generator RegisterGenerator(const std::string& keyword, Generator generator) {
+  Generator previous = FindGenerator(keyword);
+  if (generator) table()[keyword] = generator;
+  else table().erase(keyword);
+  return previous;
 }
 
 Generator FindGenerator(const std::string& keyword) {

@@ -16,7 +16,8 @@ using Generator = void (*)(CompilerState& s, const std::string& operands);
 inline constexpr const char* kIfStatement = "IF";
 inline constexpr const char* kAssignment = "(ASSIGNMENT)";
 
-void RegisterGenerator(const std::string& keyword, Generator generator);
+// Returns the generator registered before under that keyword (nullptr if none).
+Generator RegisterGenerator(const std::string& keyword, Generator generator);
 Generator FindGenerator(const std::string& keyword);
 
 // Every family registers its generators from here once per process (compiler/statements).

@@ -116,20 +116,25 @@ std::string ReadPhysicalLine(CompilerState& s) {
 // Worked example: with the source PROJ/TEST, "$INCLUDE LIB" opens PROJ/LIB.inc; with
 // C:\PROJ\TEST it opens C:LIB.inc; "$INCLUDE D:\X\LIB.INC" opens that name unchanged.
 void OpenInclude(CompilerState& s, const std::string& operands) {
-  if (s.IncludeLevel >= kMaxIncludeLevel) {  // cannot happen: the ninth level ends the pass
-    s.ErrorCode = 71;
-    return;
-  }
-  ++s.IncludeLevel;
-  if (s.IncludeLevel == kMaxIncludeLevel) s.ErrorCode = 71;
-  s.ReadingInclude = true;
-  s.IncludeLineNumber[s.IncludeLevel] = 0;
   std::string name = trimBlanks(operands);
   if (name.find('.') == std::string::npos) name += ".inc";
   if (name.find(':') == std::string::npos) name = drivePart(s.SourceName) + name;
   if (!hasDirectoryPart(name)) name = s.SourceDir + name;
-  s.IncludeName[s.IncludeLevel] = name;
-  if (!LoadSourceFile(name, s.Files[s.IncludeLevel])) s.ErrorCode = 44;
+  // An include that cannot be entered is reported at its $INCLUDE line, where the user can fix
+  // it, not at line 0 of a file that was never read.
+  if (s.IncludeLevel + 1 >= kMaxIncludeLevel) {
+    s.ErrorCode = 71;
+    return;
+  }
+  int level = s.IncludeLevel + 1;
+  if (!LoadSourceFile(name, s.Files[level])) {
+    s.ErrorCode = 44;
+    return;
+  }
+  s.IncludeLevel = level;
+  s.ReadingInclude = true;
+  s.IncludeLineNumber[level] = 0;
+  s.IncludeName[level] = name;
 }
 
 bool IsSkipping(const CompilerState& s) { return s.CondSkip[s.CondLevel]; }
@@ -168,7 +173,8 @@ void ProcessAsmLine(CompilerState& s, const std::string& line) {
   text.erase(0, std::min(text.find_first_not_of(" ,"), text.size()));
   std::string statement = text;
   std::string mnemonic = cutWord(text);
-  if (mnemonic == "ENDASM") {
+  // ENDASM closes the block also when written in the first column, where a word is a label
+  if (mnemonic == "ENDASM" || (label == "ENDASM" && mnemonic.empty())) {
     s.InAsmBlock = false;
     return;
   }

@@ -2,15 +2,12 @@
 
 namespace ky::compiler {
 
-bool IsTwelveBitCore(const std::string& n) { return IsBaselineDevice(n); }
+bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.Device.DeviceName); }
+bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.Device.DeviceName); }
 
-bool IsEighteenSeries(const std::string& n) { return Is18SeriesDevice(n); }
-
-bool IsTwelveBitCore(const CompilerState& s) { return IsTwelveBitCore(s.DeviceName); }
-bool IsEighteenSeries(const CompilerState& s) { return IsEighteenSeries(s.DeviceName); }
-
-// At start-up a missing device file is no error yet: the first device selection reports it.
-void ReadDeviceDefinitions(CompilerState& s) { ReadDeviceFile(s.ProgramDir, s.DeviceName, s.Device); }
+void ReadDeviceDefinitions(CompilerState& s) {
+  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device);
+}
 
 std::string Message(const CompilerState& s, int number) {
   if (number >= 1 && number <= static_cast<int>(s.MessageTable.size()))
@@ -19,7 +16,6 @@ std::string Message(const CompilerState& s, int number) {
 }
 
 void ResetCompilerState(CompilerState& s) {
-  s.DeviceName = "16C84";
   ResetDeviceRecord(s.Device);
   ResetDeviceConfig(s.Config);
   s.Symbols.clear();

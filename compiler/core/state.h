@@ -20,11 +20,10 @@ constexpr int kMessageCount = 100;
 constexpr size_t kMessageWidth = 70;
 constexpr size_t kMaxLogicalLine = 230;
 
-// Start-up device definitions for "16C84" (ReadDeviceFile; a missing file is not reported here).
+// Start-up device definitions: the section of "16C84" in the device file; a missing file is not
+// an error here (the first device selection reports it).
 struct CompilerState;
 void ReadDeviceDefinitions(CompilerState& s);
-bool IsTwelveBitCore(const std::string& deviceName);
-bool IsEighteenSeries(const std::string& deviceName);
 
 // The lines of one source file and the position of the next one to read.
 struct SourceText {
@@ -71,10 +70,9 @@ struct CompilerState {
   std::string ProgramDir;
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
-  std::string DeviceName = "16C84";
+  DeviceRecord Device;  // Device.DeviceName is the selected device
+  DeviceConfig Config;  // configuration bytes and start-up values of DEFINE DEVICE and CONFIG
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
-  DeviceRecord Device;      // the device model (device.h)
-  DeviceConfig Config;      // configuration bytes and start-up values of DEFINE DEVICE, CONFIG
   std::string DateText, TimeText;
 
   // line splitting and dispatch

@@ -393,7 +393,7 @@ DeviceContext contextOf(CompilerState& s) {
     c.programDir = s.ProgramDir;
     c.oldVar = s.OldVar;
     c.vcfgGiven = s.VcfgSet;
-    c.deviceName = &s.DeviceName;
+    c.deviceName = &s.Device.DeviceName;
     c.deviceLine = &s.DeviceLine;
     c.watchdogOn = &s.WatchdogOn;
     c.objectFileMode = &s.ObjMode;

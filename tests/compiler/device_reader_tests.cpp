@@ -270,7 +270,9 @@ TEST_F(DeviceReader, AnotherDeviceKeepsFileFieldsButNotPortsItLacks) {
 
 TEST_F(DeviceReader, ResetSetsOnlyTheFieldsWithDefaults) {
     DeviceRecord r = read("16F877");
+    r.DeviceName = "16F877";
     ResetDeviceRecord(r);
+    EXPECT_EQ(r.DeviceName, "16C84");
     EXPECT_EQ(r.EraseBlock, -1);
     EXPECT_EQ(r.TxdPin, "");
     EXPECT_EQ(r.Tmr1L, 0);

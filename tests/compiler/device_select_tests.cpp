@@ -395,7 +395,7 @@ protected:
 
 TEST_F(DeviceStatements, DefineDeviceThroughTheTokenizer) {
     ASSERT_EQ(defineDevice("DEVICE 16F84, WDT_ON, PROTECT_OFF "), 0);
-    EXPECT_EQ(m_state.DeviceName, "16F84");
+    EXPECT_EQ(m_state.Device.DeviceName, "16F84");
     EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F84,WDT_ON,PROTECT_OFF");
     EXPECT_TRUE(m_state.WatchdogOn);
     EXPECT_EQ(m_state.Device.RomSize, 1024);
@@ -417,7 +417,7 @@ TEST_F(DeviceStatements, ConfigAndConfBytesThroughTheDispatcherTable) {
 TEST_F(DeviceStatements, StateResetRestoresTheDefaults) {
     ASSERT_EQ(defineDevice("DEVICE 16F877, CMCFG7 "), 0);
     ky::compiler::ResetCompilerState(m_state);
-    EXPECT_EQ(m_state.DeviceName, "16C84");
+    EXPECT_EQ(m_state.Device.DeviceName, "16C84");
     EXPECT_FALSE(m_state.Config.CmconUsed);
     EXPECT_EQ(m_state.Config.ConfigBytes[0], 0xFF);
     EXPECT_EQ(m_state.Device.RomSize, 8192);  // from the file: kept until the next selection
