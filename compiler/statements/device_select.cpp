@@ -424,6 +424,15 @@ void generateConfByte(CompilerState& s, const std::string& operands) {
     s.ErrorCode = ConfByteStatement(s.Config, s.Pass, s.Keyword, tokensFrom(s, 1));
 }
 
+// DEFINE until the symbol statements take it over: only DEFINE DEVICE; every other form is
+// reported as not compiled (17), as the dispatcher does for a statement without a generator.
+void generateDefineDeviceOnly(CompilerState& s, const std::string& operands) {
+    SplitStatement(s, operands);
+    if (s.ErrorCode) return;
+    if (s.TokenCount >= 1 && s.Tokens[1] == "DEVICE") GenerateDefineDevice(s);
+    else s.ErrorCode = 17;
+}
+
 }  // namespace
 
 void GenerateDefineDevice(CompilerState& s) {
@@ -436,6 +445,8 @@ void InstallSymbolLoader(SymbolLoader loader) { g_symbolLoader = loader; }
 void RegisterDeviceStatements() {
     RegisterGenerator("CONFIG", generateConfig);
     RegisterGenerator("CONF", generateConfByte);
+    // The full DEFINE statement wins whichever registers first.
+    if (!FindGenerator("DEFINE")) RegisterGenerator("DEFINE", generateDefineDeviceOnly);
 }
 
 }  // namespace ky::compiler

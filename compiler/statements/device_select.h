@@ -64,7 +64,9 @@ void GenerateDefineDevice(CompilerState& s);
 using SymbolLoader = int (*)(CompilerState& s);
 void InstallSymbolLoader(SymbolLoader loader);
 
-// Hooks CONFIG and CONF0..CONF13 into the dispatcher.
+// Hooks CONFIG and CONF0..CONF13 into the dispatcher, and DEFINE (DEVICE only) while no other
+// DEFINE generator is registered; the symbol statements' DEFINE replaces it and calls
+// GenerateDefineDevice for token 1 DEVICE.
 void RegisterDeviceStatements();
 
 }  // namespace ky::compiler

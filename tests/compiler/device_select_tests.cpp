@@ -414,6 +414,16 @@ TEST_F(DeviceStatements, ConfigAndConfBytesThroughTheDispatcherTable) {
     EXPECT_EQ(m_state.Config.ConfigBytes[2], 0x1F);
 }
 
+TEST_F(DeviceStatements, DefineStatementHandsDeviceOver) {
+    m_state.Keyword = "DEFINE";
+    auto define = ky::compiler::FindGenerator("DEFINE");
+    ASSERT_NE(define, nullptr);
+    define(m_state, "DEVICE 16F877, WDT_OFF ");
+    EXPECT_EQ(m_state.ErrorCode, 0);
+    EXPECT_EQ(m_state.Device.DeviceName, "16F877");
+    EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F877,WDT_OFF");
+}
+
 TEST_F(DeviceStatements, StateResetRestoresTheDefaults) {
     ASSERT_EQ(defineDevice("DEVICE 16F877, CMCFG7 "), 0);
     ky::compiler::ResetCompilerState(m_state);
