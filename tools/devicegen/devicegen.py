@@ -87,8 +87,11 @@ I2C_PINS = [  # (device names, SCL, SDA); every other device with an SSP uses RC
     (("16F687", "16F689", "16F690"), "RB6", "RB4"),
 ]
 
-# Analog input pins by family, each port written as letters and bit digits.
+# Analog input pins by family, each port written as letters and bit digits. Names are prefixes
+# and the first match counts, so 18F2520 stands before 18F252.
 ANALOG_PINS = [
+    (("18F2520",), ["RB01234", "RA01235"]),
+    (("18F4520",), ["RB01234", "RE012", "RA01235"]),
     (("16C71", "16C710", "16C711", "16C715"), ["RA0123"]),
     (("16C74", "16C77", "16F874", "16F877", "16F871", "18F442", "18F452"), ["RE012", "RA01235"]),
     (("16C72", "16C73", "16C76", "16F873", "16F876", "16F870", "16F872", "18F242", "18F252"),
@@ -100,8 +103,6 @@ ANALOG_PINS = [
     (("16F737", "16F767"), ["RB012345", "RA01235"]),
     (("16F747", "16F777"), ["RB012345", "RE012", "RA01235"]),
     (("16F685", "16F687", "16F689", "16F690"), ["RB45", "RC012367", "RA0124"]),
-    (("18F2520",), ["RB01234", "RA01235"]),
-    (("18F4520",), ["RB01234", "RE012", "RA01235"]),
 ]
 
 # Input-only pins (the MCLR pin when it is a port pin), by device name.
@@ -547,13 +548,13 @@ def ad_layout(dev):
         if r == "ADCON0" and re.fullmatch(r"CHS\d", n):
             chs |= 1 << b
     go = find_bit(dev, "ADCON0", {"GO_DONE", "GO", "GO_NOT_DONE", "NOT_DONE"})
-    clock_reg, clock_mask = None, 0
+    # The register holding most of the clock-select bits (18F452 keeps ADCS2 apart in ADCON1).
+    masks = {}
     for n, r, b in dev.bits:
         if re.fullmatch(r"ADCS\d", n) and r in ("ADCON0", "ADCON1", "ADCON2", "ANSEL"):
-            if clock_reg in (None, r):
-                clock_reg = r
-                clock_mask |= 1 << b
-    return bits, chs, go, clock_reg or "ADCON0", clock_mask
+            masks[r] = masks.get(r, 0) | 1 << b
+    clock_reg = max(masks, key=lambda r: bin(masks[r]).count("1"), default="ADCON0")
+    return bits, chs, go, clock_reg, masks.get(clock_reg, 0)
 
 
 # ---------------------------------------------------------------- writers
@@ -678,15 +679,16 @@ def peripheral_lines(dev, add):
 
 
 def ad_family(dev):
-    """The PIC dialog's A/D family: 0 ANSEL pattern, 1 RA only, 2/3 RA with RE, 4 wide PCFG."""
+    """The PIC dialog's A/D family: 0 ANSEL pattern, 1 four RA inputs, 2/3 RA with RE (8/10 bits),
+    4 inputs on RB too."""
     if "ANSEL" in dev.regs:
         return 0
     pins = analog_pins(dev)
+    if pins == ["RA0123"]:
+        return 1
     if any(p.startswith("RB") for p in pins):
         return 4
-    if any(p.startswith("RE") for p in pins):
-        return 3 if ad_layout(dev)[0] == 10 else 2
-    return 1
+    return 3 if ad_layout(dev)[0] == 10 else 2  # a missing RE matches any RE pattern
 
 
 def register_symbols(dev):
