@@ -344,8 +344,10 @@ int OptionRegisterValue(const std::string& name, const DeviceConfig& cfg) {
 }
 
 int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
-    if (tokens.size() > 4) return 14;
     std::vector<std::string> options(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
+    // DEFINE DEVICE = 16F84 is the DEFINE form of the same statement.
+    if (!options.empty() && options.front() == "=") options.erase(options.begin());
+    if (options.size() > 3) return 14;
     std::string text;
     if (int error = scanOptions(c, options, true, text)) return error;
     *c.deviceLine = text;

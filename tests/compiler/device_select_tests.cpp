@@ -153,6 +153,12 @@ TEST_F(DeviceSelect, StatementErrors) {
     }
 }
 
+TEST_F(DeviceSelect, EqualsSignAfterDeviceIsTheSameStatement) {
+    ASSERT_EQ(define({"DEVICE", "=", "16F84", "WDT_ON", "PROTECT_OFF"}), 0);
+    EXPECT_EQ(m_line, "DEVICE    16F84,WDT_ON,PROTECT_OFF");
+    EXPECT_EQ(define({"DEVICE", "=", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON"}), 14);
+}
+
 TEST_F(DeviceSelect, JwWithoutProtectionIsAccepted) {
     EXPECT_EQ(define({"DEVICE", "16F84", "JW", "PROTECT_OFF"}), 0);
     EXPECT_EQ(m_line, "DEVICE    16F84,JW,PROTECT_OFF");
