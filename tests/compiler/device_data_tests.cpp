@@ -254,13 +254,18 @@ TEST_P(ShippedDevice, RegistersTheCompilerUsesAreDefined) {
     const auto& sym = readSymbolSection(s_equ, device).symbols;
     std::vector<std::string> names = {"STATUS", "FSR", "PC", "INDIRECT", "RTCC"};
     if (!IsBaselineDevice(device)) names.insert(names.end(), {"PCLATH", "INTCON", "GIE", "T0IE", "T0IF"});
+    if (!IsBaselineDevice(device) && !Is18SeriesDevice(device)) names.push_back("OPTION_R");
+    if (Is18SeriesDevice(device)) names.insert(names.end(), {"FSR0H", "INTCON2", "RCON", "TABLAT"});
+    if (r.Tmr1L) names.insert(names.end(), {"T1CON", "TMR1IE", "TMR1IF", "TMR1H", "PEIE"});
+    if (!r.AnalogText.empty()) names.push_back(r.AdBits > 8 ? "ADRESH" : "ADRES");
+    if (r.ComparatorCount > 0 && device.rfind("10F20", 0) == 0) names.push_back("CMCON0");
     if (r.HasOscCal) names.push_back("OSCCAL_");
     if (r.Eecon1Reg >= 0) names.insert(names.end(), {"EEDTA", "EEADR", "EECON1", "EECON2", "RD_", "WR_", "WREN"});
     if (!r.AnalogText.empty()) names.insert(names.end(), {"ADCON0", "GO_DONE", "ADON"});
     if (r.ComparatorCount > 0) names.push_back("CMCON");
     if (r.VrconReg > 0) names.push_back("VRCON");
     if (r.AnselReg >= 0) names.push_back("ANSEL");
-    if (!r.TxdPin.empty()) names.insert(names.end(), {"TXSTA", "RCSTA", "TXREG", "RCREG", "SPBRG", "TRMT"});
+    if (!r.TxdPin.empty()) names.insert(names.end(), {"TXSTA", "RCSTA", "TXREG", "RCREG", "SPBRG", "TRMT", "RCIE"});
     for (const auto& port : r.Ports)
         if (!port.empty() && !sym.count("GPIO")) names.push_back("PORT" + port.substr(1, 1));
     for (const auto& n : names) EXPECT_TRUE(sym.count(n)) << device << ": " << n;

@@ -700,7 +700,8 @@ def register_symbols(dev):
         out[name] = addr
     aliases = [("INDIRECT", ["INDF", "INDF0"]), ("PC", ["PCL"]), ("RTCC", ["TMR0", "TMR0L"]),
                ("OSCCAL_", ["OSCCAL"]), ("EEDTA", ["EEDATA"]), ("FSR", ["FSR0L"]),
-               ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"])]
+               ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"]),
+               ("OPTION_R", [] if dev.baseline or dev.series18 else ["OPTION_REG"])]
     for alias, targets in aliases:
         if alias in out:
             continue
