@@ -16,6 +16,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
+#include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
 
 namespace ky {
@@ -387,8 +388,6 @@ namespace ky::compiler {
 
 namespace {
 
-SymbolLoader g_symbolLoader = nullptr;
-
 DeviceContext contextOf(CompilerState& s) {
     DeviceContext c;
     c.pass = s.Pass;
@@ -398,11 +397,17 @@ DeviceContext contextOf(CompilerState& s) {
     c.deviceName = &s.Device.DeviceName;
     c.deviceLine = &s.DeviceLine;
     c.watchdogOn = &s.WatchdogOn;
-    c.objectFileMode = &s.ObjMode;
-    c.objectLinesWritten = &s.ObjListWritten;
+    c.objectFileMode = &s.ObjectFileMode;
+    c.objectLinesWritten = &s.ObjectLinesWritten;
     c.device = &s.Device;
     c.config = &s.Config;
-    c.loadSymbols = [&s] { return g_symbolLoader ? g_symbolLoader(s) : 0; };
+    c.loadSymbols = [&s] {
+        int before = s.ErrorCode;
+        LoadDeviceSymbols(s);
+        int error = s.ErrorCode;
+        s.ErrorCode = before;
+        return error;
+    };
     c.writeLine = [&s](const std::string& line) { WriteSrcLine(s, line); };
     return c;
 }
@@ -426,14 +431,8 @@ void generateConfByte(CompilerState& s, const std::string& operands) {
     s.ErrorCode = ConfByteStatement(s.Config, s.Pass, s.Keyword, tokensFrom(s, 1));
 }
 
-// DEFINE until the symbol statements take it over: only DEFINE DEVICE; every other form is
-// reported as not compiled (17), as the dispatcher does for a statement without a generator.
-void generateDefineDeviceOnly(CompilerState& s, const std::string& operands) {
-    SplitStatement(s, operands);
-    if (s.ErrorCode) return;
-    if (s.TokenCount >= 1 && s.Tokens[1] == "DEVICE") GenerateDefineDevice(s);
-    else s.ErrorCode = 17;
-}
+// DEFINE hands its DEVICE form over with the tokens already split (token 1 is DEVICE).
+void generateDefineDevice(CompilerState& s, const std::string&) { GenerateDefineDevice(s); }
 
 }  // namespace
 
@@ -442,13 +441,10 @@ void GenerateDefineDevice(CompilerState& s) {
     s.ErrorCode = DefineDevice(c, tokensFrom(s, 1));
 }
 
-void InstallSymbolLoader(SymbolLoader loader) { g_symbolLoader = loader; }
-
 void RegisterDeviceStatements() {
     RegisterGenerator("CONFIG", generateConfig);
     RegisterGenerator("CONF", generateConfByte);
-    // The full DEFINE statement wins whichever registers first.
-    if (!FindGenerator("DEFINE")) RegisterGenerator("DEFINE", generateDefineDeviceOnly);
+    RegisterGenerator("DEFINE DEVICE", generateDefineDevice);
 }
 
 }  // namespace ky::compiler

@@ -56,17 +56,10 @@ namespace ky::compiler {
 
 struct CompilerState;
 
-// DEFINE DEVICE: the DEFINE statement calls this when its token 1 is DEVICE (tokens already split).
+// DEFINE DEVICE with the statement's tokens already split (token 1 is DEVICE).
 void GenerateDefineDevice(CompilerState& s);
 
-// The loader of the device's predefined symbols (DEFAULT.EQU / KY_DOD16.EQU), installed by the
-// symbol code; it returns 0, 51 or 58. Until one is installed no symbols are loaded.
-using SymbolLoader = int (*)(CompilerState& s);
-void InstallSymbolLoader(SymbolLoader loader);
-
-// Hooks CONFIG and CONF0..CONF13 into the dispatcher, and DEFINE (DEVICE only) while no other
-// DEFINE generator is registered; the symbol statements' DEFINE replaces it and calls
-// GenerateDefineDevice for token 1 DEVICE.
+// Hooks CONFIG, CONF0..CONF13 and DEFINE DEVICE (called by DEFINE) into the dispatcher.
 void RegisterDeviceStatements();
 
 }  // namespace ky::compiler

@@ -2,6 +2,7 @@
 // adds a Register... function in its own file and one call below.
 #include "compiler/core/generators.h"
 #include "compiler/statements/device_select.h"
+#include "compiler/statements/families.h"
 
 namespace ky::compiler {
 
@@ -10,6 +11,7 @@ void RegisterStatementFamilies() {
   if (registered) return;
   registered = true;
   RegisterCoreStatements();
+  RegisterDefineStatement();
   RegisterDeviceStatements();
 }
 

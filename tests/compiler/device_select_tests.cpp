@@ -374,6 +374,8 @@ protected:
         m_dir = fs::temp_directory_path() / ("ky_stmt_" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         std::ofstream(m_dir / "Ky_DOD16.PIC", std::ios::binary) << kDeviceFile;
+        std::ofstream(m_dir / "DEFAULT.EQU", std::ios::binary)
+            << ":16F84\nPORTB     EQU       06H\n:\n:16F877\nPORTB     EQU       06H\n:\n";
         ky::compiler::RegisterStatementFamilies();
         m_state.ProgramDir = m_dir.string() + "/";
         ky::compiler::ReadDeviceDefinitions(m_state);
@@ -428,6 +430,10 @@ TEST_F(DeviceStatements, DefineStatementHandsDeviceOver) {
     EXPECT_EQ(m_state.ErrorCode, 0);
     EXPECT_EQ(m_state.Device.DeviceName, "16F877");
     EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F877,WDT_OFF");
+    ASSERT_EQ(m_state.Symbols.size(), 1u);  // the device's symbols, loaded in pass 1
+    EXPECT_EQ(m_state.Symbols[0].name, "PORTB");
+    define(m_state, "DEVICE 12F675 ");
+    EXPECT_EQ(m_state.ErrorCode, 51);  // no section in the symbol file
 }
 
 TEST_F(DeviceStatements, StateResetRestoresTheDefaults) {
