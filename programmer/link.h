@@ -42,6 +42,10 @@ constexpr auto kPortDialogPause = 500ms;
 constexpr auto kPollPause = 10ms;
 constexpr auto kAbortLineTime = 50ms;      // ten bytes at 2400 baud leave the line before it closes
 
+// Shown by the "software date" menu item.
+constexpr const char* kSoftwareDate = "12.09.2008";
+constexpr const char* kSoftwareVersion = "4.97";
+
 constexpr int kVoltageCount = 19;
 constexpr int kDefaultVoltageIndex = 12;  // 5.00 V
 extern const std::array<uint8_t, kVoltageCount> kVoltageCodes;
