@@ -1,0 +1,58 @@
+// Za_ZUZ16's core: two named stages over the lines of NAME.SRC. `layOutProgram` gives every
+// label its address and collects the equates; `encodeProgram` turns each line into words.
+// Every instruction's size is fixed, so the addresses of the first stage are final.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "assembler/device_info.h"
+#include "assembler/source_line.h"
+
+namespace za {
+
+constexpr int kImageWords = 0x2200;   // program memory, ID, configuration and data EEPROM
+constexpr int kIdAddress = 0x2000;
+constexpr int kEepromAddress = 0x2100;
+
+struct AsmError {
+  int line;
+  std::string text;
+};
+
+// What one source line produced, for the listing.
+struct ListingEntry {
+  int address = -1;        // first word, -1 when the line made none
+  int wordCount = 0;
+  std::optional<int64_t> value;  // EQU value, shown instead of words
+  int cycles = 0;          // straight through
+  int cyclesTaken = 0;     // when it skips, jumps or calls (0: always `cycles`)
+};
+
+struct SymbolValue {
+  std::string name;        // as first written
+  int64_t value;
+  int bit;                 // -1 unless an "EQU addr,bit" symbol
+  bool isLabel;
+};
+
+struct Assembly {
+  DeviceInfo device;
+  std::vector<int32_t> image;          // kImageWords entries, -1 where nothing was placed
+  uint16_t configWord = 0;
+  std::string id;                      // one hex digit per written ID location
+  std::vector<AsmError> errors;        // sorted by line
+  std::vector<ListingEntry> listing;   // one per source line
+  std::vector<SymbolValue> symbols;    // sorted by name
+  bool ok() const { return errors.empty(); }
+};
+
+struct AssemblerOptions {
+  std::string deviceFile;              // Ky_DOD16.PIC, for ROM and PAGE; may be empty
+};
+
+Assembly assemble(const std::vector<std::string>& lines, const AssemblerOptions& options = {});
+
+}  // namespace za

@@ -1,0 +1,87 @@
+#include "assembler/device_info.h"
+
+#include <string_view>
+
+#include "assembler/source_line.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "programmer/devicetable.h"
+
+namespace za {
+namespace {
+
+bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+int leadingNumber(const std::string& line) {
+  size_t blank = line.find(' ');
+  if (blank == std::string::npos) return -1;
+  size_t p = blank + 1;
+  while (p < line.size() && line[p] == ' ') ++p;
+  int v = -1;
+  for (; p < line.size() && line[p] >= '0' && line[p] <= '9'; ++p) v = (v < 0 ? 0 : v * 10) + (line[p] - '0');
+  return v;
+}
+
+bool readSizesFromFile(DeviceInfo& info, const std::string& path) {
+  auto lines = ky::readLines(path);
+  if (!lines) return false;
+  bool inSection = false, found = false;
+  int rom = -1, page = -1;
+  for (std::string line : *lines) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!inSection) {
+      if (line == ":" + info.name) inSection = found = true;
+      continue;
+    }
+    if (line == ":") break;
+    if (line.empty() || line[0] == ':' || line[0] == ' ') continue;
+    if (startsWith(line, "ROM")) rom = leadingNumber(line);
+    if (startsWith(line, "PAGE")) page = leadingNumber(line);
+  }
+  if (!found || rom <= 0) return false;
+  info.romWords = rom;
+  info.pageWords = page > 0 ? page : rom;
+  return true;
+}
+
+}  // namespace
+
+DeviceClass classOfDevice(const std::string& n) {
+  if (startsWith(n, "18")) return DeviceClass::Series18;
+  for (std::string_view p : {"12C5", "12E5", "12F5", "16F5", "16C50", "10F20"})
+    if (startsWith(n, p)) return DeviceClass::Baseline12;
+  if (startsWith(n, "16C5") && n.size() == 5) return DeviceClass::Baseline12;
+  return DeviceClass::Midrange14;
+}
+
+std::string deviceNameFromOperands(const std::string& firstOperand) {
+  std::string name = toUpper(trim(firstOperand));
+  if (startsWith(name, "PIC")) name = name.substr(3);
+  if (startsWith(name, "P") && name.size() > 1 && name[1] >= '0' && name[1] <= '9') name = name.substr(1);
+  return name;
+}
+
+DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile) {
+  DeviceInfo info;
+  info.name = name;
+  info.deviceClass = classOfDevice(name);
+  if (!deviceFile.empty() && readSizesFromFile(info, deviceFile)) {
+    info.sizesKnown = true;
+    return info;
+  }
+  // Without the device definition file: the programmer's table knows the memory size, and a
+  // page is 2048 words on every 14-bit core and 512 on every 12-bit core.
+  int size = ky::codeWords(ky::deviceNumberByName(name));
+  if (size > 0) {
+    info.romWords = size;
+    info.pageWords = info.deviceClass == DeviceClass::Baseline12 ? 512 : 2048;
+    info.sizesKnown = true;
+    return info;
+  }
+  // Unknown device: the largest memory of its core, so nothing valid is refused.
+  info.romWords = info.deviceClass == DeviceClass::Baseline12 ? 2048 : 8192;
+  info.pageWords = info.deviceClass == DeviceClass::Baseline12 ? 512 : 2048;
+  return info;
+}
+
+}  // namespace za

@@ -1,0 +1,34 @@
+// What the assembler and the pager need to know about the target device: its core, its
+// program-memory and page sizes, and its number in the programmer's device table.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "assembler/instruction_set.h"
+
+namespace za {
+
+enum class DeviceClass { Baseline12, Midrange14, Series18 };
+
+// The compiler's rule: "12C5", "12E5", "12F5", "16F5", "16C50", "10F20", or "16C5" + one
+// character are 12-bit cores; "18..." is the 18 series; everything else has 14-bit words.
+DeviceClass classOfDevice(const std::string& name);
+
+struct DeviceInfo {
+  std::string name = "16C84";  // as in the DEVICE line, upper case, without options
+  DeviceClass deviceClass = DeviceClass::Midrange14;
+  int romWords = 1024;
+  int pageWords = 2048;
+  bool sizesKnown = false;     // false: the fallback values above were used
+  Core core() const { return deviceClass == DeviceClass::Baseline12 ? Core::Baseline12 : Core::Midrange14; }
+  bool paged() const { return romWords > pageWords; }
+};
+
+// Reads ROM and PAGE for `name` from the device definition file (section ":NAME" up to ":"),
+// falling back to the programmer's device table for the memory size.
+DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile);
+
+// "device  16F84,wdt_on,protect_off" gives 16F84.
+std::string deviceNameFromOperands(const std::string& firstOperand);
+
+}  // namespace za

@@ -1,0 +1,228 @@
+#include "assembler/pager.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "assembler/expression.h"
+#include "assembler/instruction_set.h"
+#include "assembler/source_line.h"
+#include "assembler/tool_run.h"
+#include "common/textfile.h"
+
+namespace za {
+namespace {
+
+// How a transfer of control needs its page bits.
+enum class Transfer { None, Jump, Call, Conditional, LongCall };
+
+struct TransferKind { std::string_view mnemonic; Transfer transfer; int targetOperand; };
+constexpr std::array<TransferKind, 12> kTransfers = {{
+    {"goto", Transfer::Jump, 0},         {"call", Transfer::Call, 0},
+    {"jz", Transfer::Conditional, 0},    {"jnz", Transfer::Conditional, 0},
+    {"jc", Transfer::Conditional, 0},    {"jnc", Transfer::Conditional, 0},
+    {"jdc", Transfer::Conditional, 0},   {"jb", Transfer::Conditional, 2},
+    {"jnb", Transfer::Conditional, 2},   {"cc", Transfer::Conditional, 0},
+    {"lcall", Transfer::LongCall, 0},    {"ljmp", Transfer::None, 0},
+}};
+
+const TransferKind* transferOf(std::string_view lowerMnemonic) {
+  for (const auto& t : kTransfers)
+    if (t.mnemonic == lowerMnemonic) return &t;
+  return nullptr;
+}
+
+bool isSkip(std::string_view m) { return m == "btfsc" || m == "btfss" || m == "decfsz" || m == "incfsz"; }
+
+// Execution never falls through these, so crossing a page boundary behind them needs nothing.
+bool endsFlow(std::string_view m) {
+  return m == "goto" || m == "ljmp" || m == "return" || m == "retlw" || m == "retfie";
+}
+
+using Decorations = std::map<int, std::pair<std::vector<std::string>, std::vector<std::string>>>;
+
+class Pager {
+ public:
+  Pager(const std::vector<std::string>& source, const AssemblerOptions& options) : m_options(options) {
+    for (size_t i = 0; i < source.size(); ++i) {
+      if (source[i].find(kPagerMark) != std::string::npos) continue;  // added by an earlier run
+      m_original.push_back(source[i]);
+      m_inputLine.push_back(static_cast<int>(i + 1));
+    }
+    m_hadMarks = m_original.size() != source.size();
+  }
+
+  PagerResult run(const std::vector<std::string>& source) {
+    PagerResult r;
+    Assembly first = assemble(m_original, m_options);
+    m_device = first.device;
+    if (!m_device.paged()) {
+      checkSize(first, r);
+      r.lines = m_hadMarks ? m_original : source;
+      r.changed = m_hadMarks;
+      return r;
+    }
+    Decorations current;
+    for (r.rounds = 1; r.rounds <= kPagerMaxRounds; ++r.rounds) {
+      build(current);
+      Assembly a = assemble(m_built, m_options);
+      Decorations next = decorate(a);
+      if (next == current) {
+        r.lines = m_built;
+        r.changed = r.lines != source;
+        return r;
+      }
+      current = std::move(next);
+    }
+    r.errors.push_back({0, "page selection does not settle after " + std::to_string(kPagerMaxRounds) + " rounds"});
+    r.lines = source;
+    return r;
+  }
+
+ private:
+  void checkSize(const Assembly& a, PagerResult& r) {
+    for (size_t i = 0; i < a.listing.size(); ++i) {
+      const ListingEntry& e = a.listing[i];
+      if (e.address >= 0 && e.address < kIdAddress && e.address + e.wordCount > m_device.romWords) {
+        r.errors.push_back({m_inputLine[i], "program does not fit into the " + std::to_string(m_device.romWords) +
+                                                " words of " + m_device.name});
+        return;
+      }
+    }
+  }
+
+  void build(const Decorations& d) {
+    m_built.clear();
+    m_origin.clear();
+    for (size_t i = 0; i < m_original.size(); ++i) {
+      auto it = d.find(static_cast<int>(i));
+      if (it != d.end())
+        for (const auto& l : it->second.first) add(l, -1);
+      add(m_original[i], static_cast<int>(i));
+      if (it != d.end())
+        for (const auto& l : it->second.second) add(l, -1);
+    }
+  }
+  void add(const std::string& l, int origin) {
+    m_built.push_back(l);
+    m_origin.push_back(origin);
+  }
+
+  // The lines that make the page bits name `page`: both bits, so the count never changes.
+  std::vector<std::string> selectPage(int page) const {
+    const CoreTraits& t = traitsOf(m_device.core());
+    char reg[8];
+    std::snprintf(reg, sizeof reg, "%02Xh", t.pageBitReg);
+    std::vector<std::string> out;
+    for (int k = 0; k < 2; ++k) {
+      std::string m = (page >> k) & 1 ? "bsf       " : "bcf       ";
+      std::string operand = std::string(reg) + "," + std::to_string(k == 0 ? t.pageBit0 : t.pageBit1);
+      operand.resize(20, ' ');
+      out.push_back("          " + m + operand + kPagerMark);
+    }
+    return out;
+  }
+
+  int pageOf(int address) const { return address / m_device.pageWords; }
+
+  Decorations decorate(const Assembly& a) {
+    std::unordered_map<std::string, int64_t> values;
+    for (const auto& s : a.symbols) values[toUpper(s.name)] = s.value;
+    SymbolLookup lookup = [&](std::string_view n) -> std::optional<int64_t> {
+      auto it = values.find(toUpper(n));
+      if (it == values.end()) return std::nullopt;
+      return it->second;
+    };
+    Decorations d;
+    int previous = -1;  // built index of the previous instruction of the compiler's text
+    for (size_t k = 0; k < m_built.size(); ++k) {
+      const ListingEntry& e = a.listing[k];
+      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 || e.address >= kIdAddress) continue;
+      SourceLine line = splitSourceLine(m_built[k], static_cast<int>(k + 1));
+      markPageCrossing(a, previous, static_cast<int>(k), d);
+      if (const TransferKind* t = transferOf(line.lowerMnemonic))
+        selectForTransfer(a, line, *t, previous, static_cast<int>(k), lookup, d);
+      previous = static_cast<int>(k);
+    }
+    return d;
+  }
+
+  // Falling through into the next page leaves the bits of the old one: select the new page.
+  void markPageCrossing(const Assembly& a, int previous, int k, Decorations& d) {
+    if (previous < 0) return;
+    const ListingEntry& p = a.listing[previous];
+    const ListingEntry& e = a.listing[k];
+    bool sticky = m_stickyCrossings.count(m_origin[k]) > 0;
+    if (!sticky && pageOf(p.address) == pageOf(e.address)) return;
+    SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
+    if (endsFlow(prevLine.lowerMnemonic)) return;
+    if (p.address + p.wordCount < e.address - 8) return;  // an ORG lies between them
+    m_stickyCrossings.insert(m_origin[k]);
+    auto& before = d[m_origin[isSkip(prevLine.lowerMnemonic) ? previous : k]].first;
+    auto sel = selectPage(pageOf(e.address));
+    before.insert(before.end(), sel.begin(), sel.end());
+  }
+
+  void selectForTransfer(const Assembly& a, const SourceLine& line, const TransferKind& t, int previous, int k,
+                         const SymbolLookup& lookup, Decorations& d) {
+    if (t.transfer == Transfer::None || static_cast<int>(line.operands.size()) <= t.targetOperand) return;
+    const ListingEntry& e = a.listing[k];
+    int jumpWord = e.address + e.wordCount - 1;  // the goto or call itself
+    EvalResult target = evaluate(line.operands[t.targetOperand], e.address, lookup);
+    if (!target.ok()) return;  // the assembler reports it
+    int targetPage = pageOf(static_cast<int>(target.value));
+    int ownPage = pageOf(jumpWord);
+    // Once decorated, a line keeps its page selection even when the added lines have moved it
+    // onto its target's page: dropping them would move it back, and the rounds would never end
+    // (a call at 7FEh to 900h). Selecting the page one is already on is harmless.
+    bool sticky = m_stickyTransfers.count(m_origin[k]) > 0;
+    if (targetPage == ownPage && !sticky) return;
+    m_stickyTransfers.insert(m_origin[k]);
+    bool guarded = false;
+    if (previous >= 0) {
+      SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
+      guarded = isSkip(prevLine.lowerMnemonic) && a.listing[previous].address + a.listing[previous].wordCount == e.address;
+    }
+    if (t.transfer != Transfer::LongCall) {
+      // A skip in front must still skip the jump itself, so the bits go in front of the skip.
+      auto& before = d[m_origin[guarded ? previous : k]].first;
+      auto sel = selectPage(targetPage);
+      before.insert(before.end(), sel.begin(), sel.end());
+    }
+    bool continuesHere = t.transfer != Transfer::Jump || guarded;
+    if (continuesHere) {
+      auto& after = d[m_origin[k]].second;
+      auto sel = selectPage(pageOf(e.address + e.wordCount + 2));
+      after.insert(after.end(), sel.begin(), sel.end());
+    }
+  }
+
+  AssemblerOptions m_options;
+  DeviceInfo m_device;
+  std::vector<std::string> m_original;
+  std::vector<int> m_inputLine;
+  std::vector<std::string> m_built;
+  std::vector<int> m_origin;
+  bool m_hadMarks = false;
+  std::set<int> m_stickyTransfers;   // original lines whose transfer has had page bits
+  std::set<int> m_stickyCrossings;   // original lines that have had a fall-through selection
+};
+
+}  // namespace
+
+PagerResult pageProgram(const std::vector<std::string>& source, const AssemblerOptions& options) {
+  return Pager(source, options).run(source);
+}
+
+int runPager(const std::string& nameArgument, const std::string& programFolder) {
+  ToolRun run(nameArgument, programFolder);
+  if (!run.readSource()) return 1;
+  PagerResult r = pageProgram(run.source(), run.options());
+  if (!r.errors.empty()) return run.fail(r.errors);
+  if (r.changed && !ky::writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file");
+  return run.succeed();
+}
+
+}  // namespace za

@@ -1,0 +1,78 @@
+#include "compiler/core/diagnostics.h"
+
+#include "common/textfile.h"
+#include "compiler/core/emit.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr int kPass1ForgivenOffset = 1000;
+
+bool forgottenInPass1(const CompilerState& s, int code) {
+  if (s.OldVar) return code >= 3 && code <= 20;
+  return (code >= 3 && code <= 12) || (code >= 14 && code <= 20);
+}
+
+int currentLineNumber(const CompilerState& s) {
+  return s.ReadingInclude ? s.IncludeLineNumber[s.IncludeLevel] : s.MainLineNumber;
+}
+
+void appendErr(CompilerState& s, const std::string& line) {
+  if (s.ErrFileOpen) s.ErrLines.push_back(line);
+}
+
+}  // namespace
+
+bool LoadMessageTable(CompilerState& s, const std::string& path) {
+  s.MessageTable.assign(kMessageCount, {});
+  for (int k = 1; k <= kMessageCount; ++k) s.MessageTable[k - 1] = std::to_string(k);
+  auto lines = readLines(path);
+  if (!lines) return false;
+  for (size_t k = 0; k < lines->size() && k < kMessageCount; ++k)
+    s.MessageTable[k] = (*lines)[k].substr(0, kMessageWidth);
+  return true;
+}
+
+void FilterLineError(CompilerState& s) {
+  if (s.Pass == 1 && forgottenInPass1(s, s.ErrorCode)) s.ErrorCode = 0;
+  if (s.ErrorCode > kPass1ForgivenOffset) s.ErrorCode -= kPass1ForgivenOffset;
+}
+
+void ReportWarning(CompilerState& s, int number) {
+  std::string text = Message(s, number);
+  if (!s.Status.silent()) {
+    if (s.Pass == 1) ++s.WarningCount;
+    s.Status.replaceLine(9, Message(s, 52) + " " + std::to_string(s.TotalLineCount) + "  " + text);
+  }
+  if (s.Pass == 2)
+    appendErr(s, s.SourceName + ".BAS (" + std::to_string(s.TotalLineCount) + "): WARNING: " + text);
+  WriteSrcLine(s, ";" + text);
+}
+
+void ReportAsmBlockError(CompilerState& s, int number) {
+  std::string line = std::to_string(currentLineNumber(s));
+  s.Status.statusLine("");
+  s.Status.statusLine(Message(s, 50) + " " + line + "  " + Message(s, number));
+  std::string file = s.SourceName + (s.ReadingInclude ? ".INC" : ".BAS");
+  appendErr(s, file + " (" + line + "): ERROR: " + Message(s, number));
+}
+
+void ReportFinalResult(CompilerState& s) {
+  if (s.ErrorCode > 0 || s.WarningCount > 0) s.Status.statusLine(" ");
+  if (s.ErrorCode > 0) {
+    std::string line = std::to_string(currentLineNumber(s));
+    std::string file = s.ReadingInclude ? s.IncludeName[s.IncludeLevel] : s.SourceName + ".BAS";
+    std::string fileShown = s.ReadingInclude ? file + ": " : file + " : ";
+    s.Status.statusLine("file: " + fileShown + "errors found in line: (" + line + ") " +
+                        Message(s, s.ErrorCode));
+    appendErr(s, file + " (" + line + "): ERROR: " + Message(s, s.ErrorCode));
+  }
+  if (s.WarningCount > 0) {
+    std::string summary = "warnings: " + std::to_string(s.WarningCount);
+    s.Status.statusLine(summary);
+    appendErr(s, summary);
+  }
+}
+
+}  // namespace ky::compiler

@@ -1,0 +1,21 @@
+// Errors and warnings: the pass-1 filter, the warning report after a line, and the final report
+// into the status window and NAME.ERR in the form the editor and the chain driver read.
+#pragma once
+#include <string>
+
+#include "compiler/core/state.h"
+
+namespace ky::compiler {
+
+// Fills the 100 messages with their numbers, then with the lines of the file (70 characters
+// each); false when the file cannot be read.
+bool LoadMessageTable(CompilerState& s, const std::string& path);
+
+// End of a line: in pass 1 forgets the errors about names not yet known, and turns 10nn into nn.
+void FilterLineError(CompilerState& s);
+
+void ReportWarning(CompilerState& s, int number);
+void ReportAsmBlockError(CompilerState& s, int number);
+void ReportFinalResult(CompilerState& s);
+
+}  // namespace ky::compiler

@@ -1,0 +1,222 @@
+#include "compiler/core/dispatch.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/source.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr size_t kMaxKeywordPosition = 13;  // a statement word is found within 13 characters
+constexpr size_t kMaxLabelLength = 16;
+
+enum class Match { Exact, Prefix, PrefixWhenUnmatched, Guard };
+
+struct Row {
+  const char* words;   // blank-separated statement words (for prefix rows: the prefix)
+  bool armsSingleStep;
+  bool executable;
+  bool firstBlock = false;  // statements that jump away or declare: no re-enable after them
+  Match match = Match::Exact;
+};
+
+// The statement words in the order they are compared. Arms single-step / executable as marked.
+const Row kRows[] = {
+    {"FOR", true, true, true},       {"NEXT", true, true, true},     {"GOTO", true, true, true},
+    {"GOSUB", true, true, true},     {"RETURN", true, true, true},   {"SLEEP", true, true, true},
+    {"DOZE", true, true, true},      {"ON", true, true, true},       {"RANDOM", true, true, true},
+    {"END", true, true, true},       {"ASM", true, false, true},     {"XTAL", false, false, true},
+    {"CLK1XTAL", false, false, true}, {"CALVAL", false, false, true}, {"DEFINE", false, false, true},
+    {"CONFIG", false, false, true},  {"REM", false, false, true},    {"DATE", false, false, true},
+    {"TIME", false, false, true},    {"TRIS", true, false, true},    {"INTERRUPT", true, true, true},
+    {"INTPROC", true, true, true},   {"INTEND", true, true, true},
+    {"CLRWDT", false, false},        {"$LRANGE", false, false},      {"$LIST", false, false},
+    {"$DBGLOFFS $VCFG $CCON $CCOFF", false, false},
+    {"$SELFPRG", false, true},
+    {"$DEBUG $TRON $TROFF $GSUBCNT $WDTUSR $NOLIBCW $OSCCON $PLLON $NDABO $INITVAR $/M_OBJ "
+     "$OBJ2HEX $LST2COD $OLDVAR $NCALDEF",
+     false, false},
+    {"CONF", false, false, false, Match::PrefixWhenUnmatched},
+    {"$I2C4X", false, false},        {"TXDDELAY", false, false},     {"ADDELAY", false, false},
+    {"LCDTYPE LCDCTRST", true, false},
+    {"DATA", false, false},
+    {"", false, false, false, Match::Guard},
+    {"LET INC DEC", true, true},
+    {"TOGGLE HIGH LOW REVERS SET RES", true, true},
+    {"INKEY", true, true},           {"INPUT", true, true},          {"POKE PEEK VARPTR", true, true},
+    {"EEDATA", false, false, false, Match::Prefix},
+    {"BITPOS", true, true},          {"OUTPUT", true, true},         {"PULSOUT", true, true},
+    {"READ WRITE", true, true},      {"ADINP", true, true},          {"PRINT PRINT_8_16", true, true},
+    {"SERIN SEROUT SETBAUD", true, true},
+    {"SOUND LOFREQ", true, true},    {"PLAY", true, true},           {"DTMFOUT", true, true},
+    {"BUTTON", true, true},          {"ERR", true, true},
+    {"SHL SHR ROTL ROTR ROTL8 ROTR8 SWAP", true, true},
+    {"LOOKUP", true, true},          {"OUTP", true, true},           {"INP", true, true},
+    {"LOOKDN", true, true},          {"PULSIN PULS_IN FREQIN RCTIME", true, true},
+    {"PWM", true, true},
+    {"LOCATE LCDINIT LCDWRITE VEREZOV LCDCLEAR LCDDELAY LCDHOME CURSON CURSOFF", true, true},
+    {"WAIT DELAY", true, true},      {"I2CINIT I2CHARDS", false, true},
+    {"I2CWRB I2CRDB I2CRDBN I2CWRITE I2CWR I2CREAD I2CRD I2CSP I2CST I2CSLAVE", true, true},
+    {"I2CDELAY", false, true},       {"CLOCK CLOCK0 CLOCK1", false, true},
+    {"READDATA RESTORE", true, true},
+    {"CONASC BINTOASC CONDEZ CONDEC BINTODEC BINTOBCD", true, true},
+    {"PCKEYOUT PCKEYINP", true, true},
+    {"SELFPROG", true, true},
+};
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool listContains(std::string_view words, std::string_view word) {
+  while (!words.empty()) {
+    size_t end = words.find(' ');
+    if (words.substr(0, end) == word) return true;
+    if (end == std::string_view::npos) break;
+    words.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// The key under which the row's generator is registered for this keyword.
+std::string generatorKey(const Row& row, const std::string& keyword) {
+  return row.match == Match::Exact ? keyword : std::string(row.words);
+}
+
+bool rowMatches(const Row& row, const std::string& keyword, bool matchedBefore) {
+  switch (row.match) {
+    case Match::Exact: return listContains(row.words, keyword);
+    case Match::Prefix: return startsWith(keyword, row.words);
+    case Match::PrefixWhenUnmatched: return !matchedBefore && startsWith(keyword, row.words);
+    case Match::Guard: return false;
+  }
+  return false;
+}
+
+bool guardApplies(const CompilerState& s) {
+  return s.InterruptsUsed && !s.InInterruptProc && s.Keyword != kNoKeyword &&
+         !IsTwelveBitCore(s) && !s.SaveAreaDefined;
+}
+
+// Interrupts off around a statement of the main program, so that the interrupt routine cannot
+// change the runtime registers the statement works in. SET GIE / RES INTCON,7 change the enable
+// bit themselves and must not be undone.
+void disableInterruptsBefore(CompilerState& s) {
+  if ((s.Keyword == "SET" || s.Keyword == "RES") &&
+      (startsWith(s.LineText, "GIE ") || startsWith(s.LineText, "INTCON,7"))) {
+    s.ReenableInterrupts = false;
+    return;
+  }
+  if (s.Pass == 2) EnsureFrame(s);  // the guard may be the first instruction of the program
+  EmitPlain(s, "bcf", "GIE");
+}
+
+void callGenerator(CompilerState& s, const std::string& key) {
+  if (Generator g = FindGenerator(key)) g(s, s.LineText);
+  else s.ErrorCode = 17;  // not yet compiled by this compiler: never silently dropped
+}
+
+}  // namespace
+
+std::string UpperOutsideQuotes(std::string text) {
+  bool inQuotes = false;
+  for (char& c : text) {
+    if (c == '"') inQuotes = !inQuotes;
+    else if (!inQuotes && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Worked example: "START: LOOP:  GOTO START " defines START and LOOP (the empty word between the
+// two blanks is skipped) and leaves Keyword GOTO, LineText "START ".
+void SplitLine(CompilerState& s, const std::string& input) {
+  std::string text = input.empty() ? " " : input;
+  if (text.back() != ' ') text += ' ';
+  s.Keyword.clear();
+  while (s.Keyword.empty()) {
+    size_t p = text.find(' ');
+    if (p == std::string::npos || p + 1 > kMaxKeywordPosition) {
+      p = text.find('(');
+      if (p == std::string::npos || p + 1 > kMaxKeywordPosition) p = text.find(':');
+    }
+    if (p == std::string::npos) {
+      s.Keyword = kNoKeyword;
+      break;
+    }
+    s.Keyword = text.substr(0, p);
+    if (text[p] == ':') {
+      if (s.Keyword.size() > kMaxLabelLength) s.ErrorCode = 63;
+      s.Keyword += ':';
+    }
+    text.erase(0, p + 1);
+    if (!s.Keyword.empty() && s.Keyword.back() == ':') {
+      if (!IsSkipping(s)) DefineLabel(s, s.Keyword);
+      s.Keyword.clear();
+    }
+  }
+  s.LineText = text;
+  if (s.Keyword == kNoKeyword) {
+    size_t eq = text.find('='), rem = text.find("REM");
+    if (eq != std::string::npos && rem != std::string::npos && eq < rem) s.Keyword.clear();
+  }
+}
+
+void ProcessLine(CompilerState& s, const std::string& line) {
+  SplitLine(s, UpperOutsideQuotes(line));
+  const std::string& kw = s.Keyword;
+  if (kw == "$IF" || kw == "$ELSE" || kw == "$ENDIF") {
+    Conditional(s, kw, s.LineText);
+  } else if (IsSkipping(s)) {
+    return;
+  } else if (kw == "$INCLUDE") {
+    OpenInclude(s, s.LineText);
+  } else if (kw == kIfStatement) {
+    callGenerator(s, kIfStatement);
+  } else {
+    Dispatch(s, false);
+  }
+}
+
+void Dispatch(CompilerState& s, bool assignmentAllowed) {
+  s.ReenableInterrupts = true;
+  s.SingleStepArmed = false;
+  if (s.Keyword == "INTPROC") s.InInterruptProc = true;
+  bool matched = false, executable = true;
+  for (const Row& row : kRows) {
+    if (row.match == Match::Guard) {
+      if (!matched && executable && guardApplies(s)) disableInterruptsBefore(s);
+      continue;
+    }
+    if (!rowMatches(row, s.Keyword, matched)) continue;
+    matched = true;
+    if (!row.executable) executable = false;
+    if (row.firstBlock) s.ReenableInterrupts = false;
+    if (row.armsSingleStep && s.DebugMode && !assignmentAllowed) s.SingleStepArmed = true;
+    callGenerator(s, generatorKey(row, s.Keyword));
+  }
+  bool noKeyword = s.Keyword == kNoKeyword;
+  if (!matched && !noKeyword && assignmentAllowed) {
+    // An assignment after THEN/ELSE is an executable statement like LET: it gets the re-enable
+    // that matches the disable written before it.
+    callGenerator(s, kAssignment);
+    matched = true;
+  }
+  FlushPendingComment(s);
+  if (matched || noKeyword) {
+    if (s.ReenableInterrupts && executable && guardApplies(s)) EmitPlain(s, "bsf", "GIE");
+    if (executable && s.WatchdogOn && !s.NoAutoClrwdt && !noKeyword) {
+      if (s.Pass == 2) EnsureFrame(s);
+      EmitInstruction(s, "clrwdt");
+    }
+  } else {
+    s.ErrorCode = 17;
+  }
+  if (s.Keyword == "INTEND") s.InInterruptProc = false;
+}
+
+}  // namespace ky::compiler

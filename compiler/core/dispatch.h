@@ -1,0 +1,25 @@
+// The line processor: upper-casing, labels and keyword (SplitLine), and the statement dispatch
+// with what every statement gets around it: source comment, interrupt guard, automatic clrwdt.
+#pragma once
+#include <string>
+
+#include "compiler/core/state.h"
+
+namespace ky::compiler {
+
+inline constexpr const char* kNoKeyword = "KEIN";
+
+// Upper case outside double quotes: PRINT "Hi" stays PRINT "Hi" with its string intact.
+std::string UpperOutsideQuotes(std::string text);
+
+// Cuts labels and the statement word off `text` into Keyword and LineText.
+void SplitLine(CompilerState& s, const std::string& text);
+
+// One logical line outside an ASM block.
+void ProcessLine(CompilerState& s, const std::string& line);
+
+// Calls the generator of Keyword with LineText. assignmentAllowed (after THEN/ELSE): a line
+// whose first word is no statement is an assignment without LET.
+void Dispatch(CompilerState& s, bool assignmentAllowed);
+
+}  // namespace ky::compiler

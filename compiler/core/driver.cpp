@@ -1,0 +1,166 @@
+#include "compiler/core/driver.h"
+
+#include <ctime>
+#include <iostream>
+
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "compiler/core/diagnostics.h"
+#include "compiler/core/dispatch.h"
+#include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/optimizer.h"
+#include "compiler/core/passloop.h"
+#include "compiler/core/source.h"
+#include "compiler/core/state.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr const char* kCaption = "Ky_DOD16-Compiler for PIC 16Cxx VER.6.0-3.4    07.07.2009";
+
+struct CommandLine {
+  std::string name;
+  std::string option;
+  bool hasName = false;
+};
+
+CommandLine readCommandLine(const std::vector<std::string>& args) {
+  size_t first = !args.empty() && args[0].rfind("/p", 0) == 0 ? 1 : 0;
+  CommandLine cl;
+  if (args.size() > first) {
+    cl.name = args[first];
+    cl.hasName = true;
+  }
+  if (args.size() > first + 1) cl.option = args[first + 1];
+  return cl;
+}
+
+void stampDateAndTime(CompilerState& s) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char date[40], time[40];
+  std::snprintf(date, sizeof date, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  s.DateText = date;
+  s.TimeText = time;
+}
+
+void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
+  s.Status.attach(call.console);
+  s.OptionArg = cl.option;
+  s.Status.setSilent(cl.option == "/R");
+  if (!cl.option.empty()) s.Status.statusLine(cl.option + " " + std::to_string(cl.option.size()));
+  s.ProgramDir = call.programDir;
+  s.Status.setLabel(kCaption);
+  s.Status.setLabel("Ky_DOD16 BASIC-Compiler");
+  if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
+    s.Status.addLine("Ky_DOD16.TXT file missing");
+  s.DeviceLine = "device  16C84,wdt_on,protect_off";
+  s.Device.DeviceName = "16C84";
+  ReadDeviceDefinitions(s);
+  ResetCompilerState(s);
+  stampDateAndTime(s);
+  s.Status.setCursor(3);
+}
+
+std::string askForName(CompilerState& s, const Invocation& call) {
+  s.Status.statusLine("name of BASIC-sourcefile ");
+  std::string name;
+  if (call.input) std::getline(*call.input, name);
+  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+bool openSource(CompilerState& s, const std::string& name) {
+  std::string base = baseName(name);
+  s.SourcePath = base;
+  s.SourceDir = folderOf(base);
+  return !base.empty() && LoadSourceFile(base + ".bas", s.Files[0]);
+}
+
+void runPassOne(CompilerState& s, const std::string& name) {
+  s.Status.setLabel(Message(s, 39) + ": " + name);
+  s.SourceName = UpperOutsideQuotes(s.SourcePath);
+  s.Out.open(resolveFile(s.SourcePath + ".SRC"));
+  WriteListingHeader(s);
+  s.ErrorCode = 0;
+  s.Status.statusLine("");
+  s.Pass = 1;
+  s.Status.setLabel(Message(s, 40));
+  RunPass(s);
+  s.Files[0].next = 0;
+  s.Out.close();
+  // an error inside the block ended the pass there: that error is the one to report
+  if (s.InAsmBlock && s.ErrorCode == 0) s.ErrorCode = 31;
+}
+
+void runPassTwo(CompilerState& s) {
+  s.Status.setLabel(Message(s, 45) + " ");
+  s.Out.open(resolveFile(s.SourcePath + ".SRC"));
+  s.DbgOut.open(resolveFile(s.SourcePath + ".DBG"));
+  s.Pass = 2;
+  WriteListingHeader(s);
+  ResetBeforePass2(s);
+  RunPass(s);
+  s.Status.setLabel(std::to_string(s.TotalLineCount) + "       ");
+  if (s.ErrorCode == 0 && s.CondLevel != 0) s.ErrorCode = 68;
+  if (s.ErrorCode == 0 && s.ForCount != s.NextCount) s.ErrorCode = 73;
+  if (s.ErrorCode == 0) {
+    s.Status.setLabel(Message(s, 41));
+    WriteProgramEnd(s);
+  }
+  WriteSymbolList(s);
+  s.DbgOut.close();
+}
+
+// Success: the finished text replaces NAME.SRC. It is rewritten in memory, so no temporary file
+// is left in the current folder.
+void finishSuccessfulCompilation(CompilerState& s) {
+  s.Status.setLabel(Message(s, 42));
+  s.Status.setLabel("... peep hole optimization");
+  s.Out.lines() = OptimizeOutput(s, s.Out.lines());
+  s.Out.line("");
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
+  s.Status.addLine(Message(s, 43));
+  s.ErrLines.push_back(Message(s, 43));
+  if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written
+  else writeLines(resolveFile(s.SourcePath + ".tds"), SymbolFileLines(s));
+}
+
+void writeResultFile(int result) {
+  writeLines(resolveFile(kResultFile), {std::to_string(result)});
+}
+
+}  // namespace
+
+int Hauptprogramm(const Invocation& call) {
+  RegisterStatementFamilies();
+  CompilerState s;
+  CommandLine cl = readCommandLine(call.args);
+  startUp(s, call, cl);
+  std::string name = cl.hasName ? cl.name : askForName(s, call);
+  bool sourceOpened = openSource(s, name);
+  if (sourceOpened) {
+    runPassOne(s, name);
+    s.ErrFileOpen = true;
+    s.ErrLines.clear();
+    if (s.ErrorCode == 0) runPassTwo(s);
+    if (s.ErrorCode == 0) finishSuccessfulCompilation(s);
+    else s.Out.close();
+    if (s.ErrorCode != 0) s.Status.statusLine(Message(s, 44) + ": " + name);
+  } else {
+    s.ErrorCode = 44;
+  }
+  if (s.ErrorCode == 31) ReportAsmBlockError(s, 31);
+  if (s.ErrorCode > 0 || s.WarningCount > 0) ReportFinalResult(s);
+  if (s.ErrFileOpen) writeLines(resolveFile(s.SourcePath + ".ERR"), s.ErrLines);
+  int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 ? kResultOk : kResultError;
+  writeResultFile(result);
+  return result;
+}
+
+}  // namespace ky::compiler

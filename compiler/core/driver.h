@@ -1,0 +1,25 @@
+// The compiler's top level: command line, both passes, the end of the compilation and the result
+// file. Reads like the pipeline it runs.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace ky::compiler {
+
+constexpr const char* kResultFile = "$$$RES.TC$";
+constexpr int kResultOk = 0;
+constexpr int kResultSourceMissing = 44;
+constexpr int kResultError = 1;
+
+struct Invocation {
+  std::vector<std::string> args;  // the command-line arguments after the program name
+  std::string programDir;         // folder of the executable and its data files
+  std::istream* input = nullptr;  // where the name is read when no argument is given
+  std::ostream* console = nullptr;
+};
+
+// One compilation; returns what it wrote into the result file (0, 44 or 1).
+int Hauptprogramm(const Invocation& call);
+
+}  // namespace ky::compiler

@@ -1,0 +1,349 @@
+#include "compiler/core/emit.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "compiler/core/frame.h"
+#include "compiler/core/symbols.h"
+
+namespace ky::compiler {
+
+const char* const kCompilerVersion = "Ky_DOD16 VER.6.0-3.4";
+
+namespace {
+
+constexpr const char* kIndent = "          ";
+constexpr char kMarker[] = "\xF8~\xF8";
+
+std::string upperCopy(std::string text, size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isLiteralInstruction(const std::string& upperMnemonic) {
+  return upperMnemonic.size() >= 5 && upperMnemonic.compare(3, 2, "LW") == 0;
+}
+
+// An operand on its way to the output: the text without bank tag and the bank it named.
+struct Operand {
+  std::string text;
+  int bank = 0;
+};
+
+// "B1~32" -> {"32", 1}; "B12~5" -> {"5", 12}; anything else stays as it is, bank 0.
+Operand stripBankTag(const std::string& text, int bank) {
+  if (text.size() >= 3 && text[2] == '~' && std::isdigit(static_cast<unsigned char>(text[1])))
+    return {text.substr(3), text[1] - '0'};
+  if (text.size() >= 4 && text[3] == '~' && std::isdigit(static_cast<unsigned char>(text[1])) &&
+      std::isdigit(static_cast<unsigned char>(text[2])))
+    return {text.substr(4), (text[1] - '0') * 10 + (text[2] - '0')};
+  return {text, bank};
+}
+
+std::string afterTilde(const std::string& text) {
+  size_t p = text.find('~');
+  return p == std::string::npos ? text : text.substr(p + 1);
+}
+
+// Symbol names are replaced by their resolved operand; the last entry of that name wins.
+Operand resolveOperand(const CompilerState& s, const std::string& text) {
+  Operand op{text, 0};
+  if (!s.OldVar && !text.empty())
+    for (const Symbol& sym : s.Symbols)
+      if (sym.name == text) op = {sym.replacement, sym.bank};
+  return stripBankTag(op.text, op.bank);
+}
+
+// $OLDVAR names carry their bank in their form: the third character "_" and a first letter
+// outside A, B, C, S, T, U mark bank 1 (e.g. "D_X", "D_X+1", "D_X+123").
+int oldVarBank(const std::string& t) {
+  bool formOk = t.size() == 3 || (t.size() == 5 && t.compare(3, 2, "+1") == 0) ||
+                (t.size() == 7 && t[3] == '+');
+  if (!formOk || t[2] != '_') return 0;
+  char first = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  return std::string_view("ABCSTU").find(first) == std::string_view::npos ? 1 : 0;
+}
+
+long numericValue(const std::string& text) {
+  if (text.empty() || text.size() > 9) return 0;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+  return std::stol(text);
+}
+
+void writeInstruction(CompilerState& s, const std::string& mnemonic, const std::string& operand,
+                      const std::string& extra, const char* suffix = "") {
+  std::string ops = operand;
+  if (!extra.empty()) ops += "," + extra;
+  ops += suffix;
+  WriteSrcLine(s, InstructionLine(mnemonic, ops));
+}
+
+void writeBankBits(CompilerState& s, const char* op, int bank) {
+  const char* reg = IsTwelveBitCore(s) ? "fsr" : "status";
+  if (bank & 1) {
+    WriteSrcLine(s, InstructionLine(op, std::string(reg) + ",5"));
+    ++s.ProgramWords;
+  }
+  if (bank & 2) {
+    WriteSrcLine(s, InstructionLine(op, std::string(reg) + ",6"));
+    ++s.ProgramWords;
+  }
+}
+
+void writeSingleStepHook(CompilerState& s) {
+  if (!s.SingleStepArmed || s.FrameBusy) return;
+  s.SingleStepArmed = false;
+  WriteSrcLine(s, InstructionLine("movlw", "$$ >> 8"));
+  WriteSrcLine(s, InstructionLine("movwf", "APCNT_H"));
+  WriteSrcLine(s, InstructionLine("movlw", "$ & 255"));
+  WriteSrcLine(s, InstructionLine("movwf", "APCNT_L"));
+  bool farCall = !IsEighteenSeries(s) && s.Device.RomSize > s.Device.PageSize;
+  WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_SSTEPy"));
+}
+
+// Inside ASM ... ENDASM: the fields as the user wrote them, no banks, no word count.
+void emitAsmBlockLine(CompilerState& s, const std::string& mnemonic, const Operand& first,
+                      const std::string& extra, const std::string& secondMnemonic,
+                      const Operand& second) {
+  std::string ops = first.text;
+  for (const std::string* field : {&extra, &secondMnemonic, &second.text})
+    if (!field->empty()) ops += "," + *field;
+  WriteSrcLine(s, InstructionLine(mnemonic, ops));
+}
+
+bool takesNoFileRegister(const std::string& upperMnemonic) {
+  static const char* const kNoFile[] = {"GOTO", "CLRWDT", "DAW",   "NOP",  "POP",  "PUSH", "RCALL",
+                                        "RESET", "RETFIE", "RETLW", "RETURN", "SLEEP", "CALL",
+                                        "BZ",   "BRA",    "BOV",   "BNZ",  "BNOV", "BNN",  "BNC",
+                                        "BN",   "BC",     "MOVLW", "MOVLB"};
+  for (const char* m : kNoFile)
+    if (upperMnemonic == m) return true;
+  return false;
+}
+
+// 18-series: access bank for bank 0 below 128 and bank 15 above 127, else movlb when the bank
+// differs from the one selected last on this line.
+void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& op,
+                  const std::string& extra) {
+  std::string up = upperCopy(mnemonic, 10);
+  bool literal = isLiteralInstruction(up);
+  bool noFile = takesNoFileRegister(up);
+  long value = numericValue(op.text);
+  bool access = !literal && !noFile && ((op.bank == 0 && value < 128) || (op.bank == 15 && value > 127));
+  bool movlb = false;
+  if (!literal && !access && !noFile && op.bank != s.CurrentBank18) {
+    WriteSrcLine(s, InstructionLine("movlb", std::to_string(op.bank)));
+    ++s.ProgramWords;
+    s.CurrentBank18 = op.bank;
+    movlb = true;
+  }
+  writeInstruction(s, mnemonic, op.text, extra, access ? ",A" : (movlb ? ",1" : ""));
+  ++s.ProgramWords;
+}
+
+void emitBanked(CompilerState& s, const std::string& mnemonic, const Operand& first,
+                const std::string& extra, const std::string& secondMnemonic, const Operand& second) {
+  bool literal1 = isLiteralInstruction(upperCopy(mnemonic, 10));
+  bool literal2 = isLiteralInstruction(upperCopy(secondMnemonic, 10));
+  if (first.bank != 0 && !literal1) writeBankBits(s, "bsf", first.bank);
+  writeInstruction(s, mnemonic, first.text, extra);
+  ++s.ProgramWords;
+  if (first.bank != 0 && !literal1 && second.bank != first.bank) writeBankBits(s, "bcf", first.bank);
+  if (secondMnemonic.empty()) return;
+  if (second.bank != 0 && !literal2) writeBankBits(s, "bsf", second.bank);
+  writeInstruction(s, secondMnemonic, second.text, {});
+  ++s.ProgramWords;
+  if (!literal2) writeBankBits(s, "bcf", second.bank);
+}
+
+}  // namespace
+
+std::string InstructionLine(const std::string& mnemonic, const std::string& operands) {
+  std::string line = kIndent + mnemonic;
+  if (!operands.empty()) {
+    if (mnemonic.size() < 10) line.append(10 - mnemonic.size(), ' ');
+    line += operands;
+  }
+  return line;
+}
+
+void WriteSrcLine(CompilerState& s, const std::string& text) { s.Out.line(text); }
+
+void WriteSourceComment(CompilerState& s, const std::string& text) {
+  if (text.empty() || text[0] != ';') {
+    WriteSrcLine(s, text);
+    return;
+  }
+  char count[16];
+  std::snprintf(count, sizeof count, "%05d", s.TotalLineCount);
+  WriteSrcLine(s, ";" + std::string(kMarker) + count + text.substr(1));
+}
+
+void FlushPendingComment(CompilerState& s) {
+  if (s.PendingComment.empty() || s.FrameBusy) return;
+  WriteSourceComment(s, s.PendingComment);
+  s.PendingComment.clear();
+}
+
+void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::string& operand,
+                     const std::string& extra, const std::string& secondOperand,
+                     const std::string& secondMnemonic) {
+  if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
+  Operand first = resolveOperand(s, operand);
+  Operand second = resolveOperand(s, secondOperand);
+  FlushPendingComment(s);
+  std::string mnem = mnemonic.find('~') != std::string::npos && mnemonic.size() >= 3 ? mnemonic.substr(3) : mnemonic;
+  std::string extraText = afterTilde(extra);
+  std::string mnem2 = afterTilde(secondMnemonic);
+  writeSingleStepHook(s);
+  if (s.InAsmBlock) {
+    emitAsmBlockLine(s, mnem, first, extraText, mnem2, second);
+  } else if (IsEighteenSeries(s)) {
+    emitEighteen(s, mnem, first, extraText);
+    if (!mnem2.empty()) emitEighteen(s, mnem2, second, {});
+  } else {
+    if (s.OldVar) {
+      first.bank = oldVarBank(first.text);
+      second.bank = oldVarBank(second.text);
+    }
+    emitBanked(s, mnem, first, extraText, mnem2, second);
+  }
+  s.CodeOnLine = true;
+}
+
+void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string& operand,
+                const std::string& extra, const std::string& secondOperand,
+                const std::string& secondMnemonic) {
+  FlushPendingComment(s);
+  writeSingleStepHook(s);
+  const char* suffix = IsEighteenSeries(s) ? ",A" : "";
+  writeInstruction(s, mnemonic, operand, extra, suffix);
+  ++s.ProgramWords;
+  if (secondMnemonic.empty()) return;
+  writeInstruction(s, secondMnemonic, secondOperand, {}, suffix);
+  ++s.ProgramWords;
+}
+
+void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
+  writeInstruction(s, mnemonic, operand, {}, IsEighteenSeries(s) ? ",A" : "");
+  ++s.ProgramWords;
+}
+
+void EmitLabel(CompilerState& s, const std::string& text) {
+  WriteSrcLine(s, text);
+  s.CurrentBank18 = -1;
+}
+
+void AddProgramWords(CompilerState& s, int n) {
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = 29;
+  s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
+}
+
+namespace {
+void bankBitsFor(CompilerState& s, const char* op, int address) {
+  if (IsEighteenSeries(s)) return;
+  if ((address >= 128 && address <= 254) || (address >= 385 && address <= 510))
+    EmitPlain(s, op, "status,5");
+  if (address >= 257 && address <= 510) EmitPlain(s, op, "status,6");
+}
+}  // namespace
+
+void SelectBank(CompilerState& s, int address) { bankBitsFor(s, "bsf", address); }
+void DeselectBank(CompilerState& s, int address) { bankBitsFor(s, "bcf", address); }
+
+int FindLabel(const CompilerState& s, const std::string& name) {
+  for (size_t i = 0; i < s.LabelTable.size(); ++i)
+    if (s.LabelTable[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void DefineLabel(CompilerState& s, const std::string& labelWithColon) {
+  s.DbgLabel = labelWithColon;
+  if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
+  std::string name = labelWithColon;
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (s.Pass == 2) {
+    EmitLabel(s, name);
+    int k = FindLabel(s, name);
+    if (k >= 0) s.LabelTable[k].words = s.ProgramWords;
+    return;
+  }
+  if (FindLabel(s, name) >= 0 || LookupSymbol(s, name) >= 0) {
+    s.ErrorCode = 1;
+    return;
+  }
+  if (static_cast<int>(s.LabelTable.size()) >= kMaxLabels) {
+    s.ErrorCode = 2;  // the table is full: the label is not kept
+    return;
+  }
+  s.LabelTable.push_back({name, s.ProgramWords, s.DataItemCount});
+}
+
+void WriteListingHeader(CompilerState& s) {
+  WriteSrcLine(s, ";>---------------------------------------------<");
+  WriteSrcLine(s, ";>        Ky_DOD16 PIC BASIC Compiler          <");
+  WriteSrcLine(s, ";>        BASIC to PIC assembler, Linux        <");
+  WriteSrcLine(s, ";>---------------------------------------------<");
+  WriteSrcLine(s, ";source file:   " + s.SourceName + ".BAS");
+  WriteSrcLine(s, ";compiler:      " + std::string(kCompilerVersion));
+  WriteSrcLine(s, ";compiled:      " + s.DateText + " " + s.TimeText);
+  WriteSrcLine(s, "");
+}
+
+}  // namespace ky::compiler
+
+namespace ky::compiler {
+
+// Worked example: the line "LOOP: GOTO START" gives "LOOP\START\LOOP:    GOTO START": the
+// label field, then the label padded to eight and the statement moved to column ten.
+void WriteDebugRecord(CompilerState& s) {
+  if (!s.CodeOnLine || s.Keyword == "INTERRUPT" || s.Keyword == "EQU" ||
+      s.ProgramWords == s.LastDbgWords)
+    return;
+  std::string target = (s.Keyword == "GOTO" || s.Keyword == "GOSUB") && s.TokenCount >= 1 ? s.Tokens[1] : "";
+  std::string labelField = "$$*";
+  std::string raw = s.RawLine;
+  if (s.InAsmBlock && !raw.empty() && raw[0] != ' ') {
+    size_t blank = raw.find(' ');
+    std::string word = raw.substr(0, blank);
+    raw.erase(0, blank == std::string::npos ? raw.size() : blank);
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    labelField = word;
+    s.DbgLabel = word + ":";
+  }
+  if (s.DbgLabel.size() < 8) s.DbgLabel.append(8 - s.DbgLabel.size(), ' ');
+  size_t colon = raw.find(':');
+  if (colon != std::string::npos && colon < 10) {
+    labelField = raw.substr(0, colon);
+    raw = std::string(colon + 1, ' ') + raw.substr(colon + 1);
+  }
+  if (!s.IfGotoTarget.empty()) labelField += "\\" + s.IfGotoTarget;
+  if (!target.empty()) labelField += "\\" + target;
+  size_t leading = raw.find_first_not_of(' ');
+  if (leading == std::string::npos) leading = raw.size();
+  if (leading < 9) raw.insert(0, 9 - leading, ' ');
+  raw.erase(0, std::min(s.DbgLabel.size(), raw.size()));
+  s.DbgOut.line(labelField + "\\" + s.DbgLabel + raw);
+  s.LastDbgWords = s.ProgramWords;
+  s.DbgLabel.clear();
+}
+
+void WriteSymbolList(CompilerState& s) {
+  s.DbgOut.line("SYMBOLE");
+  for (size_t k = 0; k < 255; ++k)
+    s.DbgOut.line(k < s.Symbols.size() ? s.Symbols[k].replacement + "=" + s.Symbols[k].name : "........");
+}
+
+std::vector<std::string> SymbolFileLines(const CompilerState& s) {
+  std::vector<std::string> lines;
+  size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
+  for (size_t k = first; k < s.Symbols.size(); ++k) {
+    const Symbol& sym = s.Symbols[k];
+    lines.push_back(sym.name + (sym.kind == 'C' ? "~C~" : "~") + sym.replacement);
+  }
+  return lines;
+}
+
+}  // namespace ky::compiler

@@ -1,0 +1,43 @@
+// Writing the assembler output. Every generator writes through these operations, so the line
+// layout, bank selection, source comments and the program-word count live in one place.
+#pragma once
+#include <string>
+
+#include "compiler/core/state.h"
+
+namespace ky::compiler {
+
+// "          movwf     PORTB": ten blanks, the mnemonic padded to ten, then the operands.
+std::string InstructionLine(const std::string& mnemonic, const std::string& operands);
+
+void WriteSrcLine(CompilerState& s, const std::string& text);
+// ";text" becomes ";" F8h "~" F8h + the line count in five digits + "text".
+void WriteSourceComment(CompilerState& s, const std::string& text);
+// Writes the pending source comment of the line (not while the frame is being written).
+void FlushPendingComment(CompilerState& s);
+
+void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::string& operand = {},
+                     const std::string& extra = {}, const std::string& secondOperand = {},
+                     const std::string& secondMnemonic = {});
+void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string& operand = {},
+                const std::string& extra = {}, const std::string& secondOperand = {},
+                const std::string& secondMnemonic = {});
+void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string& operand = {});
+void EmitLabel(CompilerState& s, const std::string& text);
+void AddProgramWords(CompilerState& s, int n);
+void SelectBank(CompilerState& s, int address);
+void DeselectBank(CompilerState& s, int address);
+
+// A user label at the start of a line, with its colon: pass 1 records it, pass 2 writes it.
+void DefineLabel(CompilerState& s, const std::string& labelWithColon);
+int FindLabel(const CompilerState& s, const std::string& name);
+
+void WriteListingHeader(CompilerState& s);
+// NAME.DBG: one record per line that produced code, then the symbol list; NAME.tds symbols.
+void WriteDebugRecord(CompilerState& s);
+void WriteSymbolList(CompilerState& s);
+std::vector<std::string> SymbolFileLines(const CompilerState& s);
+
+extern const char* const kCompilerVersion;
+
+}  // namespace ky::compiler

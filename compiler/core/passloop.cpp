@@ -1,0 +1,70 @@
+#include "compiler/core/passloop.h"
+
+#include <algorithm>
+
+#include "compiler/core/diagnostics.h"
+#include "compiler/core/dispatch.h"
+#include "compiler/core/emit.h"
+#include "compiler/core/source.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr const char* kContinuation = "{+}";
+
+std::string readDetabbed(CompilerState& s) {
+  std::string line = ReadPhysicalLine(s);
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return line;
+}
+
+void countLine(CompilerState& s) {
+  ++s.TotalLineCount;
+  if (s.ReadingInclude) ++s.IncludeLineNumber[s.IncludeLevel];
+  else ++s.MainLineNumber;
+}
+
+// "{+}" after the first column continues the line on the next one. A chain that meets the end of
+// the file appends an empty text and ends there.
+std::string joinContinuation(CompilerState& s, std::string line) {
+  size_t mark = line.find(kContinuation, 1);
+  if (mark == std::string::npos) return line;
+  line.resize(mark);
+  for (bool more = true; more;) {
+    std::string next = readDetabbed(s);
+    next.erase(0, std::min(next.find_first_not_of(' '), next.size()));
+    countLine(s);
+    size_t nextMark = next.find(kContinuation, 1);
+    more = nextMark != std::string::npos;
+    line += next.substr(0, nextMark);
+    if (line.size() > kMaxLogicalLine) s.ErrorCode = 48;
+  }
+  return line;
+}
+
+void processOneLine(CompilerState& s) {
+  ResetLineState(s);
+  std::string line = joinContinuation(s, readDetabbed(s));
+  countLine(s);
+  s.PendingComment = ";" + line;
+  s.RawLine = line;
+  if (size_t apostrophe = line.find('\''); apostrophe != std::string::npos)
+    line.replace(apostrophe, 1, "REM ");
+  if (s.InAsmBlock) ProcessAsmLine(s, line);
+  else ProcessLine(s, line);
+  if (!s.InAsmBlock) FlushPendingComment(s);
+  if (s.Pass == 2) WriteDebugRecord(s);
+  s.PendingComment.clear();
+  FilterLineError(s);
+  if (s.PendingWarning != 0) ReportWarning(s, s.PendingWarning);
+}
+
+}  // namespace
+
+void RunPass(CompilerState& s) {
+  s.PendingWarning = 0;
+  while (SourceRemaining(s) && s.ErrorCode == 0) processOneLine(s);
+}
+
+}  // namespace ky::compiler

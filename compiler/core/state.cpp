@@ -1,0 +1,105 @@
+#include "compiler/core/state.h"
+
+namespace ky::compiler {
+
+bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.Device.DeviceName); }
+bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.Device.DeviceName); }
+
+void ReadDeviceDefinitions(CompilerState& s) {
+  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device);
+}
+
+std::string Message(const CompilerState& s, int number) {
+  if (number >= 1 && number <= static_cast<int>(s.MessageTable.size()))
+    return s.MessageTable[number - 1];
+  return std::to_string(number);
+}
+
+void ResetCompilerState(CompilerState& s) {
+  ResetDeviceRecord(s.Device);
+  s.Symbols.clear();
+  s.FirstUserSymbol = 0;
+  s.LabelTable.clear();
+  s.DataItemCount = 0;
+  s.TokenCount = 0;
+  s.IncludeLevel = 0;
+  s.ReadingInclude = false;
+  s.CondLevel = 0;
+  s.CondSkip.fill(false);
+  s.InAsmBlock = false;
+  s.InInterruptProc = false;
+  s.InterruptsUsed = false;
+  s.SaveAreaDefined = false;
+  s.WatchdogOn = false;
+  s.NoAutoClrwdt = false;
+  s.DebugMode = false;
+  s.TraceOn = false;
+  s.CarryCheck = true;
+  s.GosubCounting = false;
+  s.NoLibClrwdt = false;
+  s.OscconValue = 0x60;
+  s.OscconWanted = false;
+  s.VcfgValue = 0;
+  s.VcfgSet = false;
+  s.DbgLineOffset.clear();
+  s.PllOn = false;
+  s.NoDataLimit = false;
+  s.InitVariables = false;
+  s.ObjectLinesWritten = false;
+  s.ObjectFileMode = false;
+  s.OldVar = false;
+  s.ConfigBytes.fill(0xFF);
+  s.ConfigLines.clear();
+  s.LowVoltageProg = s.WakeOnChange = s.PullUpsGp = s.PullUpsRb = false;
+  s.Timer0Internal = false;
+  s.PrescalerToWdt = true;
+  s.PrescalerValue = 7;
+  s.Timer0FallingEdge = false;
+  s.OptionValue = 0xFF;
+  s.InternalRcOsc = false;
+  s.CalibrationWord = true;
+  s.CalibrationValue = 128;
+  s.AdConfigured = false;
+  s.AdValue = s.AnselValue = s.AnselhValue = -1;
+  s.AdRightJustified = true;
+  s.AdNotStarted = false;
+  s.CmconUsed = s.VrconUsed = false;
+  s.CmconValue = s.VrconValue = 0;
+  s.Arith32Defined = false;
+  s.StackDefined = false;
+  s.StackArea.clear();
+  s.SoftSerialIn = s.SoftSerialOut = false;
+  s.AllocStarted = false;
+  s.AllocBlock = s.AllocBase = s.AllocLimit = 0;
+  s.AllocUsed = -1;
+  s.I2C4x = false;
+  s.ForCount = 0;
+  s.NextCount = 0;
+  s.ProgramWords = 0;
+  s.FrameWritten = false;
+  s.FrameBusy = false;
+}
+
+void ResetBeforePass2(CompilerState& s) {
+  s.ProgramWords = 0;
+  s.TotalLineCount = 0;
+  s.MainLineNumber = 0;
+  s.IncludeLevel = 0;
+  s.ReadingInclude = false;
+  s.IncludeLineNumber[0] = 0;
+  // FOR and NEXT are counted again so that the end-of-pass check sees one pass only
+  s.ForCount = 0;
+  s.NextCount = 0;
+}
+
+void ResetLineState(CompilerState& s) {
+  s.PendingWarning = 0;
+  s.TokenCount = 0;
+  s.CurrentBank18 = -1;
+  s.CodeOnLine = false;
+  s.Width16 = false;
+  s.Width32 = false;
+  s.SingleStepArmed = false;
+}
+
+}  // namespace ky::compiler

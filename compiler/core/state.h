@@ -1,0 +1,189 @@
+// The one record of a compilation. Every phase of the compiler reads and writes these fields;
+// the names follow the documented field names so that each phase can be checked against them.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/core/device.h"
+#include "compiler/core/output.h"
+#include "compiler/core/status.h"
+
+namespace ky::compiler {
+
+constexpr int kMaxIncludeLevel = 9;
+constexpr int kMaxCondLevel = 15;
+constexpr int kMaxTokens = 50;
+constexpr int kMaxLabels = 254;       // the 255th label is error 2
+constexpr int kMessageCount = 100;
+constexpr size_t kMessageWidth = 70;
+constexpr size_t kMaxLogicalLine = 230;
+
+// Start-up device definitions: the section of "16C84" in the device file; a missing file is not
+// an error here (the first device selection reports it).
+struct CompilerState;
+void ReadDeviceDefinitions(CompilerState& s);
+
+// The lines of one source file and the position of the next one to read.
+struct SourceText {
+  std::vector<std::string> lines;
+  size_t next = 0;
+  bool atEnd() const { return next >= lines.size(); }
+  std::string read() { return atEnd() ? std::string() : lines[next++]; }
+};
+
+struct Label {
+  std::string name;
+  uint16_t words = 0;   // ProgramWords at the label
+  int dataItems = 0;    // DATA items defined before it (for RESTORE)
+};
+
+struct Symbol {
+  std::string name;
+  std::string replacement;  // resolved operand, e.g. B1~32 or B0~6,3, or a value
+  long address = 0;         // explicit definitions: RAM address or constant value
+  char kind = 0;            // B, W, D, C, X ... (0 for predefined and AUTO symbols)
+  int bank = 0;
+};
+
+struct CompilerState {
+  // driver and passes
+  int Pass = 0;
+  int ErrorCode = 0;
+  int PendingWarning = 0;
+  int WarningCount = 0;
+  int TotalLineCount = 0;
+  int MainLineNumber = 0;
+  int IncludeLevel = 0;
+  std::array<int, kMaxIncludeLevel + 1> IncludeLineNumber{};     // index 1..9
+  std::array<std::string, kMaxIncludeLevel + 1> IncludeName{};   // index 1..9
+  bool ReadingInclude = false;
+  std::string LineText;
+  std::string PendingComment;
+  std::string RawLine;
+  bool InAsmBlock = false;
+  int CondLevel = 0;
+  std::array<bool, kMaxCondLevel + 1> CondSkip{};
+  std::string SourceName;   // upper-cased, without extension: texts and ERR lines
+  std::string SourcePath;   // as the user spelled it, without extension: output files
+  std::string SourceDir;
+  std::string ProgramDir;
+  std::string OptionArg;
+  std::vector<std::string> MessageTable;  // entry k-1 is message k
+  DeviceRecord Device;  // Device.DeviceName is the selected device
+  std::string DeviceLine = "device  16C84,wdt_on,protect_off";
+  std::string DateText, TimeText;
+
+  // line splitting and dispatch
+  std::string Keyword;
+  bool InInterruptProc = false;
+  bool ReenableInterrupts = false;
+  bool InterruptsUsed = false;
+  bool SaveAreaDefined = false;
+  bool WatchdogOn = false;
+  bool NoAutoClrwdt = false;
+  bool DebugMode = false;
+  bool TraceOn = false;
+  bool SingleStepArmed = false;
+
+  // directive switches
+  bool CarryCheck = true;       // $CCON / $CCOFF
+  bool GosubCounting = false;   // $GSUBCNT
+  bool NoLibClrwdt = false;     // $NOLIBCW
+  int OscconValue = 0x60;       // $OSCCON
+  bool OscconWanted = false;
+  int VcfgValue = 0;            // $VCFG
+  bool VcfgSet = false;
+  std::string DbgLineOffset;    // $DBGLOFFS
+  bool PllOn = false;           // $PLLON
+  bool NoDataLimit = false;     // $NDABO
+  bool InitVariables = false;   // $INITVAR
+  bool ObjectLinesWritten = false;  // the object-file LIST lines are in the output
+  bool ObjectFileMode = false;      // $OBJ2HEX
+  bool OldVar = false;              // $OLDVAR
+  bool I2C4x = false;           // $I2C4X
+
+  // device selection and configuration word (DEFINE DEVICE, CONFIG, CONFn)
+  std::array<int, 14> ConfigBytes{};  // CONF0..CONF13, FFh after the reset
+  std::vector<std::string> ConfigLines;
+  bool LowVoltageProg = false;
+  bool WakeOnChange = false, PullUpsGp = false, PullUpsRb = false;
+  bool Timer0Internal = false;
+  bool PrescalerToWdt = true;
+  int PrescalerValue = 7;
+  bool Timer0FallingEdge = false;
+  int OptionValue = 0xFF;
+  bool InternalRcOsc = false;
+  bool CalibrationWord = true;     // cleared by $NCALDEF
+  int CalibrationValue = 128;      // CALVAL
+  bool AdConfigured = false;
+  int AdValue = -1, AnselValue = -1, AnselhValue = -1;
+  bool AdRightJustified = true;
+  bool AdNotStarted = false;
+  bool CmconUsed = false;
+  int CmconValue = 0;
+  bool VrconUsed = false;
+  int VrconValue = 0;
+
+  // DEFINE state
+  bool Arith32Defined = false;
+  bool StackDefined = false;
+  std::string StackArea;
+  bool SoftSerialIn = false, SoftSerialOut = false;
+  bool AllocStarted = false;  // the AUTO allocator has taken block 0 from the device record
+  int AllocBlock = 0, AllocBase = 0, AllocLimit = 0, AllocUsed = -1;
+
+  // counts kept for the end-of-pass checks of FOR and NEXT
+  int ForCount = 0;
+  int NextCount = 0;
+
+  // emission
+  uint16_t ProgramWords = 0;
+  int CurrentBank18 = -1;
+  bool FrameWritten = false;
+  bool FrameBusy = false;
+  bool CodeOnLine = false;
+  uint16_t LastDbgWords = 0;
+  std::string DbgLabel;
+  std::string IfGotoTarget;
+  std::vector<Label> LabelTable;
+  int DataItemCount = 0;
+
+  // symbols (device symbols first, then the user's)
+  std::vector<Symbol> Symbols;
+  int FirstUserSymbol = 0;  // entry number (from 1) of the first user symbol; 0 = not yet set
+
+  // tokens of the current statement, numbered from 1 (Tokens[0] unused)
+  std::array<std::string, kMaxTokens + 2> Tokens{};
+  int TokenCount = 0;
+
+  // per-line width flags of expressions
+  bool Width16 = false;
+  bool Width32 = false;
+
+  // the main source (level 0) and the include files of levels 1..9
+  std::array<SourceText, kMaxIncludeLevel + 1> Files;
+
+  // the open assembler output and the status window
+  OutputFile Out;
+  OutputFile DbgOut;  // NAME.DBG: line records and symbol list
+  StatusWindow Status;
+  std::vector<std::string> ErrLines;   // NAME.ERR as it grows
+  bool ErrFileOpen = false;
+};
+
+// The state reset before pass 1: tables, requests, flags.
+void ResetCompilerState(CompilerState& s);
+// What pass 2 starts afresh (everything else carries over from pass 1).
+void ResetBeforePass2(CompilerState& s);
+// What every line starts afresh.
+void ResetLineState(CompilerState& s);
+
+// Message k of the message table, or its number when the table has no text for it.
+std::string Message(const CompilerState& s, int number);
+
+bool IsTwelveBitCore(const CompilerState& s);
+bool IsEighteenSeries(const CompilerState& s);
+
+}  // namespace ky::compiler

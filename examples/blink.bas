@@ -1,0 +1,9 @@
+' blink.bas: an LED on RB.0 blinks once a second
+DEFINE DEVICE 16F84A
+XTAL 4
+
+LOOP: HIGH RB.0
+      WAIT 500
+      LOW RB.0
+      WAIT 500
+      GOTO LOOP

@@ -1,0 +1,204 @@
+// Every instruction of both cores, with the edge values of its operands, must give the same
+// words as gputils' gpasm. The pseudo-instructions are compared with the machine sequences
+// they stand for, written out here independently of the assembler's own tables.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "assembler/assembler.h"
+#include "assembler/instruction_set.h"
+#include "common/process.h"
+#include "common/textfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string findGpasm() {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin";
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && fs::exists(dir + "/gpasm")) return dir + "/gpasm";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Word address -> word, from an Intel HEX file (INHX32 extended addresses honoured).
+std::map<int, int> readHexWords(const std::string& path) {
+  std::map<int, int> words;
+  auto lines = ky::readLines(path);
+  if (!lines) return words;
+  int upper = 0;
+  for (const std::string& l : *lines) {
+    if (l.size() < 11 || l[0] != ':') continue;
+    int count = std::stoi(l.substr(1, 2), nullptr, 16);
+    int addr = std::stoi(l.substr(3, 4), nullptr, 16);
+    int type = std::stoi(l.substr(7, 2), nullptr, 16);
+    if (type == 4) upper = std::stoi(l.substr(9, 4), nullptr, 16) << 16;
+    if (type != 0) continue;
+    for (int i = 0; i + 1 < count; i += 2) {
+      int lo = std::stoi(l.substr(9 + 2 * i, 2), nullptr, 16);
+      int hi = std::stoi(l.substr(11 + 2 * i, 2), nullptr, 16);
+      words[(upper + addr + i) / 2] = hi * 256 + lo;
+    }
+  }
+  return words;
+}
+
+struct CoreSetup {
+  za::Core core;
+  const char* ourDevice;
+  const char* gpasmProcessor;
+  int maxFile;
+  int maxGoto;
+  int maxCall;
+};
+
+const CoreSetup kMidrange = {za::Core::Midrange14, "16F877A", "16f877a", 127, 2047, 2047};
+const CoreSetup kBaseline = {za::Core::Baseline12, "16C57", "16c57", 31, 511, 255};
+
+// One instruction line per operand combination at the edges of each operand's range.
+std::vector<std::string> machineLines(const CoreSetup& s) {
+  std::vector<std::string> out;
+  for (const za::MachineOp& op : za::machineOps(s.core)) {
+    std::string m(op.mnemonic);
+    auto add = [&](const std::string& operands) { out.push_back(m + " " + operands); };
+    switch (op.operands) {
+      case za::OperandClass::None: out.push_back(m); break;
+      case za::OperandClass::File:
+        for (int f : {0, 1, s.maxFile}) add(std::to_string(f));
+        break;
+      case za::OperandClass::FileDest:
+        for (int f : {0, s.maxFile})
+          for (int d : {0, 1}) add(std::to_string(f) + "," + std::to_string(d));
+        break;
+      case za::OperandClass::FileBit:
+        for (int f : {0, 9, s.maxFile})
+          for (int b : {0, 3, 7}) add(std::to_string(f) + "," + std::to_string(b));
+        break;
+      case za::OperandClass::Literal8:
+        for (int k : {0, 1, 128, 255}) add(std::to_string(k));
+        break;
+      case za::OperandClass::Address:
+        for (int a : {0, 1, m == "call" ? s.maxCall : s.maxGoto}) add(std::to_string(a));
+        break;
+      case za::OperandClass::TrisPort:
+        for (int p : {5, 6, 7}) add(std::to_string(p));
+        break;
+    }
+  }
+  return out;
+}
+
+struct PseudoCase {
+  const char* ours;
+  const char* machine;  // the same program as gpasm reads it, lines separated by "|"
+};
+
+// Status is register 3 (C bit 0, DC bit 1, Z bit 2); the long forms set both page bits.
+const PseudoCase kMidrangePseudo[] = {
+    {"jz 100", "btfsc 3,2|goto 100"},        {"jnz 100", "btfss 3,2|goto 100"},
+    {"jc 100", "btfsc 3,0|goto 100"},        {"jnc 100", "btfss 3,0|goto 100"},
+    {"jdc 100", "btfsc 3,1|goto 100"},       {"jb 33,5,7", "btfsc 33,5|goto 7"},
+    {"jnb 127,0,2047", "btfss 127,0|goto 2047"}, {"cc 1000", "btfsc 3,0|call 1000"},
+    {"lcall 1500", "bcf 10,3|bcf 10,4|call 1500"}, {"lcall 3000", "bsf 10,3|bcf 10,4|call 3000"},
+    {"lcall 5000", "bcf 10,3|bsf 10,4|call 5000"}, {"ljmp 8000", "bsf 10,3|bsf 10,4|goto 8000"},
+};
+const PseudoCase kBaselinePseudo[] = {
+    {"jz 100", "btfsc 3,2|goto 100"},  {"jnb 31,7,511", "btfss 31,7|goto 511"},
+    {"cc 200", "btfsc 3,0|call 200"},  {"lcall 1100", "bcf 3,5|bsf 3,6|call 1100"},
+    {"ljmp 700", "bsf 3,5|bcf 3,6|goto 700"}, {"lcall 1560", "bsf 3,5|bsf 3,6|call 1560"},
+};
+
+class GpasmDifferential : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_gpasm = findGpasm();
+    if (m_gpasm.empty()) GTEST_SKIP() << "gpasm (gputils) is not installed";
+    m_dir = fs::temp_directory_path() / ("za_gpasm_" + std::to_string(::getpid()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    if (!m_dir.empty()) fs::remove_all(m_dir);
+  }
+
+  std::map<int, int> gpasmWords(const CoreSetup& s, const std::vector<std::string>& lines) {
+    std::vector<std::string> src = {std::string("        list p=") + s.gpasmProcessor + ", r=dec",
+                                    "        org 0"};
+    for (const auto& l : lines) src.push_back("        " + l);
+    src.push_back("        end");
+    std::string asmPath = (m_dir / "g.asm").string();
+    std::string hexPath = (m_dir / "g.hex").string();
+    EXPECT_TRUE(ky::writeLines(asmPath, src));
+    ky::Started p = ky::startProcess(m_gpasm, {"-q", "-o", hexPath, asmPath}, m_dir.string());
+    EXPECT_TRUE(p.ok());
+    auto status = ky::waitProcess(p.pid, {}, std::chrono::milliseconds(20000));
+    EXPECT_EQ(status, std::optional<int>(0)) << "gpasm refused the source";
+    return readHexWords(hexPath);
+  }
+
+  std::map<int, int> ourWords(const CoreSetup& s, const std::vector<std::string>& lines) {
+    std::vector<std::string> src = {std::string("          device    ") + s.ourDevice};
+    for (const auto& l : lines) src.push_back("          " + l);
+    za::Assembly a = za::assemble(src);
+    for (const auto& e : a.errors) ADD_FAILURE() << "line " << e.line << ": " << e.text << " in " << src[e.line - 1];
+    std::map<int, int> words;
+    for (int w = 0; w < za::kIdAddress; ++w)
+      if (a.image[w] >= 0) words[w] = a.image[w];
+    return words;
+  }
+
+  void compare(const CoreSetup& s, const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
+               const std::vector<std::string>& shown) {
+    auto mine = ourWords(s, ours);
+    auto ref = gpasmWords(s, theirs);
+    ASSERT_FALSE(ref.empty());
+    ASSERT_EQ(mine.size(), ref.size());
+    for (const auto& [addr, word] : ref) {
+      std::string what = addr < static_cast<int>(shown.size()) ? shown[addr] : "?";
+      EXPECT_EQ(mine[addr], word) << "word " << addr << " of " << what;
+    }
+  }
+
+  void compareMachine(const CoreSetup& s) {
+    auto lines = machineLines(s);
+    compare(s, lines, lines, lines);
+  }
+
+  template <size_t N>
+  void comparePseudo(const CoreSetup& s, const PseudoCase (&cases)[N]) {
+    std::vector<std::string> ours, theirs, shown;
+    for (const auto& c : cases) {
+      ours.push_back(c.ours);
+      std::string m = c.machine;
+      size_t start = 0;
+      while (true) {
+        size_t bar = m.find('|', start);
+        theirs.push_back(m.substr(start, bar - start));
+        shown.push_back(c.ours);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+      }
+    }
+    compare(s, ours, theirs, shown);
+  }
+
+  std::string m_gpasm;
+  fs::path m_dir;
+};
+
+TEST_F(GpasmDifferential, MidrangeInstructions) { compareMachine(kMidrange); }
+TEST_F(GpasmDifferential, BaselineInstructions) { compareMachine(kBaseline); }
+TEST_F(GpasmDifferential, MidrangePseudoInstructions) { comparePseudo(kMidrange, kMidrangePseudo); }
+TEST_F(GpasmDifferential, BaselinePseudoInstructions) { comparePseudo(kBaseline, kBaselinePseudo); }
+
+}  // namespace

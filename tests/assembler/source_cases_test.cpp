@@ -1,0 +1,117 @@
+// Each file in cases/ is a small source with its expectations written beside the lines:
+//   "; = 0x3007 0x2800"   the words this line assembles to (for an EQU line: its value)
+//   "; error: text"       an error on this line whose message contains the text
+//   "; config = 0x3F3A"   the configuration word of the whole file
+// Any error that no line expects fails the case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "assembler/assembler.h"
+#include "common/textfile.h"
+
+namespace {
+
+struct Expectation {
+  int line;
+  std::vector<uint32_t> words;
+  std::string errorText;
+  bool hasWords = false;
+};
+
+std::vector<uint32_t> parseWords(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<uint32_t> out;
+  std::string w;
+  while (in >> w) out.push_back(static_cast<uint32_t>(std::stoul(w, nullptr, 16)));
+  return out;
+}
+
+struct CaseFile {
+  std::vector<std::string> lines;
+  std::vector<Expectation> expectations;
+  std::optional<uint32_t> config;
+};
+
+CaseFile readCase(const std::string& path) {
+  CaseFile c;
+  auto lines = ky::readLines(path);
+  if (!lines) return c;
+  c.lines = *lines;
+  for (size_t i = 0; i < c.lines.size(); ++i) {
+    const std::string& l = c.lines[i];
+    size_t semi = l.find(';');
+    if (semi == std::string::npos) continue;
+    std::string comment = l.substr(semi + 1);
+    while (!comment.empty() && comment[0] == ' ') comment.erase(0, 1);
+    Expectation e{static_cast<int>(i + 1), {}, {}, false};
+    if (comment.rfind("= ", 0) == 0) {
+      e.words = parseWords(comment.substr(2));
+      e.hasWords = true;
+      c.expectations.push_back(e);
+    } else if (comment.rfind("error: ", 0) == 0) {
+      e.errorText = comment.substr(7);
+      c.expectations.push_back(e);
+    } else if (comment.rfind("config = ", 0) == 0) {
+      c.config = static_cast<uint32_t>(std::stoul(comment.substr(9), nullptr, 16));
+    }
+  }
+  return c;
+}
+
+std::vector<uint32_t> wordsOfLine(const za::Assembly& a, int line) {
+  const za::ListingEntry& e = a.listing[line - 1];
+  if (e.value) return {static_cast<uint32_t>(*e.value)};
+  std::vector<uint32_t> out;
+  for (int k = 0; k < e.wordCount; ++k) out.push_back(static_cast<uint32_t>(a.image[e.address + k]));
+  return out;
+}
+
+std::vector<std::string> caseFiles() {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(KY_ASSEMBLER_CASES))
+    if (e.path().extension() == ".src") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class SourceCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SourceCase, AssemblesAsAnnotated) {
+  CaseFile c = readCase(std::string(KY_ASSEMBLER_CASES) + "/" + GetParam());
+  ASSERT_FALSE(c.lines.empty());
+  ASSERT_FALSE(c.expectations.empty()) << "a case file must expect something";
+  za::Assembly a = za::assemble(c.lines);
+  std::vector<bool> errorExpected(a.errors.size(), false);
+  for (const Expectation& e : c.expectations) {
+    SCOPED_TRACE("line " + std::to_string(e.line) + ": " + c.lines[e.line - 1]);
+    if (e.hasWords) {
+      EXPECT_EQ(wordsOfLine(a, e.line), e.words);
+      continue;
+    }
+    bool found = false;
+    for (size_t k = 0; k < a.errors.size(); ++k) {
+      if (a.errors[k].line == e.line && a.errors[k].text.find(e.errorText) != std::string::npos) {
+        found = errorExpected[k] = true;
+      }
+    }
+    EXPECT_TRUE(found) << "expected error containing \"" << e.errorText << "\"";
+  }
+  for (size_t k = 0; k < a.errors.size(); ++k)
+    EXPECT_TRUE(errorExpected[k]) << "unexpected error in line " << a.errors[k].line << ": " << a.errors[k].text;
+  if (c.config) {
+    EXPECT_EQ(a.configWord, *c.config);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceCase, ::testing::ValuesIn(caseFiles()),
+                         [](const auto& info) {
+                           std::string n = info.param.substr(0, info.param.find('.'));
+                           for (char& ch : n) {
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return n;
+                         });
+
+}  // namespace

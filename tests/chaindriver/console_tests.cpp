@@ -1,0 +1,198 @@
+// Ky_BAS as a program: the command line, the choice of console or window, and console runs of
+// the real executable, copied into a program folder of stand-in tools.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "chaindriver/driver.h"
+#include "toolfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kytest::ToolFolder;
+using Tools = std::vector<std::string>;
+
+// ---- command line and display -------------------------------------------------------------
+
+struct CommandLineCase {
+  Tools args;
+  bool console;
+  bool nameGiven;
+  const char* name;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, TakesTheFirstNameAndTheConsoleSwitch) {
+  ky::DriverOptions o = ky::parseCommandLine(GetParam().args);
+  EXPECT_EQ(o.console, GetParam().console);
+  EXPECT_EQ(o.nameGiven, GetParam().nameGiven);
+  EXPECT_EQ(o.name, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, CommandLineTest,
+    ::testing::Values(CommandLineCase{{"blink"}, false, true, "blink"},
+                      CommandLineCase{{"--console", "blink.bas"}, true, true, "blink.bas"},
+                      CommandLineCase{{"my prog.bas", "--console"}, true, true, "my prog.bas"},
+                      CommandLineCase{{"--", "--console"}, false, true, "--console"},
+                      CommandLineCase{{"a", "b"}, false, true, "a"},
+                      CommandLineCase{{}, false, false, ""},
+                      CommandLineCase{{"--console"}, true, false, ""}));
+
+struct DisplayCase {
+  ky::DisplayEnvironment env;
+  bool window;
+};
+
+class DisplayTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayTest, AWindowOnlyWhereSomeoneCanSeeIt) {
+  EXPECT_EQ(ky::windowPossible(GetParam().env), GetParam().window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DisplayTest,
+    ::testing::Values(DisplayCase{{"", "", ""}, false},
+                      DisplayCase{{":0", "", ""}, true},
+                      DisplayCase{{"", "wayland-0", ""}, true},
+                      DisplayCase{{":0", "", "offscreen"}, false},
+                      DisplayCase{{":0", "", "minimal:enable_fonts"}, false},
+                      DisplayCase{{"", "", "xcb"}, false},
+                      DisplayCase{{"", "", "vnc:size=800x600"}, true}));
+
+// ---- the executable -------------------------------------------------------------------------
+
+struct Outcome {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs `program` in `folder` with the display variables set as given ("" removes them); stops it
+// after a time limit, so that a window that nobody closes fails the test instead of hanging it.
+Outcome runProgram(const std::string& program, const Tools& args, const std::string& folder,
+               const std::map<std::string, std::string>& env) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipefd[1], STDERR_FILENO);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    close(pipefd[0]);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  Outcome run;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char buf[4096];
+  for (;;) {
+    pollfd p{pipefd[0], POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(&p, 1, 100) <= 0) continue;
+    ssize_t n = read(pipefd[0], buf, sizeof buf);
+    if (n <= 0) break;
+    run.err.append(buf, static_cast<size_t>(n));
+  }
+  close(pipefd[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (WIFEXITED(st)) run.exitCode = WEXITSTATUS(st);
+  return run;
+}
+
+const std::map<std::string, std::string> kNoDisplay = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() {
+    m_program = m_folder.programFolder() + "Ky_BAS";
+    fs::copy_file(KY_BAS_PATH, m_program);
+    m_folder.addAllTools(kytest::does::kWriteUsing);
+  }
+
+  Outcome run(const Tools& args, const std::map<std::string, std::string>& env = kNoDisplay) {
+    return runProgram(m_program, args, m_folder.sourceFolder(), env);
+  }
+
+  ToolFolder m_folder{"my work"};
+  std::string m_program;
+};
+
+TEST_F(ConsoleTest, ASuccessfulBuildIsQuietAndExitsZero) {
+  m_folder.addSource("my prog.bas");
+  Outcome r = run({"--console", "my prog"});
+  EXPECT_EQ(r.exitCode, ky::kExitBuilt);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(m_folder.toolsRun(), (Tools{"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}));
+  ASSERT_FALSE(m_folder.calls().empty());
+  EXPECT_EQ(m_folder.calls()[0].args, (Tools{m_folder.sourceFolder() + "my prog", "/E"}));
+}
+
+TEST_F(ConsoleTest, ACompilerErrorPrintsTheErrorFileAndSkipsThePager) {
+  m_folder.addTool("Ky_DOD16", kytest::does::writeError(17));
+  m_folder.addSource("blink.bas");
+  Outcome r = run({"--console", "blink.bas"});
+  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_NE(r.err.find("Using 16F84\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("blink (17): ERROR: unknown statement\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ShellExecute"), std::string::npos) << r.err;
+  EXPECT_EQ(m_folder.toolsRun(), (Tools{"Ky_DOD16"}));
+}
+
+TEST_F(ConsoleTest, AMissingSourceReportsStartCodeZero) {
+  Outcome r = run({"--console", "nothere"});
+  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_NE(r.err.find("Error in ShellExecute! error 0\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothere.bas"), std::string::npos) << r.err;
+  EXPECT_TRUE(m_folder.calls().empty());
+}
+
+TEST_F(ConsoleTest, AToolThatCannotStartReportsItsStartCode) {
+  m_folder.removeTool("Za_ZUZ16");
+  m_folder.addSource("blink.bas");
+  Outcome r = run({"--console", "blink"});
+  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_NE(r.err.find("Error in ShellExecute! error 2\n"), std::string::npos) << r.err;
+  EXPECT_EQ(m_folder.toolsRun(), (Tools{"Ky_DOD16", "Ve_DIVI0"}));
+}
+
+TEST_F(ConsoleTest, WithoutADisplayItRunsInTheConsoleUnasked) {
+  m_folder.addTool("Ve_DIVI0", kytest::does::writeError(5));
+  m_folder.addSource("blink.bas");
+  for (const auto& env : {kNoDisplay, std::map<std::string, std::string>{
+                                          {"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "offscreen"}}}) {
+    Outcome r = run({"blink"}, env);
+    EXPECT_EQ(r.exitCode, ky::kExitFailed);
+    EXPECT_NE(r.err.find("blink (5): ERROR:"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ConsoleTest, WithoutANameItShowsItsUsage) {
+  Outcome r = run({"--console"});
+  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_NE(r.err.find("usage: Ky_BAS"), std::string::npos) << r.err;
+  EXPECT_TRUE(m_folder.calls().empty());
+}
+
+}  // namespace

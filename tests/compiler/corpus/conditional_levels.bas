@@ -1,0 +1,6 @@
+$IF 0
+$ELSE
+$ELSE
+$ENDIF
+$ENDIF
+$ENDIF

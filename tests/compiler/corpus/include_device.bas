@@ -1,0 +1,2 @@
+$INCLUDE /dev/./zero
+$INCLUDE .

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/textfile.h"
+#include "test_util.h"
+
+namespace ky::compiler {
+namespace {
+
+using test::ScratchFolder;
+namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CommandLine, ResultFileTellsSuccessMissingSourceAndError) {
+  ScratchFolder dir;
+  dir.write("GOOD.bas", "REM fine\r\n");
+  dir.write("BAD.bas", "NOSUCH\r\n");
+  EXPECT_EQ(dir.run({"GOOD"}).result, 0);
+  EXPECT_EQ(dir.run({"BAD"}).result, 1);
+  EXPECT_EQ(dir.run({"ABSENT"}).result, 44);
+  EXPECT_FALSE(fs::exists(dir.path() / "ABSENT.ERR"));
+  EXPECT_FALSE(fs::exists(dir.path() / "ABSENT.SRC"));
+  EXPECT_EQ(*readLines((dir.path() / "GOOD.ERR").string()), std::vector<std::string>{"43"});
+}
+
+TEST(CommandLine, NameArgumentForms) {
+  struct Case { std::vector<std::string> args; const char* output; };
+  const Case cases[] = {
+      {{"/p", "TEST"}, "TEST.SRC"},
+      {{"/pxyz", "TEST", "/E"}, "TEST.SRC"},
+      {{"TEST.bas"}, "TEST.SRC"},
+      {{"TEST.old.bas"}, "TEST.SRC"},
+      {{"A.B/TEST"}, "A.B/TEST.SRC"},        // a dot in a folder name does not cut the name
+      {{"A.B/TEST.BAS", "/R"}, "A.B/TEST.SRC"},
+      {{"A.B\\TEST"}, "A.B/TEST.SRC"},
+      {{"test"}, "test.SRC"},                // case-insensitive source, outputs as spelled
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    dir.write("TEST.bas", "REM main\r\n");
+    dir.write("A.B/test.BAS", "REM in folder\r\n");
+    auto r = dir.run(c.args);
+    EXPECT_EQ(r.result, 0) << c.args.back() << "\n" << r.console;
+    EXPECT_TRUE(fs::exists(dir.path() / c.output)) << c.output;
+  }
+}
+
+TEST(CommandLine, NameFromStandardInputWhenNoArgument) {
+  ScratchFolder dir;
+  dir.write("TEST.bas", "REM main\r\n");
+  auto r = dir.run({}, "TEST\n");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(has(r.console, "name of BASIC-sourcefile "));
+  EXPECT_EQ(dir.run({}, "").result, 44);
+}
+
+TEST(CommandLine, UpperCasedNameInTexts) {
+  ScratchFolder dir;
+  dir.write("prog.bas", "REM\r\nNOSUCH\r\n");
+  dir.run({"prog"});
+  auto err = readLines((dir.path() / "prog.ERR").string());
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->back(), "PROG.BAS (2): ERROR: 17");
+  auto src = readLines((dir.path() / "prog.SRC").string());
+  ASSERT_TRUE(src);
+  EXPECT_EQ((*src)[4], ";source file:   PROG.BAS");
+}
+
+TEST(StatusLines, OptionIsShownAndRSilencesTheMemo) {
+  ScratchFolder dir;
+  dir.write("TEST.bas", "NOSUCH\r\n");
+  auto shown = dir.run({"TEST", "/E"});
+  EXPECT_EQ(shown.console.substr(0, 5), "/E 2\n");
+  EXPECT_TRUE(has(shown.console, "file: TEST.BAS : errors found in line: (1) 17"));
+  EXPECT_TRUE(has(shown.console, "44: TEST"));
+  auto quiet = dir.run({"TEST", "/R"});
+  EXPECT_FALSE(has(quiet.console, "/R 2"));
+  EXPECT_FALSE(has(quiet.console, "errors found"));
+  EXPECT_FALSE(has(quiet.console, "file missing"));
+  EXPECT_TRUE(has(quiet.console, "39: TEST"));  // the labels are still set
+  EXPECT_EQ(quiet.result, 1);
+}
+
+TEST(StatusLines, SuccessAndMissingMessageFile) {
+  ScratchFolder dir;
+  dir.write("TEST.bas", "REM\r\n");
+  auto r = dir.run({"TEST"});
+  EXPECT_TRUE(has(r.console, "Ky_DOD16.TXT file missing"));
+  EXPECT_TRUE(has(r.console, "\n43\n"));
+  auto texts = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+  EXPECT_FALSE(has(texts.console, "file missing"));
+  EXPECT_TRUE(has(texts.console, "compilation successful"));
+}
+
+TEST(ShippedMessages, EveryNumberUsedHasAShortText) {
+  auto lines = readLines(std::string(KY_DATA_DIR) + "/ky_dod16.txt");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->size(), 100u);
+  const int used[] = {1,  2,  3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                      21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 56, 57, 58,
+                      59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78};
+  for (int k : used) {
+    const std::string& text = (*lines)[k - 1];
+    EXPECT_NE(text, std::to_string(k)) << "message " << k << " has no text";
+    EXPECT_LE(text.size(), 70u) << k;
+  }
+}
+
+}  // namespace
+}  // namespace ky::compiler

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "compiler/core/emit.h"
+#include "test_util.h"
+
+namespace ky::compiler {
+namespace {
+
+// A pass-2 state with the frame already out of the way, so that only the emitted lines show.
+CompilerState emittingState(const std::string& device = "16F84") {
+  CompilerState s;
+  s.Pass = 2;
+  s.FrameWritten = true;
+  s.Device.DeviceName = device;
+  s.Out.open("unused");
+  return s;
+}
+
+std::string I(const std::string& mnemonic, const std::string& ops) {
+  return InstructionLine(mnemonic, ops);
+}
+
+struct BankCase {
+  const char* name;
+  const char* device;
+  std::vector<std::string> args;  // mnemonic, operand, extra, second operand, second mnemonic
+  std::vector<std::string> lines;
+  int words;
+};
+
+class BankSelection : public ::testing::TestWithParam<BankCase> {};
+
+TEST_P(BankSelection, WritesTheBankBitsAroundTheInstructions) {
+  const BankCase& c = GetParam();
+  CompilerState s = emittingState(c.device);
+  auto a = c.args;
+  a.resize(5);
+  EmitInstruction(s, a[0], a[1], a[2], a[3], a[4]);
+  EXPECT_EQ(s.Out.lines(), c.lines);
+  EXPECT_EQ(s.ProgramWords, c.words);
+  EXPECT_TRUE(s.CodeOnLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BankSelection,
+    ::testing::Values(
+        BankCase{"SameBankPair", "16F84", {"movf", "B1~32", "w", "B1~33", "movwf"},
+                 {I("bsf", "status,5"), I("movf", "32,w"), I("bsf", "status,5"), I("movwf", "33"),
+                  I("bcf", "status,5")},
+                 5},
+        BankCase{"BankOneToBankZero", "16F84", {"movf", "B1~32", "w", "B0~40", "movwf"},
+                 {I("bsf", "status,5"), I("movf", "32,w"), I("bcf", "status,5"), I("movwf", "40")},
+                 4},
+        BankCase{"LiteralNeedsNoBank", "16F84", {"movlw", "B1~32"}, {I("movlw", "32")}, 1},
+        BankCase{"BankThreeSetsBothBits", "16F877", {"clrf", "B3~16"},
+                 {I("bsf", "status,5"), I("bsf", "status,6"), I("clrf", "16"), I("bcf", "status,5"),
+                  I("bcf", "status,6")},
+                 5},
+        BankCase{"TwelveBitUsesFsr", "12F508", {"clrf", "B2~16"},
+                 {I("bsf", "fsr,6"), I("clrf", "16"), I("bcf", "fsr,6")}, 3},
+        BankCase{"PlainOperandPassesThrough", "16F84", {"bsf", "PORTB,3"}, {I("bsf", "PORTB,3")}, 1},
+        BankCase{"EighteenAccessBank", "18F452", {"clrf", "B0~20"}, {I("clrf", "20,A")}, 1},
+        BankCase{"EighteenBankedNeedsMovlb", "18F452", {"clrf", "B2~20"},
+                 {I("movlb", "2"), I("clrf", "20,1")}, 2},
+        BankCase{"EighteenTwoDigitBank", "18F452", {"clrf", "B12~5"},
+                 {I("movlb", "12"), I("clrf", "5,1")}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Emit, EighteenSeriesSelectsABankOnceUntilALabel) {
+  CompilerState s = emittingState("18F452");
+  EmitInstruction(s, "clrf", "B2~20");
+  EmitInstruction(s, "incf", "B2~21", "f");
+  EmitLabel(s, "THERE");
+  EmitInstruction(s, "clrf", "B2~22");
+  std::vector<std::string> want = {I("movlb", "2"), I("clrf", "20,1"), I("incf", "21,f"), "THERE",
+                                   I("movlb", "2"), I("clrf", "22,1")};
+  EXPECT_EQ(s.Out.lines(), want);
+}
+
+TEST(Emit, SymbolNamesResolveToTheLastEntryOfThatName) {
+  CompilerState s = emittingState();
+  s.Symbols = {{"COUNT", "B0~12", 0, 'B', 0}, {"COUNT", "B1~40", 0, 'B', 1}};
+  EmitInstruction(s, "incf", "COUNT", "f");
+  std::vector<std::string> want = {I("bsf", "status,5"), I("incf", "40,f"), I("bcf", "status,5")};
+  EXPECT_EQ(s.Out.lines(), want);
+}
+
+TEST(Emit, PendingCommentGoesBeforeTheFirstInstructionOnly) {
+  CompilerState s = emittingState();
+  s.TotalLineCount = 12;
+  s.PendingComment = "; HIGH RB.0";
+  EmitInstruction(s, "bsf", "6,0");
+  EmitInstruction(s, "bsf", "6,1");
+  std::vector<std::string> want = {test::SourceComment(12, " HIGH RB.0"), I("bsf", "6,0"),
+                                   I("bsf", "6,1")};
+  EXPECT_EQ(s.Out.lines(), want);
+}
+
+TEST(Emit, SourceCommentMarkerGrowsPastFiveDigits) {
+  CompilerState s = emittingState();
+  s.TotalLineCount = 100000;
+  WriteSourceComment(s, ";X");
+  s.TotalLineCount = 7;
+  WriteSourceComment(s, "not a comment");
+  EXPECT_EQ(s.Out.lines()[0], ";\xF8~\xF8" "100000X");
+  EXPECT_EQ(s.Out.lines()[1], "not a comment");
+}
+
+TEST(Emit, PlainDirectAndBankHelpers) {
+  CompilerState s = emittingState();
+  EmitPlain(s, "bcf", "GIE");
+  EmitDirect(s, "movf", "ARG0", "w", "ERG", "movwf");
+  SelectBank(s, 0x85);
+  DeselectBank(s, 0x105);
+  SelectBank(s, 0x100);  // 256 selects nothing
+  std::vector<std::string> want = {I("bcf", "GIE"),          I("movf", "ARG0,w"), I("movwf", "ERG"),
+                                   I("bsf", "status,5"), I("bcf", "status,6")};
+  EXPECT_EQ(s.Out.lines(), want);
+  EXPECT_EQ(s.ProgramWords, 5);
+  EXPECT_FALSE(s.CodeOnLine);  // only EmitInstruction marks a line as code for the debug file
+}
+
+TEST(Emit, ProgramMemoryFullIsError29) {
+  CompilerState s = emittingState();
+  s.Device.RomSize = 10;
+  s.ProgramWords = 10;
+  AddProgramWords(s, 5);
+  EXPECT_EQ(s.ErrorCode, 0);
+  AddProgramWords(s, 1);
+  EXPECT_EQ(s.ErrorCode, 29);
+  EXPECT_EQ(s.ProgramWords, 16);
+}
+
+TEST(Labels, DefinedTwiceOrNamedLikeASymbolIsError1) {
+  CompilerState s;
+  s.Pass = 1;
+  s.Symbols = {{"PORTB", "X0~6", 0, 0, 0}};
+  DefineLabel(s, "LOOP:");
+  EXPECT_EQ(s.ErrorCode, 0);
+  DefineLabel(s, "LOOP:");
+  EXPECT_EQ(s.ErrorCode, 1);
+  s.ErrorCode = 0;
+  DefineLabel(s, "PORTB:");
+  EXPECT_EQ(s.ErrorCode, 1);
+}
+
+TEST(Labels, The255thLabelIsError2) {
+  CompilerState s;
+  s.Pass = 1;
+  for (int i = 1; i <= 254; ++i) DefineLabel(s, "L" + std::to_string(i) + ":");
+  EXPECT_EQ(s.ErrorCode, 0);
+  DefineLabel(s, "L255:");
+  EXPECT_EQ(s.ErrorCode, 2);
+  EXPECT_EQ(s.LabelTable.size(), 254u);
+}
+
+TEST(Labels, PassTwoWritesTheLabelAndItsAddress) {
+  CompilerState s = emittingState();
+  s.LabelTable = {{"LOOP", 0, 0}};
+  s.ProgramWords = 42;
+  DefineLabel(s, "LOOP:");
+  EXPECT_EQ(s.Out.lines(), std::vector<std::string>{"LOOP"});
+  EXPECT_EQ(s.LabelTable[0].words, 42);
+  EXPECT_EQ(s.DbgLabel, "LOOP:");
+}
+
+}  // namespace
+}  // namespace ky::compiler

@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Builds one test program through the suite's chain and runs it in gpsim.
+
+A BASIC file (.bas) goes through Ky_DOD16, Ve_DIVI0 and Za_ZUZ16; an assembler file (.src)
+through Ve_DIVI0 and Za_ZUZ16. The expectations are written in the file's comments; see
+README.md in this folder. Exit status: 0 pass, 1 fail, 77 skipped (a tool is missing).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+DEFAULT_LIMIT = 2_000_000
+PORT_ADDRESS = {"RA": 5, "RB": 6, "RC": 7, "RD": 8, "RE": 9, "GP": 6}
+
+
+class Failure(Exception):
+    pass
+
+
+def comment_text(line, is_basic):
+    """The comment of a line, or None: ';' in assembler, "'" or REM in BASIC."""
+    if is_basic:
+        m = re.match(r"\s*(?:'|REM\b)(.*)", line, re.IGNORECASE)
+        return m.group(1).strip() if m else None
+    pos = line.find(";")
+    return line[pos + 1:].strip() if pos >= 0 else None
+
+
+def parse_number(text):
+    text = text.strip()
+    if text.lower().startswith("0x"):
+        return int(text, 16)
+    if text.lower().endswith("h"):
+        return int(text[:-1], 16)
+    return int(text)
+
+
+def parse_expectations(path):
+    is_basic = path.lower().endswith(".bas")
+    spec = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": []}
+    with open(path, encoding="cp1252") as f:
+        for number, line in enumerate(f, 1):
+            c = comment_text(line.rstrip("\r\n"), is_basic)
+            if not c:
+                continue
+            words = c.split()
+            if not words or words[0] not in ("expect", "sim"):
+                continue
+            body = c[len(words[0]):].strip()
+            try:
+                add_expectation(spec, words[0], body, number)
+            except (ValueError, IndexError) as e:
+                raise Failure(f"line {number}: cannot read '{c}': {e}")
+    return spec, is_basic
+
+
+def add_expectation(spec, kind, body, number):
+    if kind == "sim":
+        key, _, value = body.partition(" ")
+        if key == "stop":
+            spec["stop"] = value.strip()
+        elif key == "limit":
+            spec["limit"] = int(value)
+        else:
+            raise ValueError(f"unknown setting '{key}'")
+        return
+    what, _, rest = body.partition(" ")
+    left, _, right = rest.partition("=")
+    left, right = left.strip(), right.strip()
+    if what in ("ram", "ram16"):
+        spec["ram"].append((number, left, parse_number(right), 2 if what == "ram16" else 1))
+    elif what == "pin":
+        spec["pins"].append((number, left.upper(), parse_number(right)))
+    elif what == "cycles":
+        start, end = left.split()
+        low, _, high = right.partition("..")
+        spec["cycles"].append((number, start, end, parse_number(low), parse_number(high or low)))
+    elif what == "wave":
+        m = re.match(r"(\w+)\s+from\s+(\S+)$", left)
+        if not m:
+            raise ValueError("wave needs 'PIN from LABEL'")
+        changes, tolerance = [], 0
+        for item in right.split():
+            if item.startswith("~"):
+                tolerance = int(item[1:])
+                continue
+            level, _, at = item.partition("@")
+            changes.append((int(level), int(at)))
+        spec["waves"].append((number, m.group(1).upper(), m.group(2), changes, tolerance))
+    else:
+        raise ValueError(f"unknown expectation '{what}'")
+
+
+def last_error(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="cp1252", errors="replace") as f:
+        errors = [l.strip() for l in f if "ERROR:" in l]
+    return errors[-1] if errors else None
+
+
+def find_case_insensitive(folder, name):
+    for entry in os.listdir(folder):
+        if entry.lower() == name.lower():
+            return os.path.join(folder, entry)
+    return None
+
+
+def run_chain(bin_dir, work, base, is_basic):
+    steps = (["Ky_DOD16"] if is_basic else []) + ["Ve_DIVI0", "Za_ZUZ16"]
+    for tool in steps:
+        exe = os.path.join(bin_dir, tool)
+        if not os.path.exists(exe):
+            raise SystemExit(SKIP) if tool == "Ky_DOD16" else Failure(f"{tool} is not built")
+        err = os.path.join(work, base + ".ERR")
+        if os.path.exists(err):
+            os.remove(err)
+        args = [exe, base] + (["/E"] if tool == "Ky_DOD16" else [])
+        subprocess.run(args, cwd=work, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = find_case_insensitive(work, base + ".ERR")
+        message = last_error(found) if found else None
+        if message:
+            raise Failure(f"{tool}: {message}")
+
+
+def read_listing(path):
+    """Symbols (upper-case name -> value, bit) and the device of a Za_ZUZ16 listing."""
+    symbols, device, in_symbols = {}, None, False
+    with open(path, encoding="cp1252") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            m = re.match(r"Za_ZUZ16 listing of .*, device (\S+)", line)
+            if m:
+                device = m.group(1)
+            if line == "SYMBOLS":
+                in_symbols = True
+                continue
+            if in_symbols:
+                m = re.match(r"(\S+)\s+[L=] ([0-9A-F]{4})(?:,(\d))?$", line)
+                if m:
+                    symbols[m.group(1).upper()] = int(m.group(2), 16)
+    return symbols, device
+
+
+def read_tds(path, symbols):
+    """NAME~B0~32 lines of the compiler's symbol file add names the listing lacks."""
+    if not path:
+        return
+    with open(path, encoding="cp1252") as f:
+        for line in f:
+            parts = line.strip().split("~")
+            if len(parts) == 3 and parts[1] != "C":
+                m = re.match(r"[BWDX](\d+)", parts[1])
+                if m and parts[2].split(",")[0].isdigit():
+                    symbols.setdefault(parts[0].upper(), int(m.group(1)) * 128 + int(parts[2].split(",")[0]))
+
+
+def address_of(symbols, text):
+    m = re.match(r"([^+\s]+)\s*(?:\+\s*(\d+))?$", text)
+    if not m:
+        raise Failure(f"cannot read address '{text}'")
+    name = m.group(1).upper()
+    if name.isdigit() or name.lower().startswith("0x"):
+        base = parse_number(name)
+    elif name in symbols:
+        base = symbols[name]
+    else:
+        raise Failure(f"unknown name '{m.group(1)}'")
+    return base + int(m.group(2) or 0)
+
+
+def pin_of(text):
+    m = re.match(r"(R[A-E]|GP)([0-7])$", text)
+    if not m:
+        raise Failure(f"cannot read pin '{text}'")
+    return PORT_ADDRESS[m.group(1)], int(m.group(2))
+
+
+class Gpsim:
+    def __init__(self, processor, hex_path, work):
+        self.processor, self.hex_path, self.work = processor, hex_path, work
+
+    def run(self, commands):
+        script = os.path.join(self.work, "run.stc")
+        with open(script, "w") as f:
+            f.write("\n".join(commands + ["quit"]) + "\n")
+        out = subprocess.run(["gpsim", "-i", "-S", "disable", "-p", self.processor, "-c", script, self.hex_path],
+                             cwd=self.work, capture_output=True, text=True, timeout=300)
+        return out.stdout
+
+    @staticmethod
+    def marked_values(output):
+        """Values printed after each 'echo @V' marker, in order."""
+        values = []
+        lines = output.splitlines()
+        for i, line in enumerate(lines):
+            if line.endswith("@V") and i + 1 < len(lines):
+                # "cycles" prints "6 = 0x00000006", "reg(12)" prints "REG00C[...] = $2a = 0b..."
+                text = lines[i + 1]
+                number = re.match(r"\s*(\d+) = 0x", text)
+                register = re.search(r"= \$([0-9a-fA-F]+)", text)
+                values.append(int(number.group(1)) if number else int(register.group(1), 16) if register else None)
+        return values
+
+
+def run_to(label_address, limit):
+    """Commands that stop at the first execution of an address, or at the cycle limit."""
+    return [f"break c {limit}", f"break e {label_address}", "run", "clear 1", "echo @V", "cycles"]
+
+
+def check_final_state(sim, spec, symbols, failures):
+    stop = spec["stop"] or ("$\xb0END_X" if "$\xb0END_X" in symbols else None)
+    if not stop:
+        failures.append("no 'sim stop LABEL' and no end-of-program label")
+        return
+    if not (spec["ram"] or spec["pins"]):
+        return
+    commands = run_to(address_of(symbols, stop), spec["limit"])
+    reads = []
+    for number, name, value, width in spec["ram"]:
+        for k in range(width):
+            reads.append((number, f"ram {name}", address_of(symbols, name) + k))
+    for number, pin, level in spec["pins"]:
+        port, _ = pin_of(pin)
+        reads.append((number, f"pin {pin}", port))
+    for _, _, address in reads:
+        commands += ["echo @V", f"reg({address})"]
+    values = Gpsim.marked_values(sim.run(commands))
+    if not values or values[0] is None or values[0] >= spec["limit"]:
+        failures.append(f"program did not reach {stop} within {spec['limit']} cycles")
+        return
+    got = values[1:]
+    k = 0
+    for number, name, value, width in spec["ram"]:
+        actual = sum((got[k + i] or 0) << (8 * i) for i in range(width))
+        if actual != value:
+            failures.append(f"line {number}: ram {name} = {actual}, expected {value}")
+        k += width
+    for number, pin, level in spec["pins"]:
+        _, bit = pin_of(pin)
+        actual = ((got[k] or 0) >> bit) & 1
+        if actual != level:
+            failures.append(f"line {number}: pin {pin} = {actual}, expected {level}")
+        k += 1
+
+
+def check_cycles(sim, spec, symbols, failures):
+    for number, start, end, low, high in spec["cycles"]:
+        commands = run_to(address_of(symbols, start), spec["limit"])
+        commands += [f"break c {2 * spec['limit']}", f"break e {address_of(symbols, end)}", "run",
+                     "echo @V", "cycles"]
+        values = Gpsim.marked_values(sim.run(commands))
+        if len(values) < 2 or None in values or values[1] >= spec["limit"]:
+            failures.append(f"line {number}: did not pass {start} and then {end}")
+            continue
+        actual = values[1] - values[0]
+        if not low <= actual <= high:
+            want = str(low) if low == high else f"{low}..{high}"
+            failures.append(f"line {number}: {actual} cycles from {start} to {end}, expected {want}")
+
+
+def check_waves(sim, spec, symbols, failures):
+    for number, pin, label, changes, tolerance in spec["waves"]:
+        port, bit = pin_of(pin)
+        log = os.path.join(sim.work, "wave.log")
+        commands = run_to(address_of(symbols, label), spec["limit"])
+        commands += [f"log on {log}", f"log w {port}", f"break c {2 * spec['limit']}", "run"]
+        values = Gpsim.marked_values(sim.run(commands))
+        if not values or values[0] is None or values[0] >= spec["limit"]:
+            failures.append(f"line {number}: did not reach {label}")
+            continue
+        seen = pin_changes(log, port, bit, values[0])
+        expected = [(lvl, at) for lvl, at in changes]
+        if len(seen) < len(expected) or any(
+                s[0] != e[0] or abs(s[1] - e[1]) > tolerance for s, e in zip(seen, expected)):
+            shown = " ".join(f"{l}@{t}" for l, t in seen[:len(expected) + 2])
+            failures.append(f"line {number}: {pin} changed {shown}, expected "
+                            + " ".join(f"{l}@{t}" for l, t in expected))
+
+
+def pin_changes(log, port, bit, start_cycle):
+    """(level, cycles since start) of each change of one port bit, from a gpsim write log."""
+    changes, cycle = [], None
+    if not os.path.exists(log):
+        return changes
+    with open(log) as f:
+        for line in f:
+            m = re.match(r"0x([0-9A-Fa-f]+) ", line)
+            if m:
+                cycle = int(m.group(1), 16)
+                continue
+            m = re.search(r"Wrote: 0x([0-9A-Fa-f]+) to \S+\(0x([0-9A-Fa-f]+)\) was 0x([0-9A-Fa-f]+)", line)
+            if m and int(m.group(2), 16) == port and cycle is not None:
+                new, old = (int(m.group(1), 16) >> bit) & 1, (int(m.group(3), 16) >> bit) & 1
+                if new != old:
+                    changes.append((new, cycle - start_cycle))
+    return changes
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--bin", required=True, help="the program folder (build/bin)")
+    p.add_argument("--keep", action="store_true", help="keep the work folder")
+    p.add_argument("test")
+    a = p.parse_args()
+    a.bin = os.path.abspath(a.bin)
+    if not shutil.which("gpsim"):
+        print("gpsim is not installed")
+        return SKIP
+    try:
+        spec, is_basic = parse_expectations(a.test)
+        base = os.path.splitext(os.path.basename(a.test))[0].upper()
+        work = tempfile.mkdtemp(prefix="ky_sim_")
+        try:
+            shutil.copy(a.test, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
+            run_chain(a.bin, work, base, is_basic)
+            symbols, device = read_listing(os.path.join(work, base + ".LST"))
+            read_tds(find_case_insensitive(work, base + ".tds"), symbols)
+            hex_path = find_case_insensitive(work, base + ".HEX")
+            sim = Gpsim("p" + device.lower(), hex_path, work)
+            failures = []
+            check_final_state(sim, spec, symbols, failures)
+            check_cycles(sim, spec, symbols, failures)
+            check_waves(sim, spec, symbols, failures)
+        finally:
+            if a.keep:
+                print("work folder:", work)
+            else:
+                shutil.rmtree(work, ignore_errors=True)
+    except Failure as f:
+        print("FAIL:", f)
+        return 1
+    for f in failures:
+        print("FAIL:", f)
+    checked = len(spec["ram"]) + len(spec["pins"]) + len(spec["cycles"]) + len(spec["waves"])
+    if checked == 0:
+        print("FAIL: the file expects nothing")
+        return 1
+    if not failures:
+        print(f"ok: {checked} expectations")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
