@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/textfile.h"
 #include "programmer/devicetable.h"
 #include "programmer/link.h"
-#include "common/textfile.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -23,7 +23,8 @@ int plusOneCount(uint8_t high, uint8_t low) { return (high - 1) * 256 + low; }
 }  // namespace
 
 bool encodeFirmwareDate(const std::string& date, uint8_t& a, uint8_t& b) {
-  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), ::isdigit)) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), digit)) return false;
   int year = std::stoi(date.substr(0, 4)) - 1990;
   int month = std::stoi(date.substr(4, 2));
   int day = std::stoi(date.substr(6, 2));
