@@ -165,7 +165,9 @@ VirtualBoard::Bytes VirtualBoard::finishCommand() {
     case 'I': m_timing = {p[0], p[1]}; break;
     case 'V': m_voltage = p[0]; break;
     case 'L': return readAnswer(plusOneCount(p[0], p[1]));
-    case 'B': return blankCheckAnswer(plusOneCount(p[0], p[1]));
+    case 'B':
+      matchBlankCheckCount(plusOneCount(p[0], p[1]) + 2);
+      return blankCheckAnswer(plusOneCount(p[0], p[1]));
     case 'S': beginProgramming(p[0] * 256 + p[1]); break;
     case 'F':
       m_memory.config = static_cast<uint16_t>((p[0] * 256 + p[1]) & mask());
@@ -201,6 +203,21 @@ void VirtualBoard::selectDevice() {
         m_mode = mode;
         return;
       }
+    }
+  }
+}
+
+// Parts that share algorithm and select parameter (16F84, 16F627, 16F628 ...) differ in size;
+// the blank check names the size, so the board becomes the part of that size if need be.
+void VirtualBoard::matchBlankCheckCount(int count) {
+  if (blankCheckCount(m_device) == count) return;
+  const DeviceInfo* current = deviceInfo(m_device);
+  for (int n = 0; n < kDeviceCount; ++n) {
+    const DeviceInfo* d = deviceInfo(n);
+    if (d->algorithm == current->algorithm && d->selectParameter == current->selectParameter &&
+        programmingMode(n) == programmingMode(m_device) && blankCheckCount(n) == count) {
+      setDevice(n);
+      return;
     }
   }
 }
