@@ -44,6 +44,7 @@ constexpr int kGridRows = 513;
 constexpr int kPollMs = 1500;
 constexpr int kRemoteMs = 250;
 constexpr int kOnlineTries = 5;   // start-up identifies until online, but not for ever
+constexpr std::chrono::milliseconds kPollAnswerTimeOut{250};
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);
 
@@ -882,7 +883,7 @@ void TFormXKy::setDataView(bool data) {
 }
 
 void TFormXKy::switchCodeData() {
-  if (!Label13->isVisible()) return setDataView(false);
+  if (Label13->isHidden()) return setDataView(false);
   setDataView(!m_ops.dataView());
 }
 
@@ -956,9 +957,10 @@ void TFormXKy::showConfig() {
   showConfigCaption();
 }
 
+// The device goes to the programmer only while it answers; a silent one is left to the poll.
 void TFormXKy::Write_config() {
   showConfig();
-  if (m_link.device() != kNoDevice) m_link.set_pic();
+  if (m_link.device() != kNoDevice && m_link.linkState() != kLinkNoAnswer) m_link.set_pic();
 }
 
 void TFormXKy::showConfigCaption() {
@@ -983,7 +985,9 @@ void TFormXKy::oscillatorClicked(int value) {
 }
 
 void TFormXKy::keyPressEvent(QKeyEvent* event) {
-  if ((event->modifiers() & Qt::ShiftModifier) && in(m_link.device(), {42, 43, 62})) m_shiftHeld = true;
+  // Qt reports the Shift key's own press without the Shift modifier.
+  const bool shift = event->key() == Qt::Key_Shift || (event->modifiers() & Qt::ShiftModifier);
+  if (shift && in(m_link.device(), {42, 43, 62})) m_shiftHeld = true;
   QMainWindow::keyPressEvent(event);
 }
 
@@ -1002,7 +1006,11 @@ void TFormXKy::Timer1Timer() {
   beat = !beat;
   colour(Label10, beat ? kLime : kButtonFace);
   const bool variant = m_link.boardVariant();
-  if (m_link.pollStep()) {
+  // A board that fell silent costs the poll a short wait per sync, not the link's full time-out.
+  m_serial.setRecTimeOut(static_cast<int>(kPollAnswerTimeOut.count()));
+  const bool answered = m_link.pollStep();
+  m_serial.setRecTimeOut(static_cast<int>(kLinkReadTimeOut.count()));
+  if (answered) {
     Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
     const int device = m_link.device();
     if (in(device, {42, 43}))
