@@ -298,8 +298,6 @@ void TFormXKy::buildCentre() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(kPollMs);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName("Timer2");
   RemoteTimer = new QTimer(this);
   RemoteTimer->setObjectName("RemoteTimer");
   RemoteTimer->setInterval(kRemoteMs);

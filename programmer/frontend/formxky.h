@@ -176,7 +176,7 @@ class TFormXKy : public QMainWindow {
   QLineEdit* Edit2 = nullptr;
   QLabel* StatusPanel0 = nullptr;
   SocketPicture* m_picture = nullptr;
-  QTimer *Timer1 = nullptr, *Timer2 = nullptr, *RemoteTimer = nullptr;
+  QTimer *Timer1 = nullptr, *RemoteTimer = nullptr;
 
   QMenu *Datei1 = nullptr, *Einstellungen1 = nullptr, *Lesen1 = nullptr, *Programmieren1 = nullptr;
   QMenu *Info1 = nullptr, *ProgModus1 = nullptr, *VoltageMenu = nullptr;

@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 constexpr auto kEraseWait = 300ms;
 constexpr auto kAfterProgramWait = 100ms;
 constexpr auto kFuseRetryWait = 100ms;
-constexpr auto kFuseAnswerWait = 250ms;
 constexpr auto kParallelWordWait = 3ms;
 constexpr int kFuseAttempts = 6;          // five, and once more when the fifth failed
 constexpr int kTwelveBitCountExtra = 261; // program count minus this is the last word index
@@ -533,8 +532,9 @@ bool Operations::fuseMidrange(uint16_t word) {
     dByte = answer[0];
     rByte = answer[1];
   } else {
-    m_link.Wait(kFuseAnswerWait);
-    waitQueued(16, kLinkReadTimeOut);  // bounded: a silent board ends in "no answer"
+    // The read-back is taken as soon as its 16 bytes are in, rather than after a fixed pause;
+    // a board that stays silent ends in "no answer" after the link's time-out.
+    waitQueued(16, kLinkReadTimeOut);
     std::vector<uint8_t> answer(std::max(16, m_link.queued()));
     if (m_link.readBytes(answer.data(), static_cast<int>(answer.size())) < 16) return false;
     dByte = answer[14];
