@@ -61,6 +61,8 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
     head += cycles;
     std::snprintf(buf, sizeof buf, "%5zu ", i + 1);
     out.push_back(head + buf + source[i]);
+    for (const AsmError& err : a.errors)
+      if (err.line == static_cast<int>(i + 1)) out.push_back("***** ERROR: " + err.text);
   }
   out.push_back("");
   out.push_back("SYMBOLS");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "assembler/expression.h"
@@ -153,10 +154,12 @@ class Pager {
     if (previous < 0) return;
     const ListingEntry& p = a.listing[previous];
     const ListingEntry& e = a.listing[k];
-    if (pageOf(p.address) == pageOf(e.address)) return;
+    bool sticky = m_stickyCrossings.count(m_origin[k]) > 0;
+    if (!sticky && pageOf(p.address) == pageOf(e.address)) return;
     SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
     if (endsFlow(prevLine.lowerMnemonic)) return;
     if (p.address + p.wordCount < e.address - 8) return;  // an ORG lies between them
+    m_stickyCrossings.insert(m_origin[k]);
     auto& before = d[m_origin[isSkip(prevLine.lowerMnemonic) ? previous : k]].first;
     auto sel = selectPage(pageOf(e.address));
     before.insert(before.end(), sel.begin(), sel.end());
@@ -171,7 +174,12 @@ class Pager {
     if (!target.ok()) return;  // the assembler reports it
     int targetPage = pageOf(static_cast<int>(target.value));
     int ownPage = pageOf(jumpWord);
-    if (targetPage == ownPage) return;
+    // Once decorated, a line keeps its page selection even when the added lines have moved it
+    // onto its target's page: dropping them would move it back, and the rounds would never end
+    // (a call at 7FEh to 900h). Selecting the page one is already on is harmless.
+    bool sticky = m_stickyTransfers.count(m_origin[k]) > 0;
+    if (targetPage == ownPage && !sticky) return;
+    m_stickyTransfers.insert(m_origin[k]);
     bool guarded = false;
     if (previous >= 0) {
       SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
@@ -198,6 +206,8 @@ class Pager {
   std::vector<std::string> m_built;
   std::vector<int> m_origin;
   bool m_hadMarks = false;
+  std::set<int> m_stickyTransfers;   // original lines whose transfer has had page bits
+  std::set<int> m_stickyCrossings;   // original lines that have had a fall-through selection
 };
 
 }  // namespace

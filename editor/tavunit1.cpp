@@ -33,7 +33,6 @@ namespace {
 constexpr int kStatusInterval = 250;  // ms, as the status bar follows the caret
 const std::string kDefaultMainFile = "NoName.bas";
 const char* kPicTypeMissing = "PIC type not defined";
-const char* kToolBroken = "Werkzeug nicht regulär beendet: ";
 const QString kProjectFilter = "Projekte (*.PCL *.pcl)";
 const QString kFileFilter =
     "BASIC (*.BAS *.bas);;Assembler Source (*.SRC *.src);;List (*.LST *.lst);;"
@@ -305,7 +304,6 @@ void TForm1::FormActivate() {
   m_panels[5]->setText(q(m_projectName));
   ProjektLaden();
   m_initLabel->hide();
-  setToolAvailability();
   applyLocalisation();
   m_interaction->information(this, "Ky_Tav",
                              "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
@@ -315,6 +313,7 @@ void TForm1::FormActivate() {
   m_settings = TavIni_Lesen(m_programFolder);
   findChild<QAction*>("KyPRG161")->setChecked(m_settings.kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(m_settings.picKit2);
+  setToolAvailability();
   m_timer1->start();
   Timer1Timer();
 }
@@ -794,7 +793,7 @@ bool TForm1::CheckError(const StepResult& step, const std::string& base,
   }
   if (step.failed()) {
     // The start failure has its own message; a tool that crashed or hung says nothing itself.
-    if (step.end != ToolEnd::NotStarted) m_interaction->error(this, q(kToolBroken + module));
+    if (step.end != ToolEnd::NotStarted) m_interaction->error(this, q(m_texts.message(kMsgToolBroken) + " " + module));
     return true;
   }
   if (!quiet) {
@@ -967,6 +966,7 @@ void TForm1::choosePrommer(bool kyRur16) {
   findChild<QAction*>("KyPRG161")->setChecked(kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(!kyRur16);
   TavIni_Schreiben(m_programFolder, m_settings);
+  setToolAvailability();
   Prommer1Click();
 }
 

@@ -52,10 +52,10 @@ void genList(CompilerState& s, const std::string& operands) {
   std::string text = trimmed(operands);
   if (size_t rem = text.find("REM"); rem != std::string::npos) text.insert(rem, ";");
   bool objectLine = startsWith(text, "OBJ2HEX") || startsWith(text, "/M_OBJ");
-  if (!(objectLine && s.ObjListWritten)) WriteSrcLine(s, "          LIST " + text);
+  if (!(objectLine && s.ObjectLinesWritten)) WriteSrcLine(s, "          LIST " + text);
   if (startsWith(text, "OBJ2HEX")) {
-    s.ObjMode = true;
-    if (s.Pass == 2) s.ObjListWritten = true;
+    s.ObjectFileMode = true;
+    if (s.Pass == 2) s.ObjectLinesWritten = true;
   }
   s.PendingComment.clear();
 }
@@ -70,7 +70,7 @@ void genNoLibClrwdt(CompilerState& s, const std::string&) { s.NoLibClrwdt = true
 void genPllOn(CompilerState& s, const std::string&) { s.PllOn = true; }
 void genNoDataLimit(CompilerState& s, const std::string&) { s.NoDataLimit = true; }
 void genInitVar(CompilerState& s, const std::string&) { s.InitVariables = true; }
-void genNoCalibration(CompilerState& s, const std::string&) { s.NoCalibration = true; }
+void genNoCalibration(CompilerState& s, const std::string&) { s.CalibrationWord = false; }
 void genI2C4x(CompilerState& s, const std::string&) { s.I2C4x = true; }
 
 // $DEBUG takes the operands of $SELFPRG, so that one line sets up the single-step loader.
@@ -107,12 +107,12 @@ void genDbgLineOffset(CompilerState& s, const std::string& operands) {
 
 void genObjectMode(CompilerState& s, const std::string&) {
   WriteSrcLine(s, "          LIST OBJ2HEX");
-  s.ObjMode = true;
+  s.ObjectFileMode = true;
 }
 
 void genObjectList(CompilerState& s, const std::string&) {
   WriteSrcLine(s, "          LIST /M_OBJ");
-  s.ObjListWritten = true;
+  s.ObjectLinesWritten = true;
 }
 
 void genListToCode(CompilerState& s, const std::string&) { WriteSrcLine(s, "          LIST LST2COD"); }

@@ -10,6 +10,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/optimizer.h"
 #include "compiler/core/passloop.h"
 #include "compiler/core/source.h"
 #include "compiler/core/state.h"
@@ -100,6 +101,7 @@ void runPassOne(CompilerState& s, const std::string& name) {
 void runPassTwo(CompilerState& s) {
   s.Status.setLabel(Message(s, 45) + " ");
   s.Out.open(resolveFile(s.SourcePath + ".SRC"));
+  s.DbgOut.open(resolveFile(s.SourcePath + ".DBG"));
   s.Pass = 2;
   WriteListingHeader(s);
   ResetBeforePass2(s);
@@ -111,6 +113,8 @@ void runPassTwo(CompilerState& s) {
     s.Status.setLabel(Message(s, 41));
     WriteProgramEnd(s);
   }
+  WriteSymbolList(s);
+  s.DbgOut.close();
 }
 
 // Success: the finished text replaces NAME.SRC. It is rewritten in memory, so no temporary file
@@ -118,11 +122,13 @@ void runPassTwo(CompilerState& s) {
 void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel(Message(s, 42));
   s.Status.setLabel("... peep hole optimization");
+  s.Out.lines() = OptimizeOutput(s, s.Out.lines());
   s.Out.line("");
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   s.Status.addLine(Message(s, 43));
   s.ErrLines.push_back(Message(s, 43));
   if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written
+  else writeLines(resolveFile(s.SourcePath + ".tds"), SymbolFileLines(s));
 }
 
 void writeResultFile(int result) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compiler/core/frame.h"
+#include "compiler/core/symbols.h"
 
 namespace ky::compiler {
 
@@ -258,12 +259,6 @@ int FindLabel(const CompilerState& s, const std::string& name) {
   return -1;
 }
 
-int FindSymbol(const CompilerState& s, const std::string& name) {
-  for (size_t i = 0; i < s.Symbols.size(); ++i)
-    if (s.Symbols[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
 void DefineLabel(CompilerState& s, const std::string& labelWithColon) {
   s.DbgLabel = labelWithColon;
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
@@ -275,7 +270,7 @@ void DefineLabel(CompilerState& s, const std::string& labelWithColon) {
     if (k >= 0) s.LabelTable[k].words = s.ProgramWords;
     return;
   }
-  if (FindLabel(s, name) >= 0 || FindSymbol(s, name) >= 0) {
+  if (FindLabel(s, name) >= 0 || LookupSymbol(s, name) >= 0) {
     s.ErrorCode = 1;
     return;
   }
@@ -295,6 +290,60 @@ void WriteListingHeader(CompilerState& s) {
   WriteSrcLine(s, ";compiler:      " + std::string(kCompilerVersion));
   WriteSrcLine(s, ";compiled:      " + s.DateText + " " + s.TimeText);
   WriteSrcLine(s, "");
+}
+
+}  // namespace ky::compiler
+
+namespace ky::compiler {
+
+// Worked example: the line "LOOP: GOTO START" gives "LOOP\START\LOOP:    GOTO START": the
+// label field, then the label padded to eight and the statement moved to column ten.
+void WriteDebugRecord(CompilerState& s) {
+  if (!s.CodeOnLine || s.Keyword == "INTERRUPT" || s.Keyword == "EQU" ||
+      s.ProgramWords == s.LastDbgWords)
+    return;
+  std::string target = (s.Keyword == "GOTO" || s.Keyword == "GOSUB") && s.TokenCount >= 1 ? s.Tokens[1] : "";
+  std::string labelField = "$$*";
+  std::string raw = s.RawLine;
+  if (s.InAsmBlock && !raw.empty() && raw[0] != ' ') {
+    size_t blank = raw.find(' ');
+    std::string word = raw.substr(0, blank);
+    raw.erase(0, blank == std::string::npos ? raw.size() : blank);
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    labelField = word;
+    s.DbgLabel = word + ":";
+  }
+  if (s.DbgLabel.size() < 8) s.DbgLabel.append(8 - s.DbgLabel.size(), ' ');
+  size_t colon = raw.find(':');
+  if (colon != std::string::npos && colon < 10) {
+    labelField = raw.substr(0, colon);
+    raw = std::string(colon + 1, ' ') + raw.substr(colon + 1);
+  }
+  if (!s.IfGotoTarget.empty()) labelField += "\\" + s.IfGotoTarget;
+  if (!target.empty()) labelField += "\\" + target;
+  size_t leading = raw.find_first_not_of(' ');
+  if (leading == std::string::npos) leading = raw.size();
+  if (leading < 9) raw.insert(0, 9 - leading, ' ');
+  raw.erase(0, std::min(s.DbgLabel.size(), raw.size()));
+  s.DbgOut.line(labelField + "\\" + s.DbgLabel + raw);
+  s.LastDbgWords = s.ProgramWords;
+  s.DbgLabel.clear();
+}
+
+void WriteSymbolList(CompilerState& s) {
+  s.DbgOut.line("SYMBOLE");
+  for (size_t k = 0; k < 255; ++k)
+    s.DbgOut.line(k < s.Symbols.size() ? s.Symbols[k].replacement + "=" + s.Symbols[k].name : "........");
+}
+
+std::vector<std::string> SymbolFileLines(const CompilerState& s) {
+  std::vector<std::string> lines;
+  size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
+  for (size_t k = first; k < s.Symbols.size(); ++k) {
+    const Symbol& sym = s.Symbols[k];
+    lines.push_back(sym.name + (sym.kind == 'C' ? "~C~" : "~") + sym.replacement);
+  }
+  return lines;
 }
 
 }  // namespace ky::compiler

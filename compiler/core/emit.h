@@ -31,9 +31,12 @@ void DeselectBank(CompilerState& s, int address);
 // A user label at the start of a line, with its colon: pass 1 records it, pass 2 writes it.
 void DefineLabel(CompilerState& s, const std::string& labelWithColon);
 int FindLabel(const CompilerState& s, const std::string& name);
-int FindSymbol(const CompilerState& s, const std::string& name);
 
 void WriteListingHeader(CompilerState& s);
+// NAME.DBG: one record per line that produced code, then the symbol list; NAME.tds symbols.
+void WriteDebugRecord(CompilerState& s);
+void WriteSymbolList(CompilerState& s);
+std::vector<std::string> SymbolFileLines(const CompilerState& s);
 
 extern const char* const kCompilerVersion;
 

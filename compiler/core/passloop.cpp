@@ -54,6 +54,7 @@ void processOneLine(CompilerState& s) {
   if (s.InAsmBlock) ProcessAsmLine(s, line);
   else ProcessLine(s, line);
   if (!s.InAsmBlock) FlushPendingComment(s);
+  if (s.Pass == 2) WriteDebugRecord(s);
   s.PendingComment.clear();
   FilterLineError(s);
   if (s.PendingWarning != 0) ReportWarning(s, s.PendingWarning);

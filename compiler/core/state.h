@@ -42,7 +42,8 @@ struct Label {
 struct Symbol {
   std::string name;
   std::string replacement;  // resolved operand, e.g. B1~32 or B0~6,3, or a value
-  char kind = ' ';          // C for a constant
+  long address = 0;         // explicit definitions: RAM address or constant value
+  char kind = 0;            // B, W, D, C, X ... (0 for predefined and AUTO symbols)
   int bank = 0;
 };
 
@@ -98,11 +99,40 @@ struct CompilerState {
   bool PllOn = false;           // $PLLON
   bool NoDataLimit = false;     // $NDABO
   bool InitVariables = false;   // $INITVAR
-  bool ObjListWritten = false;  // the object-file LIST lines are in the output
-  bool ObjMode = false;         // $OBJ2HEX
-  bool OldVar = false;          // $OLDVAR
-  bool NoCalibration = false;   // $NCALDEF
+  bool ObjectLinesWritten = false;  // the object-file LIST lines are in the output
+  bool ObjectFileMode = false;      // $OBJ2HEX
+  bool OldVar = false;              // $OLDVAR
   bool I2C4x = false;           // $I2C4X
+
+  // device selection and configuration word (DEFINE DEVICE, CONFIG, CONFn)
+  std::array<int, 14> ConfigBytes{};  // CONF0..CONF13, FFh after the reset
+  std::vector<std::string> ConfigLines;
+  bool LowVoltageProg = false;
+  bool WakeOnChange = false, PullUpsGp = false, PullUpsRb = false;
+  bool Timer0Internal = false;
+  bool PrescalerToWdt = true;
+  int PrescalerValue = 7;
+  bool Timer0FallingEdge = false;
+  int OptionValue = 0xFF;
+  bool InternalRcOsc = false;
+  bool CalibrationWord = true;     // cleared by $NCALDEF
+  int CalibrationValue = 128;      // CALVAL
+  bool AdConfigured = false;
+  int AdValue = -1, AnselValue = -1, AnselhValue = -1;
+  bool AdRightJustified = true;
+  bool AdNotStarted = false;
+  bool CmconUsed = false;
+  int CmconValue = 0;
+  bool VrconUsed = false;
+  int VrconValue = 0;
+
+  // DEFINE state
+  bool Arith32Defined = false;
+  bool StackDefined = false;
+  std::string StackArea;
+  bool SoftSerialIn = false, SoftSerialOut = false;
+  bool AllocStarted = false;  // the AUTO allocator has taken block 0 from the device record
+  int AllocBlock = 0, AllocBase = 0, AllocLimit = 0, AllocUsed = -1;
 
   // counts kept for the end-of-pass checks of FOR and NEXT
   int ForCount = 0;
@@ -122,7 +152,7 @@ struct CompilerState {
 
   // symbols (device symbols first, then the user's)
   std::vector<Symbol> Symbols;
-  int FirstUserSymbol = 0;
+  int FirstUserSymbol = 0;  // entry number (from 1) of the first user symbol; 0 = not yet set
 
   // tokens of the current statement, numbered from 1 (Tokens[0] unused)
   std::array<std::string, kMaxTokens + 2> Tokens{};
@@ -137,6 +167,7 @@ struct CompilerState {
 
   // the open assembler output and the status window
   OutputFile Out;
+  OutputFile DbgOut;  // NAME.DBG: line records and symbol list
   StatusWindow Status;
   std::vector<std::string> ErrLines;   // NAME.ERR as it grows
   bool ErrFileOpen = false;

@@ -26,6 +26,7 @@ const std::array<std::string, kMessageCount> kDefaultMessages = {
     "Bestehendes Projekt öffnen",
     "Datei öffnen",
     "Datei kann nicht gespeichert werden:",
+    "Werkzeug nicht regulär beendet:",
 };
 
 const std::array<std::string, kStatusCount> kDefaultStatus = {

@@ -29,8 +29,9 @@ enum Meldung {
   kMsgOpenProjectTitle = 15,
   kMsgOpenFileTitle = 16,
   kMsgCannotSave = 17,     // ours: a file could not be written
+  kMsgToolBroken = 18,     // ours: a tool crashed or was stopped before its end
 };
-constexpr int kMessageCount = 17;
+constexpr int kMessageCount = 18;
 constexpr int kStatusCount = 10;
 
 // One {Class.Component.Index:Text} entry of the localisation file.

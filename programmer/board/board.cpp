@@ -119,6 +119,7 @@ std::vector<uint8_t> VirtualBoard::receive(uint8_t byte, int baud) {
       return startCommand(byte);
     case Phase::Parameters: {
       m_parameters.push_back(byte);
+      if (!m_log.empty()) m_log.back().push_back(byte);
       Bytes out{byte};
       if (static_cast<int>(m_parameters.size()) == m_wanted) {
         Bytes more = finishCommand();
@@ -145,6 +146,8 @@ int VirtualBoard::parameterCount(uint8_t command) const {
 
 VirtualBoard::Bytes VirtualBoard::startCommand(uint8_t command) {
   ++m_commands;
+  constexpr size_t kLogLimit = 100000;
+  if (m_log.size() < kLogLimit) m_log.push_back({command});
   if (command == kSyncByte) return {kSyncAnswer};
   if (command == kIdentifyByte) return identifyAnswer();
   m_command = command;

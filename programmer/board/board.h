@@ -35,7 +35,7 @@ class VirtualBoard {
   // The part in the socket.
   int device() const { return m_device; }
   void setDevice(int device);
-  uint16_t word(int address) const { return m_memory.code[address]; }
+  uint16_t word(int address) const { return readWord(address); }
   void setWord(int address, uint16_t value) { m_memory.code[address] = value; }
   uint16_t config() const { return m_memory.config; }
   void setConfig(uint16_t value) { m_memory.config = value; }
@@ -58,6 +58,8 @@ class VirtualBoard {
   int voltageCode() const { return m_voltage; }
   char lastErase() const { return m_lastErase; }
   int commandsSeen() const { return m_commands; }
+  // Every command with its parameters, oldest first (sync and identify included).
+  const std::vector<std::vector<uint8_t>>& commandLog() const { return m_log; }
 
  private:
   enum class Phase { Command, Parameters, ProgramWords, ProgramEeprom };
@@ -94,6 +96,7 @@ class VirtualBoard {
   char m_lastErase = 0;
   int m_commands = 0;
   bool m_aborted = false;
+  std::vector<std::vector<uint8_t>> m_log;
 
   Phase m_phase = Phase::Command;
   uint8_t m_command = 0;

@@ -2,6 +2,8 @@
 // configuration word, ID and device number survive the trip through NAME.OBJ.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 

@@ -106,6 +106,21 @@ TEST(Pager, InsertedLinesThatPushCodeOntoTheNextPageAreFollowed) {
   EXPECT_NE(r.lines[lastSelect].find("bcf       0Ah,4"), std::string::npos) << r.lines[lastSelect];
 }
 
+TEST(Pager, ACallThatItsPageBitsPushOntoTheTargetPageStillSettles) {
+  // At 7FEh the call needs page bits; with them in front it sits at 800h, on the page of its
+  // target. The selection must stay, or the call moves back and the rounds never end.
+  auto src = program("16F877A", {"          org       7FEh", "          call      far", "          nop",
+                                  "          org       900h", "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  EXPECT_TRUE(r.errors.empty()) << r.errors[0].text;
+  EXPECT_LE(r.rounds, 4);
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  size_t call = lineWith(r.lines, "call");
+  EXPECT_EQ(a.listing[call].address, 0x800);
+  EXPECT_NE(r.lines[call - 2].find("bsf       0Ah,3"), std::string::npos);
+}
+
 TEST(Pager, BaselineCoreUsesTheStatusPageBits) {
   auto src = program("16C57", {"          goto      far", "          org       200h", "far       goto      far"});
   za::PagerResult r = za::pageProgram(src, {});

@@ -2,6 +2,9 @@
 // the form the editor reads, and no stale error file after a success.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "assembler/pager.h"
@@ -49,6 +52,14 @@ TEST_F(ToolFiles, ErrorsGoToTheErrorFileWithTheirLines) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.line, 3);
   EXPECT_FALSE(ky::fileExists(path("BAD.OBJ")));
+  // The listing shows the words of the good lines and the error under its line.
+  auto lst = ky::readLines(path("BAD.LST"));
+  ASSERT_TRUE(lst);
+  auto at = [&](const std::string& text) { return std::find_if(lst->begin(), lst->end(), [&](const std::string& l) {
+                                              return l.find(text) != std::string::npos; }); };
+  ASSERT_NE(at("jmp"), lst->end());
+  EXPECT_EQ(*(at("jmp") + 1), "***** ERROR: unknown mnemonic 'jmp'");
+  EXPECT_EQ(at("          nop")->substr(0, 10), "0000 0000 ");
 }
 
 TEST_F(ToolFiles, MissingSourceIsReported) {

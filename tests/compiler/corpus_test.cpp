@@ -36,7 +36,8 @@ TEST(BadInput, EveryCorpusInputEndsInAResult) {
     ASSERT_TRUE(err);
     ErrorReport report = parseErrorLines(*err);
     EXPECT_EQ(report.failed, r.result == 1);
-    std::set<std::string> allowed = {"FUZZ.bas", "FUZZ.SRC", "FUZZ.ERR", "$$$RES.TC$"};
+    std::set<std::string> allowed = {"FUZZ.bas", "FUZZ.SRC", "FUZZ.ERR", "FUZZ.DBG",
+                                     "FUZZ.tds", "$$$RES.TC$"};
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_TRUE(allowed.count(e.path().filename().string())) << e.path();
   }

@@ -79,7 +79,7 @@ TEST(Emit, EighteenSeriesSelectsABankOnceUntilALabel) {
 
 TEST(Emit, SymbolNamesResolveToTheLastEntryOfThatName) {
   CompilerState s = emittingState();
-  s.Symbols = {{"COUNT", "B0~12", ' ', 0}, {"COUNT", "B1~40", ' ', 1}};
+  s.Symbols = {{"COUNT", "B0~12", 0, 'B', 0}, {"COUNT", "B1~40", 0, 'B', 1}};
   EmitInstruction(s, "incf", "COUNT", "f");
   std::vector<std::string> want = {I("bsf", "status,5"), I("incf", "40,f"), I("bcf", "status,5")};
   EXPECT_EQ(s.Out.lines(), want);
@@ -134,7 +134,7 @@ TEST(Emit, ProgramMemoryFullIsError29) {
 TEST(Labels, DefinedTwiceOrNamedLikeASymbolIsError1) {
   CompilerState s;
   s.Pass = 1;
-  s.Symbols = {{"PORTB", "X0~6", ' ', 0}};
+  s.Symbols = {{"PORTB", "X0~6", 0, 0, 0}};
   DefineLabel(s, "LOOP:");
   EXPECT_EQ(s.ErrorCode, 0);
   DefineLabel(s, "LOOP:");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/textfile.h"
 #include "compiler/core/diagnostics.h"
@@ -184,6 +185,42 @@ TEST(Directives, OperandCountsAreChecked) {
     ScratchFolder dir;
     EXPECT_EQ(dir.compile({c.line}).result, c.result) << c.line;
   }
+}
+
+}  // namespace
+}  // namespace ky::compiler
+
+namespace ky::compiler {
+namespace {
+
+void fakeHigh(CompilerState& s, const std::string& ops) { EmitInstruction(s, "bsf", ops.substr(0, ops.find(' '))); }
+
+TEST(SideFiles, DebugRecordsSymbolListAndSymbolFile) {
+  FakeGenerators fakes({{"HIGH", fakeHigh}});
+  ScratchFolder dir;
+  auto r = dir.compile({"DEFINE MAXV = 1000 AS CONST", "DEFINE LED = RB 3", "LOOP: HIGH RB.0",
+                        "HIGH RB.1", "REM no code"});
+  ASSERT_EQ(r.result, 0) << r.console;
+  auto dbg = readLines((dir.path() / "TEST.DBG").string());
+  ASSERT_TRUE(dbg);
+  ASSERT_GE(dbg->size(), 3u + 255u);
+  EXPECT_EQ((*dbg)[0], "LOOP\\LOOP:    HIGH RB.0");
+  EXPECT_EQ((*dbg)[1], "$$*\\         HIGH RB.1");
+  EXPECT_EQ((*dbg)[2], "SYMBOLE");
+  EXPECT_EQ((*dbg)[3], "1000=MAXV");
+  EXPECT_EQ((*dbg)[4], "B0~6,3=LED");
+  EXPECT_EQ((*dbg)[5], "........");
+  EXPECT_EQ(dbg->size(), 3u + 255u);
+  auto tds = readLines((dir.path() / "TEST.tds").string());
+  ASSERT_TRUE(tds);
+  EXPECT_EQ(*tds, (std::vector<std::string>{"MAXV~C~1000", "LED~B0~6,3"}));
+}
+
+TEST(SideFiles, NoSymbolFileAfterAFailedCompilation) {
+  ScratchFolder dir;
+  auto r = dir.compile({"NOSUCH"});
+  EXPECT_EQ(r.result, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TEST.tds"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <algorithm>
 #include <deque>
 #include <thread>
 
@@ -129,10 +132,8 @@ class TavForm : public ::testing::Test {
     return *form;
   }
 
-  void closeForm() {
-    form->close();
-    form.reset();
-  }
+  // The form stays until the next start(), so that its answers can still be looked at.
+  void closeForm() { form->close(); }
 
   std::vector<std::string> calls() const {
     return ky::readLines(prog / "calls.log").value_or(std::vector<std::string>{});
@@ -156,6 +157,26 @@ class TavForm : public ::testing::Test {
     return done();
   }
 };
+
+TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorCrLfWhenSaved) {
+  TempDir d;
+  TavEditor e;
+  struct { const char* bytes; const char* text; const char* saved; int paragraphs; } cases[] = {
+      {"a\xE4\nb", "a\u00e4\nb", "a\xE4\r\nb\r\n", 2},
+      {"\x80 5\r\n\r\n", "\u20ac 5\r\n\r\n", "\x80 5\r\n\r\n", 2},
+      {"", "", "", 0},
+  };
+  for (auto& c : cases) {
+    writeFile(d / "in.bas", c.bytes);
+    ASSERT_TRUE(e.loadFile(d / "IN.BAS"));
+    EXPECT_EQ(e.text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(e.paragraphCount(), c.paragraphs);
+    EXPECT_FALSE(e.isModified());
+    ASSERT_TRUE(e.saveFile(d / "out.bas"));
+    EXPECT_EQ(readFile(d / "out.bas"), c.saved);
+  }
+  EXPECT_FALSE(e.loadFile(d / "missing.bas"));
+}
 
 TEST_F(TavForm, StartsWithTheLastProjectInItsTabs) {
   TForm1& f = start();
@@ -323,6 +344,61 @@ TEST_F(TavForm, ClosingThroughTheProjectMenuAsksOnce) {
   EXPECT_TRUE(ui->openNames.empty());
 }
 
+TEST_F(TavForm, SingleStepsRunOneToolAndAlwaysReport) {
+  struct Case {
+    const char* tool;
+    void (TForm1::*click)();
+    const char* module;  // as the error dialog names it
+    bool withE;          // the compiler gets "/E" after the base name
+  };
+  const Case cases[] = {
+      {"Ky_DOD16", &TForm1::KyBAS162Click, "by Compiler-Modul", true},
+      {"Ve_DIVI0", &TForm1::KyPAGE2Click, "by Page-Modul", false},
+      {"Za_ZUZ16", &TForm1::KyASS162Click, "by Assembler-Modul", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    kytest::fs::remove(prog / "calls.log");
+    TForm1& f = start();
+    (f.*c.click)();
+    std::vector<std::string> args{base()};
+    if (c.withE) args.push_back("/E");
+    EXPECT_EQ(calls(), std::vector<std::string>{call(c.tool, args)});
+    EXPECT_EQ(ui->dialogs, QStringList{"TNCError"});  // never quiet
+
+    writeFile(prog / (std::string(c.tool) + ".err"), "X (2): ERROR: bad\r\n");
+    QString label;
+    ui->onDialog = [&](QDialog& d) { label = d.findChild<QLabel*>("Label2")->text(); };
+    (f.*c.click)();
+    EXPECT_EQ(label, c.module);
+    kytest::fs::remove(prog / (std::string(c.tool) + ".err"));
+  }
+  // A step whose input is missing does not start its tool.
+  kytest::fs::remove(prog / "calls.log");
+  kytest::fs::remove(proj + "blink.src");
+  TForm1& f = start();
+  f.KyASS162Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".SRC"));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TavForm, DownloadNeedsAnObjectOrHexFileAndSimulatorStarts) {
+  TForm1& f = start();
+  f.Download1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(),
+            f.texts().missingFile(base() + ".OBJ") + " or " + base() + ".HEX");
+  writeFile(base() + ".hex", ":00000001FF\r\n");
+  f.Download1Click();
+  f.Simulator1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
+  auto log = calls();
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{call("Du_RAZ16", {base()}), call("Zu_DADU", {base()})}));
+  EXPECT_EQ(ui->errors.size(), 1);
+}
+
 TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
   struct { const char* device; bool pager; } cases[] = {{"16F877A", true}, {"18F452", false}};
   for (auto& c : cases) {
@@ -409,6 +485,15 @@ TEST_F(TavForm, ToolThatCannotBeStartedIsReported) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(TavForm, ToolThatDiesIsReportedAndStopsTheBuild) {
+  kytest::writeScript(prog / "Ky_DOD16", "echo started >> \"$(dirname \"$0\")/calls.log\"\nkill -9 $$\n");
+  TForm1& f = start();
+  f.Compiler1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().message(kMsgToolBroken) + " Compiler-Modul");
+  EXPECT_EQ(calls(), std::vector<std::string>{"started"});  // no pager, no assembler
+}
+
 TEST_F(TavForm, MissingSourceIsReportedAndNothingRuns) {
   TForm1& f = start();
   kytest::fs::remove(proj + "blink.bas");  // gone behind the editor's back
@@ -483,7 +568,9 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
   writeFile(base() + ".hex", ":00000001FF\r\n");
   writeFile(proj + "blinkbas.INI", "[DEVICE]\r\nPICTYPE=16F628A\r\n");
   TForm1& f = start();
-  f.setShiftState(true);
+  // The Shift state comes from the last key event anywhere in the editor.
+  QKeyEvent shifted(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  QApplication::sendEvent(f.editor(0), &shifted);
   f.PICkit21Click();
   EXPECT_TRUE(act("PICkit21")->isChecked());
   EXPECT_FALSE(act("KyPRG161")->isChecked());
@@ -495,8 +582,24 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
   EXPECT_EQ(calls()[0], "-PPIC16F628A|-F" + base() + ".hex|-M|-HK|");
   ASSERT_TRUE(waitFor([&] { return !readFile(prog / "pk2rep.txt").empty(); }));
   EXPECT_EQ(readFile(prog / "pk2rep.txt").substr(0, 16), "pk2 -PPIC16F628A");
-  form.reset();
-  EXPECT_TRUE(TavIni_Lesen(prog.folder()).picKit2);
+
+  // Started again, the editor keeps the choice; without Shift there is no report file, and the
+  // target commands go to pk2cmd as well.
+  kytest::fs::remove(prog / "pk2rep.txt");
+  TForm1& g = start();
+  EXPECT_TRUE(act("PICkit21")->isChecked());
+  QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(g.editor(0), &plain);
+  g.Prommer1Click();
+  g.PICkit2Targeton1Click();
+  g.PICkit2Targetoff1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 4; }));
+  auto log = calls();
+  std::sort(log.begin() + 1, log.end());
+  EXPECT_EQ(log[1], "-PPIC16F628A|-F" + base() + ".hex|-M|-HK|");
+  EXPECT_EQ(log[2], "-PPIC16F628A|-T|-R|");
+  EXPECT_EQ(log[3], "-PPIC16F628A|-W|");
+  EXPECT_FALSE(kytest::fs::exists(prog / "pk2rep.txt"));
 }
 
 TEST_F(TavForm, PicTypeMissingStopsThePicKitStart) {
@@ -541,3 +644,40 @@ TEST_F(TavForm, NewProjectWithTheSameNameLeavesTheTabs) {
 }
 
 }  // namespace
+
+// The same build with the suite's own compiler, pager and assembler from the build's program
+// folder (linked into a temporary one, so that the editor's files stay out of the build).
+class RealChain : public TavForm {
+ public:
+  void SetUp() override {
+    const std::string built = ky::programFolder();
+    for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}) {
+      if (!ky::fileExists(built + tool)) GTEST_SKIP() << tool << " is not built";
+      kytest::fs::remove(prog / tool);
+      kytest::fs::create_symlink(built + tool, prog / tool);
+    }
+  }
+};
+
+TEST_F(RealChain, CompilerErrorPutsTheCaretOnItsLine) {
+  writeFile(proj + "bad.bas", "REM the third line is wrong\r\n\r\nFOO BAR 12\r\nREM end\r\n");
+  writeProject({proj + "bad.bas"}, "bad");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_EQ(ui->dialogs, QStringList{"TCError"});
+  EXPECT_EQ(f.errorLine(), 3);
+  int line = -1, column = -1;
+  f.editor(0)->getCursorPosition(&line, &column);
+  EXPECT_EQ(line, 2);
+  EXPECT_FALSE(kytest::fs::exists(proj + "bad.OBJ"));
+}
+
+TEST_F(RealChain, ProgramWithoutErrorsBecomesAnObjectFile) {
+  writeFile(proj + "ok.bas", "REM nothing to do\r\n");
+  writeProject({proj + "ok.bas"}, "ok");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_FALSE(ui->dialogs.contains("TCError")) << readFile(proj + "ok.ERR");
+  EXPECT_EQ(f.errorLine(), 0);
+  EXPECT_TRUE(ky::fileExists(proj + "ok.OBJ"));
+}

@@ -1,0 +1,92 @@
+#include "compiler/core/symbols.h"
+
+#include <cctype>
+
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "compiler/core/dispatch.h"
+#include "compiler/core/tokens.h"
+
+namespace ky::compiler {
+
+int LookupSymbol(const CompilerState& s, const std::string& name) {
+  for (size_t i = 0; i < s.Symbols.size(); ++i)
+    if (s.Symbols[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::optional<std::vector<std::string>> DeviceSection(const std::vector<std::string>& lines,
+                                                      const std::string& device) {
+  const std::string start = ":" + device;
+  bool inside = false, found = false;
+  std::vector<std::string> section;
+  for (std::string line : lines) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!inside) {
+      if (iequals(line, start)) inside = found = true;
+      continue;
+    }
+    if (line == ":") break;
+    if (line.empty() || line[0] == ':' || line[0] == ' ') continue;
+    section.push_back(line);
+  }
+  if (!found) return std::nullopt;
+  return section;
+}
+
+std::string DeviceSymbolFile(const CompilerState& s) {
+  return s.ProgramDir + (s.OldVar ? "KY_DOD16.EQU" : "DEFAULT.EQU");
+}
+
+std::optional<long> EquValue(const std::string& text) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+  int base = last == 'H' ? 16 : last == 'B' && text.find_first_not_of("01") == text.size() - 1 ? 2 : 10;
+  std::string digits = base == 10 ? text : text.substr(0, text.size() - 1);
+  long value = 0;
+  for (char c : digits) {
+    int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+            : std::isxdigit(static_cast<unsigned char>(c)) ? std::toupper(static_cast<unsigned char>(c)) - 'A' + 10
+                                                           : 99;
+    if (d >= base) return std::nullopt;
+    value = value * base + d;
+    if (value > 0x7FFFFFFF) return std::nullopt;
+  }
+  return value;
+}
+
+namespace {
+
+// "STATUS EQU 3" -> STATUS = X0~3 ; "RP0 EQU 3 5"... a fourth token is the bit number.
+void addPredefinedSymbol(CompilerState& s, const std::string& line) {
+  int savedError = s.ErrorCode;
+  SplitStatement(s, UpperOutsideQuotes(line));
+  s.ErrorCode = savedError;
+  if (s.TokenCount < 3 || s.Tokens[2] != "EQU") return;
+  std::string replacement = s.Tokens[3];
+  if (!s.OldVar) {
+    if (auto value = EquValue(replacement))
+      replacement = "X" + std::to_string((*value >> 7) & 0x1FF) + "~" + std::to_string(*value & 0x7F);
+  }
+  if (s.TokenCount >= 4) replacement += "," + s.Tokens[4];
+  s.Symbols.push_back({s.Tokens[1], replacement, 0, 0, 0});
+}
+
+}  // namespace
+
+void LoadDeviceSymbols(CompilerState& s) {
+  auto lines = readLines(DeviceSymbolFile(s));
+  if (!lines) {
+    s.ErrorCode = 58;
+    return;
+  }
+  auto section = DeviceSection(*lines, s.Device.DeviceName);
+  if (!section) {
+    s.ErrorCode = 51;
+  } else {
+    for (const std::string& line : *section) addPredefinedSymbol(s, line);
+  }
+  if (s.FirstUserSymbol == 0) s.FirstUserSymbol = static_cast<int>(s.Symbols.size()) + 1;
+}
+
+}  // namespace ky::compiler

@@ -1,0 +1,300 @@
+// DEFINE: variables at fixed addresses, aliases, bit variables, constants, AUTO placement in the
+// device's RAM blocks, and the special forms (ARITH32, STACK, SERIN/SEROUT SOFT). DEFINE works in
+// pass 1; in pass 2 it finds its name already defined and does nothing.
+#include <cctype>
+#include <string>
+
+#include "compiler/core/convert.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/state.h"
+#include "compiler/core/symbols.h"
+#include "compiler/core/tokens.h"
+#include "compiler/statements/families.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr int kBlocks = 4;
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isNumberText(const std::string& t) { return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%'); }
+bool isTildeForm(const std::string& t) { return t.size() >= 3 && (t[2] == '~' || (t.size() >= 4 && t[3] == '~')); }
+bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E'; }
+
+std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
+
+// "B1~20" -> 20 + 1 * 128 (256 on 18-series devices); the bank may have two digits there.
+long tildeAddress(const CompilerState& s, const std::string& text) {
+  size_t tilde = text.find('~');
+  long bank = std::atol(text.substr(1, tilde - 1).c_str());
+  long offset = std::atol(text.substr(tilde + 1).c_str());
+  return offset + bank * (IsEighteenSeries(s) ? 256 : 128);
+}
+
+std::string afterTilde(const std::string& t) {
+  size_t p = t.find('~');
+  return p == std::string::npos ? t : t.substr(p + 1);
+}
+
+// The kind letter after AS (BYTE B, WORD W, DWORD D, CONST C ...); B without AS.
+char kindAfterAs(const CompilerState& s, int asPosition) {
+  if (token(s, asPosition) != "AS" || token(s, asPosition + 1).empty()) return 'B';
+  return token(s, asPosition + 1)[0];
+}
+
+bool defineStack(CompilerState& s) {
+  if (token(s, 2) != "=") {
+    s.ErrorCode = 14;
+    return false;
+  }
+  std::string value = token(s, 3);
+  int k = LookupSymbol(s, value);
+  if (k >= 0) {
+    const std::string& r = s.Symbols[k].replacement;
+    if (!r.empty() && (r[0] == 'W' || r[0] == 'D')) {
+      s.ErrorCode = 16;
+      return false;
+    }
+    s.StackArea = r.back() == '_' ? r : r + "_";
+  } else {
+    int64_t address = LiteralValue(s, value);
+    if (address < 32 || address > 127) {
+      s.ErrorCode = 34;
+      return false;
+    }
+    s.StackArea = std::to_string(address);
+  }
+  s.StackDefined = true;
+  return true;
+}
+
+// Block 0 is taken from the device record when the first AUTO variable is placed, so that a
+// DEFINE DEVICE before it has already filled the record.
+void startAllocator(CompilerState& s) {
+  if (s.AllocStarted) return;
+  s.AllocStarted = true;
+  s.AllocBlock = 0;
+  s.AllocBase = s.Device.VarBlockStart[0];
+  s.AllocLimit = s.Device.VarBlockEnd[0];
+  s.AllocUsed = s.Device.VarBlockAllocStart[0];
+}
+
+// A variable that was refused for want of room also moves the allocator on, so that the next
+// definition gets the next block instead of failing again.
+void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
+  if (!refused && s.AllocBase + s.AllocUsed <= s.AllocLimit) return;
+  ++s.AllocBlock;
+  if (s.AllocBlock >= kBlocks) {
+    s.AllocUsed = -1;
+    return;
+  }
+  s.AllocBase = s.Device.VarBlockStart[s.AllocBlock] - 128;
+  s.AllocLimit = s.Device.VarBlockEnd[s.AllocBlock] - 128;
+  s.AllocUsed = s.Device.VarBlockAllocStart[s.AllocBlock];
+}
+
+// Worked example (VARB0 0Ch): COUNT = AUTO gives B0~12, TOTAL = AUTO AS WORD then W0~13.
+void defineAuto(CompilerState& s, Symbol& sym, long offset) {
+  long size = 1;
+  if (token(s, 4) == "(") {
+    size = LiteralValue(s, token(s, 5));
+    if (token(s, 6) != ")") s.ErrorCode = 17;
+    for (int i = 0; i < 3; ++i) DeleteToken(s, 4);
+  }
+  startAllocator(s);
+  if (s.AllocUsed < 0) {
+    s.ErrorCode = 65;
+    return;
+  }
+  std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
+  std::string block = std::to_string(s.AllocBlock);
+  char kind = kindAfterAs(s, 4);
+  if (kind == 'W' || kind == 'D') {
+    if (size > 1) s.ErrorCode = 36;
+    s.AllocUsed += kind == 'W' ? 2 : 4;
+    if (s.AllocBase + s.AllocUsed < s.AllocLimit) sym.replacement = std::string(1, kind) + block + "~" + address;
+    else s.ErrorCode = 65;
+  } else {
+    s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
+    // an array is never placed past the end of its block
+    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
+    else sym.replacement = "B" + block + "~" + address;
+  }
+  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+}
+
+// The value of an explicit definition after aliases and literals are resolved; sets the alias
+// address. Returns false after an error that ends the statement.
+bool resolveExplicitValue(CompilerState& s, std::string& value, long& aliasAddress, bool isConst) {
+  if (!value.empty() && !isNumberText(value)) {
+    int k = LookupSymbol(s, value);
+    if (k >= 0) {
+      value = s.Symbols[k].replacement;
+      aliasAddress = s.Symbols[k].address;
+      if (value.size() >= 3 && value[0] == 'X' && isTildeForm(value))
+        value = IsEighteenSeries(s) ? std::to_string(tildeAddress(s, value)) : afterTilde(value);
+    }
+  }
+  if (!value.empty() && (value[0] == '$' || value[0] == '%')) {
+    int64_t v = LiteralValue(s, value);
+    if (v >= 0) value = std::to_string(v);
+  }
+  if (IsEighteenSeries(s) && !isTildeForm(value) && !isPortName(value)) {
+    if (!value.empty() && isDigit(value[0])) {
+      if (std::atol(value.c_str()) < 128 && !isConst) s.ErrorCode = 78;
+    } else {
+      s.ErrorCode = 56;
+    }
+  }
+  if (value.find_first_of("$%") != std::string::npos) {
+    s.ErrorCode = 34;
+    return false;
+  }
+  return true;
+}
+
+void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
+  if (token(s, 2) == "=") DeleteToken(s, 2);
+  bool isConst = token(s, 3) == "AS" && token(s, 4).rfind("C", 0) == 0;
+  std::string value = token(s, 2);
+  long aliasAddress = 0;
+  bool alias = !value.empty() && !isNumberText(value) && LookupSymbol(s, value) >= 0;
+  if (!resolveExplicitValue(s, value, aliasAddress, isConst)) return;
+  std::string replacement = value;
+  long address = alias ? aliasAddress + offset : 0;
+  bool addressKnown = false;
+
+  if (!replacement.empty() && !isDigit(replacement[0]) && !isTildeForm(replacement)) {
+    int k = LookupSymbol(s, replacement);
+    if (k >= 0 && isTildeForm(s.Symbols[k].replacement)) {
+      replacement = s.Symbols[k].replacement;
+      address = tildeAddress(s, replacement) + offset;
+      if (IsEighteenSeries(s) && address == 0 && !isConst) s.ErrorCode = 78;
+    }
+  } else if (isTildeForm(replacement)) {
+    // the whole address (bank included) is kept, so that an alias stays in its variable's bank
+    std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
+    address = tildeAddress(s, replacement.substr(0, replacement.find(','))) + offset;
+    replacement = std::to_string(address & 0x7F) + bit;
+    addressKnown = true;
+  }
+
+  std::string third = token(s, 3);
+  if (!third.empty() && third != "AS") {
+    if (third.size() == 1 && third[0] >= '0' && third[0] <= '7') {
+      if (isPortName(replacement)) replacement = std::to_string(5 + (replacement[1] - 'A'));
+    } else {
+      s.ErrorCode = 10;
+    }
+  }
+  if (!addressKnown && !replacement.empty() && isDigit(replacement[0]))
+    address = std::atol(replacement.substr(0, replacement.find(',')).c_str()) + offset;
+
+  int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
+  bool numeric = !replacement.empty() && isDigit(replacement[0]);
+  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = 1020;  // reported already in pass 1
+  std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
+  if (address != 0) replacement = std::to_string(address & 0x7F) + bit;
+
+  char kind = third == "AS" ? kindAfterAs(s, 3) : 'B';
+  if (kind == 'C' || kind == 'X') replacement = std::to_string(address);
+  else replacement = std::string(1, kind) + std::to_string(bank) + "~" + afterTilde(replacement);
+  sym.replacement = replacement;
+  sym.address = address;
+  sym.kind = kind;
+  sym.bank = bank;
+}
+
+// "DEFINE LED = RB 3": the register gets ",3"; a bit given by name gets that symbol's text.
+void appendBitNumber(CompilerState& s, Symbol& sym) {
+  std::string bit = token(s, 3);
+  if (bit.empty() || bit == "AS") return;
+  if (isDigit(bit[0])) {
+    sym.replacement += "," + bit;
+    return;
+  }
+  int k = LookupSymbol(s, bit);
+  if (k < 0) s.ErrorCode = 35;
+  else sym.replacement += "," + s.Symbols[k].replacement;
+}
+
+bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
+  const std::string first = token(s, 1);
+  if (IsEighteenSeries(s) && (first == "ARITH32" || first == "STACK")) {
+    s.PendingWarning = first == "ARITH32" ? 77 : 76;
+    return true;
+  }
+  if (first == "DEVICE" || first == "KEYS") {
+    Generator g = FindGenerator("DEFINE " + first);
+    if (g) g(s, operands);
+    else s.ErrorCode = 17;
+    return true;
+  }
+  if ((first == "SERIN" || first == "SEROUT") && token(s, 2) == "SOFT") {
+    (first == "SERIN" ? s.SoftSerialIn : s.SoftSerialOut) = true;
+    return true;
+  }
+  if (first == "STACK" && !defineStack(s)) return true;
+  if (first == "ARITH32") s.Arith32Defined = true;
+  return false;
+}
+
+// $OLDVAR: the replacement is kept as written.
+void defineOldVar(CompilerState& s, Symbol& sym) {
+  if (token(s, 2) == "=") DeleteToken(s, 2);
+  sym.replacement = token(s, 2);
+  if (s.TokenCount == 3 && isDigit(token(s, 3)[0])) sym.replacement += "," + token(s, 3);
+}
+
+void GenDefine(CompilerState& s, const std::string& operands) {
+  SplitStatement(s, operands);
+  if (handledAsSpecialForm(s, operands)) return;
+  const std::string name = token(s, 1);
+  if (LookupSymbol(s, name) >= 0) {
+    if (s.Pass == 1) s.ErrorCode = 13;
+    return;
+  }
+  if (static_cast<int>(s.Symbols.size()) + 1 >= kMaxSymbols + 1) {
+    s.ErrorCode = 2;
+    return;
+  }
+  long offset = 0;
+  if (token(s, 4) == "+" || token(s, 4) == "-") {
+    if (!isNumberText(token(s, 5))) {
+      s.ErrorCode = 14;
+      return;
+    }
+    offset = static_cast<long>(LiteralValue(s, token(s, 5))) * (token(s, 4) == "-" ? -1 : 1);
+    DeleteToken(s, 4);
+    DeleteToken(s, 4);
+  }
+  s.Symbols.push_back({name, {}, 0, 0, 0});
+  Symbol& sym = s.Symbols.back();
+  if (name.size() < 2 || token(s, 3) == "=") {
+    s.ErrorCode = 34;
+    return;
+  }
+  if (s.OldVar) {
+    defineOldVar(s, sym);
+    return;
+  }
+  if (name == "ARITH32" && token(s, 3) == "AUTO" && s.TokenCount == 3) {
+    InsertToken(s, 4, "(");
+    InsertToken(s, 5, "16");
+    InsertToken(s, 6, ")");
+  }
+  bool autoPlaced = token(s, 3) == "AUTO";
+  if (autoPlaced) defineAuto(s, sym, offset);
+  else defineExplicit(s, sym, offset);
+  if (!autoPlaced && s.TokenCount == 3) appendBitNumber(s, sym);
+  const std::string& r = sym.replacement;
+  if (r.size() < 3 && !r.empty() && ((r[0] >= 'A' && r[0] <= 'P') || (r[0] >= 'S' && r[0] <= 'Z')))
+    sym.replacement += "_";
+}
+
+}  // namespace
+
+void RegisterDefineStatement() { RegisterGenerator("DEFINE", GenDefine); }
+
+}  // namespace ky::compiler

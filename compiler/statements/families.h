@@ -1,0 +1,8 @@
+// Registration functions of the statement families; each is called once from families.cpp.
+#pragma once
+
+namespace ky::compiler {
+
+void RegisterDefineStatement();
+
+}  // namespace ky::compiler

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "compiler/core/emit.h"
+#include "compiler/core/optimizer.h"
+
+namespace ky::compiler {
+namespace {
+
+std::string I(const std::string& m, const std::string& ops) { return InstructionLine(m, ops); }
+std::string C(const std::string& line) { return ";" + line.substr(1); }
+
+struct OptCase {
+  const char* name;
+  std::vector<std::string> in;   // after the four header lines that fill the window
+  std::vector<std::string> out;
+  int wordsSaved;
+};
+
+class Peephole : public ::testing::TestWithParam<OptCase> {};
+
+TEST_P(Peephole, RewritesTheWindow) {
+  const OptCase& c = GetParam();
+  const std::vector<std::string> head = {";a", ";b", ";c", ";d"};
+  std::vector<std::string> in = head;
+  in.insert(in.end(), c.in.begin(), c.in.end());
+  CompilerState s;
+  s.ProgramWords = 100;
+  auto out = OptimizeOutput(s, in);
+  std::vector<std::string> want = head;
+  want.insert(want.end(), c.out.begin(), c.out.end());
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(s.ProgramWords, 100 - c.wordsSaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Peephole,
+    ::testing::Values(
+        OptCase{"BankOffThenOn", {I("bcf", "status,5"), I("bsf", "status,5")},
+                {C(I("bcf", "status,5")), C(I("bsf", "status,5"))}, 0},
+        OptCase{"BankSwitchAroundLiteral",
+                {I("bcf", "status,5"), I("bcf", "status,6"), I("movlw", "12"), I("bsf", "status,5"),
+                 I("bsf", "status,6")},
+                {C(I("bcf", "status,5")), C(I("bcf", "status,6")), I("movlw", "12"),
+                 C(I("bsf", "status,5")), C(I("bsf", "status,6"))},
+                0},
+        OptCase{"ReloadAfterStore", {I("movwf", "A_"), I("movf", "A_,w")},
+                {I("movwf", "A_"), C(I("movf", "A_,w"))}, 1},
+        OptCase{"ReloadThreeCharacterKey", {I("movwf", "CNT_"), I("movf", "NT_,w")},
+                {I("movwf", "CNT_"), C(I("movf", "NT_,w"))}, 1},
+        OptCase{"ReloadOfAnotherName", {I("movwf", "A_"), I("movf", "B_,w")},
+                {I("movwf", "A_"), I("movf", "B_,w")}, 0},
+        OptCase{"CommentBetweenBlocksRules", {I("movwf", "A_"), ";note", I("movf", "A_,w")},
+                {I("movwf", "A_"), ";note", I("movf", "A_,w")}, 0},
+        OptCase{"ReloadAfterCombine", {I("addwf", "ARG0,w"), I("movf", "ARG0,w")},
+                {I("addwf", "ARG0,w"), C(I("movf", "ARG0,w"))}, 1},
+        OptCase{"JumpAfterJump", {I("goto", "X"), I("goto", "Y")}, {I("goto", "X"), C(I("goto", "Y"))}, 1},
+        OptCase{"JumpAfterCompilerJump", {I("goto", "$_IF1"), I("goto", "Y")},
+                {I("goto", "$_IF1"), I("goto", "Y")}, 0},
+        OptCase{"LabelledJumpStays", {I("goto", "X"), "$_EL1     goto      Y"},
+                {I("goto", "X"), "$_EL1     goto      Y"}, 0},
+        OptCase{"ClrwdtAfterGoto", {I("goto", "X"), I("clrwdt", "")}, {I("goto", "X"), C(I("clrwdt", ""))}, 1},
+        OptCase{"ClrwdtAfterRetlw", {I("retlw", "0"), I("clrwdt", "")}, {I("retlw", "0"), C(I("clrwdt", ""))}, 1},
+        OptCase{"LeftoverBankTag", {I("movf", "B1~32,w")}, {I("movf", "32,w")}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PeepholeWindow, ShortInputKeepsTheMarkers) {
+  CompilerState s;
+  auto out = OptimizeOutput(s, {"a", "b", "c"});
+  EXPECT_EQ(out, (std::vector<std::string>{"><", "a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace ky::compiler
