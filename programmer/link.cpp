@@ -57,7 +57,10 @@ bool firmwareSupports(const std::string& date, int device) {
 
 ProgrammerLink::ProgrammerLink(ByteChannel& channel, LinkEvents events)
     : m_channel(channel), m_events(std::move(events)),
-      m_sleep([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {}
+      m_sleep([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
+  // A port left without a read time-out would wait for ever on a silent board.
+  m_channel.setReadTimeout(kLinkReadTimeOut);
+}
 
 void ProgrammerLink::Wait(std::chrono::milliseconds ms) { m_sleep(ms); }
 

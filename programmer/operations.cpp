@@ -11,14 +11,6 @@
 namespace ky {
 namespace {
 
-using Ranges = std::initializer_list<std::pair<int, int>>;
-
-bool in(int device, Ranges ranges) {
-  for (auto [first, last] : ranges)
-    if (device >= first && device <= last) return true;
-  return false;
-}
-
 constexpr int kTwelveBitExtra = 261;     // 12-bit program counts carry 260 words more, plus one
 constexpr int kByteAttempts = 2;         // a read time-out is retried once
 constexpr int kConfigAreaAttempts = 3;   // the 16 bytes of 0x2000..0x2007
@@ -26,24 +18,7 @@ constexpr int kConfigAreaBytes = 16;
 constexpr int kProgressWords = 16;
 
 // Calibration parts whose word sits at the very top of their program count.
-bool calibrationAtTop(int d) { return in(d, {{73, 76}, {81, 82}}); }
-
-// Read-back bit that is clear on a code-protected part.
-bool readProtected(int d, unsigned config) {
-  auto clear = [config](int n) { return ((config >> n) & 1) == 0; };
-  if (isTwelveBit(d)) return clear(d == 37 ? 4 : 3);
-  if (in(d, {{58, 59}})) return clear(10);
-  if (in(d, {{60, 61}, {68, 69}})) return clear(7);
-  if (d == 87) return clear(13) || clear(4);
-  if (in(d, {{70, 72}, {77, 80}, {86, 86}})) return clear(13);
-  if (in(d, {{88, 97}})) return clear(6);
-  return clear(4);
-}
-
-uint16_t scrambled(unsigned w, bool twelveBit) {
-  if (twelveBit) return static_cast<uint16_t>(((w >> 8) ^ (w >> 4) ^ w) & 0x0F);
-  return static_cast<uint16_t>((((w >> 7) & 0x7F) ^ (w & 0x7F)) ^ 0x7F);
-}
+bool calibrationAtTop(int d) { return deviceIn(d, {{73, 76}, {81, 82}}); }
 
 }  // namespace
 
@@ -191,21 +166,21 @@ void Operations::Verify() {
     const int c = codeWords(d);
     int e = trim(c - 1) + 1;
     if (e > c) e = trim(c - 1);
-    if (in(d, {{20, 21}, {35, 37}, {51, 54}, {73, 76}, {81, 82}})) e -= 1;
+    if (deviceIn(d, {{20, 21}, {35, 37}, {51, 54}, {73, 76}, {81, 82}})) e -= 1;
     const bool hidden = !m_verifyAfterProgram && readProtected(d, m_readBackConfig);
     const unsigned mask = wordMask(d);
     for (int j = (twelve && m_verifyAfterProgram) ? 2 : 0; j < e; ++j) {
-      unsigned expected = hidden ? scrambled(m_image.code[j], twelve) : m_image.code[j];
+      unsigned expected = hidden ? scrambledWord(m_image.code[j], twelve) : m_image.code[j];
       unsigned actual = m_image.compare[j];
       // The 12F629/675 and 16F630/676 keep their calibration word at the top.
-      if (in(d, {{60, 61}, {68, 69}}) && j == e - 1 && (actual & mask) == mask) actual = m_calibrationValue;
+      if (deviceIn(d, {{60, 61}, {68, 69}}) && j == e - 1 && (actual & mask) == mask) actual = m_calibrationValue;
       ++m_counter;
       if ((expected ^ actual) & mask) {
         m_link.setLinkState(kLinkCodeDiffers);
         break;
       }
     }
-    if (m_link.linkState() == kLinkGood && !in(d, {{83, 85}})) {
+    if (m_link.linkState() == kLinkGood && !deviceIn(d, {{83, 85}})) {
       for (int j = e; j < e + 7; ++j)
         if ((expectedAfterCode(j) ^ m_image.compare[j]) & 0x0F) {
           m_link.setLinkState(kLinkCodeDiffers);
@@ -213,9 +188,9 @@ void Operations::Verify() {
         }
     }
     if (m_verifyAfterProgram && m_link.linkState() == kLinkCodeDiffers) m_link.setLinkState(kLinkConfigDiffers);
-    if (in(d, {{73, 76}})) m_image.config |= 0x0003;
+    if (deviceIn(d, {{73, 76}})) m_image.config |= 0x0003;
     if (!m_verifyAfterProgram) {
-      unsigned configMask = (twelve && !in(d, {{73, 76}})) ? 0x0F : 0x1F;
+      unsigned configMask = (twelve && !deviceIn(d, {{73, 76}})) ? 0x0F : 0x1F;
       if ((m_readBackConfig ^ m_image.config) & configMask) {
         m_link.setLinkState(kLinkCodeDiffers);
         m_counter = -2;
@@ -319,7 +294,7 @@ void Operations::check_osc() {
   Lesen();
   int k = programCount(d);
   if (calibrationAtTop(d)) k -= kTwelveBitExtra;
-  else if (in(d, {{60, 61}, {68, 69}})) k -= 1;
+  else if (deviceIn(d, {{60, 61}, {68, 69}})) k -= 1;
   k = std::clamp(k, 0, kCodeImageWords - 1);
   std::fill(m_image.compare.begin(), m_image.compare.begin() + k, m_calibrationMask);
   m_calibrationValue = m_image.compare[k] & m_calibrationMask;
@@ -328,8 +303,8 @@ void Operations::check_osc() {
 }
 
 static uint8_t eraseCommand(int d) {
-  if (in(d, {{62, 67}, {70, 71}})) return 'C';
-  if (in(d, {{60, 61}, {68, 69}, {72, 97}})) return 'e';
+  if (deviceIn(d, {{62, 67}, {70, 71}})) return 'C';
+  if (deviceIn(d, {{60, 61}, {68, 69}, {72, 97}})) return 'e';
   return 'E';
 }
 
@@ -416,7 +391,7 @@ void Operations::Schreiben() {
   if (count == 0) return show(MessageKind::Error, {59});
 
   const bool twelve = isTwelveBit(d), parallel = isParallelGroup(d), other = isOtherTwelveBit(d);
-  const bool padded = other && !in(d, {{83, 85}});  // send the calibration slot themselves
+  const bool padded = other && !deviceIn(d, {{83, 85}});  // send the calibration slot themselves
   m_link.Txdb('S');
   sendProgramCount(count);
   int last = twelve ? count - kTwelveBitExtra : count - 1;
@@ -453,7 +428,7 @@ void Operations::Schreiben() {
   for (char c : id) {
     int digit = hexByte(std::string(1, c));
     m_link.Txdb(0xFF);
-    m_link.Txdb(in(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>((digit < 0 ? 0 : digit) | 0xF0));
+    m_link.Txdb(deviceIn(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>((digit < 0 ? 0 : digit) | 0xF0));
   }
   if (other)
     for (int i = 0; i < 6; ++i) m_link.Txdb(0xFF);

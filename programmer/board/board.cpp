@@ -20,24 +20,6 @@ constexpr uint16_t kFactoryCalibration12 = 0x0C10;  // movlw 0x10
 
 int plusOneCount(uint8_t high, uint8_t low) { return (high - 1) * 256 + low; }
 
-// Bit that reads as code protection when clear, by device (a set bit means unprotected).
-int protectionBit(int device) {
-  if (device == 37) return 4;
-  if (isTwelveBit(device)) return 3;
-  if (device == 58 || device == 59) return 10;
-  if (device == 60 || device == 61 || device == 68 || device == 69) return 7;
-  if ((device >= 70 && device <= 72) || (device >= 77 && device <= 80) || device == 86 || device == 87)
-    return 13;
-  if (device >= 88 && device <= 97) return 6;
-  return 4;
-}
-
-// What a protected part gives instead of its words.
-uint16_t scrambled(uint16_t w, bool twelveBit) {
-  if (twelveBit) return static_cast<uint16_t>(((w >> 8) ^ (w >> 4) ^ w) & 0x0F);
-  return static_cast<uint16_t>((((w >> 7) & 0x7F) ^ (w & 0x7F)) ^ 0x7F);
-}
-
 }  // namespace
 
 bool encodeFirmwareDate(const std::string& date, uint8_t& a, uint8_t& b) {
@@ -98,7 +80,7 @@ uint16_t VirtualBoard::readWord(int address) const {
 }
 
 bool VirtualBoard::isProtected() const {
-  return ((m_memory.config >> protectionBit(m_device)) & 1) == 0;
+  return readProtected(m_device, m_memory.config);
 }
 
 bool VirtualBoard::takeAbort() {
@@ -246,7 +228,7 @@ VirtualBoard::Bytes VirtualBoard::readAnswer(int words) const {
   const int programWords = codeWords(m_device);
   auto programWord = [&](int a) {
     uint16_t w = readWord(a);
-    return hidden && a < programWords ? scrambled(w, twelveBit()) : w;
+    return hidden && a < programWords ? scrambledWord(w, twelveBit()) : w;
   };
   if (twelveBit()) {
     appendWord(out, m_memory.config & mask(), true);
