@@ -1,8 +1,8 @@
 // How close does programming and verifying a full 16F84 come to the line's own limit?
 // At 9600 baud every byte takes 10 bit times and every byte the PC sends is echoed, so the bytes
-// exchanged x 10 / 9600 s is the least time the run can take. ky-board paces what it sends; the
-// channel below paces the PC's side of the line, and an echo cannot arrive before the byte it
-// answers has crossed the line.
+// exchanged x 10 / 9600 s is the least time the run can take. ky-board paces the line: an
+// answer leaves one byte time after the byte it answers came in, one byte time per byte.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -18,12 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBaud = 9600;
-constexpr auto kByteTime = std::chrono::microseconds(1000000LL * 10 / kBaud);
 
-// A serial line at 9600 baud in both directions around the pseudo-terminal.
-class PacedLine : public ky::ByteChannel {
+// Counts the bytes that cross the line in each direction.
+class CountingLine : public ky::ByteChannel {
  public:
-  explicit PacedLine(ky::TSerial& port) : m_port(port) {}
+  explicit CountingLine(ky::TSerial& port) : m_port(port) {}
   bool open() override { return m_port.open(); }
   void close() override { m_port.close(); }
   bool isOpen() const override { return m_port.isOpen(); }
@@ -31,32 +30,21 @@ class PacedLine : public ky::ByteChannel {
   void setReadTimeout(std::chrono::milliseconds t) override { m_port.setReadTimeout(t); }
   int inQueue() const override { return m_port.inQueue(); }
   void purge() override { m_port.purge(); }
-
   int write(const uint8_t* buffer, int count) override {
-    auto start = std::max(Clock::now(), m_txFree);
-    m_txFree = start + kByteTime * count;
-    std::this_thread::sleep_until(m_txFree);
-    m_sent += count;
-    return m_port.write(buffer, count);
+    int n = m_port.write(buffer, count);
+    m_sent += std::max(n, 0);
+    return n;
   }
   int read(uint8_t* buffer, int count) override {
-    int got = m_port.read(buffer, count);
-    for (int i = 0; i < got; ++i) {
-      // A byte needs one byte time on the wire after the line is free and after what it
-      // answers has crossed; the host's own delay counts only where it is longer than that.
-      m_rxFree = std::max(Clock::now(), std::max(m_rxFree, m_txFree) + kByteTime);
-    }
-    if (got > 0) std::this_thread::sleep_until(m_rxFree);
-    m_received += got;
-    return got;
+    int n = m_port.read(buffer, count);
+    m_received += std::max(n, 0);
+    return n;
   }
-
   long sent() const { return m_sent; }
   long received() const { return m_received; }
 
  private:
   ky::TSerial& m_port;
-  Clock::time_point m_txFree{}, m_rxFree{};
   long m_sent = 0, m_received = 0;
 };
 
@@ -75,7 +63,7 @@ int main() {
   ky::TSerial serial;
   serial.setCOMPort(serial.addPort(board.path()));
   serial.setRecTimeOut(static_cast<int>(ky::kLinkReadTimeOut.count()));
-  PacedLine line(serial);
+  CountingLine line(serial);
   ky::ProgrammerLink link(line);
   std::chrono::milliseconds fixedWaits{0};
   link.setSleeper([&](std::chrono::milliseconds ms) {
@@ -92,8 +80,8 @@ int main() {
   image.config = 0x3FF1;
   image.id = "1234";
   ky::MessageTable messages;
-  ky::OperationUi ui;
-  ky::Operations ops(link, image, messages, ui);
+  ky::frontend::OperationUi ui;
+  ky::frontend::Operations ops(link, image, messages, ui);
   ops.setRemote(true);
 
   const long sent0 = line.sent(), received0 = line.received();
@@ -111,7 +99,7 @@ int main() {
               line.received() - received0);
   std::printf("line bound           %.3f s  (bytes x 10 / %d)\n", bound, kBaud);
   std::printf("measured             %.3f s  (%.1f %% over the bound)\n", seconds, (seconds / bound - 1) * 100);
-  std::printf("  of which pauses    %.3f s  (settling before the run, after programming and after verifying)\n", waits);
+  std::printf("  of which pauses    %.3f s  (settling, after programming and verifying, configuration answer)\n", waits);
   std::printf("without the pauses   %.3f s  (%.1f %% over the bound)\n", seconds - waits,
               ((seconds - waits) / bound - 1) * 100);
   return ok ? 0 : 1;

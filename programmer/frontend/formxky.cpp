@@ -30,12 +30,12 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "programmer/devicetable.h"
-#include "programmer/frontend/ops/devicesets.h"
 #include "programmer/objfile.h"
 #include "serselform.h"
 #include "socketpicture.h"
 
 using namespace ky;
+using namespace ky::frontend;
 
 namespace {
 
@@ -778,10 +778,10 @@ void TFormXKy::Bauteil(int device) {
   QString name = info->name;
   if (socketPictureType(device) == 7) name += text(85);
   Label3->setText(name);
-  const bool erasable = in(device, {5, 19, 33, 34, {42, 45}, {55, 97}});
+  const bool erasable = deviceIn(device, {{5, 5}, {19, 19}, {33, 34}, {42, 45}, {55, 97}});
   Loeschen1->setEnabled(erasable);
   EraseAndCode->setEnabled(erasable);
-  EraseAndCodeAndData->setEnabled(erasable && !in(device, {{81, 85}}));
+  EraseAndCodeAndData->setEnabled(erasable && !deviceIn(device, {{81, 85}}));
   Label21->setEnabled(erasable);
   Label21->setVisible(erasable);
   const bool data = hasDataEeprom(device);
@@ -932,25 +932,28 @@ bool TFormXKy::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- configuration word
 
+// Write_config without the programmer: the normalised word becomes the configuration word and
+// the controls show it.
 void TFormXKy::showConfig() {
   const int device = m_link.device();
   if (device == kNoDevice) return;
-  ConfigView v = viewConfig(device, m_image.config, m_ops.configModes());
-  m_image.config = v.word;
+  const ConfigModes& modes = m_ops.configModes();
+  m_image.config = normalizeConfig(device, m_image.config, modes);
+  ConfigView v = configView(device, m_image.config, modes);
   m_displaying = true;
   for (int i = 0; i < kConfigBoxCount; ++i) {
-    m_boxes[i]->setText(QString::fromStdString(v.captions[i]));
-    m_boxes[i]->setChecked(v.boxes[i].checked);
+    const auto box = static_cast<ConfigBox>(i);
+    m_boxes[i]->setText(QString::fromStdString(boxCaption(device, box, v.boxes[i].ticked)));
+    m_boxes[i]->setChecked(v.boxes[i].ticked);
     m_boxes[i]->setEnabled(v.boxes[i].enabled);
   }
   for (int i = 0; i < kOscillatorCount; ++i) {
-    m_oscillators[i]->setText(QString::fromStdString(v.oscillatorCaptions[i]));
+    m_oscillators[i]->setText(QString::fromStdString(oscillatorCaption(device, i)));
     m_oscillators[i]->setEnabled(v.oscillatorEnabled[i]);
   }
   m_oscillators[v.oscillator]->setChecked(true);
-  const ConfigModes& modes = m_ops.configModes();
-  m_boxes[kCodeProtection0]->setStyleSheet(modes.protectionSplit ? "color: red" : "");
-  m_boxes[kWriteEnable]->setStyleSheet(modes.writeSplit ? "color: red" : "");
+  m_boxes[int(ConfigBox::CodeProtection0)]->setStyleSheet(modes.protectionSplit ? "color: red" : "");
+  m_boxes[int(ConfigBox::WriteEnable)]->setStyleSheet(modes.writeSplit ? "color: red" : "");
   m_displaying = false;
   showConfigCaption();
 }
@@ -970,22 +973,22 @@ void TFormXKy::configBoxClicked(int box) {
   const bool timerWasOn = Timer1->isActive();
   Timer1->stop();
   const bool shift = m_shiftHeld || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-  m_image.config = clickConfigBox(m_link.device(), m_image.config, static_cast<ConfigBox>(box), shift,
-                                  m_ops.configModes());
+  m_image.config = clickBox(m_link.device(), m_image.config, static_cast<ConfigBox>(box), shift,
+                            m_ops.configModes());
   showConfig();
   if (timerWasOn) Timer1->start();
 }
 
 void TFormXKy::oscillatorClicked(int value) {
   if (m_displaying) return;
-  m_image.config = clickOscillator(m_link.device(), m_image.config, value);
+  m_image.config = chooseOscillator(m_link.device(), m_image.config, value);
   showConfig();
 }
 
 void TFormXKy::keyPressEvent(QKeyEvent* event) {
   // Qt reports the Shift key's own press without the Shift modifier.
   const bool shift = event->key() == Qt::Key_Shift || (event->modifiers() & Qt::ShiftModifier);
-  if (shift && in(m_link.device(), {42, 43, 62})) m_shiftHeld = true;
+  if (shift && deviceIn(m_link.device(), {{42, 43}, {62, 62}})) m_shiftHeld = true;
   QMainWindow::keyPressEvent(event);
 }
 
@@ -1011,9 +1014,9 @@ void TFormXKy::Timer1Timer() {
   if (answered) {
     Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
     const int device = m_link.device();
-    if (in(device, {42, 43}))
-      m_image.config = protectionFromTicks(m_image.config, m_boxes[kCodeProtection0]->isChecked(),
-                                           m_boxes[kCodeProtection1]->isChecked(),
+    if (deviceIn(device, {{42, 43}}))
+      m_image.config = protectionFromBoxes(m_image.config, m_boxes[int(ConfigBox::CodeProtection0)]->isChecked(),
+                                           m_boxes[int(ConfigBox::CodeProtection1)]->isChecked(),
                                            m_ops.configModes().protectionSplit);
     Write_config();
   }

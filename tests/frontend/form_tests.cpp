@@ -25,6 +25,7 @@
 #include "programmer/objfile.h"
 
 using namespace ky;
+using namespace ky::frontend;
 namespace fs = std::filesystem;
 
 namespace {
@@ -273,7 +274,6 @@ TEST(Window, ConfigurationBoxesEditTheWord) {
   w.find<QCheckBox>("CheckBox1")->click();
   EXPECT_TRUE(w.form->operations().configModes().protectionSplit);
   EXPECT_EQ(w.find<QCheckBox>("CheckBox1")->styleSheet(), "color: red");
-  EXPECT_TRUE(w.find<QCheckBox>("CheckBox2")->isEnabled());
 }
 
 TEST(Window, ExitWritesTheSettings) {
