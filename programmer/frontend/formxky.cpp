@@ -158,8 +158,12 @@ void TFormXKy::buildMenus() {
     else menuBar()->addAction(a);
     return a;
   };
-  Datei1 = menuBar()->addMenu("&Datei");
-  Datei1->setObjectName("Datei1");
+  auto menu = [this](QMenu* parent, const char* name, const QString& caption) {
+    QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+  };
+  Datei1 = menu(nullptr, "Datei1", "&Datei");
   Laden1 = action(Datei1, "Laden1", "&Laden");
   Speichern1 = action(Datei1, "Speichern1", "&Speichern");
   Speichernunter1 = action(Datei1, "Speichernunter1", "Speichern &unter");
@@ -168,12 +172,10 @@ void TFormXKy::buildMenus() {
   Datei1->addSeparator();
   Ende1 = action(Datei1, "Ende1", "&Ende");
 
-  Einstellungen1 = menuBar()->addMenu("&Einstellungen");
-  Einstellungen1->setObjectName("Einstellungen1");
+  Einstellungen1 = menu(nullptr, "Einstellungen1", "&Einstellungen");
   Schnittstelle1 = action(Einstellungen1, "Schnittstelle1", "&Schnittstelle");
   Betriebsspannung1 = action(Einstellungen1, "Betriebsspannung1", "&Betriebsspannung");
-  ProgModus1 = Einstellungen1->addMenu("&Prog.Modus");
-  ProgModus1->setObjectName("ProgModus1");
+  ProgModus1 = menu(Einstellungen1, "ProgModus1", "&Prog.Modus");
   auto* speeds = new QActionGroup(this);
   Default1 = action(ProgModus1, "Default1", "Default");
   slow1 = action(ProgModus1, "slow1", "Slow");
@@ -195,15 +197,13 @@ void TFormXKy::buildMenus() {
 
   Baustein1 = action(nullptr, "Baustein1", "&Baustein");
   LeerTest = action(nullptr, "LeerTest", "Leert&est");
-  Lesen1 = menuBar()->addMenu("&Lesen");
-  Lesen1->setObjectName("Lesen1");
+  Lesen1 = menu(nullptr, "Lesen1", "&Lesen");
   Programm1 = action(Lesen1, "Programm1", "&Programm");
   Lesen1->addSeparator();
   EEDaten1 = action(Lesen1, "EEDaten1", "&EEDaten");
   Vergleichen1 = action(nullptr, "Vergleichen1", "&Vergleichen");
 
-  Programmieren1 = menuBar()->addMenu("&Programmieren");
-  Programmieren1->setObjectName("Programmieren1");
+  Programmieren1 = menu(nullptr, "Programmieren1", "&Programmieren");
   EraseAndCode = action(Programmieren1, "EraseAndCode", QString::fromUtf8("PIC löschen + &Code programmieren"));
   EraseAndCode->setShortcut(QKeySequence("Ctrl+P"));
   EraseAndCodeAndData =
@@ -217,8 +217,7 @@ void TFormXKy::buildMenus() {
   Programmieren1->addSeparator();
   Loeschen1 = action(Programmieren1, "Loeschen1", QString::fromUtf8("PIC &löschen"));
 
-  Info1 = menuBar()->addMenu("&Info");
-  Info1->setObjectName("Info1");
+  Info1 = menu(nullptr, "Info1", "&Info");
   DatumFirmware1 = action(Info1, "DatumFirmware1", "Datum &Firmware");
   DatumSoftware1 = action(Info1, "DatumSoftware1", "Datum &Software");
   Info1->addSeparator();
