@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <QWidget>
 #include <filesystem>
@@ -156,6 +158,28 @@ TEST(Window, SilentBoardEndsTheRunAndTheWindowStaysUsable) {
   w.form->Timer1Timer();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(43));
+}
+
+TEST(Window, AbortButtonStopsProgrammingBetweenWords) {
+  FaultPlan paced;
+  paced.pace = true;  // slow enough for the click to come in the middle
+  Window w(BoardConfig{}, paced);
+  w.form->FormActivate();
+  int f84 = nameIndexOfDevice(34);
+  w.form->chooseDeviceCell(f84 / 10, f84 % 10);
+  for (int a = 0; a < 1024; ++a) w.form->image().code[a] = static_cast<uint16_t>(a);
+  QTimer::singleShot(300, w.find<QPushButton>("Button2"), &QPushButton::click);
+  auto start = std::chrono::steady_clock::now();
+  w.reports.clear();
+  w.trigger("Code1");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(w.reports.empty()) << w.lastReport().toStdString();  // no message after Abbruch
+  EXPECT_EQ(w.boardWord(1), 1);
+  EXPECT_EQ(w.boardWord(1000), 0x3FFF);  // never reached
+  EXPECT_TRUE(w.form->menuBar()->isEnabled());
+  // The next poll sends the abort sequence once more and clears the request.
+  w.form->Timer1Timer();
+  EXPECT_FALSE(w.form->link().abortRequest());
 }
 
 TEST(Window, OffersToReloadAChangedFile) {
