@@ -1002,9 +1002,8 @@ void TFormXKy::Timer1Timer() {
   if (m_busy || m_closing) return;
   Timer1->stop();
   if (m_focusRemembered && isActiveWindow()) AppRestore();
-  static bool beat = false;
-  beat = !beat;
-  colour(Label10, beat ? kLime : kButtonFace);
+  m_heartbeat = !m_heartbeat;
+  colour(Label10, m_heartbeat ? kLime : kButtonFace);
   const bool variant = m_link.boardVariant();
   // A board that fell silent costs the poll a short wait per sync, not the link's full time-out.
   m_serial.setRecTimeOut(static_cast<int>(kPollAnswerTimeOut.count()));

@@ -153,7 +153,7 @@ class TFormXKy : public QMainWindow {
   bool m_shiftHeld = false;
   bool m_closing = false;
   bool m_busy = false;
-  bool m_lastVariant = false;
+  bool m_heartbeat = false;
   int m_exitCode = 0;
   int m_editRow = -1, m_editColumn = -1;
   std::array<bool, 2> m_protectionTicks{};
