@@ -276,7 +276,9 @@ void ProgrammerLink::Abbrechen() {
   m_channel.setLineSpeed(2400);
   m_channel.open();
   m_channel.write(kZeros, sizeof kZeros);
-  Wait(kAbortLineTime);
+  // A real pause even where tests shorten Wait: the board must see the bytes while the line
+  // still runs at 2400 baud, or it takes them for commands.
+  std::this_thread::sleep_for(kAbortLineTime);
   m_channel.close();
   m_channel.setLineSpeed(9600);
   m_channel.open();

@@ -6,10 +6,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/messages.h"
 #include "programmer/board/ptyboard.h"
 #include "programmer/devicetable.h"
-#include "programmer/operations.h"
+#include "programmer/frontend/ops/operations.h"
 #include "programmer/serial/serial.h"
+
+namespace {
+
+// Answers every question with Yes and keeps the last report.
+struct BenchUi : ky::OperationUi {
+  std::string result = "no message";
+  void report(ky::Severity severity, const std::string& text) override {
+    result = (severity == ky::Severity::Error ? "error: " : "") + text;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const int device = ky::deviceNumberByName(argc > 1 ? argv[1] : "16F84");
@@ -38,19 +51,15 @@ int main(int argc, char** argv) {
   image.device = device;
   for (int w = 0; w < words; ++w) image.code[w] = static_cast<uint16_t>(w & 0x0FFF);
   image.config = 0x3FF1;
-  std::string result = "no message";
-  ky::OperationEvents events;
-  events.message = [&](ky::MessageKind kind, const std::vector<ky::MessagePart>& parts) {
-    result = (kind == ky::MessageKind::Information ? "information line " : "error line ") +
-             std::to_string(parts.empty() ? 0 : parts[0].line);
-  };
-  ky::Operations operations(link, image, events);
+  ky::MessageTable messages;  // without the message file a message reads as its number
+  BenchUi ui;
+  ky::Operations operations(link, image, messages, ui);
 
   auto start = std::chrono::steady_clock::now();
-  operations.programCode(true);
+  operations.CodeProgClick(false);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%s, %d words: %.2f s (%s, %d exchange errors)\n", ky::deviceInfo(device)->name, words, seconds,
-              result.c_str(), link.errorCount());
+              ui.result.c_str(), link.errorCount());
   port.setActive(false);
   board.stop();
   return 0;

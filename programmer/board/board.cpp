@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/textfile.h"
 #include "programmer/devicetable.h"
 #include "programmer/link.h"
-#include "common/textfile.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -23,7 +23,8 @@ int plusOneCount(uint8_t high, uint8_t low) { return (high - 1) * 256 + low; }
 }  // namespace
 
 bool encodeFirmwareDate(const std::string& date, uint8_t& a, uint8_t& b) {
-  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), ::isdigit)) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), digit)) return false;
   int year = std::stoi(date.substr(0, 4)) - 1990;
   int month = std::stoi(date.substr(4, 2));
   int day = std::stoi(date.substr(6, 2));
@@ -164,7 +165,9 @@ VirtualBoard::Bytes VirtualBoard::finishCommand() {
     case 'I': m_timing = {p[0], p[1]}; break;
     case 'V': m_voltage = p[0]; break;
     case 'L': return readAnswer(plusOneCount(p[0], p[1]));
-    case 'B': return blankCheckAnswer(plusOneCount(p[0], p[1]));
+    case 'B':
+      matchBlankCheckCount(plusOneCount(p[0], p[1]) + 2);
+      return blankCheckAnswer(plusOneCount(p[0], p[1]));
     case 'S': beginProgramming(p[0] * 256 + p[1]); break;
     case 'F':
       m_memory.config = static_cast<uint16_t>((p[0] * 256 + p[1]) & mask());
@@ -200,6 +203,21 @@ void VirtualBoard::selectDevice() {
         m_mode = mode;
         return;
       }
+    }
+  }
+}
+
+// Parts that share algorithm and select parameter (16F84, 16F627, 16F628 ...) differ in size;
+// the blank check names the size, so the board becomes the part of that size if need be.
+void VirtualBoard::matchBlankCheckCount(int count) {
+  if (blankCheckCount(m_device) == count) return;
+  const DeviceInfo* current = deviceInfo(m_device);
+  for (int n = 0; n < kDeviceCount; ++n) {
+    const DeviceInfo* d = deviceInfo(n);
+    if (d->algorithm == current->algorithm && d->selectParameter == current->selectParameter &&
+        programmingMode(n) == programmingMode(m_device) && blankCheckCount(n) == count) {
+      setDevice(n);
+      return;
     }
   }
 }
