@@ -27,7 +27,6 @@
 #include "programmer/objfile.h"
 
 using namespace ky;
-using namespace ky::frontend;
 namespace fs = std::filesystem;
 
 namespace {
@@ -298,6 +297,7 @@ TEST(Window, ConfigurationBoxesEditTheWord) {
   w.find<QCheckBox>("CheckBox1")->click();
   EXPECT_TRUE(w.form->operations().configModes().protectionSplit);
   EXPECT_EQ(w.find<QCheckBox>("CheckBox1")->styleSheet(), "color: red");
+  EXPECT_TRUE(w.find<QCheckBox>("CheckBox2")->isEnabled());
 }
 
 TEST(Window, ExitWritesTheSettings) {

@@ -7,7 +7,6 @@
 #include "programmer/objfile.h"
 
 using namespace ky;
-using namespace ky::frontend;
 using kytest::BoardSession;
 using kytest::boardWith;
 
