@@ -176,9 +176,10 @@ TEST(Window, AbortButtonStopsProgrammingBetweenWords) {
   EXPECT_EQ(w.boardWord(1), 1);
   EXPECT_EQ(w.boardWord(1000), 0x3FFF);  // never reached
   EXPECT_TRUE(w.form->menuBar()->isEnabled());
-  // The next poll sends the abort sequence once more and clears the request.
+  // The next poll sends the abort sequence once more, clears the request and finds the board.
   w.form->Timer1Timer();
   EXPECT_FALSE(w.form->link().abortRequest());
+  EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));
 }
 
 TEST(Window, OffersToReloadAChangedFile) {
