@@ -243,13 +243,17 @@ bool Operations::Verify() {
 
 // ---- blank check ----
 
-// The serial 12-bit parts are read out: every word pair must read as blank.
+// The serial 12-bit parts are read out: the configuration slot and every program word must
+// read as blank. Bytes 2 + 2j and 3 + 2j hold word j; the factory calibration word on top is
+// the part's own and not a sign of use.
 bool Operations::twelveBitBufferBlank() const {
-  const int count = blankCheckCount(device()) + 1;
-  for (int i = 0; i < count && i < kReadBufferBytes; ++i) {
-    uint8_t b = m_image.readBuffer[i];
-    if (i % 2 == 0 ? (b & 0xCF) != 0xCF : b != 0xFF) return false;
-  }
+  const int d = device();
+  const auto& buffer = m_image.readBuffer;
+  auto pairBlank = [&](int at) { return (buffer[at] & 0xCF) == 0xCF && buffer[at + 1] == 0xFF; };
+  if (!pairBlank(0)) return false;
+  const int words = codeWords(d) - (hasCalibrationWord(d) ? 1 : 0);
+  for (int j = 0; j < words && 3 + 2 * j < kReadBufferBytes; ++j)
+    if (!pairBlank(2 + 2 * j)) return false;
   return true;
 }
 
