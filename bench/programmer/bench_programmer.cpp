@@ -80,8 +80,8 @@ int main() {
   image.config = 0x3FF1;
   image.id = "1234";
   ky::MessageTable messages;
-  ky::frontend::OperationUi ui;
-  ky::frontend::Operations ops(link, image, messages, ui);
+  ky::OperationUi ui;
+  ky::Operations ops(link, image, messages, ui);
   ops.setRemote(true);
 
   const long sent0 = line.sent(), received0 = line.received();

@@ -35,7 +35,6 @@
 #include "socketpicture.h"
 
 using namespace ky;
-using namespace ky::frontend;
 
 namespace {
 
@@ -931,28 +930,26 @@ bool TFormXKy::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- configuration word
 
-// Write_config without the programmer: the normalised word becomes the configuration word and
-// the controls show it.
+// Write_config without the programmer: the word as shown becomes the configuration word.
 void TFormXKy::showConfig() {
   const int device = m_link.device();
   if (device == kNoDevice) return;
   const ConfigModes& modes = m_ops.configModes();
-  m_image.config = normalizeConfig(device, m_image.config, modes);
-  ConfigView v = configView(device, m_image.config, modes);
+  ConfigView v = viewConfig(device, m_image.config, modes);
+  m_image.config = v.word;
   m_displaying = true;
   for (int i = 0; i < kConfigBoxCount; ++i) {
-    const auto box = static_cast<ConfigBox>(i);
-    m_boxes[i]->setText(QString::fromStdString(boxCaption(device, box, v.boxes[i].ticked)));
-    m_boxes[i]->setChecked(v.boxes[i].ticked);
+    m_boxes[i]->setText(QString::fromStdString(v.captions[i]));
+    m_boxes[i]->setChecked(v.boxes[i].checked);
     m_boxes[i]->setEnabled(v.boxes[i].enabled);
   }
   for (int i = 0; i < kOscillatorCount; ++i) {
-    m_oscillators[i]->setText(QString::fromStdString(oscillatorCaption(device, i)));
+    m_oscillators[i]->setText(QString::fromStdString(v.oscillatorCaptions[i]));
     m_oscillators[i]->setEnabled(v.oscillatorEnabled[i]);
   }
   m_oscillators[v.oscillator]->setChecked(true);
-  m_boxes[int(ConfigBox::CodeProtection0)]->setStyleSheet(modes.protectionSplit ? "color: red" : "");
-  m_boxes[int(ConfigBox::WriteEnable)]->setStyleSheet(modes.writeSplit ? "color: red" : "");
+  m_boxes[kCodeProtection0]->setStyleSheet(modes.protectionSplit ? "color: red" : "");
+  m_boxes[kWriteEnable]->setStyleSheet(modes.writeSplit ? "color: red" : "");
   m_displaying = false;
   showConfigCaption();
 }
@@ -972,15 +969,15 @@ void TFormXKy::configBoxClicked(int box) {
   const bool timerWasOn = Timer1->isActive();
   Timer1->stop();
   const bool shift = m_shiftHeld || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-  m_image.config = clickBox(m_link.device(), m_image.config, static_cast<ConfigBox>(box), shift,
-                            m_ops.configModes());
+  m_image.config = clickConfigBox(m_link.device(), m_image.config, static_cast<ConfigBox>(box), shift,
+                                  m_ops.configModes());
   showConfig();
   if (timerWasOn) Timer1->start();
 }
 
 void TFormXKy::oscillatorClicked(int value) {
   if (m_displaying) return;
-  m_image.config = chooseOscillator(m_link.device(), m_image.config, value);
+  m_image.config = clickOscillator(m_link.device(), m_image.config, value);
   showConfig();
 }
 
@@ -1002,9 +999,8 @@ void TFormXKy::Timer1Timer() {
   if (m_busy || m_closing) return;
   Timer1->stop();
   if (m_focusRemembered && isActiveWindow()) AppRestore();
-  static bool beat = false;
-  beat = !beat;
-  colour(Label10, beat ? kLime : kButtonFace);
+  m_heartbeat = !m_heartbeat;
+  colour(Label10, m_heartbeat ? kLime : kButtonFace);
   const bool variant = m_link.boardVariant();
   // A board that fell silent costs the poll a short wait per sync, not the link's full time-out.
   m_serial.setRecTimeOut(static_cast<int>(kPollAnswerTimeOut.count()));
@@ -1014,9 +1010,8 @@ void TFormXKy::Timer1Timer() {
     Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
     const int device = m_link.device();
     if (deviceIn(device, {{42, 43}}))
-      m_image.config = protectionFromBoxes(m_image.config, m_boxes[int(ConfigBox::CodeProtection0)]->isChecked(),
-                                           m_boxes[int(ConfigBox::CodeProtection1)]->isChecked(),
-                                           m_ops.configModes().protectionSplit);
+      m_image.config = protectionFromTicks(m_image.config, m_boxes[kCodeProtection0]->isChecked(),
+                                           m_boxes[kCodeProtection1]->isChecked(), m_ops.configModes().protectionSplit);
     Write_config();
   }
   if (variant != m_link.boardVariant()) m_picture->Display(0, m_link.boardVariant(), false);

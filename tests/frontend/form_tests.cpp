@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <QWidget>
 #include <filesystem>
@@ -25,7 +27,6 @@
 #include "programmer/objfile.h"
 
 using namespace ky;
-using namespace ky::frontend;
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,6 +159,29 @@ TEST(Window, SilentBoardEndsTheRunAndTheWindowStaysUsable) {
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(43));
 }
 
+TEST(Window, AbortButtonStopsProgrammingBetweenWords) {
+  FaultPlan paced;
+  paced.pace = true;  // slow enough for the click to come in the middle
+  Window w(BoardConfig{}, paced);
+  w.form->FormActivate();
+  int f84 = nameIndexOfDevice(34);
+  w.form->chooseDeviceCell(f84 / 10, f84 % 10);
+  for (int a = 0; a < 1024; ++a) w.form->image().code[a] = static_cast<uint16_t>(a);
+  QTimer::singleShot(300, w.find<QPushButton>("Button2"), &QPushButton::click);
+  auto start = std::chrono::steady_clock::now();
+  w.reports.clear();
+  w.trigger("Code1");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(w.reports.empty()) << w.lastReport().toStdString();  // no message after Abbruch
+  EXPECT_EQ(w.boardWord(1), 1);
+  EXPECT_EQ(w.boardWord(1000), 0x3FFF);  // never reached
+  EXPECT_TRUE(w.form->menuBar()->isEnabled());
+  // The next poll sends the abort sequence once more, clears the request and finds the board.
+  w.form->Timer1Timer();
+  EXPECT_FALSE(w.form->link().abortRequest());
+  EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));
+}
+
 TEST(Window, OffersToReloadAChangedFile) {
   Window w;
   w.form->FormActivate();
@@ -274,6 +298,7 @@ TEST(Window, ConfigurationBoxesEditTheWord) {
   w.find<QCheckBox>("CheckBox1")->click();
   EXPECT_TRUE(w.form->operations().configModes().protectionSplit);
   EXPECT_EQ(w.find<QCheckBox>("CheckBox1")->styleSheet(), "color: red");
+  EXPECT_TRUE(w.find<QCheckBox>("CheckBox2")->isEnabled());
 }
 
 TEST(Window, ExitWritesTheSettings) {

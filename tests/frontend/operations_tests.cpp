@@ -7,7 +7,6 @@
 #include "programmer/objfile.h"
 
 using namespace ky;
-using namespace ky::frontend;
 using kytest::BoardSession;
 using kytest::boardWith;
 
@@ -117,6 +116,17 @@ TEST(BlankCheck, ProgrammedAndErasedParts) {
   EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.lastErase(); }), 'E');
   EXPECT_TRUE(s.ops.blankCheck());
   EXPECT_EQ(s.ui.lastReport(), line(s, 5));
+}
+
+TEST(BlankCheck, SerialTwelveBitPartsAreReadOutWhole) {
+  struct Case { int device; int address; bool blank; };
+  // 12F508 (81): the calibration word on top stays; a word in the upper half is found.
+  for (Case c : {Case{81, -1, true}, Case{81, 400, false}, Case{81, 0, false}, Case{83, 500, false}}) {
+    BoardSession s(boardWith(c.device));
+    if (c.address >= 0) s.onBoard([&](VirtualBoard& b) { b.setWord(c.address, 0x0123); return 0; });
+    EXPECT_EQ(s.ops.blankCheck(), c.blank) << c.device << " " << c.address;
+    EXPECT_EQ(s.ui.lastReport(), line(s, c.blank ? 5 : 4)) << c.device << " " << c.address;
+  }
 }
 
 TEST(BlankCheck, OneTimeProgrammablePartsGetTheirRemark) {

@@ -92,6 +92,20 @@ TEST(RemoteMode, AFailingCommandGivesExitCodeOne) {
   EXPECT_TRUE(r.lines[0].startsWith("PROGCODE: FEHLER")) << r.lines[0].toStdString();
 }
 
+TEST(RemoteMode, SerialNumberIsCountedAndSavedWithoutAQuestion) {
+  RemoteFixture f(BoardConfig{});
+  std::string file = f.copyObject("blink_16f84.obj");
+  MemoryImage before;
+  ASSERT_TRUE(Lese_obj(file, before));
+  RemoteRun r = f.run({"--remote", "SERIAL 0,SERIAL 0,SAVE,QUIT", QString::fromStdString(file)});
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  MemoryImage after;
+  ASSERT_TRUE(Lese_obj(file, after));
+  EXPECT_EQ(after.data[0], static_cast<uint8_t>(before.data[0] + 2));
+  EXPECT_EQ(after.data[1], static_cast<uint8_t>(before.data[1] + (before.data[0] >= 0xFE ? 1 : 0)));
+  EXPECT_EQ(after.code[0], before.code[0]);
+}
+
 TEST(RemoteMode, DeviceFromTheCommandLineAndUnknownCommands) {
   BoardConfig config;
   config.device = 65;

@@ -8,7 +8,6 @@
 #include "programmer/frontend/ops/settings.h"
 
 using namespace ky;
-using namespace ky::frontend;
 namespace fs = std::filesystem;
 
 namespace {

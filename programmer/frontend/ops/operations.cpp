@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "programmer/devicetable.h"
-#include "programmer/configword.h"
 #include "programmer/objfile.h"
 
-namespace ky::frontend {
+namespace ky {
 namespace {
 
 using namespace std::chrono_literals;
@@ -18,7 +17,6 @@ constexpr auto kEraseWait = 300ms;
 constexpr auto kAfterProgramWait = 100ms;
 constexpr auto kFuseRetryWait = 100ms;
 constexpr auto kParallelWordWait = 3ms;
-constexpr int kIntrcClkout = 5;
 constexpr int kFuseAttempts = 6;          // five, and once more when the fifth failed
 constexpr int kTwelveBitCountExtra = 261; // program count minus this is the last word index
 constexpr int kMaxStatusShifts = 16;      // blank-check answers that start with 'S'
@@ -245,13 +243,17 @@ bool Operations::Verify() {
 
 // ---- blank check ----
 
-// The serial 12-bit parts are read out: every word pair must read as blank.
+// The serial 12-bit parts are read out: the configuration slot and every program word must
+// read as blank. Bytes 2 + 2j and 3 + 2j hold word j; the factory calibration word on top is
+// the part's own and not a sign of use.
 bool Operations::twelveBitBufferBlank() const {
-  const int count = blankCheckCount(device()) + 1;
-  for (int i = 0; i < count && i < kReadBufferBytes; ++i) {
-    uint8_t b = m_image.readBuffer[i];
-    if (i % 2 == 0 ? (b & 0xCF) != 0xCF : b != 0xFF) return false;
-  }
+  const int d = device();
+  const auto& buffer = m_image.readBuffer;
+  auto pairBlank = [&](int at) { return (buffer[at] & 0xCF) == 0xCF && buffer[at + 1] == 0xFF; };
+  if (!pairBlank(0)) return false;
+  const int words = codeWords(d) - (hasCalibrationWord(d) ? 1 : 0);
+  for (int j = 0; j < words && 3 + 2 * j < kReadBufferBytes; ++j)
+    if (!pairBlank(2 + 2 * j)) return false;
   return true;
 }
 
@@ -374,7 +376,7 @@ bool Operations::keepCalibration(int size, int& count) {
   if (m_calibrationRestore || !keepsCalibrationWord(d)) return true;
   const bool twelve = deviceIn(d, {{73, 76}, {81, 82}});
   if (count == size && !twelve) return true;
-  int osc = configView(d, m_image.config, m_modes).oscillator;
+  int osc = viewConfig(d, m_image.config, m_modes).oscillator;
   if (osc != kIntrcIo && osc != kIntrcClkout && osc != 2) return true;
   check_osc();
   const uint16_t mask = calibrationMask();
@@ -490,10 +492,48 @@ bool Operations::waitQueued(int count, std::chrono::milliseconds limit) {
   return true;
 }
 
-bool Operations::Fuse() {
-  m_link.setLinkState(kLinkGood);
-  ky::Fuse(m_link, device(), m_image.config, m_modes);
+bool Operations::fuseTwelveBit(uint16_t word) {
+  const int d = device();
+  for (uint8_t b : {uint8_t('S'), uint8_t(1), uint8_t(1), high(word), low(word)}) m_link.Txdb(b);
+  for (int k = 0; k < 8; ++k) m_link.Txdb(0xFF);
+  m_link.dropQueued();
+  for (uint8_t b : {uint8_t('L'), uint8_t(1), uint8_t(3)}) m_link.Txdb(b);
+  uint8_t answer[16] = {};
+  if (m_link.readBytes(answer, 16) < 16) return false;
+  uint16_t readBack = answer[0] == 0xFF ? answer[2] : answer[1];
+  if (!fuseReadBackMatches12(d, word, readBack)) m_link.setLinkState(kLinkConfigDiffers);
   return good();
+}
+
+bool Operations::fuseMidrange(uint16_t word) {
+  const int d = device();
+  m_link.Txdb('F');
+  m_link.Txdb(high(word));
+  m_link.Txdb(low(word));
+  uint8_t dByte = 0, rByte = 0;
+  if (isParallelGroup(d)) {
+    uint8_t answer[2] = {};
+    if (m_link.readBytes(answer, 2) < 2) return false;
+    dByte = answer[0];
+    rByte = answer[1];
+  } else {
+    // The read-back is taken as soon as its 16 bytes are in, rather than after a fixed pause;
+    // a board that stays silent ends in "no answer" after the link's time-out.
+    waitQueued(16, kLinkReadTimeOut);
+    std::vector<uint8_t> answer(std::max(16, m_link.queued()));
+    if (m_link.readBytes(answer.data(), static_cast<int>(answer.size())) < 16) return false;
+    dByte = answer[14];
+    rByte = answer[15];
+  }
+  if (!fuseReadBackMatches(d, word, dByte, rByte)) m_link.setLinkState(kLinkConfigDiffers);
+  return good();
+}
+
+bool Operations::Fuse() {
+  const int d = device();
+  m_link.setLinkState(kLinkGood);
+  uint16_t word = fuseWord(d, m_image.config, m_modes);
+  return isOtherTwelveBit(d) ? fuseTwelveBit(word) : fuseMidrange(word);
 }
 
 bool Operations::fuseWithRetries(bool pauses) {
@@ -681,4 +721,4 @@ void Operations::incrementSerial(int address) {
     if (++m_image.data[address + i] != 0) break;
 }
 
-}  // namespace ky::frontend
+}  // namespace ky

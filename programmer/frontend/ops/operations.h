@@ -1,8 +1,7 @@
 // What the programmer does to a device: read, verify, blank check, erase (keeping the factory
 // oscillator calibration word), program code and IDs, program the configuration word, and
 // read, program and verify the data EEPROM. Every message is a line of the message file; the
-// window (or the remote runner) shows them through OperationUi. Its own namespace keeps it
-// apart from the core's ky::Operations, which has no window behind it.
+// window (or the remote runner) shows them through OperationUi.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -10,11 +9,11 @@
 #include <string>
 
 #include "common/messages.h"
-#include "programmer/configword.h"
+#include "programmer/frontend/ops/configword.h"
 #include "programmer/link.h"
 #include "programmer/memimage.h"
 
-namespace ky::frontend {
+namespace ky {
 
 enum class Severity { Information, Warning, Error };
 
@@ -35,11 +34,6 @@ class OperationUi {
   // The panel that asks for a new calibration value; nullopt when none can be asked for.
   virtual std::optional<uint16_t> askCalibration(uint16_t /*shown*/) { return std::nullopt; }
 };
-
-using ky::ConfigModes;
-using ky::MemoryImage;
-using ky::MessageTable;
-using ky::ProgrammerLink;
 
 class Operations {
  public:
@@ -117,6 +111,8 @@ class Operations {
   void sendPair(uint8_t first, uint8_t second);
   void sendWords(int last);
   void sendTail();
+  bool fuseTwelveBit(uint16_t word);
+  bool fuseMidrange(uint16_t word);
   bool fuseWithRetries(bool pauses);
   bool waitQueued(int count, std::chrono::milliseconds limit);
 
@@ -140,4 +136,4 @@ class Operations {
   int m_decodedWords = 0;
 };
 
-}  // namespace ky::frontend
+}  // namespace ky

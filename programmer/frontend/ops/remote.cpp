@@ -6,7 +6,7 @@
 #include "common/paths.h"
 #include "programmer/frontend/ops/operations.h"
 
-namespace ky::frontend {
+namespace ky {
 namespace {
 
 std::string trimmed(const std::string& s) {
@@ -91,4 +91,4 @@ std::string RemoteRunner::step(Operations& ops) {
   return line;
 }
 
-}  // namespace ky::frontend
+}  // namespace ky

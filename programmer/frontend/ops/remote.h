@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ky::frontend {
+namespace ky {
 
 class Operations;
 
@@ -50,4 +50,4 @@ class RemoteRunner {
   std::string m_error;
 };
 
-}  // namespace ky::frontend
+}  // namespace ky
