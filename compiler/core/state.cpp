@@ -75,8 +75,11 @@ void ResetCompilerState(CompilerState& s) {
   s.I2C4x = false;
   s.ForCount = 0;
   s.NextCount = 0;
+  s.Runtime = RuntimeRequests{};
   s.ProgramWords = 0;
   s.FrameWritten = false;
+  s.StartupWritten = false;
+  s.DeferredLines.clear();
   s.FrameBusy = false;
 }
 

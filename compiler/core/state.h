@@ -9,6 +9,7 @@
 #include "compiler/core/device.h"
 #include "compiler/core/output.h"
 #include "compiler/core/status.h"
+#include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
 
@@ -32,6 +33,14 @@ struct SourceText {
   bool atEnd() const { return next >= lines.size(); }
   std::string read() { return atEnd() ? std::string() : lines[next++]; }
 };
+
+// A line held back in pass 1 for the frame (LOOKUP/LOOKDN tables): a complete line, or an
+// instruction written through EmitInstruction.
+struct DeferredLine {
+  std::string line;  // used when mnemonic is empty
+  std::string mnemonic, operand, extra, secondMnemonic, secondOperand;
+};
+constexpr int kMaxDeferredLines = 150;
 
 struct Label {
   std::string name;
@@ -134,6 +143,9 @@ struct CompilerState {
   bool AllocStarted = false;  // the AUTO allocator has taken block 0 from the device record
   int AllocBlock = 0, AllocBase = 0, AllocLimit = 0, AllocUsed = -1;
 
+  // runtime library requests
+  RuntimeRequests Runtime;
+
   // counts kept for the end-of-pass checks of FOR and NEXT
   int ForCount = 0;
   int NextCount = 0;
@@ -142,6 +154,8 @@ struct CompilerState {
   uint16_t ProgramWords = 0;
   int CurrentBank18 = -1;
   bool FrameWritten = false;
+  bool StartupWritten = false;
+  std::vector<DeferredLine> DeferredLines;
   bool FrameBusy = false;
   bool CodeOnLine = false;
   uint16_t LastDbgWords = 0;
