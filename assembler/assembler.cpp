@@ -282,8 +282,12 @@ class Assembler {
       m_lineWords = 0;
       if (const MachineOp* op = findMachineOp(core(), l.lowerMnemonic)) {
         encodeMachine(l, *op);
+        entry.cycles = op->cycles;
+        entry.cyclesTaken = op->cyclesSkipping;
       } else if (const PseudoOp* p = findPseudoOp(l.lowerMnemonic)) {
         encodePseudo(l, *p);
+        entry.cycles = p->cyclesNotTaken;
+        entry.cyclesTaken = p->cyclesTaken != p->cyclesNotTaken ? p->cyclesTaken : 0;
       } else {
         continue;  // reported in stage 1
       }
@@ -388,11 +392,11 @@ class Assembler {
     return out;
   }
 
-  bool expectCount(const SourceLine& l, const Operands& o, size_t lo, size_t hi) {
-    if (o.values.size() >= lo && o.values.size() <= hi) return true;
+  bool expectCount(const SourceLine& l, size_t count, size_t lo, size_t hi) {
+    if (count >= lo && count <= hi) return true;
     std::string want = lo == hi ? std::to_string(lo) : std::to_string(lo) + " or " + std::to_string(hi);
     error(l.number, "'" + std::string(l.mnemonic) + "' takes " + want + " operand" + (hi == 1 ? "" : "s") +
-                        ", found " + std::to_string(o.values.size()));
+                        ", found " + std::to_string(count));
     return false;
   }
 
@@ -406,21 +410,19 @@ class Assembler {
   }
 
   std::optional<uint16_t> encodeWord(const SourceLine& l, const MachineOp& op, const std::vector<int64_t>& v) {
-    Operands o;
-    o.values = v;
     const CoreTraits& t = traitsOf(core());
     switch (op.operands) {
       case OperandClass::None:
-        if (!expectCount(l, o, 0, 0)) return std::nullopt;
+        if (!expectCount(l, v.size(), 0, 0)) return std::nullopt;
         return op.opcode;
       case OperandClass::File: {
-        if (!expectCount(l, o, 1, 1)) return std::nullopt;
+        if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         auto f = fileField(l, v[0]);
         if (!f) return std::nullopt;
         return static_cast<uint16_t>(op.opcode | *f);
       }
       case OperandClass::FileDest: {
-        if (!expectCount(l, o, 1, 2)) return std::nullopt;
+        if (!expectCount(l, v.size(), 1, 2)) return std::nullopt;
         auto f = fileField(l, v[0]);
         int64_t d = v.size() == 2 ? v[1] : 1;
         if (d != 0 && d != 1) {
@@ -431,7 +433,7 @@ class Assembler {
         return static_cast<uint16_t>(op.opcode | (d << t.fileBits) | *f);
       }
       case OperandClass::FileBit: {
-        if (!expectCount(l, o, 2, 2)) return std::nullopt;
+        if (!expectCount(l, v.size(), 2, 2)) return std::nullopt;
         auto f = fileField(l, v[0]);
         if (v[1] < 0 || v[1] > 7) {
           error(l.number, "bit number " + std::to_string(v[1]) + " out of range 0..7");
@@ -441,7 +443,7 @@ class Assembler {
         return static_cast<uint16_t>(op.opcode | (v[1] << t.fileBits) | *f);
       }
       case OperandClass::Literal8: {
-        if (!expectCount(l, o, 1, 1)) return std::nullopt;
+        if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         if (v[0] < -128 || v[0] > 255) {
           error(l.number, "literal " + std::to_string(v[0]) + " out of range 0..255");
           return std::nullopt;
@@ -449,13 +451,13 @@ class Assembler {
         return static_cast<uint16_t>(op.opcode | (v[0] & 0xFF));
       }
       case OperandClass::Address: {
-        if (!expectCount(l, o, 1, 1)) return std::nullopt;
+        if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         auto a = addressField(l, v[0], op.mnemonic == "call" ? t.callBits : t.addressBits);
         if (!a) return std::nullopt;
         return static_cast<uint16_t>(op.opcode | *a);
       }
       case OperandClass::TrisPort:
-        if (!expectCount(l, o, 1, 1)) return std::nullopt;
+        if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         if (v[0] < 5 || v[0] > 7) {
           error(l.number, "tris needs port register 5, 6 or 7, found " + std::to_string(v[0]));
           return std::nullopt;
@@ -493,7 +495,7 @@ class Assembler {
   void encodePseudo(const SourceLine& l, const PseudoOp& p) {
     bool bitForm = p.operandCount == 3;
     Operands o = evaluateOperands(l, bitForm, -1);
-    bool good = o.ok && expectCount(l, o, p.operandCount, p.operandCount);
+    bool good = o.ok && expectCount(l, o.values.size(), p.operandCount, p.operandCount);
     for (const ExpansionStep& s : p.steps) {
       if (!good) {
         place(l.number, 0);

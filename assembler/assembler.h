@@ -27,6 +27,8 @@ struct ListingEntry {
   int address = -1;        // first word, -1 when the line made none
   int wordCount = 0;
   std::optional<int64_t> value;  // EQU value, shown instead of words
+  int cycles = 0;          // straight through
+  int cyclesTaken = 0;     // when it skips, jumps or calls (0: always `cycles`)
 };
 
 struct SymbolValue {

@@ -1,25 +1,16 @@
 #include "assembler/device_info.h"
 
-#include <array>
 #include <string_view>
 
 #include "assembler/source_line.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "programmer/devicetable.h"
 
 namespace za {
 namespace {
 
 bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
-
-// Used only until the device definition file lies in the program folder.
-struct FallbackSize { std::string_view name; int rom; int page; };
-constexpr std::array<FallbackSize, 12> kFallbackSizes = {{
-    {"16C84", 1024, 2048}, {"16F84", 1024, 2048}, {"16F84A", 1024, 2048},
-    {"16F628", 2048, 2048}, {"16F628A", 2048, 2048}, {"16F877", 8192, 2048},
-    {"16F877A", 8192, 2048}, {"16F876A", 8192, 2048}, {"12C508", 512, 512},
-    {"12C509", 1024, 512}, {"16C57", 2048, 512}, {"16F54", 512, 512},
-}};
 
 int leadingNumber(const std::string& line) {
   size_t blank = line.find(' ');
@@ -78,13 +69,14 @@ DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile
     info.sizesKnown = true;
     return info;
   }
-  for (const auto& f : kFallbackSizes) {
-    if (f.name == name) {
-      info.romWords = f.rom;
-      info.pageWords = f.page;
-      info.sizesKnown = true;
-      return info;
-    }
+  // Without the device definition file: the programmer's table knows the memory size, and a
+  // page is 2048 words on every 14-bit core and 512 on every 12-bit core.
+  int size = ky::codeWords(ky::deviceNumberByName(name));
+  if (size > 0) {
+    info.romWords = size;
+    info.pageWords = info.deviceClass == DeviceClass::Baseline12 ? 512 : 2048;
+    info.sizesKnown = true;
+    return info;
   }
   // Unknown device: the largest memory of its core, so nothing valid is refused.
   info.romWords = info.deviceClass == DeviceClass::Baseline12 ? 2048 : 8192;

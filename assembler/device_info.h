@@ -25,7 +25,7 @@ struct DeviceInfo {
 };
 
 // Reads ROM and PAGE for `name` from the device definition file (section ":NAME" up to ":"),
-// falling back to a small built-in table for common devices.
+// falling back to the programmer's device table for the memory size.
 DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile);
 
 // "device  16F84,wdt_on,protect_off" gives 16F84.

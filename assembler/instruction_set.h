@@ -25,6 +25,7 @@ struct MachineOp {
   uint16_t opcode;
   OperandClass operands;
   int cycles;                 // cycles when no skip or jump is taken
+  int cyclesSkipping = 0;     // for btfsc, btfss, decfsz, incfsz: cycles when they skip
 };
 
 // One word of a pseudo-instruction's expansion. Operands come from the pseudo's own operands

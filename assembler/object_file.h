@@ -1,6 +1,7 @@
 // NAME.OBJ, the object file the programmer front-end loads: "IntelHex 8" records of program
 // memory and data EEPROM and the trailer record with device number, configuration word and ID.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "assembler/assembler.h"

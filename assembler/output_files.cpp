@@ -3,28 +3,9 @@
 #include <cstdio>
 
 #include "assembler/instruction_set.h"
+#include "programmer/objfile.h"
 
 namespace za {
-
-std::string hexRecord(int address, int type, const std::vector<uint8_t>& data) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string r = ":";
-  r.reserve(11 + 2 * data.size());
-  unsigned sum = 0;
-  auto put = [&](unsigned b) {
-    b &= 0xFF;
-    sum += b;
-    r += kDigits[b >> 4];
-    r += kDigits[b & 0xF];
-  };
-  put(static_cast<unsigned>(data.size()));
-  put(static_cast<unsigned>(address) >> 8);
-  put(static_cast<unsigned>(address));
-  put(static_cast<unsigned>(type));
-  for (uint8_t b : data) put(b);
-  put(0x100 - (sum & 0xFF));
-  return r;
-}
 
 std::vector<std::string> hexRecords(const Assembly& a) {
   std::vector<int32_t> image = a.image;
@@ -34,7 +15,7 @@ std::vector<std::string> hexRecords(const Assembly& a) {
   std::vector<uint8_t> data;
   int start = -1;
   auto flush = [&]() {
-    if (!data.empty()) out.push_back(hexRecord(start * 2, 0, data));
+    if (!data.empty()) out.push_back(ky::hexRecord(static_cast<unsigned>(data.size()), static_cast<unsigned>(start * 2), data));
     data.clear();
     start = -1;
   };
@@ -72,8 +53,16 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
       head = buf;
     }
     head.resize(20, ' ');
+    // Cycles, "2/3" where a skip or a conditional jump makes the difference.
+    std::string cycles;
+    if (e.cycles > 0) cycles = std::to_string(e.cycles);
+    if (e.cyclesTaken > 0) cycles += "/" + std::to_string(e.cyclesTaken);
+    cycles.resize(4, ' ');
+    head += cycles;
     std::snprintf(buf, sizeof buf, "%5zu ", i + 1);
     out.push_back(head + buf + source[i]);
+    for (const AsmError& err : a.errors)
+      if (err.line == static_cast<int>(i + 1)) out.push_back("***** ERROR: " + err.text);
   }
   out.push_back("");
   out.push_back("SYMBOLS");
@@ -90,9 +79,9 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
   return out;
 }
 
-std::vector<std::string> errorLines(const Assembly& a, const std::string& sourceName) {
+std::vector<std::string> errorLines(const std::vector<AsmError>& errors, const std::string& sourceName) {
   std::vector<std::string> out;
-  for (const AsmError& e : a.errors)
+  for (const AsmError& e : errors)
     out.push_back(sourceName + " (" + std::to_string(e.line) + "): ERROR: " + e.text);
   return out;
 }

@@ -18,9 +18,6 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
                                       const std::string& sourceName);
 
 // "NAME.SRC (line): ERROR: text", one line per error.
-std::vector<std::string> errorLines(const Assembly& a, const std::string& sourceName);
-
-// One Intel HEX record with its checksum: ":" count address type data checksum.
-std::string hexRecord(int address, int type, const std::vector<uint8_t>& data);
+std::vector<std::string> errorLines(const std::vector<AsmError>& errors, const std::string& sourceName);
 
 }  // namespace za

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "assembler/expression.h"
 #include "assembler/instruction_set.h"
 #include "assembler/source_line.h"
-#include "common/paths.h"
+#include "assembler/tool_run.h"
 #include "common/textfile.h"
 
 namespace za {
@@ -153,10 +154,12 @@ class Pager {
     if (previous < 0) return;
     const ListingEntry& p = a.listing[previous];
     const ListingEntry& e = a.listing[k];
-    if (pageOf(p.address) == pageOf(e.address)) return;
+    bool sticky = m_stickyCrossings.count(m_origin[k]) > 0;
+    if (!sticky && pageOf(p.address) == pageOf(e.address)) return;
     SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
     if (endsFlow(prevLine.lowerMnemonic)) return;
     if (p.address + p.wordCount < e.address - 8) return;  // an ORG lies between them
+    m_stickyCrossings.insert(m_origin[k]);
     auto& before = d[m_origin[isSkip(prevLine.lowerMnemonic) ? previous : k]].first;
     auto sel = selectPage(pageOf(e.address));
     before.insert(before.end(), sel.begin(), sel.end());
@@ -171,7 +174,12 @@ class Pager {
     if (!target.ok()) return;  // the assembler reports it
     int targetPage = pageOf(static_cast<int>(target.value));
     int ownPage = pageOf(jumpWord);
-    if (targetPage == ownPage) return;
+    // Once decorated, a line keeps its page selection even when the added lines have moved it
+    // onto its target's page: dropping them would move it back, and the rounds would never end
+    // (a call at 7FEh to 900h). Selecting the page one is already on is harmless.
+    bool sticky = m_stickyTransfers.count(m_origin[k]) > 0;
+    if (targetPage == ownPage && !sticky) return;
+    m_stickyTransfers.insert(m_origin[k]);
     bool guarded = false;
     if (previous >= 0) {
       SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
@@ -198,6 +206,8 @@ class Pager {
   std::vector<std::string> m_built;
   std::vector<int> m_origin;
   bool m_hadMarks = false;
+  std::set<int> m_stickyTransfers;   // original lines whose transfer has had page bits
+  std::set<int> m_stickyCrossings;   // original lines that have had a fall-through selection
 };
 
 }  // namespace
@@ -207,30 +217,12 @@ PagerResult pageProgram(const std::vector<std::string>& source, const AssemblerO
 }
 
 int runPager(const std::string& nameArgument, const std::string& programFolder) {
-  std::string base = ky::toNativeSeparators(ky::baseName(nameArgument));
-  std::string shownName = toUpper(ky::fileNamePart(base)) + ".SRC";
-  std::string srcPath = ky::resolveFile(base + ".SRC");
-  std::string errPath = ky::resolveFile(base + ".ERR");
-  auto source = ky::readLines(srcPath);
-  if (!source) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot read the source file"});
-    return 1;
-  }
-  AssemblerOptions options;
-  options.deviceFile = ky::resolveFile(programFolder + "Ky_DOD16.PIC");
-  PagerResult r = pageProgram(*source, options);
-  if (!r.errors.empty()) {
-    std::vector<std::string> lines;
-    for (const auto& e : r.errors) lines.push_back(shownName + " (" + std::to_string(e.line) + "): ERROR: " + e.text);
-    ky::writeLines(errPath, lines);
-    return 1;
-  }
-  if (r.changed && !ky::writeLines(srcPath, r.lines)) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot rewrite the source file"});
-    return 1;
-  }
-  ky::removeFile(base + ".ERR");
-  return 0;
+  ToolRun run(nameArgument, programFolder);
+  if (!run.readSource()) return 1;
+  PagerResult r = pageProgram(run.source(), run.options());
+  if (!r.errors.empty()) return run.fail(r.errors);
+  if (r.changed && !ky::writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file");
+  return run.succeed();
 }
 
 }  // namespace za

@@ -3,40 +3,27 @@
 #include "assembler/assembler.h"
 #include "assembler/object_file.h"
 #include "assembler/output_files.h"
-#include "assembler/source_line.h"
-#include "common/paths.h"
+#include "assembler/tool_run.h"
 #include "common/textfile.h"
 
 namespace za {
 
 int runAssembler(const std::string& nameArgument, const std::string& programFolder) {
-  std::string base = ky::toNativeSeparators(ky::baseName(nameArgument));
-  std::string shownName = toUpper(ky::fileNamePart(base)) + ".SRC";
-  std::string errPath = ky::resolveFile(base + ".ERR");
-  auto source = ky::readLines(ky::resolveFile(base + ".SRC"));
-  if (!source) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot read the source file"});
-    return 1;
-  }
-  AssemblerOptions options;
-  options.deviceFile = ky::resolveFile(programFolder + "Ky_DOD16.PIC");
-  Assembly a = assemble(*source, options);
-
-  ky::writeLines(ky::resolveFile(base + ".LST"), listingLines(a, *source, shownName));
+  ToolRun run(nameArgument, programFolder);
+  if (!run.readSource()) return 1;
+  Assembly a = assemble(run.source(), run.options());
+  ky::writeLines(run.path(".LST"), listingLines(a, run.source(), run.shownName()));
   if (!a.ok()) {
-    ky::removeFile(base + ".OBJ");
-    ky::removeFile(base + ".HEX");
-    ky::writeLines(errPath, errorLines(a, shownName));
-    return 1;
+    // Old object files would otherwise be programmed as if they were this source's.
+    run.remove(".OBJ");
+    run.remove(".HEX");
+    return run.fail(a.errors);
   }
-  bool written = ky::writeLines(ky::resolveFile(base + ".HEX"), hexRecords(a)) &&
-                 writeObjectFile(ky::resolveFile(base + ".OBJ"), a);
-  if (!written) {
-    ky::writeLines(errPath, {shownName + " (0): ERROR: cannot write the object files"});
-    return 1;
-  }
-  ky::removeFile(base + ".ERR");
-  return 0;
+  if (programmerDeviceNumber(a.device.name) < 0)
+    return run.fail("device " + a.device.name + " is not in the programmer's device table");
+  if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a))
+    return run.fail("cannot write the object files");
+  return run.succeed();
 }
 
 }  // namespace za

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "common/errorfile.h"
@@ -52,6 +53,7 @@ std::string startFailureMessage(int startCode) {
 }
 
 std::vector<std::string> BuildResult::errorFileLines() const {
+  if (base.empty()) return {};
   return readLines(BuildChain::errorFileName(base)).value_or(std::vector<std::string>{});
 }
 

@@ -35,7 +35,8 @@ namespace ky {
 enum class BuildStep { Compiler, Pager, Assembler };
 
 // What the chain knows about a step: its executable in the program folder, the module name the
-// error check reports, and the file the step reads (base + extension).
+// error check reports, and the file the step reads (base + extension). Module names and quiet
+// are those of a full build; the editor's single steps are never quiet and say "Page-Modul".
 struct StepInfo {
   BuildStep step;
   const char* tool;            // "Ky_DOD16", found without regard to case

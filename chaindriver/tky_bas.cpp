@@ -92,6 +92,10 @@ void TKy_BAS::closeEvent(QCloseEvent* event) {
 }
 
 void TKy_BAS::FormActivate() {
+  if (!isVisible()) {  // closed before the chain began: build nothing
+    m_chainDone = true;
+    return;
+  }
   compiler();
 }
 

@@ -9,6 +9,8 @@ work=$(mktemp -d)
 cp "$example" "$work/"
 name=$(basename "$example")
 cd build/bin
-./Ky_DOD16 "$work/${name%%.*}" /E
-echo "--- $work/${name%%.*}.ERR:"; cat "$work/${name%%.*}.ERR" 2>/dev/null || true
+rc=0
+./Ky_BAS --console "$work/$name" || rc=$?
 echo "--- output in $work:"; ls -l "$work"
+if [ $rc -eq 0 ]; then echo "built: $work/${name%%.*}.HEX"; else echo "the build stopped at the error above"; fi
+exit $rc

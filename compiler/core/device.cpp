@@ -74,9 +74,16 @@ std::optional<int> hexValue(const std::string& line) {
 }
 
 // Leading decimal digits of `text` taken as hexadecimal digits: "2007" is 2007h, "3F30" is 3h.
-// At most `maxDigits` digits are read.
+// At most `maxDigits` digits are read. Masks and oscillator values that need the letters A to F
+// (CP 3FF0 of the 16F84) are written "$3FF0": a "$" makes the whole number hexadecimal.
 int digitsAsHex(const std::string& text, size_t maxDigits = 8) {
     int value = 0;
+    if (!text.empty() && text[0] == '$') {
+        for (size_t i = 1; i < text.size() && i <= 8 && std::isxdigit(static_cast<unsigned char>(text[i])); ++i)
+            value = value * 16 + (isDigit(text[i]) ? text[i] - '0'
+                                                    : std::toupper(static_cast<unsigned char>(text[i])) - 'A' + 10);
+        return value;
+    }
     for (size_t i = 0; i < text.size() && i < maxDigits && isDigit(text[i]); ++i)
         value = value * 16 + (text[i] - '0');
     return value;

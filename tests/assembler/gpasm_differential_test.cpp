@@ -3,6 +3,9 @@
 // they stand for, written out here independently of the assembler's own tables.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 

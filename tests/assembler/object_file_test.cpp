@@ -1,16 +1,37 @@
-// The object file: code records over the whole program memory, data records for the EEPROM,
-// the trailer with ID, device number and configuration, and a checksum on every record.
+// The object file as the programmer front-end reads it back: program words, data EEPROM,
+// configuration word, ID and device number survive the trip through NAME.OBJ.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "assembler/assembler.h"
 #include "assembler/object_file.h"
 #include "common/textfile.h"
+#include "programmer/objfile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+struct RoundTrip {
+  std::vector<std::string> lines;       // the OBJ file
+  std::unique_ptr<ky::MemoryImage> image = std::make_unique<ky::MemoryImage>();
+};
+
+RoundTrip throughObjectFile(const std::vector<std::string>& source) {
+  RoundTrip r;
+  za::Assembly a = za::assemble(source);
+  EXPECT_TRUE(a.ok());
+  fs::path p = fs::temp_directory_path() / ("za_obj_" + std::to_string(::getpid()) + ".OBJ");
+  EXPECT_TRUE(za::writeObjectFile(p.string(), a));
+  if (auto lines = ky::readLines(p.string())) r.lines = *lines;
+  EXPECT_TRUE(ky::Lese_obj(p.string(), *r.image));
+  fs::remove(p);
+  return r;
+}
 
 int byteSum(const std::string& record) {
   int sum = 0;
@@ -18,41 +39,48 @@ int byteSum(const std::string& record) {
   return sum & 0xFF;
 }
 
-std::vector<std::string> objectFor(const std::vector<std::string>& source) {
-  za::Assembly a = za::assemble(source);
-  EXPECT_TRUE(a.ok());
-  fs::path p = fs::temp_directory_path() / ("za_obj_" + std::to_string(::getpid()) + ".OBJ");
-  EXPECT_TRUE(za::writeObjectFile(p.string(), a));
-  auto lines = ky::readLines(p.string());
-  fs::remove(p);
-  return lines ? *lines : std::vector<std::string>{};
+TEST(ObjectFile, WordsIdConfigurationAndDeviceReadBack) {
+  RoundTrip r = throughObjectFile({"          device    16F84", "CONF0     EQU       0F1h", "          movlw     7",
+                                   "          goto      0", "          org       2000h", "          dw        1,2,3,4",
+                                   "          org       2100h", "          dw        55h, 0AAh"});
+  const ky::MemoryImage& m = *r.image;
+  EXPECT_EQ(m.device, 34);
+  EXPECT_EQ(m.code[0], 0x3007);
+  EXPECT_EQ(m.code[1], 0x2800);
+  EXPECT_EQ(m.code[2] & 0x3FFF, 0x3FFF) << "unused words read as blank";
+  EXPECT_EQ(m.id, "1234");
+  EXPECT_EQ(m.config & 0xFF, 0xF1);
+  EXPECT_EQ(m.data[0], 0x55);
+  EXPECT_EQ(m.data[1], 0xAA);
+  EXPECT_EQ(m.data[2], 0xFF);
+  // 1024 words: 129 code records, 8 EEPROM records, trailer, end of file.
+  ASSERT_EQ(r.lines.size(), 129u + 8u + 2u);
+  for (const auto& rec : r.lines) EXPECT_EQ(byteSum(rec), 0) << rec;
 }
 
-TEST(ObjectFile, RecordsTrailerAndChecksums) {
-  auto obj = objectFor({"          device    16F84", "CONF0     EQU       0F1h", "          movlw     7",
-                        "          org       2000h", "          dw        1,2,3,4"});
-  ASSERT_FALSE(obj.empty());
-  // 1024 words: records at word 0, 8, ... 1024 = 129 code records, 8 EEPROM records, trailer, end.
-  ASSERT_EQ(obj.size(), 129u + 8u + 2u);
-  EXPECT_EQ(obj[0].substr(0, 13), ":100000000730");
-  EXPECT_EQ(obj[129].substr(0, 9), ":10420000");
-  const std::string& trailer = obj[137];
-  EXPECT_EQ(trailer.substr(0, 13), ":061FFA000000");
-  // ID "1234": low byte 34 then high byte 12; device 16F84 is number 34 (22h); CONF0 F1.
-  EXPECT_EQ(trailer.substr(13, 8), "341222F1");
-  EXPECT_EQ(obj.back(), ":00000001FF");
-  for (const auto& r : obj) EXPECT_EQ(byteSum(r), 0) << r;
+TEST(ObjectFile, LongTrailerKeepsTheWholeConfigurationWord) {
+  RoundTrip r = throughObjectFile({"          device    16F628", "CONF0     EQU       3Ah", "CONF1     EQU       21h",
+                                   "          nop"});
+  EXPECT_EQ(r.image->device, 59);
+  EXPECT_EQ(r.image->config, 0x213A);
+  ASSERT_GE(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[r.lines.size() - 2].substr(0, 13), ":081FFA000000");
 }
 
-TEST(ObjectFile, LongTrailerCarriesTheWholeConfigurationWord) {
-  auto obj = objectFor({"          device    16F628", "CONF0     EQU       3Ah", "CONF1     EQU       21h",
-                        "          nop"});
-  ASSERT_GE(obj.size(), 2u);
-  const std::string& trailer = obj[obj.size() - 2];
-  // ID empty -> "0000"; configuration 213Ah low byte first; device 59 (3Bh); then 00.
-  EXPECT_EQ(trailer.substr(0, 13), ":081FFA000000");
-  EXPECT_EQ(trailer.substr(13, 12), "00003A213B00");
-  EXPECT_EQ(byteSum(trailer), 0);
+TEST(ObjectFile, WithoutConfigurationSymbolsTheWordIsErased) {
+  RoundTrip r = throughObjectFile({"          device    16C57", "          retlw     0"});
+  EXPECT_EQ(r.image->device, 3);
+  EXPECT_EQ(r.image->code[0] & 0x0FFF, 0x0800);
+  EXPECT_EQ(r.image->config & 0xFF, 0xFF);
+  EXPECT_EQ(r.image->id, "0000") << "no ID locations written";
+}
+
+TEST(ObjectFile, UnknownDeviceWritesNoObjectFile) {
+  za::Assembly a = za::assemble({"          device    16F999", "          nop"});
+  EXPECT_EQ(za::programmerDeviceNumber(a.device.name), -1);
+  fs::path p = fs::temp_directory_path() / ("za_obj_none_" + std::to_string(::getpid()) + ".OBJ");
+  EXPECT_FALSE(za::writeObjectFile(p.string(), a));
+  EXPECT_FALSE(fs::exists(p));
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ TEST_F(BuildChainTest, WithoutANameNothingIsDeletedOrStarted) {
   EXPECT_TRUE(r.failed);
   EXPECT_TRUE(m_folder.calls().empty());
   EXPECT_TRUE(fs::exists(m_folder.sourceFolder() + ".ERR"));
+  EXPECT_TRUE(r.errorFileLines().empty());
 }
 
 struct StartFailureCase {

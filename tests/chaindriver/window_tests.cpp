@@ -29,14 +29,14 @@ class WindowTest : public ::testing::Test {
     auto form = std::make_unique<TKy_BAS>(m_folder.programFolder(), ky::DriverOptions{false, name, true});
     form->findChild<QTimer*>("Timer2")->setInterval(10);
     QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [this] {
+    QObject::connect(&answerer, &QTimer::timeout, [this, &form] {
+      if (m_closeWhenToolRuns && !m_folder.calls().empty()) form->close();
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         m_messages.push_back(box->text().toStdString());
         box->accept();
       }
     });
     answerer.start(10);
-    if (m_closeAfterMs) QTimer::singleShot(m_closeAfterMs, form.get(), &QWidget::close);
     form->show();
     QElapsedTimer clock;
     clock.start();
@@ -55,7 +55,7 @@ class WindowTest : public ::testing::Test {
   ToolFolder m_folder;
   kytest::CurrentFolder m_cwd;
   std::vector<std::string> m_messages;
-  int m_closeAfterMs = 0;  // closes the form this long after showing it (0: never)
+  bool m_closeWhenToolRuns = false;  // closes the form as soon as a tool has started
 };
 
 TEST_F(WindowTest, TheFormHasItsDocumentedParts) {
@@ -138,9 +138,19 @@ TEST_F(WindowTest, AnErrorFileThatCannotBeReadFailsAfterTheTimerTicks) {
   EXPECT_NE(child<QPlainTextEdit>(*form, "ErrorFeld")->toPlainText().indexOf("cannot read"), -1);
 }
 
+TEST_F(WindowTest, ClosingTheWindowBeforeTheChainBuildsNothing) {
+  TKy_BAS form(m_folder.programFolder(), ky::DriverOptions{false, "blink", true});
+  form.show();
+  form.close();
+  QApplication::processEvents();
+  EXPECT_TRUE(form.chainDone());
+  EXPECT_EQ(form.exitCode(), ky::kExitFailed);
+  EXPECT_TRUE(m_folder.calls().empty());
+}
+
 TEST_F(WindowTest, ClosingTheWindowWhileAToolRunsEndsTheTool) {
   m_folder.addTool("Ky_DOD16", kytest::does::kHang);
-  m_closeAfterMs = 300;
+  m_closeWhenToolRuns = true;
   QElapsedTimer clock;
   clock.start();
   auto form = runForm("blink");

@@ -179,11 +179,13 @@ TEST_F(DeviceReader, OscillatorOptionsSkipRegisterLinesAndRestartAtMask) {
 }
 
 TEST_F(DeviceReader, OscillatorValueIsOneDigitAndListHoldsSixteen) {
-    std::vector<std::string> lines = {":X", "OSCMASK 13", "OSCA 12 EXT_OSC"};
+    std::vector<std::string> lines = {":X", "OSCMASK 13", "OSCA 12 EXT_OSC", "OSCB $12 ERC_OSC"};
     for (int i = 0; i < 20; ++i) lines.push_back("OSCN 1 N" + std::to_string(i));
     DeviceRecord r = read("X", lines);
     ASSERT_EQ(r.OscOptions.size(), 16u);
-    EXPECT_EQ(r.OscOptions[0].value, 1);  // "12": only the first digit counts
+    EXPECT_EQ(r.OscOptions[0].value, 1);     // "12": only the first digit counts
+    EXPECT_EQ(r.OscOptions[1].value, 0x12);  // "$12": a whole hexadecimal number
+    EXPECT_EQ(r.OscOptions[15].name, "N13");
 }
 
 struct ConfigCase {
@@ -208,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConfigCase{"WDTEN 0004 2007", kCfgWdten, 4, 0x2007, 0},
                       ConfigCase{"CP 0010 2007 /", kCfgCp, 0x10, 0x2007, 0x10},
                       ConfigCase{"CP 3F30 2007", kCfgCp, 3, 0x2007, 0},  // read up to the letter
+                      ConfigCase{"CP $3FF0 2007 /", kCfgCp, 0x3FF0, 0x2007, 0x3FF0},
+                      ConfigCase{"WDTEN 0001 300003", kCfgWdten, 1, 0x300003, 0},
                       ConfigCase{"CPD 0100 2007 /", kCfgCpd, 0x100, 0x2007, 0x100},
                       ConfigCase{"MCLRE 0020 2007", kCfgMclre, 0x20, 0x2007, 0},
                       ConfigCase{"IESO 0002 2008", kCfgIeso, 2, 0x2008, 0},

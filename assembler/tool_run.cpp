@@ -1,0 +1,40 @@
+#include "assembler/tool_run.h"
+
+#include "assembler/output_files.h"
+#include "assembler/source_line.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+
+namespace za {
+
+ToolRun::ToolRun(const std::string& nameArgument, const std::string& programFolder)
+    : m_base(ky::toNativeSeparators(ky::baseName(nameArgument))),
+      m_shownName(toUpper(ky::fileNamePart(m_base)) + ".SRC") {
+  m_options.deviceFile = ky::resolveFile(programFolder + "Ky_DOD16.PIC");
+}
+
+bool ToolRun::readSource() {
+  auto lines = ky::readLines(path(".SRC"));
+  if (!lines) {
+    fail("cannot read the source file");
+    return false;
+  }
+  m_source = std::move(*lines);
+  return true;
+}
+
+std::string ToolRun::path(const std::string& extension) const { return ky::resolveFile(m_base + extension); }
+
+void ToolRun::remove(const std::string& extension) const { ky::removeFile(m_base + extension); }
+
+int ToolRun::fail(const std::vector<AsmError>& errors) const {
+  ky::writeLines(path(".ERR"), errorLines(errors, m_shownName));
+  return 1;
+}
+
+int ToolRun::succeed() const {
+  remove(".ERR");
+  return 0;
+}
+
+}  // namespace za

@@ -1,0 +1,37 @@
+// What Za_ZUZ16 and Ve_DIVI0 share as programs of the chain: the base name from the command
+// line, NAME.SRC beside it, the device file in the program folder, and NAME.ERR written on
+// failure ("NAME.SRC (line): ERROR: text") and removed on success.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "assembler/assembler.h"
+
+namespace za {
+
+class ToolRun {
+ public:
+  ToolRun(const std::string& nameArgument, const std::string& programFolder);
+
+  // Reads NAME.SRC; on failure NAME.ERR already says so.
+  bool readSource();
+  const std::vector<std::string>& source() const { return m_source; }
+  const AssemblerOptions& options() const { return m_options; }
+  const std::string& shownName() const { return m_shownName; }
+  // The file base + extension, found without regard to case.
+  std::string path(const std::string& extension) const;
+  void remove(const std::string& extension) const;
+
+  // Exit statuses of the program.
+  int fail(const std::vector<AsmError>& errors) const;
+  int fail(const std::string& text) const { return fail({{0, text}}); }
+  int succeed() const;
+
+ private:
+  std::string m_base;
+  std::string m_shownName;
+  std::vector<std::string> m_source;
+  AssemblerOptions m_options;
+};
+
+}  // namespace za

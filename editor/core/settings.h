@@ -1,0 +1,19 @@
+// "tav.ini" in the program folder: auto-completion and which programmer "&Prommer" starts.
+#pragma once
+#include <string>
+
+namespace ky::tav {
+
+inline const std::string kTavIni = "tav.ini";
+
+struct TavSettings {
+  bool autoComplete = false;
+  bool kyRur16 = true;
+  bool picKit2 = false;
+};
+
+TavSettings TavIni_Lesen(const std::string& programFolder);
+// Writes all three keys; other entries of the file stay.
+bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings);
+
+}  // namespace ky::tav

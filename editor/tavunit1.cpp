@@ -1,0 +1,1004 @@
+#include "editor/tavunit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "editor/core/collapse.h"
+#include "editor/core/nachfragen.h"
+#include "editor/errordialogs.h"
+#include "editor/taveditor.h"
+
+namespace ky::tav {
+
+namespace {
+
+constexpr int kStatusInterval = 250;  // ms, as the status bar follows the caret
+const std::string kDefaultMainFile = "NoName.bas";
+const char* kPicTypeMissing = "PIC type not defined";
+const QString kProjectFilter = "Projekte (*.PCL *.pcl)";
+const QString kFileFilter =
+    "BASIC (*.BAS *.bas);;Assembler Source (*.SRC *.src);;List (*.LST *.lst);;"
+    "Error (*.ERR *.err);; alle Dateien (*)";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& q) { return q.toStdString(); }
+
+// "/w/blink.bas" -> ".../blink.bas": the tab shows the file, not its folder.
+// While a tool runs the window stays responsive, but no command may start a second build or
+// change the project under the running one.
+class BusyGuard {
+ public:
+  BusyGuard(bool& busy, std::initializer_list<QWidget*> controls) : m_busy(busy), m_controls(controls) {
+    m_busy = true;
+    for (QWidget* w : m_controls) w->setEnabled(false);
+  }
+  ~BusyGuard() {
+    for (QWidget* w : m_controls) w->setEnabled(true);
+    m_busy = false;
+  }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  bool& m_busy;
+  std::vector<QWidget*> m_controls;
+};
+
+std::string tabCaption(const std::string& name) {
+  if (name.empty()) return kEmptyTab;
+  size_t sep = name.find_last_of("/\\");
+  if (sep == std::string::npos) return name;
+  return "..." + name.substr(sep);
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interaction,
+               QWidget* parent)
+    : QMainWindow(parent),
+      m_programFolder(std::move(programFolder)),
+      m_interaction(interaction ? std::move(interaction) : std::make_unique<QtInteraction>()),
+      m_chain(m_programFolder),
+      m_projectFolder(m_programFolder) {
+  setObjectName("Form1");
+  m_chain.setPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+  m_font = QFont(q(kDefaultFontName), kDefaultFontSize);
+  createEditors();
+  createMenus();
+  createSpeedButtons();
+  createStatusBar();
+  connectActions();
+  resize(900, 640);
+  qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
+
+QAction* TForm1::action(QMenu* menu, const char* objectName, const QString& caption) {
+  auto* a = menu->addAction(caption);
+  a->setObjectName(objectName);
+  return a;
+}
+
+void TForm1::createEditors() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 0);
+  layout->setSpacing(0);
+  m_tabBar = new QTabBar(central);
+  m_tabBar->setObjectName("TabControl1");
+  m_tabBar->setExpanding(true);
+  m_tabBar->setUsesScrollButtons(false);
+  m_tabBar->setElideMode(Qt::ElideMiddle);
+  m_stack = new QStackedWidget(central);
+  for (int t = 0; t < kTabCount; ++t) {
+    m_tabBar->addTab(q(kEmptyTab));
+    auto* e = new TavEditor(m_stack);
+    e->setObjectName(QString("PlusMemo%1").arg(t + 1));
+    m_tabs[t].editor = e;
+    m_stack->addWidget(e);
+  }
+  m_initLabel = new QLabel("Initialisation", central);
+  m_initLabel->setObjectName("Label1");
+  m_initLabel->hide();
+  layout->addWidget(m_tabBar);
+  layout->addWidget(m_stack, 1);
+  layout->addWidget(m_initLabel);
+  setCentralWidget(central);
+}
+
+void TForm1::createMenus() {
+  QMenuBar* bar = menuBar();
+  QMenu* projekt = bar->addMenu("&Projekt");
+  projekt->setObjectName("Projekt1");
+  action(projekt, "Neu1", "&Neu");
+  action(projekt, "Oeffnen1", "Öffnen");
+  action(projekt, "Speichern1", "&Speichern");
+  action(projekt, "Speichernunter1", "Speichern &unter");
+  action(projekt, "Schliessen1", "S&chließen");
+  projekt->addSeparator();
+  action(projekt, "B1", "&Beenden");
+
+  QMenu* datei = bar->addMenu("&Datei");
+  datei->setObjectName("Datei1");
+  action(datei, "Neu2", "&Neu");
+  action(datei, "Oeffnen2", "Öffnen");
+  action(datei, "Speichern", "&Speichern");
+  action(datei, "Speichern_unter", "Speichern &unter");
+  action(datei, "Schliessen2", "S&chließen");
+
+  QMenu* ansicht = bar->addMenu("&Ansicht");
+  ansicht->setObjectName("Ansicht1");
+  action(ansicht, "Zeichensatz1", "&Zeichensatz");
+  action(ansicht, "Highlight", "&Highlight");
+
+  QMenu* compiler = bar->addMenu("&Compilieren");
+  compiler->setObjectName("Compilieren1");
+  action(compiler, "Compiler1", "&Compiler");
+  action(compiler, "neucompilieren1", "komplett &neu compilieren");
+  compiler->addSeparator();
+  action(compiler, "KyBAS162", "Ky_DOD16");
+  action(compiler, "KyPAGE2", "Ky_PAGE16");
+  action(compiler, "KyASS162", "Za_ZUZ16");
+
+  QMenu* werkzeuge = bar->addMenu("&Werkzeuge");
+  werkzeuge->setObjectName("Werkzeuge1");
+  action(werkzeuge, "Prommer1", "&Prommer");
+  werkzeuge->addSeparator();
+  QAction* ky = action(werkzeuge, "KyPRG161", "Ky-RUR16");
+  QAction* pk = action(werkzeuge, "PICkit21", "PICkit2");
+  ky->setCheckable(true);
+  pk->setCheckable(true);
+  ky->setChecked(true);
+  action(werkzeuge, "PICkit2Targeton1", "PICkit2 Target on");
+  action(werkzeuge, "PICkit2Targetoff1", "PICkit2 Target off");
+  werkzeuge->addSeparator();
+  action(werkzeuge, "Debug1", "Debu&g");
+  action(werkzeuge, "Simulator1", "S&imulator");
+  action(werkzeuge, "Download1", "Download");
+
+  // The editors' pop-up menu, and the single steps that a speed button pops up.
+  m_popup = new QMenu(this);
+  m_popup->setObjectName("PopupMenu1");
+  action(m_popup, "Reload", "&Datei neu laden");
+  m_popup->addSeparator();
+  action(m_popup, "KyBAS161", "Ky_DOD16");
+  action(m_popup, "KyPAGE1", "Ky_PAGE");
+  action(m_popup, "KyASS161", "Za_ZUZ16");
+  m_stepMenu = new QMenu(this);
+  m_stepMenu->setObjectName("PopupMenu2");
+  action(m_stepMenu, "KyBAS163", "Ky_DOD16");
+  action(m_stepMenu, "KyPAGE3", "Ky_PAGE");
+  action(m_stepMenu, "KyASS163", "Za_ZUZ16");
+  for (auto& tab : m_tabs) {
+    tab.editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tab.editor, &QWidget::customContextMenuRequested, this,
+            [this, e = tab.editor](const QPoint& p) { m_popup->popup(e->mapToGlobal(p)); });
+  }
+}
+
+void TForm1::createSpeedButtons() {
+  auto* bar = m_toolBar = addToolBar("Werkzeuge");
+  bar->setObjectName("Panel1");
+  bar->setMovable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  struct Button { const char* name; const char* text; const char* hint; };
+  const Button buttons[] = {
+      {"SpeedButton1", "Compilieren", "Compilieren"},
+      {"SpeedButton7", "Schritte", "schrittweise compilieren"},
+      {"SpeedButton2", "Programmieren", "Programmieren"},
+      {"SpeedButton3", "Debugger", "Debugger"},
+      {"SpeedButton4", "Simulator", "Simulator"},
+      {"SpeedButton5", "Download", "Download"},
+  };
+  for (const Button& b : buttons) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(b.name);
+    button->setText(b.text);
+    button->setToolTip(b.hint);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+  }
+  m_stepButton = bar->findChild<QToolButton*>("SpeedButton7");
+}
+
+void TForm1::createStatusBar() {
+  const int widths[] = {70, 80, 100, 90, 70, 0};
+  for (int i = 0; i < 6; ++i) {
+    m_panels[i] = new QLabel(q(kEmptyTab), this);
+    m_panels[i]->setObjectName(QString("Panel%1").arg(i + 1));
+    if (widths[i]) m_panels[i]->setMinimumWidth(widths[i]);
+    statusBar()->addWidget(m_panels[i], widths[i] ? 0 : 1);
+  }
+  m_timer1 = new QTimer(this);
+  m_timer1->setObjectName("Timer1");
+  m_timer1->setInterval(kStatusInterval);
+}
+
+void TForm1::connectActions() {
+  struct Binding { const char* name; void (TForm1::*handler)(); };
+  const Binding bindings[] = {
+      {"Neu1", &TForm1::Neu1Click},
+      {"Oeffnen1", &TForm1::Oeffnen1Click},
+      {"Speichern1", &TForm1::Speichern1Click},
+      {"Speichernunter1", &TForm1::Speichernunter1Click},
+      {"Schliessen1", &TForm1::Schliessen1Click},
+      {"B1", &TForm1::B1Click},
+      {"Neu2", &TForm1::Neu2Click},
+      {"Schliessen2", &TForm1::Neu2Click},
+      {"Oeffnen2", &TForm1::Oeffnen2Click},
+      {"Speichern", &TForm1::SpeichernClick},
+      {"Speichern_unter", &TForm1::Speichern_unterClick},
+      {"Zeichensatz1", &TForm1::Zeichensatz1Click},
+      {"Highlight", &TForm1::HighlightClick},
+      {"Reload", &TForm1::ReloadClick},
+      {"Compiler1", &TForm1::Compiler1Click},
+      {"neucompilieren1", &TForm1::neucompilieren1Click},
+      {"KyBAS162", &TForm1::KyBAS162Click},
+      {"KyBAS161", &TForm1::KyBAS162Click},
+      {"KyBAS163", &TForm1::KyBAS162Click},
+      {"KyPAGE2", &TForm1::KyPAGE2Click},
+      {"KyPAGE1", &TForm1::KyPAGE2Click},
+      {"KyPAGE3", &TForm1::KyPAGE2Click},
+      {"KyASS162", &TForm1::KyASS162Click},
+      {"KyASS161", &TForm1::KyASS162Click},
+      {"KyASS163", &TForm1::KyASS162Click},
+      {"Prommer1", &TForm1::Prommer1Click},
+      {"KyPRG161", &TForm1::KyPRG161Click},
+      {"PICkit21", &TForm1::PICkit21Click},
+      {"PICkit2Targeton1", &TForm1::PICkit2Targeton1Click},
+      {"PICkit2Targetoff1", &TForm1::PICkit2Targetoff1Click},
+      {"Debug1", &TForm1::Debug1Click},
+      {"Simulator1", &TForm1::Simulator1Click},
+      {"Download1", &TForm1::Download1Click},
+  };
+  for (const Binding& b : bindings)
+    if (auto* a = findChild<QAction*>(b.name)) connect(a, &QAction::triggered, this, b.handler);
+
+  const Binding buttons[] = {
+      {"SpeedButton1", &TForm1::Compiler1Click}, {"SpeedButton7", &TForm1::SpeedButton7Click},
+      {"SpeedButton2", &TForm1::Prommer1Click},  {"SpeedButton3", &TForm1::Debug1Click},
+      {"SpeedButton4", &TForm1::Simulator1Click}, {"SpeedButton5", &TForm1::Download1Click},
+  };
+  for (const Binding& b : buttons)
+    if (auto* button = findChild<QToolButton*>(b.name))
+      connect(button, &QToolButton::clicked, this, b.handler);
+
+  connect(m_tabBar, &QTabBar::currentChanged, this, &TForm1::TabControl1Change);
+  connect(m_timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+// ---------------------------------------------------------------- start-up and closing
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!m_activated) QTimer::singleShot(0, this, &TForm1::FormActivate);
+}
+
+void TForm1::FormActivate() {
+  if (m_activated) return;
+  m_activated = true;
+  m_initLabel->show();
+  m_tools.SchliesseProgramme();
+  TabControl1Change(0);
+  for (auto& tab : m_tabs) tab.editor->setModified(false);
+  readLastProject();
+  m_panels[5]->setText(q(m_projectName));
+  ProjektLaden();
+  m_initLabel->hide();
+  applyLocalisation();
+  m_interaction->information(this, "Ky_Tav",
+                             "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
+                             "Compiler Ky_DOD16, Programmer Ky_RUR16");
+  LeseIni();
+  LoadBookmarks();
+  m_settings = TavIni_Lesen(m_programFolder);
+  findChild<QAction*>("KyPRG161")->setChecked(m_settings.kyRur16);
+  findChild<QAction*>("PICkit21")->setChecked(m_settings.picKit2);
+  setToolAvailability();
+  m_timer1->start();
+  Timer1Timer();
+}
+
+void TForm1::readLastProject() {
+  m_projectName = kNoname;
+  m_projectFolder = m_programFolder;
+  auto last = ky::tav::readLastProject(m_programFolder);
+  if (!last) return;
+  if (!last->folder.empty()) m_projectFolder = last->folder;
+  if (last->name.size() < 2) return;
+  std::string pcl = m_projectFolder + last->name + ".pcl";
+  if (!fileExists(pcl)) {
+    m_interaction->error(this, q(m_texts.missingFile(pcl)));
+    return;
+  }
+  m_projectName = last->name;
+}
+
+void TForm1::B1Click() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (m_busy) {
+    // A tool is running; its results would go nowhere.
+    m_interaction->beep();
+    event->ignore();
+    return;
+  }
+  m_closing = true;
+  const bool asked = std::exchange(m_askedBeforeClose, false);
+  if (!asked && !Nachfragen()) {
+    m_closing = false;
+    event->ignore();
+    return;
+  }
+  m_tools.SchliesseProgramme();
+  SaveBookmarks();
+  SchreibeIni();
+  // Folding changes no text, so the fold state is kept here rather than only with a save.
+  for (int t = 0; t < kTabCount; ++t) writeCollapseFile(t);
+  writeProjectLines();
+  writeLastProject(m_programFolder, m_projectFolder, m_projectName);
+  m_timer1->stop();
+  event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // Eight tabs of equal width, whatever the window's width.
+  int width = std::max(60, m_tabBar->width() / kTabCount - 1);
+  m_tabBar->setStyleSheet(QString("QTabBar::tab { width: %1px; }").arg(width));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool shiftKey = key->key() == Qt::Key_Shift;
+    bool held = key->modifiers().testFlag(Qt::ShiftModifier);
+    // The Shift key itself reports its own state only after the event.
+    if (shiftKey) held = event->type() == QEvent::KeyPress;
+    m_shift = held;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::setToolAvailability() {
+  ToolAvailability a = toolAvailability(m_programFolder);
+  auto enable = [this](const char* name, bool on) {
+    if (auto* act = findChild<QAction*>(name)) act->setEnabled(on);
+    if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(on);
+  };
+  const bool compiler = available(a, Tool::Compiler);
+  for (const char* n : {"Compiler1", "neucompilieren1", "KyBAS162", "KyBAS161", "KyBAS163",
+                        "SpeedButton1", "SpeedButton7"})
+    enable(n, compiler);
+  for (const char* n : {"KyPAGE2", "KyPAGE1", "KyPAGE3"}) enable(n, available(a, Tool::Pager));
+  for (const char* n : {"KyASS162", "KyASS161", "KyASS163"})
+    enable(n, available(a, Tool::Assembler));
+  for (const char* n : {"Prommer1", "KyPRG161", "SpeedButton2"})
+    enable(n, available(a, Tool::Programmer) || !m_settings.kyRur16);
+  for (const char* n : {"Debug1", "SpeedButton3"}) enable(n, available(a, Tool::Debugger));
+  for (const char* n : {"Simulator1", "SpeedButton4"}) enable(n, available(a, Tool::Simulator));
+  for (const char* n : {"Download1", "SpeedButton5"}) enable(n, available(a, Tool::Download));
+}
+
+void TForm1::applyLocalisation() {
+  auto entries = readLocalisationFile(m_programFolder + kLocalisationFile);
+  m_texts.apply(entries);
+  for (const auto& e : entries) {
+    const int i = e.index.front();
+    const QString text = q(e.text);
+    if (e.cls == "TPopupMenu1") {
+      auto acts = m_popup->actions();
+      if (i >= 0 && i < acts.size()) acts[i]->setText(text);
+    } else if (e.cls == "TSpeedButton") {
+      if (auto* b = findChild<QToolButton*>(q(e.component))) b->setToolTip(text);
+    } else if (e.cls == "TMainMenu") {
+      QList<QAction*> acts;
+      if (e.index.size() == 1) {
+        if (auto* menu = findChild<QMenu*>(q(e.component))) acts = menu->actions();
+      } else {
+        acts = menuBar()->actions();
+        for (size_t k = 0; k + 1 < e.index.size() && !acts.isEmpty(); ++k) {
+          int n = e.index[k];
+          QMenu* sub = n < acts.size() ? acts[n]->menu() : nullptr;
+          acts = sub ? sub->actions() : QList<QAction*>{};
+        }
+      }
+      const int last = e.index.back();
+      if (last >= 0 && last < acts.size()) acts[last]->setText(text);
+    }
+  }
+}
+
+void TForm1::Timer1Timer() {
+  setWindowTitle(q("Ky_Tav         Project: " + m_projectFolder + m_projectName));
+  TavEditor* e = m_tabs[m_current].editor;
+  int line = 0, column = 0;
+  e->getCursorPosition(&line, &column);
+  m_panels[0]->setText(QString("%1:%2").arg(line + 1).arg(column + 1));
+  m_panels[1]->setText(e->isModified() ? q(m_texts.status(3)) : QString());
+  m_panels[2]->setText(q(m_texts.status(e->overwriteMode() ? 2 : 1)));
+  m_panels[3]->setText(QDate::currentDate().toString("dd.MM.yyyy"));
+  m_panels[5]->setText(q(m_tabs[m_current].fileName));
+}
+
+// ---------------------------------------------------------------- tabs and files
+
+std::string TForm1::tabPath(int tab) const {
+  return tabFilePath(m_projectFolder, m_tabs[tab].fileName);
+}
+
+void TForm1::ReiterAnTabs() {
+  for (int t = 0; t < kTabCount; ++t) m_tabBar->setTabText(t, q(tabCaption(m_tabs[t].fileName)));
+}
+
+void TForm1::TabControl1Change(int index) {
+  if (index < 0 || index >= kTabCount) return;
+  m_current = index;
+  if (m_tabBar->currentIndex() != index) m_tabBar->setCurrentIndex(index);
+  m_stack->setCurrentIndex(index);
+  m_tabs[index].editor->setFocus();
+}
+
+bool TForm1::loadTab(int tab) {
+  if (isEmptyTabName(m_tabs[tab].fileName)) return false;
+  return m_tabs[tab].editor->loadFile(tabPath(tab));
+}
+
+void TForm1::applyFont() {
+  // "Courier New" is rare here: whatever stands in for it must still be fixed-pitch.
+  m_font.setStyleHint(QFont::TypeWriter);
+  m_font.setFixedPitch(true);
+  for (auto& tab : m_tabs) {
+    tab.editor->setFont(m_font);
+    tab.editor->setMarginsFont(m_font);
+  }
+}
+
+void TForm1::readCollapseBuffer(int tab) {
+  m_tabs[tab].collapse =
+      readLines(collapseFileName(tabPath(tab))).value_or(std::vector<std::string>{});
+}
+
+void TForm1::ReadCollapsFile(int tab) {
+  m_tabs[tab].editor->setRegions(decodeCollapse(m_tabs[tab].collapse));
+}
+
+void TForm1::MakeCollapsFile() {
+  for (auto& tab : m_tabs)
+    tab.collapse = encodeCollapse(flagsFromRegions(tab.editor->regions(),
+                                                   tab.editor->paragraphCount()));
+}
+
+bool TForm1::writeCollapseFile(int tab) {
+  if (isEmptyTabName(m_tabs[tab].fileName)) return false;
+  return writeLines(collapseFileName(tabPath(tab)), m_tabs[tab].collapse);
+}
+
+void TForm1::ProjektLaden() {
+  m_projectName = Check_ProjektName(m_projectName);
+  // An unreadable project file starts an empty project of that name.
+  ProjectLines p = readProjectFile(projectFilePath(m_projectFolder, m_projectName))
+                       .value_or(parseProjectLines({}));
+  for (int t = 0; t < kTabCount; ++t) {
+    m_tabs[t].fileName = p.files[t];
+    m_tabs[t].highlight = p.highlight[t];
+    m_tabs[t].editor->setHighlighting(p.highlight[t] == 1);
+  }
+  if (p.fontName) m_font.setFamily(q(*p.fontName));
+  if (p.fontSize) m_font.setPointSize(*p.fontSize);
+  applyFont();
+  loadTabFiles();
+}
+
+void TForm1::loadTabFiles() {
+  for (int t = 0; t < kTabCount; ++t) {
+    Tab& tab = m_tabs[t];
+    // A text that could not be saved is newer than its file: it stays.
+    if (isEmptyTabName(tab.fileName) || tab.editor->isModified()) continue;
+    if (!loadTab(t)) {
+      tab.fileName = kEmptyTab;
+      continue;
+    }
+    readCollapseBuffer(t);
+    ReadCollapsFile(t);
+    tab.editor->setModified(false);
+  }
+  ReiterAnTabs();
+}
+
+void TForm1::NeuClick() {
+  for (auto& tab : m_tabs) {
+    tab.editor->clearText();
+    tab.collapse.clear();
+  }
+}
+
+bool TForm1::saveTab(int tab) {
+  if (isEmptyTabName(m_tabs[tab].fileName) && !chooseNameForTab(tab)) return false;
+  const std::string path = tabPath(tab);
+  if (!m_tabs[tab].editor->saveFile(path)) {
+    m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " + path));
+    return false;
+  }
+  m_tabs[tab].collapse = encodeCollapse(flagsFromRegions(m_tabs[tab].editor->regions(),
+                                                         m_tabs[tab].editor->paragraphCount()));
+  writeCollapseFile(tab);
+  m_tabs[tab].editor->setModified(false);
+  return true;
+}
+
+// A text typed into an empty tab has no file yet: the user names one.
+bool TForm1::chooseNameForTab(int tab) {
+  std::string folder = folderOf(tabPath(0));
+  QString chosen = m_interaction->saveFileName(this, "Speichern unter", q(folder), QString(),
+                                               kFileFilter);
+  if (chosen.isEmpty()) return false;
+  std::string name = s(chosen);
+  if (fileNamePart(name).find('.') == std::string::npos) name += ".bas";
+  m_tabs[tab].fileName = name;
+  ReiterAnTabs();
+  return true;
+}
+
+bool TForm1::Nachfragen() {
+  MakeCollapsFile();
+  std::vector<TabChange> changes;
+  for (const auto& tab : m_tabs) changes.push_back({tab.fileName, tab.editor->isModified()});
+  return ky::tav::Nachfragen(
+      changes, m_texts,
+      [this](const std::string& question) { return m_interaction->askYesNo(this, q(question)); },
+      [this](int tab) { return saveTab(tab); });
+}
+
+bool TForm1::askToSaveTab(int tab) {
+  if (!m_tabs[tab].editor->isModified()) return true;
+  if (!m_interaction->askYesNo(this, q(m_texts.saveQuestion(m_tabs[tab].fileName)))) return true;
+  return saveTab(tab);
+}
+
+void TForm1::writeProjectLines() {
+  Project p;
+  for (int t = 0; t < kTabCount; ++t) {
+    p.files[t] = m_tabs[t].fileName;
+    p.highlight[t] = m_tabs[t].highlight;
+  }
+  p.fontName = s(m_font.family());
+  p.fontSize = m_font.pointSize() > 0 ? m_font.pointSize() : kDefaultFontSize;
+  m_projectName = Check_ProjektName(m_projectName);
+  const std::string path = projectFilePath(m_projectFolder, m_projectName);
+  if (!writeProjectFile(path, p))
+    m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " + path));
+}
+
+void TForm1::Speichern1Click() {
+  writeProjectLines();
+  for (int t = 0; t < kTabCount; ++t)
+    if (m_tabs[t].editor->isModified()) saveTab(t);
+  MakeCollapsFile();
+  for (int t = 0; t < kTabCount; ++t) writeCollapseFile(t);
+}
+
+void TForm1::Speichernunter1Click() {
+  QString chosen = m_interaction->saveFileName(this, "Projekt speichern unter", q(m_projectFolder),
+                                               q(m_projectName + ".PCL"), kProjectFilter);
+  if (chosen.isEmpty()) return;
+  m_projectName = Check_ProjektName(s(chosen));
+  m_projectFolder = folderOf(s(chosen));
+  Speichern1Click();
+}
+
+// Bookmarks belong to the sources: they are written before a project is left and read when
+// another one is entered, so that no project's bookmarks are overwritten by another's.
+void TForm1::leaveProject() {
+  SaveBookmarks();
+  SchreibeIni();
+}
+
+void TForm1::enterProject() {
+  m_picType.clear();
+  LeseIni();
+  LoadBookmarks();
+}
+
+void TForm1::Neu1Click() {
+  TNeuP dialog(this, q(m_texts.message(kMsgNewProject1)), q(m_texts.message(kMsgNewProject2)),
+               q(m_projectName));
+  m_interaction->exec(dialog);
+  std::string name = s(dialog.name());
+  if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
+  if (name.empty() || name == m_projectName) return;
+  if (!Nachfragen()) return;
+  leaveProject();
+  m_projectName = Check_ProjektName(name);
+  NeuClick();
+  m_panels[5]->setText(q(m_projectName));
+  m_tabs[0].fileName = m_projectName + ".bas";
+  for (int t = 1; t < kTabCount; ++t) m_tabs[t].fileName = kEmptyTab;
+  for (auto& tab : m_tabs) tab.bookmarks = emptyBookmarks();
+  ReiterAnTabs();
+}
+
+void TForm1::Oeffnen1Click() {
+  if (!Nachfragen()) return;
+  QString chosen = m_interaction->openFileName(
+      this, q(m_texts.message(kMsgOpenProjectTitle)),
+      q(m_projectFolder.empty() ? m_programFolder : m_projectFolder), "*.PCL", kProjectFilter);
+  if (chosen.isEmpty()) return;
+  leaveProject();
+  m_projectFolder = folderOf(s(chosen));
+  m_projectName = Check_ProjektName(s(chosen));
+  NeuClick();
+  ProjektLaden();
+  enterProject();
+  TabControl1Change(0);
+}
+
+void TForm1::Schliessen1Click() {
+  if (!Nachfragen() || m_closing) return;
+  if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCloseEditor)))) {
+    m_askedBeforeClose = true;  // the changes were just offered for saving
+    if (!close()) m_askedBeforeClose = false;
+    return;
+  }
+  if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCreateProject)))) Neu1Click();
+  else Oeffnen1Click();
+}
+
+void TForm1::Neu2Click() {
+  if (!askToSaveTab(m_current)) return;
+  Tab& tab = m_tabs[m_current];
+  tab.editor->clearText();
+  tab.collapse.clear();
+  tab.bookmarks = emptyBookmarks();
+  tab.fileName = m_current == 0 ? kDefaultMainFile : kEmptyTab;
+  ReiterAnTabs();
+}
+
+void TForm1::Oeffnen2Click() {
+  Tab& tab = m_tabs[m_current];
+  QString chosen = m_interaction->openFileName(this, q(m_texts.message(kMsgOpenFileTitle)),
+                                               q(folderOf(tabPath(0))),
+                                               q(fileNamePart(tab.fileName)), kFileFilter);
+  if (chosen.isEmpty() || !askToSaveTab(m_current)) return;
+  if (!tab.editor->loadFile(s(chosen))) {
+    m_interaction->error(this, q(m_texts.missingFile(s(chosen))));
+    return;
+  }
+  tab.fileName = s(chosen);
+  ReiterAnTabs();
+  readCollapseBuffer(m_current);
+  ReadCollapsFile(m_current);
+  tab.editor->setModified(true);
+}
+
+void TForm1::SpeichernClick() {
+  MakeCollapsFile();
+  // An empty tab that holds no text has nothing to save.
+  if (isEmptyTabName(m_tabs[m_current].fileName) && !m_tabs[m_current].editor->isModified())
+    return;
+  saveTab(m_current);
+}
+
+void TForm1::Speichern_unterClick() {
+  Tab& tab = m_tabs[m_current];
+  std::string name = fileNamePart(tab.fileName);
+  size_t dot = name.find('.');
+  QString filter = dot == std::string::npos ? QString("*.BAS *.SRC")
+                                            : q("*." + name.substr(dot + 1));
+  QString chosen = m_interaction->saveFileName(this, "Speichern unter",
+                                               q(folderOf(tabPath(m_current))), q(name), filter);
+  if (!chosen.isEmpty()) {
+    std::string path = s(chosen);
+    if (fileNamePart(path).find('.') == std::string::npos) path += ".bas";
+    tab.fileName = path;
+    SpeichernClick();
+  }
+  ReiterAnTabs();
+}
+
+void TForm1::ReloadClick() {
+  SaveBookmarks();
+  if (!loadTab(m_current)) return;
+  m_tabs[m_current].editor->setModified(false);
+  ReadCollapsFile(m_current);
+  LoadBookmarks();
+}
+
+void TForm1::Zeichensatz1Click() {
+  if (auto f = m_interaction->chooseFont(this, m_font)) {
+    m_font = *f;
+    applyFont();
+  }
+}
+
+void TForm1::HighlightClick() {
+  Tab& tab = m_tabs[m_current];
+  const bool on = !tab.editor->highlighting();
+  tab.editor->setHighlighting(on);
+  tab.highlight = on ? 1 : 0;
+}
+
+void TForm1::SaveBookmarks() {
+  for (auto& tab : m_tabs) tab.bookmarks = tab.editor->bookmarks();
+}
+
+void TForm1::LoadBookmarks() {
+  for (auto& tab : m_tabs) {
+    tab.editor->clearBookmarks();
+    for (int n = 0; n < kBookmarkCount; ++n)
+      if (tab.bookmarks[n] != kNoBookmark) tab.editor->setBookmark(n, tab.bookmarks[n]);
+  }
+}
+
+void TForm1::LeseIni() {
+  for (int t = 0; t < kTabCount; ++t) {
+    Tab& tab = m_tabs[t];
+    tab.bookmarks = emptyBookmarks();
+    if (isEmptyTabName(tab.fileName)) continue;
+    tab.bookmarks = readBookmarks(tabPath(t));
+    if (m_picType.empty()) m_picType = readPicType(tabPath(t), kDefaultPicType);
+  }
+}
+
+void TForm1::SchreibeIni() {
+  for (int t = 0; t < kTabCount; ++t)
+    if (!isEmptyTabName(m_tabs[t].fileName)) writeBookmarks(tabPath(t), m_tabs[t].bookmarks);
+}
+
+// ---------------------------------------------------------------- build chain
+
+std::string TForm1::mainBase() const {
+  if (isEmptyTabName(m_tabs[0].fileName)) return {};
+  return BuildChain::baseFor(tabPath(0));
+}
+
+bool TForm1::missingInput(const std::string& name) {
+  m_interaction->error(this, q(m_texts.missingFile(name)));
+  return true;
+}
+
+void TForm1::reportStartFailure(int code) {
+  m_interaction->beep();
+  m_interaction->error(this, q(m_texts.startFailed(code)));
+}
+
+// Shows what the error file says after a step; true when the step failed.
+bool TForm1::CheckError(const StepResult& step, const std::string& base,
+                        const std::string& module, bool quiet) {
+  m_errorLine = 0;
+  if (step.check.failed && step.check.readable) {
+    TCError dialog(*this, BuildChain::errorFileName(base), module);
+    m_interaction->exec(dialog);
+    m_errorLine = step.check.errorLine;
+    return true;
+  }
+  if (step.failed()) {
+    // The start failure has its own message; a tool that crashed or hung says nothing itself.
+    if (step.end != ToolEnd::NotStarted) m_interaction->error(this, q(m_texts.message(kMsgToolBroken) + " " + module));
+    return true;
+  }
+  if (!quiet) {
+    TNCError dialog(this, step.check.usingLine);
+    m_interaction->exec(dialog);
+  }
+  return false;
+}
+
+// The device the build is for. The compiler has just written it into NAME.SRC, which is
+// fresher than what the settings file holds from an earlier build; the settings file keeps it.
+bool TForm1::lesePicType(const std::string& base, bool preferSource) {
+  const std::string source = tabPath(0);
+  std::string stored = readPicType(source, "");
+  std::string fromSrc;
+  if (preferSource || stored.empty())
+    fromSrc = deviceFromSource(readLines(base + ".SRC").value_or(std::vector<std::string>{}));
+  m_picType = fromSrc.empty() ? stored : fromSrc;
+  if (!fromSrc.empty() && fromSrc != stored) writePicType(source, fromSrc);
+  if (m_picType.empty()) {
+    m_interaction->error(this, kPicTypeMissing);
+    return false;
+  }
+  return true;
+}
+
+void TForm1::Compiler1Click() {
+  SaveBookmarks();
+  runFullBuild();
+  LoadBookmarks();
+}
+
+void TForm1::neucompilieren1Click() { Compiler1Click(); }
+
+void TForm1::runFullBuild() {
+  if (m_busy) return;
+  BusyGuard guard(m_busy, {menuBar(), m_toolBar});
+  const int tab = m_current;
+  int line = 0, column = 0;
+  m_tabs[tab].editor->getCursorPosition(&line, &column);
+  const int top = m_tabs[tab].editor->firstVisibleLine();
+
+  Speichern1Click();
+  SpeichernClick();
+  const std::string base = mainBase();
+  BuildChain::deleteErrorFile(base);
+  m_errorLine = 0;
+  int startCode = 0;
+  bool failed = true;
+  if (base.empty() || !BuildChain::inputExists(BuildStep::Compiler, base)) {
+    missingInput(base + ".bas");
+  } else {
+    m_errorExtension = ".bas";
+    StepResult r = m_chain.runStep(BuildStep::Compiler, base);
+    startCode = r.startCode;
+    failed = CheckError(r, base, stepInfo(BuildStep::Compiler).module, true);
+  }
+  if (!failed) lesePicType(base, true);
+  const bool pager = findChild<QAction*>("KyPAGE2")->isEnabled();
+  if (!failed && pager && !isEighteenSeries(m_picType)) {
+    m_errorExtension = ".src";
+    StepResult r = m_chain.runStep(BuildStep::Pager, base);
+    startCode = r.startCode;
+    failed = CheckError(r, base, stepInfo(BuildStep::Pager).module, true);
+  }
+  if (!failed) {
+    m_errorExtension = ".src";
+    StepResult r = m_chain.runStep(BuildStep::Assembler, base);
+    startCode = r.startCode;
+    failed = CheckError(r, base, stepInfo(BuildStep::Assembler).module, false);
+  }
+  if (startCode < 32) reportStartFailure(startCode);
+  // The tools have written new files (and tab 8 may now show the error file).
+  loadTabFiles();
+  if (m_errorLine > 0) {
+    showErrorLine(base);
+  } else {
+    TabControl1Change(tab);
+    m_tabs[tab].editor->setFirstVisibleLine(top);
+    m_tabs[tab].editor->setCursorPosition(line, column);
+  }
+}
+
+void TForm1::showErrorLine(const std::string& base) {
+  const std::string wanted = base + m_errorExtension;
+  for (int t = 0; t < kTabCount; ++t) {
+    if (isEmptyTabName(m_tabs[t].fileName) || !iequals(tabPath(t), wanted)) continue;
+    TabControl1Change(t);
+    TavEditor* e = m_tabs[t].editor;
+    const int line = m_errorLine - 1;
+    // Selected from its end back to its start, so that the caret stands on the line itself.
+    QString text = e->text(line);
+    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+    e->setSelection(line, text.size(), line, 0);
+    e->ensureLineVisible(line);
+    e->setFocus();
+    return;
+  }
+}
+
+void TForm1::runSingleStep(BuildStep step) {
+  if (m_busy) return;
+  BusyGuard guard(m_busy, {menuBar(), m_toolBar});
+  SpeichernClick();
+  const std::string base = mainBase();
+  BuildChain::deleteErrorFile(base);
+  if (base.empty() || !BuildChain::inputExists(step, base)) {
+    missingInput(base + stepInfo(step).inputExtension);
+  } else {
+    StepResult r = m_chain.runStep(step, base);
+    if (r.startCode < 32) reportStartFailure(r.startCode);
+    // The single steps name the pager "Page-Modul" and always show their outcome.
+    CheckError(r, base, step == BuildStep::Pager ? "Page-Modul" : stepInfo(step).module, false);
+  }
+}
+
+void TForm1::KyBAS162Click() { runSingleStep(BuildStep::Compiler); }
+void TForm1::KyPAGE2Click() { runSingleStep(BuildStep::Pager); }
+void TForm1::KyASS162Click() { runSingleStep(BuildStep::Assembler); }
+
+void TForm1::SpeedButton7Click() { m_stepMenu->popup(QCursor::pos()); }
+
+// ---------------------------------------------------------------- programmer and tools
+
+void TForm1::startTool(Tool tool, const std::string& argument) {
+  Started started = m_tools.start(tool, toolPath(m_programFolder, tool), {argument},
+                                  m_programFolder);
+  if (!started.ok()) reportStartFailure(started.code);
+}
+
+void TForm1::Prommer1Click() {
+  if (m_settings.kyRur16) {
+    m_tools.close(Tool::Debugger);
+    // The programmer already runs for this editor: it stays as it is, no second one.
+    if (m_tools.running(Tool::Programmer)) return;
+    const std::string base = mainBase();
+    if (!fileExists(base + ".OBJ")) missingInput(base + ".OBJ");
+    startTool(Tool::Programmer, base);
+  }
+  if (m_settings.picKit2) {
+    m_tools.close(Tool::Debugger);
+    const std::string base = mainBase();
+    if (!fileExists(base + ".hex")) missingInput(base + ".hex");
+    if (!lesePicType(base, false)) return;
+    startPk2cmd(pk2cmdProgramArgs(m_picType, base), m_shift);
+  }
+}
+
+// pk2cmd gets its arguments as arguments; with Shift its report goes to "pk2rep.txt" in the
+// program folder, as a redirection of its output, not through a batch file.
+void TForm1::startPk2cmd(const std::vector<std::string>& args, bool toReportFile) {
+  auto pk2cmd = findPk2cmd(m_programFolder);
+  if (!pk2cmd) {
+    reportStartFailure(kStartNotFound);
+    return;
+  }
+  QProcess process;
+  process.setProgram(q(*pk2cmd));
+  QStringList list;
+  for (const auto& a : args) list << q(a);
+  process.setArguments(list);
+  process.setWorkingDirectory(q(m_programFolder));
+  if (toReportFile) process.setStandardOutputFile(q(m_programFolder + "pk2rep.txt"));
+  if (!process.startDetached()) reportStartFailure(kStartNotExecutable);
+}
+
+void TForm1::choosePrommer(bool kyRur16) {
+  m_settings.kyRur16 = kyRur16;
+  m_settings.picKit2 = !kyRur16;
+  findChild<QAction*>("KyPRG161")->setChecked(kyRur16);
+  findChild<QAction*>("PICkit21")->setChecked(!kyRur16);
+  TavIni_Schreiben(m_programFolder, m_settings);
+  setToolAvailability();
+  Prommer1Click();
+}
+
+void TForm1::KyPRG161Click() { choosePrommer(true); }
+void TForm1::PICkit21Click() { choosePrommer(false); }
+
+void TForm1::PICkit2Targeton1Click() {
+  if (lesePicType(mainBase(), false)) startPk2cmd(pk2cmdTargetArgs(m_picType, true), false);
+}
+
+void TForm1::PICkit2Targetoff1Click() {
+  if (lesePicType(mainBase(), false)) startPk2cmd(pk2cmdTargetArgs(m_picType, false), false);
+}
+
+void TForm1::Debug1Click() {
+  if (m_tools.running(Tool::Download)) m_tools.close(Tool::Download);
+  else if (m_tools.running(Tool::Programmer)) m_tools.close(Tool::Programmer);
+  if (m_tools.running(Tool::Debugger)) return;
+  startTool(Tool::Debugger, mainBase());
+}
+
+void TForm1::Simulator1Click() { startTool(Tool::Simulator, mainBase()); }
+
+void TForm1::Download1Click() {
+  if (m_tools.running(Tool::Download)) return;
+  m_tools.close(Tool::Debugger);
+  const std::string base = mainBase();
+  if (fileExists(base + ".OBJ") || fileExists(base + ".HEX")) {
+    startTool(Tool::Download, base);
+  } else {
+    m_interaction->error(this, q(m_texts.missingFile(base + ".OBJ") + " or " + base + ".HEX"));
+  }
+}
+
+}  // namespace ky::tav

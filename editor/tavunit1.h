@@ -1,0 +1,193 @@
+// The editor's main form: eight source tabs, the project and file commands, the build chain
+// with its error navigation, and the starts of programmer, debugger, simulator and download tool.
+#pragma once
+#include <QFont>
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chaindriver/buildchain.h"
+#include "editor/core/project.h"
+#include "editor/core/settings.h"
+#include "editor/core/sidefiles.h"
+#include "editor/core/texts.h"
+#include "editor/core/tools.h"
+#include "editor/interaction.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace ky::tav {
+
+class TavEditor;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `interaction` answers every question and dialog (Qt's boxes when null).
+  explicit TForm1(std::string programFolder, std::unique_ptr<Interaction> interaction = nullptr,
+                  QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Start-up, run once on the first activation.
+  void FormActivate();
+
+  // Project menu.
+  void Neu1Click();
+  void Oeffnen1Click();
+  void Speichern1Click();
+  void Speichernunter1Click();
+  void Schliessen1Click();
+  void B1Click();
+  // File menu and pop-up.
+  void Neu2Click();
+  void Oeffnen2Click();
+  void SpeichernClick();
+  void Speichern_unterClick();
+  void ReloadClick();
+  void Zeichensatz1Click();
+  void HighlightClick();
+  void TabControl1Change(int index);
+  // Build and tools.
+  void Compiler1Click();
+  void neucompilieren1Click();
+  void KyBAS162Click();
+  void KyPAGE2Click();
+  void KyASS162Click();
+  void SpeedButton7Click();
+  void Prommer1Click();
+  void KyPRG161Click();
+  void PICkit21Click();
+  void PICkit2Targeton1Click();
+  void PICkit2Targetoff1Click();
+  void Debug1Click();
+  void Simulator1Click();
+  void Download1Click();
+
+  // What the dialogs and the tests see of the tabs.
+  std::string tabFileName(int tab) const { return m_tabs[tab].fileName; }
+  void setTabFileName(int tab, const std::string& name) { m_tabs[tab].fileName = name; }
+  std::string tabPath(int tab) const;
+  void ReiterAnTabs();
+  bool loadTab(int tab);
+  TavEditor* editor(int tab) const { return m_tabs[tab].editor; }
+  int currentTab() const { return m_current; }
+  const std::string& projectName() const { return m_projectName; }
+  const std::string& projectFolder() const { return m_projectFolder; }
+  const QFont& editorFont() const { return m_font; }
+  int highlightSwitch(int tab) const { return m_tabs[tab].highlight; }
+  int errorLine() const { return m_errorLine; }
+  const std::string& picType() const { return m_picType; }
+  const EditorTexts& texts() const { return m_texts; }
+  const TavSettings& settings() const { return m_settings; }
+  ToolProcesses& tools() { return m_tools; }
+  BuildChain& chain() { return m_chain; }
+  bool busy() const { return m_busy; }
+  // The Shift state of the last key event; the PICkit2 start looks at it.
+  void setShiftState(bool held) { m_shift = held; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Tab {
+    std::string fileName = kEmptyTab;
+    TavEditor* editor = nullptr;
+    int highlight = 0;
+    std::vector<std::string> collapse;  // the collapse file's lines
+    Bookmarks bookmarks = emptyBookmarks();
+  };
+
+  void createEditors();
+  void createMenus();
+  void createSpeedButtons();
+  void createStatusBar();
+  void connectActions();
+  QAction* action(QMenu* menu, const char* objectName, const QString& caption);
+
+  // Projects and files.
+  void ProjektLaden();
+  void loadTabFiles();
+  void NeuClick();
+  bool Nachfragen();
+  bool askToSaveTab(int tab);
+  bool saveTab(int tab);
+  bool chooseNameForTab(int tab);
+  void applyFont();
+  void LeseIni();
+  void SchreibeIni();
+  void SaveBookmarks();
+  void LoadBookmarks();
+  void MakeCollapsFile();
+  void ReadCollapsFile(int tab);
+  void readCollapseBuffer(int tab);
+  bool writeCollapseFile(int tab);
+  void writeProjectLines();
+  void leaveProject();
+  void enterProject();
+  void readLastProject();
+  void applyLocalisation();
+  void setToolAvailability();
+  void Timer1Timer();
+
+  // Build chain.
+  std::string mainBase() const;
+  void runFullBuild();
+  bool CheckError(const StepResult& step, const std::string& base, const std::string& module,
+                  bool quiet);
+  void runSingleStep(BuildStep step);
+  void showErrorLine(const std::string& base);
+  bool lesePicType(const std::string& base, bool preferSource);
+  void reportStartFailure(int code);
+  bool missingInput(const std::string& name);
+  // Tools that keep running.
+  void startTool(Tool tool, const std::string& argument);
+  void startPk2cmd(const std::vector<std::string>& args, bool toReportFile);
+  void choosePrommer(bool kyRur16);
+
+  std::string m_programFolder;
+  std::unique_ptr<Interaction> m_interaction;
+  EditorTexts m_texts;
+  TavSettings m_settings;
+  ToolProcesses m_tools;
+  BuildChain m_chain;
+
+  std::string m_projectFolder;
+  std::string m_projectName = kNoname;
+  std::array<Tab, kTabCount> m_tabs;
+  int m_current = 0;
+  QFont m_font;
+  std::string m_picType;
+  int m_errorLine = 0;
+  std::string m_errorExtension = ".bas";
+  bool m_shift = false;
+  bool m_activated = false;
+  bool m_closing = false;
+  bool m_busy = false;
+  bool m_askedBeforeClose = false;
+  std::string m_helpFile;
+
+  QTabBar* m_tabBar = nullptr;
+  QStackedWidget* m_stack = nullptr;
+  QLabel* m_initLabel = nullptr;
+  std::array<QLabel*, 6> m_panels{};
+  QTimer* m_timer1 = nullptr;
+  QMenu* m_popup = nullptr;
+  QMenu* m_stepMenu = nullptr;
+  QToolButton* m_stepButton = nullptr;
+  QToolBar* m_toolBar = nullptr;
+};
+
+}  // namespace ky::tav

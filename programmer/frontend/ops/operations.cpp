@@ -1,0 +1,739 @@
+#include "programmer/frontend/ops/operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "programmer/devicetable.h"
+#include "programmer/frontend/ops/devicesets.h"
+#include "programmer/objfile.h"
+
+namespace ky {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kEraseWait = 300ms;
+constexpr auto kAfterProgramWait = 100ms;
+constexpr auto kFuseRetryWait = 100ms;
+constexpr auto kFuseAnswerWait = 250ms;
+constexpr auto kParallelWordWait = 3ms;
+constexpr int kFuseAttempts = 6;          // five, and once more when the fifth failed
+constexpr int kTwelveBitCountExtra = 261; // program count minus this is the last word index
+constexpr int kMaxStatusShifts = 16;      // blank-check answers that start with 'S'
+
+uint8_t high(unsigned w) { return static_cast<uint8_t>((w >> 8) & 0xFF); }
+uint8_t low(unsigned w) { return static_cast<uint8_t>(w & 0xFF); }
+
+// What a code-protected part reads back instead of the word.
+uint16_t scrambledWord(uint16_t w, bool twelveBit) {
+  if (twelveBit) return static_cast<uint16_t>(((w >> 8) ^ (w >> 4) ^ w) & 0x0F);
+  return static_cast<uint16_t>(((w >> 7) & 0x7F) ^ (w & 0x7F) ^ 0x7F);
+}
+
+int idNibble(const std::string& id, int k) {
+  std::string padded = id;
+  padded.resize(4, '0');
+  int v = hexByte(padded.substr(k, 1));
+  return v < 0 ? 0 : v;
+}
+
+}  // namespace
+
+Operations::Operations(ProgrammerLink& link, MemoryImage& image, const MessageTable& messages,
+                       OperationUi& ui)
+    : m_link(link), m_image(image), m_messages(messages), m_ui(ui) {}
+
+// ---- frame, messages, progress ----
+
+void Operations::beginFrame(bool settle) {
+  if (m_frameDepth++ > 0) return;
+  m_ui.frame(true);
+  if (settle) m_link.Wait(m_settle);
+}
+
+void Operations::endFrame() {
+  if (m_frameDepth > 0 && --m_frameDepth == 0) m_ui.frame(false);
+}
+
+void Operations::showStatus(int line) { m_ui.status(text(line)); }
+
+void Operations::showProgress(int done, int total, int address) {
+  int percent = total > 0 ? static_cast<int>(std::lround(done * 100.0 / total)) : 0;
+  m_ui.progress(percent, hexWordText(static_cast<unsigned>(address)));
+  m_ui.processEvents();
+}
+
+void Operations::reportLine(Severity severity, int line, const std::string& suffix) {
+  m_ui.report(severity, text(line) + suffix);
+}
+
+// Lines 2 and 4 name the first failing word, or "CFG." for the configuration word.
+void Operations::reportFailure(int address) {
+  int state = m_link.linkState();
+  std::string suffix;
+  if (state == kLinkCodeDiffers || state == kLinkNotBlank)
+    suffix = address < 0 ? "CFG." : hexWordText(static_cast<unsigned>(address));
+  reportLine(Severity::Error, state, suffix);
+}
+
+uint16_t Operations::calibrationMask() const {
+  return in(device(), {{73, 76}, 81, 82}) ? 0x0FFF : 0x3FFF;
+}
+
+// Trailing blank words are neither programmed nor compared; counts move in 256-word steps.
+// Worked example: last used word 299 -> 300 rounded up to 512 -> 511.
+int Operations::trim(int count) const {
+  if (isTwelveBit(device())) return count;
+  int i = std::min(count, kCodeImageWords - 1);
+  while (i >= 0 && (m_image.code[i] & 0x3FFF) == 0x3FFF) --i;
+  int rounded = (i + 1 + 255) / 256 * 256;
+  return std::max(rounded - 1, 255);
+}
+
+// ---- reading ----
+
+bool Operations::readByteTries(uint8_t& byte, int tries) {
+  const int before = m_link.linkState();
+  for (int t = 0; t < tries; ++t) {
+    if (m_link.readBytes(&byte, 1) == 1) {
+      m_link.setLinkState(before);
+      return true;
+    }
+  }
+  return false;
+}
+
+int Operations::readCountFor() const {
+  const int d = device();
+  int n = readCount(d);
+  if (!m_link.longRead() && (m_verifyAfterProgram || m_compareRead)) n = trim(n - 2) + 2;
+  if (isTwelveBit(d)) n += 6;
+  return n;
+}
+
+bool Operations::receiveProgramMemory(int n, int& got) {
+  auto& buffer = m_image.readBuffer;
+  const int words = 2 * n;
+  const int total = words + (isTwelveBit(device()) ? 0 : 16);
+  got = 0;
+  for (; got < total && got < kReadBufferBytes; ++got) {
+    if (stopped()) return false;
+    if (!readByteTries(buffer[got], got < words ? 2 : 3)) return false;
+    if (got % 32 == 0) showProgress(got, total, got / 2);
+  }
+  return true;
+}
+
+void Operations::decodeRead(int n, int got) {
+  const int d = device();
+  const auto& b = m_image.readBuffer;
+  auto& target = m_compareRead ? m_image.compare : m_image.code;
+  const int shift = isParallelGroup(d) ? 4 : 8;
+  const bool twelve = isTwelveBit(d);
+  const int base = twelve ? 2 : 0;
+  const int words = std::min(twelve ? n - 5 : n, kCodeImageWords);
+  for (int j = 0; j < words; ++j)
+    target[j] = static_cast<uint16_t>((b[base + 2 * j] << shift) + b[base + 2 * j + 1]);
+  m_decodedWords = words;
+
+  uint16_t config;
+  if (twelve) config = static_cast<uint16_t>(isParallelGroup(d) ? b[0] * 16 + b[1] : b[0] * 256 + b[1]);
+  else config = static_cast<uint16_t>(b[2 * n + 14] * 256 + b[2 * n + 15]);
+  if (m_compareRead) {
+    m_readBackConfig = config;
+    return;
+  }
+  m_image.config = config;
+  // The low nibbles of the four ID words, from the first ID byte on.
+  const int p = twelve ? got - 7 - (isOtherTwelveBit(d) ? 4 : 0) : 2 * n + 1;
+  auto nibble = [&](int k) { return b[p + k] & 0x0F; };
+  m_image.id = hexByteText(nibble(0) * 16 + nibble(2)) + hexByteText(nibble(4) * 16 + nibble(6));
+  m_ui.imageChanged();
+}
+
+bool Operations::Lesen() {
+  if (!m_link.longRead()) {
+    if (m_compareRead) {
+      Clear(m_image, kComparePart);
+    } else {
+      Clear(m_image, kCodePart);
+      m_ui.imageChanged();
+    }
+  }
+  const int n = readCountFor();
+  m_image.readBuffer.fill(0xFF);
+  m_link.Txdb('L');
+  m_link.Txdb(static_cast<uint8_t>(n / 256 + 1));
+  m_link.Txdb(low(n));
+  int got = 0;
+  bool ok = good() && receiveProgramMemory(n, got);
+  if (!m_verifyAfterProgram && !m_compareRead) m_image.device = device();
+  if (ok && (!m_link.longRead() || m_compareRead)) decodeRead(n, got);
+  return ok;
+}
+
+// ---- verify ----
+
+int Operations::verifyEnd() const {
+  const int d = device();
+  const int c = codeWords(d);
+  int e = trim(c - 1) + 1;
+  if (e > c) e = trim(c - 1);
+  if (in(d, {20, 21, {35, 37}, {51, 54}, {73, 76}, 81, 82})) --e;  // calibration word on top
+  return e;
+}
+
+bool Operations::readProtected() const {
+  const int d = device();
+  const unsigned rb = m_readBackConfig;
+  if (isTwelveBit(d)) return !bitSet(rb, d == 37 ? 4 : 3);
+  if (in(d, {58, 59})) return !bitSet(rb, 10);
+  if (in(d, {60, 61, 68, 69})) return !bitSet(rb, 7);
+  if (d == 87) return !bitSet(rb, 13) || !bitSet(rb, 4);
+  if (in(d, {{70, 72}, {77, 80}, 86})) return !bitSet(rb, 13);
+  if (in(d, {{88, 97}})) return !bitSet(rb, 6);
+  return !bitSet(rb, 4);
+}
+
+// Returns the first differing word address, or -1; `counter` counts the words compared.
+int Operations::compareWords(int start, int end, int& counter) {
+  const int d = device();
+  const unsigned mask = wordMask(d);
+  const bool scrambled = !m_verifyAfterProgram && readProtected();
+  for (int j = start; j < end && j < kCodeImageWords; ++j) {
+    ++counter;
+    uint16_t expected = m_image.code[j];
+    if (scrambled) expected = scrambledWord(expected, isTwelveBit(d));
+    uint16_t got = m_image.compare[j];
+    if (in(d, {60, 61, 68, 69}) && j == end - 1 && (got & mask) == mask) got = m_calibration;
+    if ((expected & mask) != (got & mask)) return j;
+  }
+  return -1;
+}
+
+// Past the program words: 12-bit parts keep their IDs there (when the read reached them) and
+// the calibration word just below, neither of which the code image holds.
+uint16_t Operations::expectedTailWord(int address) const {
+  const int d = device();
+  const int words = codeWords(d);
+  if (isTwelveBit(d) && address >= words && address < words + 4 && address < m_decodedWords)
+    return static_cast<uint16_t>(idNibble(m_image.id, address - words));
+  if (hasCalibrationWord(d) && address == words - 1) return m_image.compare[address];
+  return m_image.code[address];
+}
+
+bool Operations::Verify() {
+  const int d = device();
+  m_compareRead = true;
+  bool read = Lesen();
+  m_compareRead = false;
+  int counter = 0;
+  int failedAt = -1;
+  if (read) {
+    const int e = verifyEnd();
+    const int start = isTwelveBit(d) && m_verifyAfterProgram ? 2 : 0;
+    failedAt = compareWords(start, e, counter);
+    if (failedAt < 0 && !in(d, {{83, 85}})) {
+      for (int j = e; j < e + 7 && j < kCodeImageWords; ++j) {
+        if ((expectedTailWord(j) & 0x0F) != (m_image.compare[j] & 0x0F)) {
+          failedAt = j;
+          break;
+        }
+      }
+    }
+    if (failedAt >= 0) m_link.setLinkState(kLinkCodeDiffers);
+    if (m_verifyAfterProgram && m_link.linkState() == kLinkCodeDiffers) m_link.setLinkState(kLinkConfigDiffers);
+    if (in(d, {{73, 76}})) m_image.config |= 0x0003;
+    if (!m_verifyAfterProgram && good()) {
+      unsigned mask = isTwelveBit(d) && !in(d, {{73, 76}}) ? 0x0F : 0x1F;
+      if ((m_readBackConfig & mask) != (m_image.config & mask)) {
+        m_link.setLinkState(kLinkCodeDiffers);
+        failedAt = -2;
+      }
+    }
+  }
+  if (!m_verifyAfterProgram) {
+    if (good()) reportLine(Severity::Information, 3);
+    else reportFailure(failedAt);
+  }
+  return good();
+}
+
+// ---- blank check ----
+
+// The serial 12-bit parts are read out: every word pair must read as blank.
+bool Operations::twelveBitBufferBlank() const {
+  const int count = blankCheckCount(device()) + 1;
+  for (int i = 0; i < count && i < kReadBufferBytes; ++i) {
+    uint8_t b = m_image.readBuffer[i];
+    if (i % 2 == 0 ? (b & 0xCF) != 0xCF : b != 0xFF) return false;
+  }
+  return true;
+}
+
+void Operations::blankCheckCommand(int& m, uint8_t& h) {
+  const int d = device();
+  m_link.dropQueued();
+  m_link.setLinkState(kLinkGood);
+  const int b = blankCheckCount(d);
+  const int n = b - 2;
+  m_link.Txdb('B');
+  m_link.Txdb(static_cast<uint8_t>(n / 256 + 1));
+  m_link.Txdb(low(n));
+  uint8_t q[4] = {};
+  if (m_link.readBytes(q, 4) < 4) return;
+  auto shiftIn = [&]() {
+    uint8_t next = 0;
+    if (m_link.readBytes(&next, 1) < 1) return false;
+    std::copy(q + 1, q + 4, q);
+    q[3] = next;
+    return true;
+  };
+  if (m_link.queued() > 0) shiftIn();
+  for (int k = 0; k < kMaxStatusShifts && q[0] == 'S' && !isParallelGroup(d); ++k)
+    if (!shiftIn()) return;
+  h = q[0];
+  int f = q[2], dd = q[3];
+  if (!isParallelGroup(d)) f &= 0x3F;
+  if (f + dd != 0) {
+    m_link.setLinkState(kLinkNotBlank);
+    m = f * 256 + dd;
+  }
+}
+
+bool Operations::BlankCheck(bool silent) {
+  const int d = device();
+  beginFrame();
+  showStatus(53);
+  m_link.setLongRead(true);
+  int address = 0;
+  uint8_t h = 0xFF;
+  if (isOtherTwelveBit(d)) {
+    m_link.setLinkState(kLinkGood);
+    if (Lesen() && !twelveBitBufferBlank()) m_link.setLinkState(kLinkNotBlank);
+    if (!good()) reportLine(Severity::Error, m_link.linkState());
+  } else {
+    int m = 0;
+    blankCheckCommand(m, h);
+    address = blankCheckCount(d) - m - 4;
+    if (!good()) reportFailure(address);
+  }
+  if (good() && !silent) {
+    std::string message = text(5);
+    if (isParallelGroup(d) && h != 0xFF) {
+      int remark = h == 252 ? 56 : h == 253 ? 54 : 55;
+      message += "\n\rO.T.P.\n\r" + text(remark);
+    }
+    m_ui.report(Severity::Information, message);
+  }
+  m_link.setLongRead(false);
+  endFrame();
+  return good();
+}
+
+// ---- calibration word, erase ----
+
+void Operations::check_osc() {
+  const int d = device();
+  const uint16_t mask = calibrationMask();
+  m_calibration = mask;
+  if (!hasCalibrationWord(d)) return;
+  m_link.setLongRead(true);
+  m_compareRead = true;
+  m_verifyAfterProgram = false;
+  showStatus(81);
+  bool ok = Lesen();
+  m_compareRead = false;
+  m_link.setLongRead(false);
+  int k = programCount(d);
+  if (in(d, {{73, 76}, 81, 82})) k -= 261;
+  else if (in(d, {60, 61, 68, 69})) k -= 1;
+  if (!ok || k < 0 || k >= kCodeImageWords) return;
+  std::fill(m_image.compare.begin(), m_image.compare.begin() + k, mask);
+  m_calibration = m_image.compare[k] & mask;
+}
+
+bool Operations::Bulk_erase(bool silent) {
+  const int d = device();
+  if (m_remote) silent = true;
+  if (!silent && !ask(57)) return false;
+  beginFrame();
+  m_link.setLinkState(kLinkGood);
+  check_osc();
+  const DeviceInfo* info = deviceInfo(d);
+  if (info && isElectricallyErasable(d) && good()) {
+    showStatus(58);
+    m_link.Txdb(static_cast<uint8_t>(info->erase));
+    m_link.Wait(kEraseWait);
+    m_calibrationRestore = true;
+    BlankCheck(silent);
+  }
+  if (good() && m_calibration != calibrationMask()) {
+    std::string question = "OSCCAL = " + hexWordText(m_calibration) + text(15);
+    // A remote run has nobody to ask; writing the factory value back is what keeps the part usable.
+    if (m_remote || m_ui.askYesNo(question)) {
+      m_calibrationRestore = true;
+      showStatus(63);
+      m_ui.progress(0, hexWordText(0));
+      Schreiben();
+    }
+  }
+  m_calibrationRestore = false;
+  endFrame();
+  return good();
+}
+
+// ---- programming ----
+
+bool Operations::keepCalibration(int size, int& count) {
+  const int d = device();
+  if (m_calibrationRestore || !keepsCalibrationWord(d)) return true;
+  const bool twelve = in(d, {{73, 76}, 81, 82});
+  if (count == size && !twelve) return true;
+  int osc = viewConfig(d, m_image.config, m_modes).oscillator;
+  if (osc != kIntrcIo && osc != kIntrcClkout && osc != 2) return true;
+  check_osc();
+  const uint16_t mask = calibrationMask();
+  if (twelve && (m_calibration == mask || m_calibration == 0)) {
+    const int at = count - kTwelveBitCountExtra;
+    std::optional<uint16_t> typed = m_ui.askCalibration(m_image.code[at]);
+    if (!typed) return false;
+    m_calibration = *typed & mask;
+    m_calibrationEntered = true;
+    m_image.code[at] = m_image.compare[at] = m_calibration;
+    m_ui.imageChanged();
+  }
+  if (m_calibration != mask) {
+    m_image.code[size - 1] = m_image.compare[size - 1] = m_calibration;
+    count = size;
+    m_ui.imageChanged();
+  }
+  return true;
+}
+
+// Block-writing parts count in blocks, and a count that is not a whole number of 256 blocks is
+// rounded up to one: 512 words on a 16F877A go as 256 blocks of 8.
+void Operations::sendCount(int& count) {
+  const int g = deviceInfo(device())->blockFactor;
+  if (g > 1 && ((count / g) & 0xFF) != 0) count = g * 256 * ((count / g) / 256 + 1);
+  const int announced = count / g;
+  m_link.Txdb(high(announced));
+  m_link.Txdb(low(announced));
+}
+
+// The second byte is not sent to a board that did not answer the first.
+void Operations::sendPair(uint8_t first, uint8_t second) {
+  m_link.Txdb(first);
+  if (good()) m_link.Txdb(second);
+}
+
+void Operations::sendWords(int last) {
+  const int d = device();
+  const auto& source = m_calibrationRestore ? m_image.compare : m_image.code;
+  for (int i = 0; i <= last && i < kCodeImageWords; ++i) {
+    // A board that stopped answering would cost a time-out per byte for the rest of the run.
+    if (stopped() || !good()) return;
+    const uint16_t w = source[i];
+    if (isParallelGroup(d)) {
+      sendPair(static_cast<uint8_t>((w >> 4) & 0xFF), static_cast<uint8_t>(w & 0x0F));
+      m_link.Wait(kParallelWordWait);
+    } else {
+      sendPair(high(w), low(w));
+    }
+    if (i % 16 == 0) showProgress(i, last + 1, i);
+  }
+}
+
+void Operations::sendTail() {
+  const int d = device();
+  if (stopped() || !good()) return;
+  const bool other = isOtherTwelveBit(d) && !in(d, {{83, 85}});
+  if (other && !m_calibrationEntered) {
+    if (in(d, {{73, 76}, 81, 82})) {
+      m_link.Txdb(high(m_calibration));
+      m_link.Txdb(low(m_calibration));
+    } else {
+      m_link.Txdb(0xFF);
+      m_link.Txdb(0xFF);
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    m_link.Txdb(0xFF);
+    m_link.Txdb(in(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>(idNibble(m_image.id, k) | 0xF0));
+  }
+  if (isOtherTwelveBit(d)) {
+    for (int k = 0; k < 3; ++k) {
+      m_link.Txdb(0xFF);
+      m_link.Txdb(0xFF);
+    }
+  }
+}
+
+bool Operations::Schreiben() {
+  const int d = device();
+  const int size = programCount(d);
+  int count = m_calibrationRestore ? size : trim(size - 1) + 1;
+  if (size > 0 && !keepCalibration(size, count)) return false;
+  showStatus(m_calibrationRestore ? 84 : 61);
+  m_ui.progress(0, hexWordText(0));
+  if (size == 0 || count == 0) {
+    reportLine(Severity::Error, 59);
+    return false;
+  }
+  m_link.Txdb('S');
+  sendCount(count);
+  int last = isTwelveBit(d) ? count - kTwelveBitCountExtra : count - 1;
+  if (isOtherTwelveBit(d)) {
+    m_link.Txdb(0xFF);
+    m_link.Txdb(0xFF);
+    if (!in(d, {{83, 85}}) && !m_calibrationEntered) --last;
+  }
+  sendWords(last);
+  sendTail();
+  m_link.Wait(kAfterProgramWait);
+  m_lastCount = count;
+  return good() && !stopped();
+}
+
+// ---- configuration word ----
+
+bool Operations::waitQueued(int count, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (m_link.queued() < count) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+bool Operations::fuseTwelveBit(uint16_t word) {
+  const int d = device();
+  for (uint8_t b : {uint8_t('S'), uint8_t(1), uint8_t(1), high(word), low(word)}) m_link.Txdb(b);
+  for (int k = 0; k < 8; ++k) m_link.Txdb(0xFF);
+  m_link.dropQueued();
+  for (uint8_t b : {uint8_t('L'), uint8_t(1), uint8_t(3)}) m_link.Txdb(b);
+  uint8_t answer[16] = {};
+  if (m_link.readBytes(answer, 16) < 16) return false;
+  uint16_t readBack = answer[0] == 0xFF ? answer[2] : answer[1];
+  if (!fuseReadBackMatches12(d, word, readBack)) m_link.setLinkState(kLinkConfigDiffers);
+  return good();
+}
+
+bool Operations::fuseMidrange(uint16_t word) {
+  const int d = device();
+  m_link.Txdb('F');
+  m_link.Txdb(high(word));
+  m_link.Txdb(low(word));
+  uint8_t dByte = 0, rByte = 0;
+  if (isParallelGroup(d)) {
+    uint8_t answer[2] = {};
+    if (m_link.readBytes(answer, 2) < 2) return false;
+    dByte = answer[0];
+    rByte = answer[1];
+  } else {
+    m_link.Wait(kFuseAnswerWait);
+    waitQueued(16, kLinkReadTimeOut);  // bounded: a silent board ends in "no answer"
+    std::vector<uint8_t> answer(std::max(16, m_link.queued()));
+    if (m_link.readBytes(answer.data(), static_cast<int>(answer.size())) < 16) return false;
+    dByte = answer[14];
+    rByte = answer[15];
+  }
+  if (!fuseReadBackMatches(d, word, dByte, rByte)) m_link.setLinkState(kLinkConfigDiffers);
+  return good();
+}
+
+bool Operations::Fuse() {
+  const int d = device();
+  m_link.setLinkState(kLinkGood);
+  uint16_t word = fuseWord(d, m_image.config, m_modes);
+  return isOtherTwelveBit(d) ? fuseTwelveBit(word) : fuseMidrange(word);
+}
+
+bool Operations::fuseWithRetries(bool pauses) {
+  for (int attempt = 0; attempt < kFuseAttempts && !stopped(); ++attempt) {
+    if (Fuse()) return true;
+    if (pauses) m_link.Wait(kFuseRetryWait);
+  }
+  return false;
+}
+
+// ---- data EEPROM ----
+
+bool Operations::Data_read() {
+  const int size = dataBytes(device());
+  auto& buffer = m_image.readBuffer;
+  std::fill(buffer.begin(), buffer.begin() + kDataImageBytes, 0xFF);
+  m_link.Txdb('r');
+  if (m_link.reply()[0] != 'r') m_link.setLinkState(kLinkNoAnswer);
+  m_link.Txdb(1);
+  m_link.Txdb(low(size));
+  waitQueued(2 * size, kLinkReadTimeOut);
+  for (int i = 0; i < size; ++i) {
+    uint8_t pair[2];
+    if (m_link.readBytes(pair, 2) < 2) break;
+    buffer[i] = pair[1];
+    if (i % 16 == 0) m_ui.progress(static_cast<int>(std::lround(i * 100.0 / size)), hexByteText(i) + "0");
+  }
+  if (good()) {
+    if (m_verifyAfterProgram) {
+      if (!std::equal(buffer.begin(), buffer.begin() + size, m_image.data.begin()))
+        m_link.setLinkState(kLinkDataDiffers);
+    } else {
+      std::copy(buffer.begin(), buffer.begin() + kDataImageBytes, m_image.data.begin());
+    }
+  }
+  m_ui.showDataView(true);
+  m_dataView = true;
+  m_ui.imageChanged();
+  return good();
+}
+
+bool Operations::Prog_data() {
+  const int size = dataBytes(device());
+  m_link.Txdb('p');
+  m_link.Txdb(1);
+  m_link.Txdb(low(size));
+  for (int i = 0; i < size && !stopped(); ++i) {
+    m_link.Txdb(0x00);
+    m_link.Txdb(m_image.data[i]);
+    if (i % 16 == 0) m_ui.progress(static_cast<int>(std::lround(i * 100.0 / size)), hexByteText(i) + "0");
+  }
+  return good() && !stopped();
+}
+
+// ---- menu actions ----
+
+bool Operations::readProgram(bool askFirst) {
+  if (askFirst && !m_remote && !ask(64)) return false;
+  beginFrame();
+  showStatus(65);
+  m_ui.showDataView(false);
+  m_dataView = false;
+  m_link.setLinkState(kLinkGood);
+  if (!Lesen()) reportLine(Severity::Error, kLinkNoAnswer);
+  endFrame();
+  return good();
+}
+
+bool Operations::verifyProgram() {
+  beginFrame();
+  showStatus(67);
+  m_link.setLinkState(kLinkGood);
+  Verify();
+  endFrame();
+  return good();
+}
+
+bool Operations::blankCheck() {
+  m_link.setLinkState(kLinkGood);
+  return BlankCheck(false);
+}
+
+bool Operations::erase() { return Bulk_erase(false); }
+
+bool Operations::CodeProgClick(bool combined) {
+  if (!m_remote && !combined && !ask(60)) return false;
+  beginFrame();
+  m_link.clearErrorCount();
+  m_link.setLinkState(kLinkGood);
+  m_calibrationEntered = false;
+  Schreiben();
+  m_link.Wait(kAfterProgramWait);
+  if (!stopped() && good()) {
+    showStatus(62);
+    m_verifyAfterProgram = true;
+    Verify();
+    m_verifyAfterProgram = false;
+    m_link.Wait(kAfterProgramWait);
+  }
+  if (!stopped() && good()) {
+    showStatus(63);
+    fuseWithRetries(true);
+  }
+  if (!stopped()) {
+    if (!good()) reportProgrammingFailure();
+    else if (!m_remote) reportLine(Severity::Information, 6);
+  }
+  endFrame();
+  return good() && !stopped();
+}
+
+// A board that fell silent is named as such, not only as a failed programming run.
+void Operations::reportProgrammingFailure() {
+  std::string suffix;
+  if (linkState() == kLinkNoAnswer) suffix = "\n\r" + text(kLinkNoAnswer);
+  reportLine(Severity::Error, 7, suffix);
+}
+
+bool Operations::DatenProgClick(bool combined) {
+  if (!hasDataEeprom(device())) {
+    reportLine(Severity::Error, 59);
+    return false;
+  }
+  if (!m_remote && !combined && !ask(72)) return false;
+  beginFrame(false);
+  m_link.setLinkState(kLinkGood);
+  showStatus(73);
+  Prog_data();
+  if (good() && !stopped()) {
+    m_verifyAfterProgram = true;
+    showStatus(74);
+    Data_read();
+    m_verifyAfterProgram = false;
+  }
+  if (!good()) reportLine(Severity::Error, 75);
+  else if (!m_remote && !combined) reportLine(Severity::Information, 76);
+  endFrame();
+  return good() && !stopped();
+}
+
+bool Operations::codeAndData() {
+  return DatenProgClick(false) && CodeProgClick(false);
+}
+
+bool Operations::configurationOnly() {
+  if (!m_remote && !ask(68)) return false;
+  beginFrame();
+  m_link.clearErrorCount();
+  m_link.setLinkState(kLinkGood);
+  m_calibrationEntered = false;
+  check_osc();
+  showStatus(69);
+  fuseWithRetries(false);
+  if (!good()) reportProgrammingFailure();
+  else reportLine(Severity::Information, 6);
+  endFrame();
+  return good();
+}
+
+bool Operations::eraseAndCode(bool askFirst) {
+  if (askFirst && !m_remote && !ask(60)) return false;
+  return Bulk_erase(true) && CodeProgClick(true);
+}
+
+bool Operations::eraseAndCodeAndData() {
+  if (!m_remote && !ask(60)) return false;
+  if (!Bulk_erase(true) || !DatenProgClick(true)) return false;
+  m_ui.showDataView(false);
+  m_dataView = false;
+  return CodeProgClick(true);
+}
+
+bool Operations::readData() {
+  if (!m_remote && !ask(77)) return false;
+  beginFrame(false);
+  m_link.setLinkState(kLinkGood);
+  showStatus(78);
+  if (!Data_read()) reportLine(Severity::Error, kLinkNoAnswer);
+  endFrame();
+  return good();
+}
+
+void Operations::incrementSerial(int address) {
+  for (int i = 0; i < 4 && address + i < kDataImageBytes && address + i >= 0; ++i)
+    if (++m_image.data[address + i] != 0) break;
+}
+
+}  // namespace ky

@@ -1,0 +1,140 @@
+// What the programmer does to a device: read, verify, blank check, erase (keeping the factory
+// oscillator calibration word), program code and IDs, program the configuration word, and
+// read, program and verify the data EEPROM. Every message is a line of the message file; the
+// window (or the remote runner) shows them through OperationUi.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/messages.h"
+#include "programmer/frontend/ops/configword.h"
+#include "programmer/link.h"
+#include "programmer/memimage.h"
+
+namespace ky {
+
+enum class Severity { Information, Warning, Error };
+
+// The window side of an operation. Every default is what a run without a window needs.
+class OperationUi {
+ public:
+  virtual ~OperationUi() = default;
+  virtual bool askYesNo(const std::string& /*text*/) { return true; }
+  virtual void report(Severity /*severity*/, const std::string& /*text*/) {}
+  // Poll off, menus and configuration disabled, wait and progress panels shown; and back.
+  virtual void frame(bool /*on*/) {}
+  virtual void status(const std::string& /*text*/) {}
+  virtual void progress(int /*percent*/, const std::string& /*address*/) {}
+  // Lets the window handle its events (the "Abbruch" button) during long runs.
+  virtual void processEvents() {}
+  virtual void imageChanged() {}     // grid and configuration shown again
+  virtual void showDataView(bool /*data*/) {}
+  // The panel that asks for a new calibration value; nullopt when none can be asked for.
+  virtual std::optional<uint16_t> askCalibration(uint16_t /*shown*/) { return std::nullopt; }
+};
+
+class Operations {
+ public:
+  Operations(ProgrammerLink& link, MemoryImage& image, const MessageTable& messages, OperationUi& ui);
+
+  // The device in the socket and the form's hidden configuration modes.
+  int device() const { return m_link.device(); }
+  ConfigModes& configModes() { return m_modes; }
+  bool remote() const { return m_remote; }
+  void setRemote(bool on) { m_remote = on; }
+  // Pauses before program-memory operations, so that the window can settle; tests shorten it.
+  void setSettlePause(std::chrono::milliseconds pause) { m_settle = pause; }
+
+  // Building blocks.
+  int trim(int count) const;
+  bool Lesen();
+  bool Verify();
+  bool BlankCheck(bool silent);
+  void check_osc();
+  bool Bulk_erase(bool silent);
+  bool Schreiben();
+  bool Fuse();
+  bool Data_read();
+  bool Prog_data();
+
+  // Menu actions; each returns true when its result is good.
+  bool readProgram(bool ask = true);             // "&Lesen" -> "&Programm"
+  bool verifyProgram();                          // "&Vergleichen"
+  bool blankCheck();                             // "Leert&est"
+  bool erase();                                  // "PIC &löschen"
+  bool CodeProgClick(bool combined);             // "C&ode"
+  bool DatenProgClick(bool combined);            // "D&aten"
+  bool codeAndData();                            // "Code&+Daten"
+  bool configurationOnly();                      // "&Konfigurationswort"
+  bool eraseAndCode(bool ask = true);            // Ctrl+P and the "Erase + Prog" label
+  bool eraseAndCodeAndData();
+  bool readData();                               // "&EEDaten"
+
+  // Remote "SERIAL n": the EEPROM bytes from n count up as a little-endian number.
+  void incrementSerial(int address);
+
+  int linkState() const { return m_link.linkState(); }
+  uint16_t calibrationValue() const { return m_calibration; }
+  uint16_t readBackConfig() const { return m_readBackConfig; }
+  int programmedWords() const { return m_lastCount; }
+  bool dataView() const { return m_dataView; }
+  void setDataView(bool data) { m_dataView = data; }
+  std::string text(int line) const { return m_messages.text(line); }
+
+ private:
+  bool stopped() const { return m_link.stopFlag() || m_link.abortRequest(); }
+  bool good() const { return m_link.linkState() == kLinkGood; }
+  void beginFrame(bool settle = true);
+  void endFrame();
+  void showStatus(int line);
+  void showProgress(int done, int total, int address);
+  bool ask(int line) { return m_ui.askYesNo(text(line)); }
+  void reportLine(Severity severity, int line, const std::string& suffix = {});
+  void reportFailure(int address);
+  void reportProgrammingFailure();
+  uint16_t calibrationMask() const;
+
+  int readCountFor() const;
+  bool receiveProgramMemory(int n, int& got);
+  void decodeRead(int n, int got);
+  int verifyEnd() const;
+  bool readProtected() const;
+  int compareWords(int start, int end, int& counter);
+
+  bool twelveBitBufferBlank() const;
+  void blankCheckCommand(int& m, uint8_t& h);
+  bool readByteTries(uint8_t& byte, int tries);
+  uint16_t expectedTailWord(int address) const;
+  bool keepCalibration(int size, int& count);
+  void sendCount(int& count);
+  void sendPair(uint8_t first, uint8_t second);
+  void sendWords(int last);
+  void sendTail();
+  bool fuseTwelveBit(uint16_t word);
+  bool fuseMidrange(uint16_t word);
+  bool fuseWithRetries(bool pauses);
+  bool waitQueued(int count, std::chrono::milliseconds limit);
+
+  ProgrammerLink& m_link;
+  MemoryImage& m_image;
+  const MessageTable& m_messages;
+  OperationUi& m_ui;
+  ConfigModes m_modes;
+  bool m_remote = false;
+  std::chrono::milliseconds m_settle{250};
+
+  bool m_verifyAfterProgram = false;
+  bool m_compareRead = false;
+  bool m_calibrationRestore = false;
+  bool m_calibrationEntered = false;
+  bool m_dataView = false;
+  int m_frameDepth = 0;
+  uint16_t m_calibration = 0x3FFF;
+  uint16_t m_readBackConfig = 0;
+  int m_lastCount = 0;
+  int m_decodedWords = 0;
+};
+
+}  // namespace ky

@@ -1,0 +1,53 @@
+// Remote mode: a list of commands run one after the other without questions, for scripts.
+// "ERASE", "PROGCODE", "PROGDATA", "SAVE", "QUIT" and "SERIAL n" (count up the EEPROM serial
+// number at address n); each gives one result line.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ky {
+
+class Operations;
+
+enum class RemoteAction { Erase, ProgCode, ProgData, Save, Quit, Serial, Unknown };
+
+struct RemoteCommand {
+  RemoteAction action = RemoteAction::Unknown;
+  int address = 0;   // SERIAL
+  std::string text;  // as given, upper-cased
+};
+
+RemoteCommand parseRemoteCommand(const std::string& text);
+// "ERASE, progcode,QUIT" -> {"ERASE", "PROGCODE", "QUIT"}; empty entries are dropped.
+std::vector<std::string> splitRemoteList(const std::string& list);
+
+class RemoteRunner {
+ public:
+  struct Hooks {
+    std::function<bool()> save;   // the current file, without the overwrite question
+  };
+
+  RemoteRunner(std::vector<std::string> commands, Hooks hooks);
+
+  bool active() const { return m_next < m_commands.size() && !m_quit; }
+  bool quitRequested() const { return m_quit; }
+  bool allGood() const { return m_allGood; }
+  // The message (UTF-8) of a failure reported while the current command ran; the last one wins.
+  void noteError(const std::string& text) { m_error = text; }
+
+  // Runs the next command and returns its result line, e.g. "ERASE: OK".
+  std::string step(Operations& ops);
+
+ private:
+  bool run(const RemoteCommand& command, Operations& ops);
+
+  std::vector<std::string> m_commands;
+  Hooks m_hooks;
+  size_t m_next = 0;
+  bool m_quit = false;
+  bool m_allGood = true;
+  std::string m_error;
+};
+
+}  // namespace ky

@@ -1,0 +1,45 @@
+#include "programmer/frontend/ops/settings.h"
+
+#include "common/inifile.h"
+#include "common/paths.h"
+
+namespace ky {
+FrontendSettings readSettings(const std::string& path) {
+  IniFile ini(path);
+  FrontendSettings s;
+  s.comPort = ini.readInt("CONNECTION", "COM", s.comPort);
+  s.device = ini.readInt("DEVICE", "PIC", s.device);
+  s.fileName = ini.readString("FILENAME", "NAME", s.fileName);
+  s.formatMemory = ini.readInt("FILEFORMAT", "FORMAT", 0) + 1;
+  s.speedMode = ini.readInt("PROGVELOCITY", "PROGVELOC", s.speedMode);
+  s.programDelay = ini.readInt("PROGDELAY", "PRGDLY", s.programDelay);
+  s.programCount = ini.readInt("PROGCOUNT", "PRGCNT", s.programCount);
+  return s;
+}
+
+bool writeSettings(const std::string& path, const FrontendSettings& s) {
+  IniFile ini(path);
+  ini.writeInt("CONNECTION", "COM", s.comPort);
+  ini.writeInt("DEVICE", "PIC", s.device < 0 ? 34 : s.device);
+  ini.writeString("FILENAME", "NAME", s.fileName);
+  ini.writeInt("FILEFORMAT", "FORMAT", s.formatMemory - 1);
+  ini.writeInt("PROGVELOCITY", "PROGVELOC", s.speedMode);
+  ini.writeInt("PROGDELAY", "PRGDLY", s.programDelay);
+  ini.writeInt("PROGCOUNT", "PRGCNT", s.programCount);
+  return ini.saveAs(path);
+}
+
+std::string openDialogFilter(int formatMemory) {
+  return formatMemory - 1 == 1 ? "Obj|*.Obj|Hex|*.Hex|all|*.*" : "Hex|*.Hex|Obj|*.Obj|all|*.*";
+}
+
+int formatMemoryOf(const std::string& fileName) {
+  return upper(fileName).find(".OBJ") != std::string::npos ? 2 : 1;
+}
+
+std::string commandLineFileName(const std::string& argument) {
+  if (argument.empty() || fileNamePart(argument).find('.') != std::string::npos) return argument;
+  return argument + ".OBJ";
+}
+
+}  // namespace ky

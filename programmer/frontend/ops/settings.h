@@ -1,0 +1,33 @@
+// Ky_RUR16.ini: port, device, last file, file format memory and programming speed. Read once at
+// start-up and written once at exit; a missing file or key gives the default.
+#pragma once
+#include <string>
+
+namespace ky {
+
+constexpr const char* kSettingsFileName = "Ky_RUR16.ini";
+constexpr const char* kMessageFileName = "ky_rur16.txt";
+
+struct FrontendSettings {
+  int comPort = 1;
+  int device = 43;
+  std::string fileName = "?";
+  // 2 after an .OBJ file, 1 otherwise; the file keeps it minus 1.
+  int formatMemory = 1;
+  int speedMode = 0;
+  int programDelay = 13;
+  int programCount = 8;
+};
+
+FrontendSettings readSettings(const std::string& path);
+bool writeSettings(const std::string& path, const FrontendSettings& s);
+
+// The open dialog lists the kind of the last file first.
+std::string openDialogFilter(int formatMemory);
+// Format memory of a chosen file name: 2 when it names an .OBJ file.
+int formatMemoryOf(const std::string& fileName);
+
+// The file from the command line: a name without "." gets ".OBJ".
+std::string commandLineFileName(const std::string& argument);
+
+}  // namespace ky

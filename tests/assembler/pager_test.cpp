@@ -1,0 +1,132 @@
+// The pager's rewriting, checked on the text it produces and on the addresses that text
+// assembles to; tests/sim/paging.src runs such a program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "assembler/assembler.h"
+#include "assembler/pager.h"
+
+namespace {
+
+std::vector<std::string> program(const std::string& device, std::vector<std::string> body) {
+  body.insert(body.begin(), "          device    " + device);
+  return body;
+}
+
+int countMarks(const std::vector<std::string>& lines) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                        [](const std::string& l) { return l.find(za::kPagerMark) != std::string::npos; }));
+}
+
+// Index of the first line containing `text` at or after `from`.
+size_t lineWith(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return lines.size();
+}
+
+TEST(Pager, SinglePageDeviceIsLeftAlone) {
+  auto src = program("16F84", {"          call      sub", "sub       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_FALSE(r.changed);
+  EXPECT_EQ(r.lines, src);
+}
+
+TEST(Pager, SinglePageDeviceThatOverflowsIsAnError) {
+  auto src = program("16F84", {"          org       3FFh", "          nop", "          nop"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].line, 4);
+}
+
+TEST(Pager, FarCallGetsPageBitsBeforeAndAfter) {
+  auto src = program("16F877A", {"          call      far", "          nop", "          org       1800h",
+                                  "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  ASSERT_TRUE(r.changed);
+  size_t call = lineWith(r.lines, "call");
+  ASSERT_GE(call, 2u);
+  // Page 3: both bits set before, both cleared after.
+  EXPECT_NE(r.lines[call - 2].find("bsf       0Ah,3"), std::string::npos);
+  EXPECT_NE(r.lines[call - 1].find("bsf       0Ah,4"), std::string::npos);
+  EXPECT_NE(r.lines[call + 1].find("bcf       0Ah,3"), std::string::npos);
+  EXPECT_NE(r.lines[call + 2].find("bcf       0Ah,4"), std::string::npos);
+  EXPECT_EQ(countMarks(r.lines), 4);
+}
+
+TEST(Pager, FarGotoNeedsNoRestoreButAGuardedOneDoes) {
+  auto src = program("16F877A", {"          goto      far", "          clrw", "          btfsc     3,2", "          goto      far",
+                                  "          nop", "          org       800h", "far       nop"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  size_t first = lineWith(r.lines, "goto");
+  EXPECT_EQ(lineWith(r.lines, za::kPagerMark, first + 1), lineWith(r.lines, "btfsc") - 2)
+      << "the bits of the guarded goto stand before its skip";
+  size_t second = lineWith(r.lines, "goto", first + 1);
+  EXPECT_NE(r.lines[second + 1].find(za::kPagerMark), std::string::npos) << "restored after the guarded goto";
+  EXPECT_NE(r.lines[first + 1].find("clrw"), std::string::npos) << "nothing after the plain goto";
+  EXPECT_EQ(countMarks(r.lines), 6);
+}
+
+TEST(Pager, SecondRunChangesNothing) {
+  auto src = program("16F877A", {"          call      far", "          jz        far", "          org       800h",
+                                  "far       return"});
+  za::PagerResult once = za::pageProgram(src, {});
+  za::PagerResult twice = za::pageProgram(once.lines, {});
+  EXPECT_EQ(twice.lines, once.lines);
+  EXPECT_FALSE(twice.changed);
+}
+
+TEST(Pager, InsertedLinesThatPushCodeOntoTheNextPageAreFollowed) {
+  // The call sits near the end of page 0; the inserted lines move the code behind it past
+  // the boundary, so that code must select page 1 when execution falls into it.
+  std::vector<std::string> body = {"          org       7FBh", "          call      far", "          nop",
+                                   "          nop",           "          nop",             "          org       1000h",
+                                   "far       return"};
+  za::PagerResult r = za::pageProgram(program("16F877A", body), {});
+  ASSERT_TRUE(r.errors.empty());
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  // Every instruction of the page-1 part that follows a fall-through sees page 1 selected:
+  // the last page-select pair before the first nop at or beyond 800h names page 1.
+  size_t firstOnPage1 = 0;
+  for (size_t i = 0; i < r.lines.size(); ++i)
+    if (a.listing[i].address >= 0x800 && a.listing[i].address < 0x1000 && r.lines[i].find("nop") != std::string::npos) {
+      firstOnPage1 = i;
+      break;
+    }
+  ASSERT_GT(firstOnPage1, 0u);
+  size_t lastSelect = firstOnPage1;
+  while (lastSelect > 0 && r.lines[lastSelect].find(za::kPagerMark) == std::string::npos) --lastSelect;
+  ASSERT_GT(lastSelect, 0u);
+  EXPECT_NE(r.lines[lastSelect - 1].find("bsf       0Ah,3"), std::string::npos) << r.lines[lastSelect - 1];
+  EXPECT_NE(r.lines[lastSelect].find("bcf       0Ah,4"), std::string::npos) << r.lines[lastSelect];
+}
+
+TEST(Pager, ACallThatItsPageBitsPushOntoTheTargetPageStillSettles) {
+  // At 7FEh the call needs page bits; with them in front it sits at 800h, on the page of its
+  // target. The selection must stay, or the call moves back and the rounds never end.
+  auto src = program("16F877A", {"          org       7FEh", "          call      far", "          nop",
+                                  "          org       900h", "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  EXPECT_TRUE(r.errors.empty()) << r.errors[0].text;
+  EXPECT_LE(r.rounds, 4);
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  size_t call = lineWith(r.lines, "call");
+  EXPECT_EQ(a.listing[call].address, 0x800);
+  EXPECT_NE(r.lines[call - 2].find("bsf       0Ah,3"), std::string::npos);
+}
+
+TEST(Pager, BaselineCoreUsesTheStatusPageBits) {
+  auto src = program("16C57", {"          goto      far", "          org       200h", "far       goto      far"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  EXPECT_NE(r.lines[1].find("bsf       03h,5"), std::string::npos);
+  EXPECT_NE(r.lines[2].find("bcf       03h,6"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The two programs as the chain starts them: files beside the source, NAME.ERR on failure in
+// the form the editor reads, and no stale error file after a success.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "assembler/pager.h"
+#include "assembler/za_zuz16.h"
+#include "common/errorfile.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToolFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("za_files_" + std::to_string(::getpid()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  std::string path(const std::string& name) const { return (m_dir / name).string(); }
+  fs::path m_dir;
+};
+
+TEST_F(ToolFiles, SuccessWritesObjectHexAndListingAndRemovesAnOldErrorFile) {
+  ASSERT_TRUE(ky::writeLines(path("Prog.src"), {"          device    16F84", "          movlw     7"}));
+  ASSERT_TRUE(ky::writeLines(path("Prog.ERR"), {"PROG.BAS (3): ERROR: left over"}));
+  EXPECT_EQ(za::runAssembler(path("Prog"), ""), 0);
+  EXPECT_TRUE(ky::fileExists(path("Prog.OBJ")));
+  EXPECT_TRUE(ky::fileExists(path("Prog.HEX")));
+  EXPECT_TRUE(ky::fileExists(path("Prog.LST")));
+  EXPECT_FALSE(ky::fileExists(path("Prog.ERR")));
+  auto hex = ky::readLines(path("Prog.HEX"));
+  ASSERT_TRUE(hex);
+  EXPECT_EQ(hex->front(), ":020000000730C7");
+}
+
+TEST_F(ToolFiles, ErrorsGoToTheErrorFileWithTheirLines) {
+  ASSERT_TRUE(ky::writeLines(path("BAD.SRC"), {"          device    16F84", "          nop", "          jmp       0"}));
+  EXPECT_EQ(za::runAssembler(path("bad.x.y"), ""), 1);
+  auto lines = ky::readLines(path("BAD.ERR"));
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ((*lines)[0], "BAD.SRC (3): ERROR: unknown mnemonic 'jmp'");
+  ky::ErrorReport r = ky::parseErrorLines(*lines);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.line, 3);
+  EXPECT_FALSE(ky::fileExists(path("BAD.OBJ")));
+  // The listing shows the words of the good lines and the error under its line.
+  auto lst = ky::readLines(path("BAD.LST"));
+  ASSERT_TRUE(lst);
+  auto at = [&](const std::string& text) { return std::find_if(lst->begin(), lst->end(), [&](const std::string& l) {
+                                              return l.find(text) != std::string::npos; }); };
+  ASSERT_NE(at("jmp"), lst->end());
+  EXPECT_EQ(*(at("jmp") + 1), "***** ERROR: unknown mnemonic 'jmp'");
+  EXPECT_EQ(at("          nop")->substr(0, 10), "0000 0000 ");
+}
+
+TEST_F(ToolFiles, MissingSourceIsReported) {
+  EXPECT_EQ(za::runAssembler(path("NONE"), ""), 1);
+  EXPECT_EQ(za::runPager(path("NONE"), ""), 1);
+  auto lines = ky::readLines(path("NONE.ERR"));
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(ky::parseErrorLines(*lines).failed);
+}
+
+TEST_F(ToolFiles, PagerRewritesTheSourceOnlyWhenNeeded) {
+  std::vector<std::string> single = {"          device    16F84", "          call      0"};
+  ASSERT_TRUE(ky::writeLines(path("ONE.SRC"), single));
+  EXPECT_EQ(za::runPager(path("ONE"), ""), 0);
+  EXPECT_EQ(*ky::readLines(path("ONE.SRC")), single);
+
+  ASSERT_TRUE(ky::writeLines(path("TWO.SRC"), {"          device    16F877A", "          call      800h"}));
+  EXPECT_EQ(za::runPager(path("TWO"), ""), 0);
+  auto paged = ky::readLines(path("TWO.SRC"));
+  ASSERT_TRUE(paged);
+  EXPECT_EQ(paged->size(), 6u);
+  EXPECT_FALSE(ky::fileExists(path("TWO.ERR")));
+}
+
+TEST_F(ToolFiles, DeviceSizesComeFromTheDeviceFile) {
+  // A device the fallback table does not know, given 4096 words in two pages of 2048.
+  ASSERT_TRUE(ky::writeLines(path("Ky_DOD16.PIC"), {":16F999", "ROM 4096", "PAGE 2048", ":"}));
+  ASSERT_TRUE(ky::writeLines(path("BIG.SRC"), {"          device    16F999", "          org       0FFFh",
+                                               "          nop", "          nop"}));
+  EXPECT_EQ(za::runAssembler(path("BIG"), m_dir.string() + "/"), 1);
+  auto lines = ky::readLines(path("BIG.ERR"));
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(ky::parseErrorLines(*lines).line, 4);
+}
+
+}  // namespace

@@ -1,0 +1,683 @@
+// The main form driven as a user would, offscreen: every question and dialog is answered by a
+// scripted interaction, and the tools are small scripts in a temporary program folder that log
+// how they were started.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <algorithm>
+#include <deque>
+#include <thread>
+
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "editor/core/project.h"
+#include "editor/core/sidefiles.h"
+#include "editor/taveditor.h"
+#include "editor/tavunit1.h"
+#include "testdir.h"
+
+using namespace ky::tav;
+using kytest::TempDir;
+using kytest::readFile;
+using kytest::writeFile;
+
+namespace {
+
+struct ScriptedInteraction : Interaction {
+  QStringList questions, errors, infos, dialogs;
+  std::function<bool(const QString&)> answer = [](const QString&) { return true; };
+  std::deque<QString> openNames, saveNames;
+  std::function<void(QDialog&)> onDialog;
+  int beeps = 0;
+
+  bool askYesNo(QWidget*, const QString& text) override {
+    questions << text;
+    return answer(text);
+  }
+  bool error(QWidget*, const QString& text) override {
+    errors << text;
+    return true;
+  }
+  void information(QWidget*, const QString&, const QString& text) override { infos << text; }
+  static QString next(std::deque<QString>& names) {
+    if (names.empty()) return {};
+    QString n = names.front();
+    names.pop_front();
+    return n;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
+    return next(openNames);
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
+    return next(saveNames);
+  }
+  std::optional<QFont> chooseFont(QWidget*, const QFont&) override {
+    return QFont("DejaVu Sans Mono", 13);
+  }
+  int exec(QDialog& dialog) override {
+    dialogs << dialog.objectName();
+    if (onDialog) onDialog(dialog);
+    return dialog.result();
+  }
+  void beep() override { ++beeps; }
+};
+
+// Each tool logs "name|current folder|arg|arg..." and acts by files beside it: NAME.err becomes
+// the error file, NAME.out the assembler source, NAME.sleep keeps it running, NAME.delay makes
+// it take a second.
+const char* kToolScript =
+    "dir=$(dirname \"$0\"); tool=$(basename \"$0\")\n"
+    "{ printf '%s|%s' \"$tool\" \"$PWD\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; }"
+    " >> \"$dir/calls.log\"\n"
+    "[ -f \"$dir/$tool.err\" ] && cp \"$dir/$tool.err\" \"$1.ERR\"\n"
+    "[ -f \"$dir/$tool.out\" ] && cp \"$dir/$tool.out\" \"$1.SRC\"\n"
+    "[ -f \"$dir/$tool.sleep\" ] && exec sleep 30\n"
+    "[ -f \"$dir/$tool.delay\" ] && sleep 1\n"
+    "exit 0\n";
+
+std::string numberedLines(int count, const std::string& prefix) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class TavForm : public ::testing::Test {
+ public:
+  TempDir prog{"kytavprog"};
+  TempDir projDir{"kytav proj.v2"};  // a blank and a dot in the project's folder name
+  std::string proj = projDir.folder();
+  ScriptedInteraction* ui = nullptr;
+  std::unique_ptr<TForm1> form;
+
+  void SetUp() override {
+    for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Ky_RUR16", "Di_REZOR",
+                             "Du_RAZ16", "Zu_DADU", "pk2cmd"})
+      kytest::writeScript(prog / tool, kToolScript);
+    writeFile(proj + "blink.bas", numberedLines(20, "LET A = "));
+    writeFile(proj + "lib.bas", numberedLines(5, "REM lib "));
+    writeFile(proj + "blink.src", "DEVICE    16F84,WDT_ON\r\n" + numberedLines(8, "  nop ; "));
+    writeProject({proj + "blink.bas", proj + "lib.bas", proj + "blink.src"});
+  }
+
+  void TearDown() override {
+    if (form) form->tools().SchliesseProgramme();
+  }
+
+  void writeProject(const std::vector<std::string>& files, const std::string& name = "blink") {
+    std::vector<std::string> lines = files;
+    ky::writeLines(proj + name + ".PCL", lines);
+    ky::writeLines(prog / "LastProj.pcl", {proj + name});
+  }
+
+  TForm1& start() {
+    auto scripted = std::make_unique<ScriptedInteraction>();
+    ui = scripted.get();
+    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form->FormActivate();
+    return *form;
+  }
+
+  // The form stays until the next start(), so that its answers can still be looked at.
+  void closeForm() { form->close(); }
+
+  std::vector<std::string> calls() const {
+    return ky::readLines(prog / "calls.log").value_or(std::vector<std::string>{});
+  }
+  std::string call(const std::string& tool, const std::vector<std::string>& args) const {
+    std::string line = tool + "|" + prog.path.string();
+    for (const auto& a : args) line += "|" + a;
+    return line;
+  }
+  std::string base() const { return proj + "blink"; }
+
+  QAction* act(const char* name) { return form->findChild<QAction*>(name); }
+
+  static bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+};
+
+TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorCrLfWhenSaved) {
+  TempDir d;
+  TavEditor e;
+  struct { const char* bytes; const char* text; const char* saved; int paragraphs; } cases[] = {
+      {"a\xE4\nb", "a\u00e4\nb", "a\xE4\r\nb\r\n", 2},
+      {"\x80 5\r\n\r\n", "\u20ac 5\r\n\r\n", "\x80 5\r\n\r\n", 2},
+      {"", "", "", 0},
+  };
+  for (auto& c : cases) {
+    writeFile(d / "in.bas", c.bytes);
+    ASSERT_TRUE(e.loadFile(d / "IN.BAS"));
+    EXPECT_EQ(e.text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(e.paragraphCount(), c.paragraphs);
+    EXPECT_FALSE(e.isModified());
+    ASSERT_TRUE(e.saveFile(d / "out.bas"));
+    EXPECT_EQ(readFile(d / "out.bas"), c.saved);
+  }
+  EXPECT_FALSE(e.loadFile(d / "missing.bas"));
+}
+
+TEST_F(TavForm, StartsWithTheLastProjectInItsTabs) {
+  TForm1& f = start();
+  EXPECT_EQ(f.projectName(), "blink");
+  EXPECT_EQ(f.projectFolder(), proj);
+  EXPECT_EQ(f.tabFileName(0), proj + "blink.bas");
+  EXPECT_EQ(f.tabFileName(3), " ");
+  EXPECT_EQ(f.editor(0)->lines(), 21);
+  EXPECT_FALSE(f.editor(0)->isModified());
+  auto* bar = f.findChild<QTabBar*>("TabControl1");
+  EXPECT_EQ(bar->tabText(1), ".../lib.bas");
+  EXPECT_EQ(bar->count(), 8);
+  EXPECT_EQ(ui->infos.size(), 1);  // the product box at start-up
+  EXPECT_EQ(f.picType(), "16F628");
+  EXPECT_TRUE(ui->errors.isEmpty());
+}
+
+TEST_F(TavForm, AMissingProjectFileGivesNonameAfterTheMessage) {
+  ky::writeLines(prog / "LastProj.pcl", {proj + "gone"});
+  TForm1& f = start();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(proj + "gone.pcl"));
+  EXPECT_EQ(f.projectName(), "Noname");
+  for (int t = 0; t < kTabCount; ++t) EXPECT_EQ(f.tabFileName(t), " ");
+}
+
+TEST_F(TavForm, ProjectSurvivesSaveCloseAndReopen) {
+  TForm1& f = start();
+  f.editor(0)->setRegions({{2, 8, false}, {4, 6, true}});
+  f.editor(1)->setBookmark(3, 2);  // moves down with the line inserted above it
+  f.editor(0)->setBookmark(0, 15);
+  f.TabControl1Change(1);
+  f.HighlightClick();
+  f.Zeichensatz1Click();
+  f.editor(1)->insertAt("REM new\r\n", 0, 0);
+  closeForm();
+
+  EXPECT_EQ(ui->questions.size(), 1);  // lib.bas was changed
+  auto pcl = ky::readLines(proj + "blink.PCL").value();
+  ASSERT_EQ(pcl.size(), 18u);
+  EXPECT_EQ(pcl[8], "DejaVu Sans Mono");
+  EXPECT_EQ(pcl[9], "13");
+  EXPECT_EQ(pcl[11], "1");
+  EXPECT_EQ(readFile(proj + "lib.bas").substr(0, 9), "REM new\r\n");
+  EXPECT_EQ(ky::IniFile(proj + "libbas.INI").readString("BOOKMARKS", "BM3"), "3");
+  EXPECT_EQ(ky::readLines(proj + "blinkbas.clp").value()[0], "@@AAMMMAA@@@@@@@@@@@");
+  EXPECT_EQ(ky::readLines(prog / "LastProj.pcl").value()[0], proj + "blink");
+
+  TForm1& g = start();
+  EXPECT_EQ(g.tabFileName(1), proj + "lib.bas");
+  EXPECT_EQ(g.editorFont().family(), "DejaVu Sans Mono");
+  EXPECT_EQ(g.editorFont().pointSize(), 13);
+  EXPECT_EQ(g.highlightSwitch(1), 1);
+  EXPECT_TRUE(g.editor(1)->highlighting());
+  EXPECT_FALSE(g.editor(0)->highlighting());
+  EXPECT_EQ(g.editor(1)->bookmark(3), 3);
+  EXPECT_EQ(g.editor(0)->bookmark(0), 15);
+  EXPECT_EQ(g.editor(0)->bookmark(1), kNoBookmark);
+  EXPECT_EQ(g.editor(0)->regions(), (std::vector<Region>{{2, 8, false}, {4, 6, true}}));
+  EXPECT_EQ(g.editor(1)->text(0), "REM new\r\n");
+}
+
+// Every way of leaving a changed text asks first (or, for a build, saves), and Yes saves it.
+TEST_F(TavForm, UnsavedChangesAreNeverLost) {
+  struct Case {
+    const char* name;
+    bool asks;
+    std::function<void(TavForm&)> run;
+  };
+  const Case cases[] = {
+      {"closing the editor", true, [](TavForm& t) { t.form->close(); }},
+      {"opening another project", true,
+       [](TavForm& t) {
+         t.ui->openNames.push_back(QString::fromStdString(t.proj + "other.PCL"));
+         t.form->Oeffnen1Click();
+       }},
+      {"a new project", true,
+       [](TavForm& t) {
+         t.ui->onDialog = [](QDialog& d) {
+           d.findChild<QLineEdit*>("Edit1")->setText("fresh");
+           d.accept();
+         };
+         t.form->Neu1Click();
+       }},
+      {"emptying the tab", true, [](TavForm& t) { t.form->Neu2Click(); }},
+      {"building all", false, [](TavForm& t) { t.form->Compiler1Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(proj + "blink.bas", numberedLines(20, "LET A = "));
+    ky::writeLines(proj + "other.PCL", {proj + "lib.bas"});
+    TForm1& f = start();
+    f.editor(0)->insertAt("REM edited\r\n", 0, 0);
+    c.run(*this);
+    EXPECT_EQ(ui->questions.size(), c.asks ? 1 : 0);
+    if (c.asks) {
+      EXPECT_EQ(ui->questions[0].toStdString(), f.texts().saveQuestion(proj + "blink.bas"));
+    }
+    EXPECT_EQ(readFile(proj + "blink.bas").substr(0, 12), "REM edited\r\n");
+    form.reset();
+  }
+}
+
+TEST_F(TavForm, AnsweringNoKeepsTheFileAsItWas) {
+  const std::string before = readFile(proj + "blink.bas");
+  TForm1& f = start();
+  f.editor(0)->insertAt("REM edited\r\n", 0, 0);
+  ui->answer = [](const QString&) { return false; };
+  f.close();
+  EXPECT_EQ(ui->questions.size(), 1);
+  EXPECT_EQ(readFile(proj + "blink.bas"), before);
+}
+
+TEST_F(TavForm, FullBuildRunsThreeStepsWithTheBaseNameAsOneArgument) {
+  writeFile(prog / "Ky_DOD16.out", "; BLINK\r\nDEVICE    16F84,WDT_ON\r\n");
+  writeFile(prog / "Za_ZUZ16.err", "Using 16F84\r\n");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_EQ(calls(), (std::vector<std::string>{call("Ky_DOD16", {base(), "/E"}),
+                                               call("Ve_DIVI0", {base()}),
+                                               call("Za_ZUZ16", {base()})}));
+  EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join("\n").toStdString();
+  EXPECT_EQ(ui->dialogs, QStringList{"TNCError"});  // the assembler is not quiet
+  EXPECT_EQ(f.errorLine(), 0);
+  EXPECT_EQ(ky::IniFile(proj + "blinkbas.INI").readString("DEVICE", "PICTYPE"), "16F84");
+}
+
+TEST_F(TavForm, WhileAToolRunsTheWindowAnswersButStartsNoSecondBuild) {
+  writeFile(prog / "Ky_DOD16.delay", "");
+  TForm1& f = start();
+  bool menusEnabled = true;
+  int ticks = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    ++ticks;
+    menusEnabled = menusEnabled && f.menuBar()->isEnabled();
+    f.Compiler1Click();  // a second click while the compiler runs
+  });
+  probe.start(100);
+  f.Compiler1Click();
+  probe.stop();
+  EXPECT_GE(ticks, 3);  // events went on while the compiler ran
+  EXPECT_FALSE(menusEnabled);
+  EXPECT_TRUE(f.menuBar()->isEnabled());
+  EXPECT_EQ(calls().size(), 3u);
+}
+
+TEST_F(TavForm, ClosingThroughTheProjectMenuAsksOnce) {
+  TForm1& f = start();
+  kytest::fs::remove(prog / "LastProj.pcl");  // the closing sequence writes it again
+  f.editor(1)->insertAt("REM x\r\n", 0, 0);
+  ui->answer = [&](const QString& q) { return q.toStdString() == f.texts().message(13); };
+  f.Schliessen1Click();
+  EXPECT_EQ(ui->questions.size(), 2);
+  EXPECT_EQ(ui->questions[1].toStdString(), f.texts().message(13));
+  EXPECT_EQ(ky::readLines(prog / "LastProj.pcl").value()[0], proj + "blink");
+
+  // "No" to closing and to a new project leads to opening one.
+  TForm1& g = start();
+  ui->answer = [](const QString&) { return false; };
+  ui->openNames.push_back(QString::fromStdString(proj + "blink.PCL"));
+  g.Schliessen1Click();
+  EXPECT_EQ(ui->questions.size(), 2);
+  EXPECT_EQ(ui->questions[1].toStdString(), g.texts().message(14));
+  EXPECT_TRUE(ui->openNames.empty());
+}
+
+TEST_F(TavForm, SingleStepsRunOneToolAndAlwaysReport) {
+  struct Case {
+    const char* tool;
+    void (TForm1::*click)();
+    const char* module;  // as the error dialog names it
+    bool withE;          // the compiler gets "/E" after the base name
+  };
+  const Case cases[] = {
+      {"Ky_DOD16", &TForm1::KyBAS162Click, "by Compiler-Modul", true},
+      {"Ve_DIVI0", &TForm1::KyPAGE2Click, "by Page-Modul", false},
+      {"Za_ZUZ16", &TForm1::KyASS162Click, "by Assembler-Modul", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    kytest::fs::remove(prog / "calls.log");
+    TForm1& f = start();
+    (f.*c.click)();
+    std::vector<std::string> args{base()};
+    if (c.withE) args.push_back("/E");
+    EXPECT_EQ(calls(), std::vector<std::string>{call(c.tool, args)});
+    EXPECT_EQ(ui->dialogs, QStringList{"TNCError"});  // never quiet
+
+    writeFile(prog / (std::string(c.tool) + ".err"), "X (2): ERROR: bad\r\n");
+    QString label;
+    ui->onDialog = [&](QDialog& d) { label = d.findChild<QLabel*>("Label2")->text(); };
+    (f.*c.click)();
+    EXPECT_EQ(label, c.module);
+    kytest::fs::remove(prog / (std::string(c.tool) + ".err"));
+  }
+  // A step whose input is missing does not start its tool.
+  kytest::fs::remove(prog / "calls.log");
+  kytest::fs::remove(proj + "blink.src");
+  TForm1& f = start();
+  f.KyASS162Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".SRC"));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TavForm, DownloadNeedsAnObjectOrHexFileAndSimulatorStarts) {
+  TForm1& f = start();
+  f.Download1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(),
+            f.texts().missingFile(base() + ".OBJ") + " or " + base() + ".HEX");
+  writeFile(base() + ".hex", ":00000001FF\r\n");
+  f.Download1Click();
+  f.Simulator1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
+  auto log = calls();
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{call("Du_RAZ16", {base()}), call("Zu_DADU", {base()})}));
+  EXPECT_EQ(ui->errors.size(), 1);
+}
+
+TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
+  struct { const char* device; bool pager; } cases[] = {{"16F877A", true}, {"18F452", false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    kytest::fs::remove(prog / "calls.log");
+    writeFile(prog / "Ky_DOD16.out", std::string("DEVICE    ") + c.device + ",HS_OSC\r\n");
+    TForm1& f = start();
+    f.Compiler1Click();
+    auto log = calls();
+    ASSERT_EQ(log.size(), c.pager ? 3u : 2u);
+    EXPECT_EQ(log[1].rfind(c.pager ? "Ve_DIVI0" : "Za_ZUZ16", 0), 0u);
+    EXPECT_EQ(f.picType(), c.device);
+    form.reset();
+  }
+}
+
+TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
+  struct Case {
+    const char* tool;
+    const char* errLine;
+    int tab;
+    int line;
+    size_t steps;
+  };
+  const Case cases[] = {
+      {"Ky_DOD16", "BLINK.BAS (17): ERROR: '=' expected", 0, 16, 1},
+      {"Za_ZUZ16", "BLINK.SRC (5): ERROR: unknown mnemonic", 2, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    kytest::fs::remove(prog / "calls.log");
+    writeFile(prog / (std::string(c.tool) + ".err"),
+              std::string("Using x\r\n") + c.errLine + "\r\nend\r\n");
+    TForm1& f = start();
+    f.TabControl1Change(1);
+    f.Compiler1Click();
+    EXPECT_EQ(calls().size(), c.steps);
+    EXPECT_EQ(ui->dialogs, QStringList{"TCError"});
+    EXPECT_EQ(f.currentTab(), c.tab);
+    int line = -1, column = -1;
+    f.editor(c.tab)->getCursorPosition(&line, &column);
+    EXPECT_EQ(line, c.line);
+    EXPECT_TRUE(f.editor(c.tab)->hasSelectedText());
+    form.reset();
+    kytest::fs::remove(prog / (std::string(c.tool) + ".err"));
+  }
+}
+
+TEST_F(TavForm, JaLadenLoadsTheErrorFileIntoTabEight) {
+  writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (3): ERROR: label expected\r\n");
+  TForm1& f = start();
+  bool offered = false;
+  ui->onDialog = [&](QDialog& d) {
+    auto* laden = d.findChild<QPushButton*>("Laden");
+    offered = laden->isEnabled() && d.findChild<QPushButton*>("OK")->text() == "Nein, nicht laden";
+    laden->click();
+  };
+  f.Compiler1Click();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(f.tabFileName(7), base() + ".ERR");
+  EXPECT_EQ(f.editor(7)->text().toStdString(), "BLINK.BAS (3): ERROR: label expected\r\n");
+  EXPECT_EQ(f.findChild<QTabBar*>("TabControl1")->tabText(7), ".../blink.ERR");
+
+  // With tab 8 taken, the dialog only offers OK, which shows the new error file there.
+  writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (4): ERROR: other\r\n");
+  ui->onDialog = [&](QDialog& d) {
+    offered = d.findChild<QPushButton*>("Laden")->isEnabled();
+    EXPECT_EQ(d.findChild<QPushButton*>("OK")->text(), "OK");
+    d.findChild<QPushButton*>("OK")->click();
+  };
+  f.Compiler1Click();
+  EXPECT_FALSE(offered);
+  EXPECT_EQ(f.editor(7)->text().toStdString(), "BLINK.BAS (4): ERROR: other\r\n");
+}
+
+TEST_F(TavForm, ToolThatCannotBeStartedIsReported) {
+  writeFile(prog / "Ky_DOD16", "not a program");  // present but not executable
+  TForm1& f = start();
+  EXPECT_TRUE(act("Compiler1")->isEnabled());
+  f.Compiler1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().startFailed(ky::kStartNotExecutable));
+  EXPECT_EQ(ui->beeps, 1);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TavForm, ToolThatDiesIsReportedAndStopsTheBuild) {
+  kytest::writeScript(prog / "Ky_DOD16", "echo started >> \"$(dirname \"$0\")/calls.log\"\nkill -9 $$\n");
+  TForm1& f = start();
+  f.Compiler1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().message(kMsgToolBroken) + " Compiler-Modul");
+  EXPECT_EQ(calls(), std::vector<std::string>{"started"});  // no pager, no assembler
+}
+
+TEST_F(TavForm, MissingSourceIsReportedAndNothingRuns) {
+  TForm1& f = start();
+  kytest::fs::remove(proj + "blink.bas");  // gone behind the editor's back
+  f.TabControl1Change(1);
+  f.Compiler1Click();
+  ASSERT_EQ(ui->errors.size(), 2);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".bas"));
+  EXPECT_EQ(ui->errors[1].toStdString(), f.texts().startFailed(0));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TavForm, ToolsAreEnabledByTheFilesInTheProgramFolder) {
+  kytest::fs::remove(prog / "Ve_DIVI0");
+  kytest::fs::remove(prog / "Di_REZOR");
+  writeFile(prog / "Ky_DOD16.out", "DEVICE 16F84\r\n");
+  TForm1& f = start();
+  EXPECT_FALSE(act("KyPAGE2")->isEnabled());
+  EXPECT_FALSE(act("Debug1")->isEnabled());
+  EXPECT_TRUE(act("Simulator1")->isEnabled());
+  f.Compiler1Click();  // without the pager the build goes from compiler to assembler
+  auto log = calls();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], call("Za_ZUZ16", {base()}));
+}
+
+TEST_F(TavForm, ProgrammerStartsOnceAndIsClosedWithTheEditor) {
+  writeFile(prog / "Ky_RUR16.sleep", "");
+  writeFile(base() + ".OBJ", ":00000001FF\r\n");
+  TForm1& f = start();
+  f.Prommer1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+  EXPECT_EQ(calls()[0], call("Ky_RUR16", {base()}));
+  const pid_t pid = f.tools().pid(Tool::Programmer);
+  EXPECT_TRUE(f.tools().running(Tool::Programmer));
+
+  f.Prommer1Click();  // already running: no second programmer
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(calls().size(), 1u);
+  EXPECT_EQ(f.tools().pid(Tool::Programmer), pid);
+  EXPECT_TRUE(ui->errors.isEmpty());
+
+  f.close();
+  EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST_F(TavForm, ProgrammerWithoutObjectFileWarnsAndStillStarts) {
+  TForm1& f = start();
+  f.Prommer1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".OBJ"));
+  EXPECT_TRUE(waitFor([&] { return calls().size() == 1; }));
+}
+
+TEST_F(TavForm, DebuggerClosesTheProgrammerFirst) {
+  writeFile(prog / "Ky_RUR16.sleep", "");
+  writeFile(prog / "Di_REZOR.sleep", "");
+  TForm1& f = start();
+  f.Prommer1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
+  ASSERT_TRUE(f.tools().running(Tool::Programmer));
+  f.Debug1Click();
+  EXPECT_FALSE(f.tools().running(Tool::Programmer));
+  EXPECT_TRUE(f.tools().running(Tool::Debugger));
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
+  EXPECT_EQ(calls()[1], call("Di_REZOR", {base()}));
+}
+
+TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
+  kytest::writeScript(prog / "pk2cmd",
+                      "echo \"pk2 $*\"\n"
+                      "{ printf '%s|' \"$@\"; echo; } >> \"$(dirname \"$0\")/calls.log\"\n");
+  writeFile(base() + ".hex", ":00000001FF\r\n");
+  writeFile(proj + "blinkbas.INI", "[DEVICE]\r\nPICTYPE=16F628A\r\n");
+  TForm1& f = start();
+  // The Shift state comes from the last key event anywhere in the editor.
+  QKeyEvent shifted(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
+  QApplication::sendEvent(f.editor(0), &shifted);
+  f.PICkit21Click();
+  EXPECT_TRUE(act("PICkit21")->isChecked());
+  EXPECT_FALSE(act("KyPRG161")->isChecked());
+  ky::IniFile tav(prog / "tav.ini");
+  EXPECT_EQ(tav.readString("PROMMER", "PICKIT2"), "1");
+  EXPECT_EQ(tav.readString("PROMMER", "KY_RUR16"), "0");
+  EXPECT_EQ(tav.readString("AUTOCOMPLETE", "AUTOCOMPL"), "0");
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 1 && kytest::fs::exists(prog / "pk2rep.txt"); }));
+  EXPECT_EQ(calls()[0], "-PPIC16F628A|-F" + base() + ".hex|-M|-HK|");
+  ASSERT_TRUE(waitFor([&] { return !readFile(prog / "pk2rep.txt").empty(); }));
+  EXPECT_EQ(readFile(prog / "pk2rep.txt").substr(0, 16), "pk2 -PPIC16F628A");
+
+  // Started again, the editor keeps the choice; without Shift there is no report file, and the
+  // target commands go to pk2cmd as well.
+  kytest::fs::remove(prog / "pk2rep.txt");
+  TForm1& g = start();
+  EXPECT_TRUE(act("PICkit21")->isChecked());
+  QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(g.editor(0), &plain);
+  g.Prommer1Click();
+  g.PICkit2Targeton1Click();
+  g.PICkit2Targetoff1Click();
+  ASSERT_TRUE(waitFor([&] { return calls().size() == 4; }));
+  auto log = calls();
+  std::sort(log.begin() + 1, log.end());
+  EXPECT_EQ(log[1], "-PPIC16F628A|-F" + base() + ".hex|-M|-HK|");
+  EXPECT_EQ(log[2], "-PPIC16F628A|-T|-R|");
+  EXPECT_EQ(log[3], "-PPIC16F628A|-W|");
+  EXPECT_FALSE(kytest::fs::exists(prog / "pk2rep.txt"));
+}
+
+TEST_F(TavForm, PicTypeMissingStopsThePicKitStart) {
+  writeFile(base() + ".hex", ":00000001FF\r\n");
+  writeFile(proj + "blink.src", "; no device line yet\r\n");
+  TForm1& f = start();
+  f.PICkit2Targeton1Click();
+  ASSERT_EQ(ui->errors.size(), 1);
+  EXPECT_EQ(ui->errors[0], "PIC type not defined");
+  EXPECT_TRUE(calls().empty());
+  (void)f;
+}
+
+TEST_F(TavForm, LocalisationReplacesMenuCaptionsHintsAndMessages) {
+  writeFile(prog / "Ky_Tav_M.txt",
+            "{TMainMenu.Projekt1.2:&Save}{TMainMenu..1.0:&New file}{TSpeedButton.SpeedButton1.0:"
+            "Build}\r\n{TPopupMenu1..0:&Reload}{TMeldung..13:Close editor?}\r\n");
+  TForm1& f = start();
+  EXPECT_EQ(act("Speichern1")->text(), "&Save");
+  EXPECT_EQ(act("Neu2")->text(), "&New file");
+  EXPECT_EQ(act("Reload")->text(), "&Reload");
+  EXPECT_EQ(f.findChild<QWidget*>("SpeedButton1")->toolTip(), "Build");
+  EXPECT_EQ(f.texts().message(13), "Close editor?");
+}
+
+TEST_F(TavForm, NewProjectWithTheSameNameLeavesTheTabs) {
+  TForm1& f = start();
+  ui->onDialog = [](QDialog& d) { d.accept(); };  // the field holds the current name
+  f.Neu1Click();
+  EXPECT_EQ(f.tabFileName(1), proj + "lib.bas");
+  EXPECT_FALSE(f.editor(0)->text().isEmpty());
+
+  ui->onDialog = [](QDialog& d) {
+    d.findChild<QLineEdit*>("Edit1")->setText("motor.v1");
+    d.accept();
+  };
+  f.Neu1Click();
+  EXPECT_EQ(f.projectName(), "motor");
+  EXPECT_EQ(f.tabFileName(0), "motor.bas");
+  EXPECT_EQ(f.tabFileName(1), " ");
+  EXPECT_TRUE(f.editor(0)->text().isEmpty());
+}
+
+}  // namespace
+
+// The same build with the suite's own compiler, pager and assembler from the build's program
+// folder (linked into a temporary one, so that the editor's files stay out of the build).
+class RealChain : public TavForm {
+ public:
+  void SetUp() override {
+    const std::string built = ky::programFolder();
+    for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}) {
+      if (!ky::fileExists(built + tool)) GTEST_SKIP() << tool << " is not built";
+      kytest::fs::remove(prog / tool);
+      kytest::fs::create_symlink(built + tool, prog / tool);
+    }
+  }
+};
+
+TEST_F(RealChain, CompilerErrorPutsTheCaretOnItsLine) {
+  writeFile(proj + "bad.bas", "REM the third line is wrong\r\n\r\nFOO BAR 12\r\nREM end\r\n");
+  writeProject({proj + "bad.bas"}, "bad");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_EQ(ui->dialogs, QStringList{"TCError"});
+  EXPECT_EQ(f.errorLine(), 3);
+  int line = -1, column = -1;
+  f.editor(0)->getCursorPosition(&line, &column);
+  EXPECT_EQ(line, 2);
+  EXPECT_FALSE(kytest::fs::exists(proj + "bad.OBJ"));
+}
+
+TEST_F(RealChain, ProgramWithoutErrorsBecomesAnObjectFile) {
+  writeFile(proj + "ok.bas", "REM nothing to do\r\n");
+  writeProject({proj + "ok.bas"}, "ok");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_FALSE(ui->dialogs.contains("TCError")) << readFile(proj + "ok.ERR");
+  EXPECT_EQ(f.errorLine(), 0);
+  EXPECT_TRUE(ky::fileExists(proj + "ok.OBJ"));
+}

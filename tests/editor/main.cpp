@@ -1,0 +1,17 @@
+// The editor's tests need one QApplication for the forms (offscreen platform under CTest).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+using App = QApplication;
+#else
+using App = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  App app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/inifile.h"
+#include "common/textfile.h"
+#include "programmer/frontend/ops/remote.h"
+#include "programmer/frontend/ops/settings.h"
+
+using namespace ky;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempFolder {
+  fs::path dir;
+  TempFolder() {
+    dir = fs::temp_directory_path() / ("ky_frontend_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~TempFolder() { fs::remove_all(dir); }
+  std::string file(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST(Settings, FirstStartWithoutFileGivesTheDefaults) {
+  TempFolder t;
+  FrontendSettings s = readSettings(t.file(kSettingsFileName));
+  EXPECT_EQ(s.device, 43);
+  EXPECT_EQ(s.comPort, 1);
+  EXPECT_EQ(s.programDelay, 13);
+  EXPECT_EQ(s.programCount, 8);
+  EXPECT_EQ(s.fileName, "?");
+  EXPECT_EQ(s.formatMemory, 1);
+
+  ASSERT_TRUE(writeSettings(t.file(kSettingsFileName), s));
+  IniFile ini(t.file(kSettingsFileName));
+  const std::pair<const char*, const char*> keys[] = {
+      {"CONNECTION", "COM"}, {"DEVICE", "PIC"}, {"FILENAME", "NAME"}, {"FILEFORMAT", "FORMAT"},
+      {"PROGVELOCITY", "PROGVELOC"}, {"PROGDELAY", "PRGDLY"}, {"PROGCOUNT", "PRGCNT"}};
+  for (auto [section, key] : keys) EXPECT_TRUE(ini.hasKey(section, key)) << section << "/" << key;
+  EXPECT_EQ(ini.readString("FILEFORMAT", "FORMAT"), "0");
+}
+
+TEST(Settings, ValuesSurviveARoundTrip) {
+  TempFolder t;
+  FrontendSettings s;
+  s.comPort = 3;
+  s.device = -1;  // no device: the next start takes the 16F84
+  s.fileName = "/tmp/x/blink.OBJ";
+  s.formatMemory = formatMemoryOf(s.fileName);
+  s.speedMode = 2;
+  s.programDelay = 6;
+  s.programCount = 6;
+  ASSERT_TRUE(writeSettings(t.file(kSettingsFileName), s));
+  FrontendSettings back = readSettings(t.file(kSettingsFileName));
+  EXPECT_EQ(back.comPort, 3);
+  EXPECT_EQ(back.device, 34);
+  EXPECT_EQ(back.fileName, "/tmp/x/blink.OBJ");
+  EXPECT_EQ(back.formatMemory, 2);
+  EXPECT_EQ(back.speedMode, 2);
+  EXPECT_EQ(back.programDelay, 6);
+  // An unchanged memory is written back as it was read, run after run.
+  ASSERT_TRUE(writeSettings(t.file(kSettingsFileName), back));
+  EXPECT_EQ(IniFile(t.file(kSettingsFileName)).readString("FILEFORMAT", "FORMAT"), "1");
+}
+
+TEST(Settings, OpenDialogFilterAndFileNames) {
+  EXPECT_EQ(openDialogFilter(2), "Obj|*.Obj|Hex|*.Hex|all|*.*");
+  EXPECT_EQ(openDialogFilter(1), "Hex|*.Hex|Obj|*.Obj|all|*.*");
+  EXPECT_EQ(formatMemoryOf("blink.obj"), 2);
+  EXPECT_EQ(formatMemoryOf("blink.hex"), 1);
+  EXPECT_EQ(commandLineFileName("blink"), "blink.OBJ");
+  EXPECT_EQ(commandLineFileName("/home/a.b/blink"), "/home/a.b/blink.OBJ");
+  EXPECT_EQ(commandLineFileName("blink.hex"), "blink.hex");
+}
+
+TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
+  auto lines = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16.txt");
+  ASSERT_TRUE(lines.has_value());
+  const int used[] = {1,  2,  3,  4,  5,  6,  7,  15, 20, 28, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+                      50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
+                      71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 101, 109, 111, 117,
+                      121, 123, 151, 153, 168, 177, 181, 182, 184};
+  for (int line : used) {
+    ASSERT_GE(static_cast<int>(lines->size()), line);
+    EXPECT_FALSE((*lines)[line - 1].empty()) << "line " << line;
+  }
+  EXPECT_EQ((*lines)[69], "Programmcode");
+  EXPECT_EQ((*lines)[70], "Daten");
+  EXPECT_EQ((*lines)[174], "&Konfigurationswort");
+}
+
+TEST(Remote, CommandsParse) {
+  EXPECT_EQ(splitRemoteList("ERASE, progcode,,QUIT"), (std::vector<std::string>{"ERASE", "PROGCODE", "QUIT"}));
+  struct Case { const char* text; RemoteAction action; int address; };
+  const Case cases[] = {
+      {"ERASE", RemoteAction::Erase, 0},       {"progdata", RemoteAction::ProgData, 0},
+      {"SERIAL 16", RemoteAction::Serial, 16}, {"SERIAL16", RemoteAction::Serial, 16},
+      {"SERIAL", RemoteAction::Unknown, 0},    {"SERIAL 300", RemoteAction::Unknown, 0},
+      {"FORMAT", RemoteAction::Unknown, 0},    {"QUIT", RemoteAction::Quit, 0},
+  };
+  for (const Case& c : cases) {
+    RemoteCommand cmd = parseRemoteCommand(c.text);
+    EXPECT_EQ(cmd.action, c.action) << c.text;
+    EXPECT_EQ(cmd.address, c.address) << c.text;
+  }
+}
+
+}  // namespace
