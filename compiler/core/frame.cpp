@@ -52,7 +52,7 @@ void writeDeviceEquates(CompilerState& s) {
     s.ErrorCode = 58;
     return;
   }
-  auto section = DeviceSection(*lines, s.Device.DeviceName);
+  auto section = DeviceSection(*lines, s.DeviceName);
   if (!section || (s.OldVar && section->empty())) {
     s.ErrorCode = 51;
     return;
@@ -60,7 +60,7 @@ void writeDeviceEquates(CompilerState& s) {
   for (const std::string& l : *section) {
     int n = configByteIndex(l);
     if (n >= 0) {
-      line(s, padded("CONF" + std::to_string(n), 10) + "EQU       0" + HexByteText(s.ConfigBytes[n]) + "H");
+      line(s, padded("CONF" + std::to_string(n), 10) + "EQU       0" + HexByteText(s.Config.ConfigBytes[n]) + "H");
       continue;
     }
     if (startsWith(l, "ARITH32 ")) s.Arith32Defined = true;
@@ -77,7 +77,7 @@ void writeUserEquates(CompilerState& s) {
 
 bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> prefixes) {
   for (const char* p : prefixes)
-    if (startsWith(s.Device.DeviceName, p)) return true;
+    if (startsWith(s.DeviceName, p)) return true;
   return false;
 }
 
@@ -90,7 +90,7 @@ void writeColdStart(CompilerState& s) {
       line(s, I("nop"));
     }
   } else if (s.Device.HasOscCal && namePrefixedBy(s, {"12C6", "12F6", "12E6", "16C", "16F"})) {
-    line(s, s.InternalRcOsc ? L("$_COLD", "call", std::to_string(s.Device.RomSize - 1))
+    line(s, s.Config.InternalRcOsc ? L("$_COLD", "call", std::to_string(s.Device.RomSize - 1))
                             : L("$_COLD", "movlw", "80h"));
     line(s, I("bsf", "status,5"));
     line(s, I("movwf", "osccal_"));
@@ -156,7 +156,7 @@ void writeDeferredLines(CompilerState& s) {
 }
 
 void writeOptionRegister(CompilerState& s) {
-  std::string option = std::to_string(s.OptionValue);
+  std::string option = std::to_string(s.Config.OptionValue);
   if (IsEighteenSeries(s)) {
     for (const char* bit : {"rcon,7", "intcon2,7", "intcon2,6"}) line(s, I("bcf", bit));
     line(s, I("movlw", option));
@@ -171,38 +171,38 @@ void writeOptionRegister(CompilerState& s) {
   }
   line(s, I("bsf", "status,5"));
   line(s, I("movwf", "1"));
-  if (!s.AdConfigured) line(s, I("bcf", "status,5"));  // bank 1 stays for the A/D set-up
+  if (!s.Config.AdConfigured) line(s, I("bcf", "status,5"));  // bank 1 stays for the A/D set-up
 }
 
 void writeAdSetup(CompilerState& s) {
-  if (!s.AdConfigured) return;
+  if (!s.Config.AdConfigured) return;
   int ansel = s.Device.AnselReg;
   if (ansel < 0) {
-    line(s, I("movlw", std::to_string(s.AdValue)));
+    line(s, I("movlw", std::to_string(s.Config.AdValue)));
     line(s, I("movwf", "ADCON1"));
     if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
   } else if (ansel < 0x100) {
-    line(s, I("movlw", std::to_string(s.AnselValue)));
+    line(s, I("movlw", std::to_string(s.Config.AnselValue)));
     line(s, I("movwf", "ANSEL"));
     if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
   } else {
     if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
     line(s, I("bsf", "status,6"));
-    line(s, I("movlw", std::to_string(s.AnselValue)));
+    line(s, I("movlw", std::to_string(s.Config.AnselValue)));
     line(s, I("movwf", "ANSEL"));
     line(s, I("bcf", "status,6"));
   }
-  if (!s.AdNotStarted) line(s, I("bsf", "ADCON0,0"));
+  if (!s.Config.AdNotStarted) line(s, I("bsf", "ADCON0,0"));
 }
 
 void writeComparatorAndReference(CompilerState& s) {
-  if (s.CmconUsed) {
-    line(s, I("movlw", std::to_string(s.CmconValue)));
+  if (s.Config.CmconUsed) {
+    line(s, I("movlw", std::to_string(s.Config.CmconValue)));
     line(s, I("movwf", namePrefixedBy(s, {"10F20"}) ? "CMCON0" : "CMCON"));
   }
-  if (s.VrconUsed) {
+  if (s.Config.VrconUsed) {
     line(s, I("bsf", "status,5"));
-    line(s, I("movlw", std::to_string(s.VrconValue)));
+    line(s, I("movlw", std::to_string(s.Config.VrconValue)));
     line(s, I("movwf", "VRCON"));
     line(s, I("bcf", "status,5"));
   }
@@ -289,7 +289,7 @@ void EnsureFrame(CompilerState& s) {
   s.FrameBusy = true;
   s.FrameWritten = true;
   line(s, "          " + s.DeviceLine);
-  for (const std::string& c : s.ConfigLines)
+  for (const std::string& c : s.Config.ConfigLines)
     if (!c.empty()) line(s, "          " + c);
   line(s, "");
   writeDeviceEquates(s);
@@ -312,7 +312,7 @@ void WriteProgramEnd(CompilerState& s) {
     if (RoutineWriter w = FindRoutineWriter(Routine::DataReader)) w(s);
     else s.ErrorCode = 17;
   }
-  if (s.InternalRcOsc && s.CalibrationWord) {
+  if (s.Config.InternalRcOsc && s.Config.CalibrationWord) {
     char org[16];
     std::snprintf(org, sizeof org, "%04XH", (s.Device.RomSize - 1) & 0xFFFF);
     line(s, I("ORG", org));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/core/device.h"
+#include "compiler/statements/device_select.h"
 #include "compiler/core/output.h"
 #include "compiler/core/status.h"
 #include "compiler/runtime/requests.h"
@@ -80,7 +81,8 @@ struct CompilerState {
   std::string ProgramDir;
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
-  DeviceRecord Device;  // Device.DeviceName is the selected device
+  std::string DeviceName = "16C84";
+  DeviceRecord Device;  // the device model of DeviceName
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
   std::string DateText, TimeText;
 
@@ -114,26 +116,8 @@ struct CompilerState {
   bool I2C4x = false;           // $I2C4X
 
   // device selection and configuration word (DEFINE DEVICE, CONFIG, CONFn)
-  std::array<int, 14> ConfigBytes{};  // CONF0..CONF13, FFh after the reset
-  std::vector<std::string> ConfigLines;
-  bool LowVoltageProg = false;
-  bool WakeOnChange = false, PullUpsGp = false, PullUpsRb = false;
-  bool Timer0Internal = false;
-  bool PrescalerToWdt = true;
-  int PrescalerValue = 7;
-  bool Timer0FallingEdge = false;
-  int OptionValue = 0xFF;
-  bool InternalRcOsc = false;
-  bool CalibrationWord = true;     // cleared by $NCALDEF
-  int CalibrationValue = 128;      // CALVAL
-  bool AdConfigured = false;
-  int AdValue = -1, AnselValue = -1, AnselhValue = -1;
-  bool AdRightJustified = true;
-  bool AdNotStarted = false;
-  bool CmconUsed = false;
-  int CmconValue = 0;
-  bool VrconUsed = false;
-  int VrconValue = 0;
+  DeviceConfig Config;
+  int CalibrationValue = 128;  // CALVAL
 
   // DEFINE state
   bool Arith32Defined = false;

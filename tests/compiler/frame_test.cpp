@@ -31,13 +31,13 @@ class FrameTest : public ::testing::Test {
     CompilerState s;
     s.Pass = 2;
     s.ProgramDir = m_dir.path().string() + "/";
-    s.Device.DeviceName = device;
+    s.DeviceName = device;
     s.Device.HasOscCal = oscCal;
     s.Device.RomSize = 1024;
     s.Device.PageSize = 512;
     s.Device.Ports = {"RA5", "RB8", "", "", ""};
-    s.ConfigBytes.fill(0xFF);
-    s.ConfigBytes[0] = 0x3F;
+    s.Config.ConfigBytes.fill(0xFF);
+    s.Config.ConfigBytes[0] = 0x3F;
     s.Out.open("unused");
     return s;
   }
@@ -46,7 +46,7 @@ class FrameTest : public ::testing::Test {
 
 TEST_F(FrameTest, FourteenBitHeadWithoutOscCal) {
   CompilerState s = frameState("16F84", false);
-  s.ConfigLines = {"CONFIG    WDT_OFF"};
+  s.Config.ConfigLines = {"CONFIG    WDT_OFF"};
   s.Symbols = {{"STATUS", "X0~3", 0, 0, 0}, {"COUNT", "B1~32", 0, 0, 0}, {"LED", "B0~6,3", 6, 'B', 0},
                {"MAXV", "1000", 1000, 'C', 0}};
   s.FirstUserSymbol = 2;
@@ -93,7 +93,7 @@ TEST_F(FrameTest, TwelveBitHeadWithOscCal) {
 
 TEST_F(FrameTest, FourteenBitOscCalWithInternalRc) {
   CompilerState s = frameState("16F628", true);
-  s.InternalRcOsc = true;
+  s.Config.InternalRcOsc = true;
   EnsureFrame(s);
   EXPECT_TRUE(contains(s.Out.lines(), "$_COLD    call      1023"));
   WriteProgramEnd(s);
@@ -103,8 +103,8 @@ TEST_F(FrameTest, FourteenBitOscCalWithInternalRc) {
                                    "          END"};
   EXPECT_EQ(end, want);
   CompilerState n = frameState("16F628", true);
-  n.InternalRcOsc = true;
-  n.CalibrationWord = false;  // $NCALDEF
+  n.Config.InternalRcOsc = true;
+  n.Config.CalibrationWord = false;  // $NCALDEF
   WriteProgramEnd(n);
   EXPECT_EQ(n.Out.lines().size(), 2u);
 }
@@ -131,7 +131,7 @@ TEST_F(FrameTest, StartupOptions) {
 
 TEST_F(FrameTest, MissingSymbolFileOrSection) {
   CompilerState s = frameState("16F84", false);
-  s.Device.DeviceName = "16F877";
+  s.DeviceName = "16F877";
   EnsureFrame(s);
   EXPECT_EQ(s.ErrorCode, 51);
   CompilerState t = frameState("16F84", false);
@@ -179,7 +179,7 @@ struct RoutineTexts {
 TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
   RoutineTexts texts;
   CompilerState s;
-  s.Device.DeviceName = "16F84";
+  s.DeviceName = "16F84";
   s.Out.open("unused");
   s.Runtime.request(Routine::And);
   s.Runtime.request(Routine::And);
@@ -195,7 +195,7 @@ TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
 TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
   RoutineTexts texts;
   CompilerState s;
-  s.Device.DeviceName = "12F508";
+  s.DeviceName = "12F508";
   s.Out.open("unused");
   s.Runtime.request(Routine::SerialIn);
   WriteRuntimeLibrary(s);
@@ -223,7 +223,7 @@ TEST(RuntimeLibrary, WatchdogDecidesTheWaitLoopInstruction) {
 
 TEST(RuntimeLibrary, RequestedRoutineWithoutTextStopsTheCompilation) {
   CompilerState s;
-  s.Device.DeviceName = "16F84";
+  s.DeviceName = "16F84";
   s.Out.open("unused");
   RoutineWriter saved = RegisterRoutineWriter(Routine::Random, nullptr);
   s.Runtime.request(Routine::Random);
