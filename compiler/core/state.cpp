@@ -19,6 +19,7 @@ void ResetCompilerState(CompilerState& s) {
   ResetDeviceRecord(s.Device);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
+  s.SymbolsBeforeDevice = -1;
   s.LabelTable.clear();
   s.DataItemCount = 0;
   s.TokenCount = 0;
