@@ -155,6 +155,20 @@ void writeWakeUp(CompilerState& s) {
   line(s, I("movwf", "pc"));
 }
 
+// The DTMF and keypad tables stand in the frame, before the runtime block that reads them.
+void writeTables(CompilerState& s) {
+  if (IsEighteenSeries(s)) return;
+  struct Table { Routine request, table; int words; };
+  const Table tables[] = {{Routine::Dtmf, Routine::DtmfTable, 28},
+                          {Routine::Inkey, Routine::KeyTable, s.Runtime.KeyCount + 1}};
+  for (const Table& t : tables) {
+    if (!s.Runtime.has(t.request)) continue;
+    AddProgramWords(s, t.words);
+    if (RoutineWriter w = FindRoutineWriter(t.table)) w(s);
+    else s.ErrorCode = 17;
+  }
+}
+
 void writeDeferredLines(CompilerState& s) {
   for (const DeferredLine& d : s.DeferredLines) {
     if (d.mnemonic.empty()) line(s, d.line);
@@ -328,6 +342,7 @@ void EnsureFrame(CompilerState& s) {
   writeInterruptEntry(s);
   writeWakeUp(s);
   s.ProgramWords = 17;
+  writeTables(s);
   writeDeferredLines(s);
   if (!s.StartupWritten) writeStartup(s);
   s.FrameBusy = false;

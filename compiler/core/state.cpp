@@ -89,6 +89,7 @@ void ResetLineState(CompilerState& s) {
   s.Width16 = false;
   s.Width32 = false;
   s.SingleStepArmed = false;
+  s.IfGotoTarget.clear();
 }
 
 }  // namespace ky::compiler

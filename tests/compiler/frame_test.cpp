@@ -173,6 +173,22 @@ TEST_F(FrameTest, DeferredLinesAreBoundedAndWrittenInOrder) {
   EXPECT_EQ(*(first + 150), ";******* runtime subroutines *******");
 }
 
+void writeKeyTable(CompilerState& s) { WriteSrcLine(s, "$$KEYTAB  table"); }
+
+TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
+  RoutineWriter saved = RegisterRoutineWriter(Routine::KeyTable, writeKeyTable);
+  RoutineWriter savedInkey = RegisterRoutineWriter(Routine::Inkey, writeKeyTable);
+  CompilerState s = frameState("16F84", false);
+  s.Runtime.request(Routine::Inkey);
+  EnsureFrame(s);
+  const auto& out = s.Out.lines();
+  auto table = std::find(out.begin(), out.end(), "$$KEYTAB  table");
+  auto block = std::find(out.begin(), out.end(), ";******* runtime subroutines *******");
+  EXPECT_LT(table, block);
+  RegisterRoutineWriter(Routine::KeyTable, saved);
+  RegisterRoutineWriter(Routine::Inkey, savedInkey);
+}
+
 // --- runtime library ---------------------------------------------------------------------
 
 void writeAnd(CompilerState& s) { WriteSrcLine(s, "$$AND     body"); }
