@@ -86,7 +86,11 @@ bool processRunning(pid_t pid) {
 void terminateProcess(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  // A tool that ignores the request must not hang its caller.
+  if (!waitProcess(pid, {}, kTerminateGrace)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
 }
 
 }  // namespace ky

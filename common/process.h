@@ -34,7 +34,10 @@ std::optional<int> waitProcess(pid_t pid, const std::function<void()>& pump = {}
 // True while the process runs (and has not been reaped).
 bool processRunning(pid_t pid);
 
-// Asks a process this program started to end (SIGTERM), then reaps it.
+constexpr std::chrono::milliseconds kTerminateGrace{2000};
+
+// Asks a process this program started to end (SIGTERM), then reaps it; one that is still there
+// after kTerminateGrace is killed.
 void terminateProcess(pid_t pid);
 
 }  // namespace ky

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/errorfile.h"
 #include "common/inifile.h"
@@ -131,6 +132,16 @@ TEST(Process, WaitIsBoundedAndTerminateEndsTheChild) {
   EXPECT_TRUE(ky::processRunning(s.pid));
   ky::terminateProcess(s.pid);
   EXPECT_FALSE(ky::processRunning(s.pid));
+}
+
+TEST(Process, TerminateKillsAToolThatIgnoresTheRequest) {
+  auto s = ky::startProcess("/bin/sh", {"-c", "trap '' TERM; sleep 30"});
+  ASSERT_TRUE(s.ok());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the trap be set
+  auto t0 = std::chrono::steady_clock::now();
+  ky::terminateProcess(s.pid);
+  EXPECT_FALSE(ky::processRunning(s.pid));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
 }  // namespace
