@@ -50,7 +50,6 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectLinesWritten = false;
   s.ObjectFileMode = false;
   s.OldVar = false;
-  ResetDeviceConfig(s.Config);
   s.CalibrationValue = 128;
   s.Arith32Defined = false;
   s.StackDefined = false;

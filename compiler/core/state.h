@@ -115,8 +115,6 @@ struct CompilerState {
   bool OldVar = false;              // $OLDVAR
   bool I2C4x = false;           // $I2C4X
 
-  // device selection and configuration word (DEFINE DEVICE, CONFIG, CONFn)
-  DeviceConfig Config;
   int CalibrationValue = 128;  // CALVAL
 
   // DEFINE state
