@@ -1,5 +1,5 @@
 ' blink.bas: an LED on RB.0 blinks once a second
-DEFINE DEVICE 16F84A
+DEFINE DEVICE 16F84
 XTAL 4
 
 LOOP: HIGH RB.0

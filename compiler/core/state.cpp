@@ -20,6 +20,7 @@ void ResetCompilerState(CompilerState& s) {
   ResetDeviceConfig(s.Config);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
+  s.SymbolsBeforeDevice = -1;
   s.LabelTable.clear();
   s.DataItemCount = 0;
   s.TokenCount = 0;
@@ -49,23 +50,7 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectLinesWritten = false;
   s.ObjectFileMode = false;
   s.OldVar = false;
-  s.ConfigBytes.fill(0xFF);
-  s.ConfigLines.clear();
-  s.LowVoltageProg = s.WakeOnChange = s.PullUpsGp = s.PullUpsRb = false;
-  s.Timer0Internal = false;
-  s.PrescalerToWdt = true;
-  s.PrescalerValue = 7;
-  s.Timer0FallingEdge = false;
-  s.OptionValue = 0xFF;
-  s.InternalRcOsc = false;
-  s.CalibrationWord = true;
   s.CalibrationValue = 128;
-  s.AdConfigured = false;
-  s.AdValue = s.AnselValue = s.AnselhValue = -1;
-  s.AdRightJustified = true;
-  s.AdNotStarted = false;
-  s.CmconUsed = s.VrconUsed = false;
-  s.CmconValue = s.VrconValue = 0;
   s.Arith32Defined = false;
   s.StackDefined = false;
   s.StackArea.clear();
@@ -76,8 +61,11 @@ void ResetCompilerState(CompilerState& s) {
   s.I2C4x = false;
   s.ForCount = 0;
   s.NextCount = 0;
+  s.Runtime = RuntimeRequests{};
   s.ProgramWords = 0;
   s.FrameWritten = false;
+  s.StartupWritten = false;
+  s.DeferredLines.clear();
   s.FrameBusy = false;
 }
 
@@ -101,6 +89,7 @@ void ResetLineState(CompilerState& s) {
   s.Width16 = false;
   s.Width32 = false;
   s.SingleStepArmed = false;
+  s.IfGotoTarget.clear();
 }
 
 }  // namespace ky::compiler

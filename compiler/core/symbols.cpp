@@ -74,19 +74,17 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
 
 }  // namespace
 
-void LoadDeviceSymbols(CompilerState& s) {
+int LoadDeviceSymbols(CompilerState& s) {
   auto lines = readLines(DeviceSymbolFile(s));
-  if (!lines) {
-    s.ErrorCode = 58;
-    return;
-  }
+  if (!lines) return s.ErrorCode = 58;
   auto section = DeviceSection(*lines, s.Device.DeviceName);
-  if (!section) {
-    s.ErrorCode = 51;
-  } else {
+  if (s.SymbolsBeforeDevice < 0) s.SymbolsBeforeDevice = static_cast<int>(s.Symbols.size());
+  int error = 0;
+  if (!section) error = s.ErrorCode = 51;
+  else
     for (const std::string& line : *section) addPredefinedSymbol(s, line);
-  }
   if (s.FirstUserSymbol == 0) s.FirstUserSymbol = static_cast<int>(s.Symbols.size()) + 1;
+  return error;
 }
 
 }  // namespace ky::compiler
