@@ -11,6 +11,10 @@ void RegisterStatementFamilies() {
   registered = true;
   RegisterCoreStatements();
   RegisterDefineStatement();
+  RegisterAssignStatements();
+  RegisterConditionStatements();
+  RegisterLoopStatements();
+  RegisterArithmeticRoutines();
 }
 
 }  // namespace ky::compiler
