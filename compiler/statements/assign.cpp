@@ -58,7 +58,7 @@ void assignVariable(CompilerState& s, const std::string& dest, const std::string
   int destBytes = bytesOf(dest);
   int copied = std::min(destBytes, bytesOf(src));
   for (int k = 0; k < copied; ++k) {
-    EmitOperand(s, "movf", ByteOf(src, k), "w");
+    EmitOperand(s, "movf", ByteOf(src, k), "W");
     EmitOperand(s, "movwf", ByteOf(dest, k));
   }
   for (int k = copied; k < destBytes; ++k) EmitOperand(s, "clrf", ByteOf(dest, k));
@@ -102,7 +102,7 @@ void assignValueList(CompilerState& s) {
 
 void storeResult(CompilerState& s, const std::string& dest) {
   for (int k = 0; k < bytesOf(dest); ++k) {
-    EmitRegister(s, "movf", RegisterByte("ERG", k), "w");
+    EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
     EmitOperand(s, "movwf", ByteOf(dest, k));
   }
 }
@@ -203,7 +203,7 @@ void GenErr(CompilerState& s, const std::string& operands) {
     EmitInstruction(s, "movlw", t);
     EmitRegister(s, "movwf", "ERR_");
   } else if (IsRamOperand(t)) {
-    EmitRegister(s, "movf", "ERR_", "w");
+    EmitRegister(s, "movf", "ERR_", "W");
     EmitOperand(s, "movwf", t);
     if (KindOf(t) == OperandKind::Word) EmitOperand(s, "clrf", ByteOf(t, 1));
   } else {

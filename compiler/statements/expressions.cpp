@@ -177,7 +177,7 @@ void emitCarryCheck(CompilerState& s, bool subtraction) {
 
 void copyRegisters(CompilerState& s, const std::string& from, const std::string& to, int bytes) {
   for (int k = 0; k < bytes; ++k) {
-    EmitRegister(s, "movf", RegisterByte(from, k), "w");
+    EmitRegister(s, "movf", RegisterByte(from, k), "W");
     EmitRegister(s, "movwf", RegisterByte(to, k));
   }
 }
@@ -186,7 +186,7 @@ void emitOperation(CompilerState& s, const OperatorRow& row, const std::string& 
   if (!s.Width16 && !s.Width32 && row.byteOp) {
     // a zero constant was stored with clrf and never passed through W
     std::optional<uint32_t> v = ConstantValue(right);
-    if (v && (*v & 0xFF) == 0) EmitRegister(s, "movf", "ARG1", "w");
+    if (v && (*v & 0xFF) == 0) EmitRegister(s, "movf", "ARG1", "W");
     EmitRegister(s, row.byteOp, "ERG");
     if (row.token[0] == '+' || row.token[0] == '-') emitCarryCheck(s, row.token[0] == '-');
     return;
@@ -389,7 +389,7 @@ void LoadW(CompilerState& s, const std::string& token) {
     }
     EmitInstruction(s, "movlw", token);
   } else if (IsByteOperand(token)) {
-    EmitOperand(s, "movf", token, "w");
+    EmitOperand(s, "movf", token, "W");
   } else {
     s.ErrorCode = 16;
   }
@@ -422,7 +422,7 @@ void LoadOperand(CompilerState& s, const std::string& token, const std::string& 
   if (kind == OperandKind::Word) s.Width16 = true;
   if (kind == OperandKind::DWord) s.Width32 = true;
   for (int k = 0; k < bytes; ++k) {
-    EmitOperand(s, "movf", ByteOf(token, k), "w");
+    EmitOperand(s, "movf", ByteOf(token, k), "W");
     EmitRegister(s, "movwf", RegisterByte(reg, k));
   }
   firstCleared = bytes;
@@ -508,7 +508,7 @@ void midRangeElement(CompilerState& s, int k, const std::string& base, const std
     EmitPlain(s, "bsf", "status,7");
     s.IrpSet = true;
   }
-  EmitOperand(s, "movf", index, "w");
+  EmitOperand(s, "movf", index, "W");
   EmitPlain(s, "movwf", "fsr");
   EmitInstruction(s, "movlw", std::to_string(address));
   EmitPlain(s, "addwf", "fsr");
@@ -524,7 +524,7 @@ void spanningIndex(CompilerState& s, const std::string& index) {
   EmitRegister(s, "addwf", "ARG1");
   EmitInstruction(s, "movlw", "0E0H");
   EmitRegister(s, "andwf", "ARG1");
-  EmitOperand(s, "movf", index, "w");
+  EmitOperand(s, "movf", index, "W");
   EmitInstruction(s, "andlw", "0FH");
   EmitRegister(s, "iorwf", "ARG1", "w");
   EmitInstruction(s, "andlw", "6FH");
@@ -552,7 +552,7 @@ void twelveBitElement(CompilerState& s, int k, const std::string& base, const st
   if (bank == 4) {
     spanningIndex(s, index);
   } else {
-    EmitOperand(s, "movf", index, "w");
+    EmitOperand(s, "movf", index, "W");
     EmitInstruction(s, "andlw", "0FH");
     EmitInstruction(s, "iorlw", "10H");
     EmitPlain(s, "movwf", "fsr");

@@ -46,6 +46,8 @@ void TakeStatementTokens(CompilerState& s, const std::string& keyword, const std
 // operands, bit variables two tokens, "$"/"%" literals decimals; errors 11, 17, 19, 20, 46.
 void ResolveStatementNames(CompilerState& s);
 
+// Loads into W are written "movf x,W": the peephole pass drops a lower-case "movf ..,w" after a
+// "movwf" whose operand shares the load's last operand character (movwf 13 / movf ERG+1,w).
 // Instructions on runtime registers (ARG0, ERG, ERR_ ...): written as named, no bank selection.
 void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::string& reg,
                   const std::string& extra = {});
