@@ -157,7 +157,9 @@ void GenLet(CompilerState& s, const std::string& operands) {
 
 void GenAssignmentWithoutLet(CompilerState& s, const std::string&) { GenerateAssignment(s); }
 
-void incDecWord(CompilerState& s, const std::string& v, bool inc, int bytes) {
+}  // namespace
+
+void EmitStep(CompilerState& s, const std::string& v, bool inc, int bytes) {
   std::string label = "$_IDC" + std::to_string(s.IdcLabelCount++);
   bool banked = v.size() > 1 && v[1] != '0';
   EmitOperand(s, inc ? "incf" : "decf", v);
@@ -165,7 +167,7 @@ void incDecWord(CompilerState& s, const std::string& v, bool inc, int bytes) {
     if (!inc) EmitOperand(s, "incf", ByteOf(v, k - 1), "w");  // zero exactly after a wrap to FFh
     if (banked || (!inc && bytes == 4)) {
       // a skip cannot jump over the bank selection the emitter puts around a banked operand
-      EmitInstruction(s, "jnz", label);
+      EmitJump(s, "jnz", label);
     } else {
       EmitPlain(s, "btfsc", "status,2");
     }
@@ -173,6 +175,8 @@ void incDecWord(CompilerState& s, const std::string& v, bool inc, int bytes) {
   }
   if (bytes > 1 && (banked || (!inc && bytes == 4))) EmitLabel(s, label);
 }
+
+namespace {
 
 void genIncDec(CompilerState& s, const std::string& keyword, const std::string& operands) {
   TakeStatementTokens(s, keyword, operands);
@@ -183,7 +187,7 @@ void genIncDec(CompilerState& s, const std::string& keyword, const std::string& 
     s.ErrorCode = 17;
     return;
   }
-  incDecWord(s, v, keyword == "INC", bytesOf(v));
+  EmitStep(s, v, keyword == "INC", bytesOf(v));
 }
 
 void GenInc(CompilerState& s, const std::string& operands) { genIncDec(s, "INC", operands); }

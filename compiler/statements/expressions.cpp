@@ -357,8 +357,18 @@ void TakeStatementTokens(CompilerState& s, const std::string& keyword, const std
   if (s.ErrorCode == 0) ResolveNames(s);
 }
 
+// An undefined name does not stop the resolution: IF holds that error back until its THEN and
+// ELSE statements are generated, and they need their names resolved.
 void ResolveStatementNames(CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount && s.ErrorCode == 0; ++k) resolveToken(s, k);
+  bool undefined = false;
+  for (int k = 1; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
+    resolveToken(s, k);
+    if (s.ErrorCode == 20) {
+      undefined = true;
+      s.ErrorCode = 0;
+    }
+  }
+  if (undefined && s.ErrorCode == 0) s.ErrorCode = 20;
 }
 
 void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::string& reg,
@@ -465,6 +475,11 @@ void EvaluateExpression(CompilerState& s, int start) {
     DeleteToken(s, start - 1);
     first = false;
   }
+}
+
+void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands) {
+  EmitInstruction(s, mnemonic, operands);
+  AddProgramWords(s, 1);  // the assembler expands it to a skip and a goto (or call)
 }
 
 void CallRoutine(CompilerState& s, const std::string& label) {

@@ -75,6 +75,9 @@ void ArrayElement(CompilerState& s, int k);
 // What ends a statement that used an array element: IRP cleared again.
 void FinishArrayAccess(CompilerState& s);
 
+// A two-word pseudo-instruction: jz, jnz, jc, jnc, jb, jnb, cc ("jb" operands "RB,3,$_EL1").
+void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands);
+
 // The registry key of a runtime routine is recorded through this, so a statement never calls a
 // routine that the library will not write.
 void CallRoutine(CompilerState& s, const std::string& label);
