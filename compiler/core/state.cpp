@@ -22,6 +22,7 @@ void ResetFlowCounters(CompilerState& s) {
 
 void ResetCompilerState(CompilerState& s) {
   ResetDeviceRecord(s.Device);
+  ResetDeviceConfig(s.Config);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
   s.LabelTable.clear();
