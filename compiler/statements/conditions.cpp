@@ -109,22 +109,30 @@ const JumpRow* jumpRow(const std::string& op) {
   return nullptr;
 }
 
+// Neither side a word or double word, a single operand on the right: one subtraction in W.
 bool isInlineByteComparison(const CompilerState& s) {
+  auto byteSide = [](const std::string& t) { return IsByteOperand(t) || IsConstant(t); };
   return s.TokenCount >= 4 && IsComparison(s.Tokens[2]) && s.Tokens[4] == "THEN" &&
-         !IsTwelveBitCore(s) && OperandBits(s.Tokens[1]) <= 8 && OperandBits(s.Tokens[3]) <= 8 &&
-         (IsByteOperand(s.Tokens[1]) || IsConstant(s.Tokens[1])) &&
-         (IsByteOperand(s.Tokens[3]) || IsConstant(s.Tokens[3]));
+         !IsTwelveBitCore(s) && byteSide(s.Tokens[1]) && byteSide(s.Tokens[3]);
 }
 
 void genInlineByteComparison(CompilerState& s, const IfLabels& l) {
   const std::string left = s.Tokens[1], right = s.Tokens[3];
   LoadW(s, right);
   if (s.ErrorCode) return;
-  if (IsConstant(left)) EmitInstruction(s, "sublw", left);
-  else EmitOperand(s, "subwf", left, "w");
+  if (IsConstant(left)) {
+    if (!ConstantValue(left) || *ConstantValue(left) > 255) {
+      s.ErrorCode = 16;
+      return;
+    }
+    EmitInstruction(s, "sublw", left);
+  } else {
+    EmitOperand(s, "subwf", left, "w");
+  }
   const JumpRow* row = jumpRow(s.Tokens[2]);
   if (row->first) EmitJump(s, row->first, row->firstToThen ? l.then : l.otherwise);
   EmitJump(s, row->second, l.otherwise);
+  EmitLabel(s, l.then);
 }
 
 // The width of the comparison: the widest variable on either side, and inside an expression also
