@@ -229,7 +229,7 @@ void GenerateAssignment(CompilerState& s) {
   } else if (isSimpleAssignment(s)) {
     assignValue(s, dest, s.Tokens[3]);
   } else {
-    EvaluateExpression(s, 4);
+    EvaluateExpression(s, 4, true);
     if (s.ErrorCode == 0 && !s.ExprStoredDirect) storeResult(s, dest);
   }
   FinishArrayAccess(s);

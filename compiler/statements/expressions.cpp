@@ -440,16 +440,16 @@ void LoadOperand(CompilerState& s, const std::string& token, const std::string& 
   for (int k = firstCleared; k < width; ++k) EmitRegister(s, "clrf", RegisterByte(reg, k));
 }
 
-void EvaluateExpression(CompilerState& s, int start) {
+void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
   s.ExprStoredDirect = false;
   if (start < 2) return;
-  if (fastPathEligible(s, start)) {
+  if (intoDestination && fastPathEligible(s, start)) {
     emitFastPath(s);
     s.ExprStoredDirect = true;
     return;
   }
   const std::string& dest = s.Tokens[1];
-  if (start == 4 && s.Tokens[2] == "=") {
+  if (intoDestination) {
     if (KindOf(dest) == OperandKind::Word) s.Width16 = true;
     if (KindOf(dest) == OperandKind::DWord) s.Width32 = true;
   }

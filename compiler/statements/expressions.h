@@ -65,9 +65,9 @@ void LoadOperand(CompilerState& s, const std::string& token, const std::string& 
 
 // Evaluates the expression whose first operator is token `start` (left operand at start-1), left
 // to right, up to EndsExpression. Leaves the value in ERG and the tokens reduced to one
-// placeholder at start-1. The byte fast path of an assignment "d = a op b" stores into d itself
-// and sets s.ExprStoredDirect.
-void EvaluateExpression(CompilerState& s, int start);
+// placeholder at start-1. With intoDestination (an assignment "d = a op b", start 4) the width
+// follows d, and the byte fast path stores into d itself and sets s.ExprStoredDirect.
+void EvaluateExpression(CompilerState& s, int start, bool intoDestination = false);
 
 // The array element at token k ("name ( index )"): emits the index code and leaves one operand
 // at k (an address form or "indirect"). Errors 17, 46, 47.
