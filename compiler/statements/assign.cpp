@@ -124,6 +124,7 @@ bool takeArrayElements(CompilerState& s, bool& arrayDest, bool& arraySource) {
     return false;
   }
   if (arrayDest) ArrayElement(s, 1);
+  if (arrayDest && s.ErrorCode == 0 && s.TokenCount >= 4 && s.Tokens[4] == "(") s.ErrorCode = 47;
   if (arraySource) ArrayElement(s, 3);
   if (s.ErrorCode) return false;
   if (s.TokenCount < 2 || s.Tokens[2] != "=") {

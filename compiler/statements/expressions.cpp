@@ -5,6 +5,7 @@
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
 #include "compiler/core/keywords.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
@@ -371,8 +372,13 @@ void ResolveStatementNames(CompilerState& s) {
   if (undefined && s.ErrorCode == 0) s.ErrorCode = 20;
 }
 
+void StartCode(CompilerState& s) {
+  if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
+}
+
 void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::string& reg,
                   const std::string& extra) {
+  StartCode(s);
   EmitDirect(s, mnemonic, extra.empty() ? reg : reg + "," + extra);
 }
 
@@ -520,6 +526,7 @@ void midRangeElement(CompilerState& s, int k, const std::string& base, const std
     EmitInstruction(s, "movlw", std::to_string(bank));
     EmitPlain(s, "movwf", "fsr0h");
   } else if (bank >= 2) {
+    StartCode(s);
     EmitPlain(s, "bsf", "status,7");
     s.IrpSet = true;
   }

@@ -46,6 +46,10 @@ void TakeStatementTokens(CompilerState& s, const std::string& keyword, const std
 // operands, bit variables two tokens, "$"/"%" literals decimals; errors 11, 17, 19, 20, 46.
 void ResolveStatementNames(CompilerState& s);
 
+// The program frame is written before the first line of code of pass 2; EmitInstruction sees to
+// that itself, a statement that starts with a label or a plain instruction calls this first.
+void StartCode(CompilerState& s);
+
 // Loads into W are written "movf x,W": the peephole pass drops a lower-case "movf ..,w" after a
 // "movwf" whose operand shares the load's last operand character (movwf 13 / movf ERG+1,w).
 // Instructions on runtime registers (ARG0, ERG, ERR_ ...): written as named, no bank selection.

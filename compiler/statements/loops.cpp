@@ -325,6 +325,7 @@ void GenEnd(CompilerState& s, const std::string& operands) {
   std::string sleepLabel = "$_END" + std::to_string(s.EndLabelCount);
   std::string resume = "$_END" + std::to_string(s.EndLabelCount + 1);
   s.EndLabelCount += 2;
+  StartCode(s);
   EmitLabel(s, sleepLabel);
   if (!IsEighteenSeries(s)) {
     EmitInstruction(s, "movlw", resume + " & 255");
