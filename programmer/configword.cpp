@@ -10,14 +10,6 @@
 namespace ky {
 namespace {
 
-using Ranges = std::initializer_list<std::pair<int, int>>;
-
-bool in(int device, Ranges ranges) {
-  for (auto [first, last] : ranges)
-    if (device >= first && device <= last) return true;
-  return false;
-}
-
 bool bit(unsigned word, int n) { return (word >> n) & 1; }
 
 constexpr auto kConfigAnswerPause = 250ms;
@@ -29,29 +21,29 @@ constexpr int kConfigAnswerBytes = 16;
 // 0xFFF1; with bit 4 clear (code protected) only the oscillator and timer bits 0..3 remain.
 uint16_t normalizeConfig(int d, uint16_t word, ConfigModes modes) {
   unsigned w = word;
-  if (in(d, {{60, 61}, {68, 69}})) w &= 0x01FF;
-  if (in(d, {{0, 3}, {83, 85}})) w &= 0x000F;
-  if (in(d, {{0, 3}, {6, 7}, {20, 21}, {51, 52}, {73, 76}, {81, 85}})) {
-    if (bit(w, 3)) w |= in(d, {{0, 3}, {6, 7}}) ? 0xFFF0 : 0xFFE0;
+  if (deviceIn(d, {{60, 61}, {68, 69}})) w &= 0x01FF;
+  if (deviceIn(d, {{0, 3}, {83, 85}})) w &= 0x000F;
+  if (deviceIn(d, {{0, 3}, {6, 7}, {20, 21}, {51, 52}, {73, 76}, {81, 85}})) {
+    if (bit(w, 3)) w |= deviceIn(d, {{0, 3}, {6, 7}}) ? 0xFFF0 : 0xFFE0;
     else w &= 0x000F;
   }
-  if (in(d, {{4, 5}, {11, 11}, {19, 19}, {33, 34}})) {
+  if (deviceIn(d, {{4, 5}, {11, 11}, {19, 19}, {33, 34}})) {
     w |= 0xFFE0;
-    if (in(d, {{33, 34}}) && !bit(w, 4)) w &= 0x000F;
+    if (deviceIn(d, {{33, 34}}) && !bit(w, 4)) w &= 0x000F;
   }
-  if (in(d, {{24, 25}, {41, 41}})) {
+  if (deviceIn(d, {{24, 25}, {41, 41}})) {
     w |= 0xFFA0;
     if (!bit(w, 4)) w &= 0x004F;
   }
-  if (in(d, {{9, 10}, {12, 14}})) {
+  if (deviceIn(d, {{9, 10}, {12, 14}})) {
     w |= 0xFFA0;
     if (!bit(w, 4)) w &= 0x000F;
   }
-  if (in(d, {{35, 36}, {53, 54}})) {
+  if (deviceIn(d, {{35, 36}, {53, 54}})) {
     w |= 0x3F40;
     if (!bit(w, 5)) w &= 0x009F;
   }
-  if (in(d, {{8, 8}, {15, 18}, {22, 23}, {26, 32}, {46, 48}})) {
+  if (deviceIn(d, {{8, 8}, {15, 18}, {22, 23}, {26, 32}, {46, 48}})) {
     w |= 0xFFA0;
     if (!bit(w, 4)) w &= 0x004F;
   }
@@ -59,38 +51,38 @@ uint16_t normalizeConfig(int d, uint16_t word, ConfigModes modes) {
     w &= 0x003F;
     if (bit(w, 4)) w |= 0x0FC0;
   }
-  if (in(d, {{38, 40}})) {
+  if (deviceIn(d, {{38, 40}})) {
     w &= 0x003F;
     if (bit(w, 4)) w |= 0x3F30;
   }
-  bool pairedProtection = in(d, {{44, 45}, {55, 57}, {62, 65}}) || (in(d, {{42, 43}}) && !modes.protectionSplit);
+  bool pairedProtection = deviceIn(d, {{44, 45}, {55, 57}, {62, 65}}) || (deviceIn(d, {{42, 43}}) && !modes.protectionSplit);
   if (pairedProtection && !modes.writeSplit) {
     w &= 0x0BFF;
     if (bit(w, 4)) w |= 0x3030;
   }
-  if (in(d, {{42, 43}})) w &= 0x3BFF;
-  if (in(d, {{62, 65}}) && !modes.writeSplit) {
+  if (deviceIn(d, {{42, 43}})) w &= 0x3BFF;
+  if (deviceIn(d, {{62, 65}}) && !modes.writeSplit) {
     if (bit(w, 9)) w |= 0x0600;
     else w &= 0xF9FF;
   }
-  if (in(d, {{58, 59}})) {
+  if (deviceIn(d, {{58, 59}})) {
     w &= 0x05FF;
     if (bit(w, 10)) w |= 0x3C00;
   }
-  if (in(d, {{73, 76}})) w |= 0x0003;
-  if (in(d, {{88, 97}})) w |= 0xFC00;
+  if (deviceIn(d, {{73, 76}})) w |= 0x0003;
+  if (deviceIn(d, {{88, 97}})) w |= 0xFC00;
   return static_cast<uint16_t>(w);
 }
 
 uint16_t configForDisplay(int d, uint16_t word, ConfigModes modes) {
   unsigned w = normalizeConfig(d, word, modes);
-  if (in(d, {{35, 36}, {53, 54}})) {
+  if (deviceIn(d, {{35, 36}, {53, 54}})) {
     w = bit(w, 5) ? (w | 0x3F60) : (w & 0xFFBF);
-  } else if (!in(d, {{20, 21}, {37, 37}, {51, 52}, {58, 61}, {66, 92}, {95, 95}}) && !in(d, {{42, 43}})) {
+  } else if (!deviceIn(d, {{20, 21}, {37, 37}, {51, 52}, {58, 61}, {66, 92}, {95, 95}}) && !deviceIn(d, {{42, 43}})) {
     w = bit(w, 4) ? (w | 0x0020) : (w & 0xFFDF);  // bit 5 repeats the protection bit 4
   }
-  if (in(d, {{20, 21}, {51, 52}, {81, 85}})) w &= 0x001F;
-  if (in(d, {{73, 76}})) w &= 0x001C;
+  if (deviceIn(d, {{20, 21}, {51, 52}, {81, 85}})) w &= 0x001F;
+  if (deviceIn(d, {{73, 76}})) w &= 0x001C;
   if (d == 37) w = bit(w, 4) ? (w | 0xFFD0) : (w & 0x002F);
   return static_cast<uint16_t>(w);
 }
@@ -113,41 +105,41 @@ void fuseThroughProgramming(ProgrammerLink& link, int d, unsigned w) {
   uint8_t b[kConfigAnswerBytes] = {};
   link.readBytes(b, kConfigAnswerBytes);
   unsigned readBack = b[0] == 0xFF ? b[2] : b[1];
-  if (in(d, {{73, 76}})) w |= 0x0003;
-  unsigned mask = in(d, {{83, 85}}) ? 0x0F : 0x1F;
+  if (deviceIn(d, {{73, 76}})) w |= 0x0003;
+  unsigned mask = deviceIn(d, {{83, 85}}) ? 0x0F : 0x1F;
   if ((w ^ readBack) & mask) link.setLinkState(kLinkConfigDiffers);
 }
 
 // High byte of the read-back reduced to the bits the device reports reliably.
 unsigned expectedHigh(int d, unsigned high) {
-  if (in(d, {{42, 45}, {55, 57}, {60, 61}, {68, 69}})) high &= 0x3B;
-  else if (in(d, {{58, 59}})) high &= 0x3D;
-  else if (in(d, {{62, 67}, {70, 71}, {77, 80}})) high &= 0x3F;
-  else if (in(d, {{72, 72}, {86, 87}})) high &= 0x21;
-  else if (!in(d, {{88, 97}})) high &= 0xFF;
-  if (in(d, {{60, 61}})) high &= 0x31;
+  if (deviceIn(d, {{42, 45}, {55, 57}, {60, 61}, {68, 69}})) high &= 0x3B;
+  else if (deviceIn(d, {{58, 59}})) high &= 0x3D;
+  else if (deviceIn(d, {{62, 67}, {70, 71}, {77, 80}})) high &= 0x3F;
+  else if (deviceIn(d, {{72, 72}, {86, 87}})) high &= 0x21;
+  else if (!deviceIn(d, {{88, 97}})) high &= 0xFF;
+  if (deviceIn(d, {{60, 61}})) high &= 0x31;
   return high;
 }
 
 bool fourteenBitMatches(int d, unsigned w, unsigned high, unsigned low) {
   unsigned v = low;
-  if (in(d, {{4, 5}, {11, 11}, {19, 19}, {33, 34}})) {
+  if (deviceIn(d, {{4, 5}, {11, 11}, {19, 19}, {33, 34}})) {
     v |= 0xE0;
     w |= 0xFFE0;
   }
-  if (in(d, {{8, 10}, {12, 18}, {24, 28}, {31, 32}, {38, 41}, {46, 50}})) v |= 0x80;
-  if (in(d, {{9, 10}, {12, 14}})) {
+  if (deviceIn(d, {{8, 10}, {12, 18}, {24, 28}, {31, 32}, {38, 41}, {46, 50}})) v |= 0x80;
+  if (deviceIn(d, {{9, 10}, {12, 14}})) {
     w = (w & 0xFFBF) | 0xFF80;
     v &= 0xBF;
   }
   if (!bit(v, 4)) w &= ~0x10u;
   v += high * 256;
-  if (!in(d, {{42, 45}, {55, 72}, {77, 80}, {86, 86}, {88, 97}})) v |= 0xFF00;
-  if (in(d, {{33, 34}})) v = bit(w, 5) ? (v | 0x20) : (v & ~0x30u);
-  if (in(d, {{72, 72}, {86, 87}})) w &= 0x21FF;
-  v &= in(d, {{60, 61}, {68, 69}}) ? 0x01FF : 0x3FFF;
+  if (!deviceIn(d, {{42, 45}, {55, 72}, {77, 80}, {86, 86}, {88, 97}})) v |= 0xFF00;
+  if (deviceIn(d, {{33, 34}})) v = bit(w, 5) ? (v | 0x20) : (v & ~0x30u);
+  if (deviceIn(d, {{72, 72}, {86, 87}})) w &= 0x21FF;
+  v &= deviceIn(d, {{60, 61}, {68, 69}}) ? 0x01FF : 0x3FFF;
   unsigned expected = w & 0x3FFF;
-  if (in(d, {{62, 65}})) {
+  if (deviceIn(d, {{62, 65}})) {
     v &= 0x2FCF;
     expected &= 0x2FCF;
   }
@@ -158,8 +150,8 @@ bool fourteenBitMatches(int d, unsigned w, unsigned high, unsigned low) {
 
 void Fuse(ProgrammerLink& link, int d, uint16_t word, ConfigModes modes) {
   unsigned w = word;
-  if (in(d, {{0, 3}, {6, 7}, {20, 21}, {51, 52}, {73, 76}, {81, 85}})) {
-    if (bit(w, 3)) w |= in(d, {{0, 3}, {6, 7}, {83, 85}}) ? 0xFFF0 : 0xFFE0;
+  if (deviceIn(d, {{0, 3}, {6, 7}, {20, 21}, {51, 52}, {73, 76}, {81, 85}})) {
+    if (bit(w, 3)) w |= deviceIn(d, {{0, 3}, {6, 7}, {83, 85}}) ? 0xFFF0 : 0xFFE0;
     else w &= 0x000F;
   }
   if (isOtherTwelveBit(d)) return fuseThroughProgramming(link, d, w);
@@ -206,7 +198,7 @@ namespace {
 // One control's reading: the devices it applies to, the bit(s) it stands for, and whether a
 // set bit ticks it.
 struct BitRule {
-  Ranges devices;
+  DeviceRanges devices;
   unsigned mask;
   bool tickedWhenSet;
 };
@@ -214,7 +206,7 @@ struct BitRule {
 bool applyRules(int d, unsigned w, std::initializer_list<BitRule> rules, BoxState& box) {
   bool matched = false;
   for (const BitRule& r : rules) {
-    if (!in(d, r.devices)) continue;
+    if (!deviceIn(d, r.devices)) continue;
     box.ticked = r.tickedWhenSet ? (w & r.mask) != 0 : (w & r.mask) == 0;  // a later rule wins
     matched = true;
   }
@@ -222,16 +214,16 @@ bool applyRules(int d, unsigned w, std::initializer_list<BitRule> rules, BoxStat
 }
 
 int oscillatorOf(int d, unsigned w) {
-  if (in(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}})) return w & 7;
-  if (in(d, {{58, 59}, {66, 67}, {70, 72}, {77, 80}, {86, 87}})) return (w & 3) | (((w >> 4) & 1) << 2);
+  if (deviceIn(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}})) return w & 7;
+  if (deviceIn(d, {{58, 59}, {66, 67}, {70, 72}, {77, 80}, {86, 87}})) return (w & 3) | (((w >> 4) & 1) << 2);
   return w & 3;
 }
 
 void showOscillator(int d, unsigned w, ConfigView& v) {
   v.oscillator = oscillatorOf(d, w);
-  const bool all = in(d, {{35, 37}, {53, 54}, {58, 61}, {66, 72}, {77, 80}, {86, 97}});
+  const bool all = deviceIn(d, {{35, 37}, {53, 54}, {58, 61}, {66, 72}, {77, 80}, {86, 97}});
   for (int i = 0; i < kOscillatorCount; ++i) v.oscillatorEnabled[i] = i < 4 || all;
-  if (in(d, {{73, 76}})) {  // the 10F20x run only on their internal oscillator
+  if (deviceIn(d, {{73, 76}})) {  // the 10F20x run only on their internal oscillator
     v.oscillatorEnabled.fill(false);
     v.oscillatorEnabled[kIntrcIo] = true;
     v.oscillator = kIntrcIo;
@@ -259,13 +251,13 @@ void showProtection(int d, unsigned w, ConfigModes modes, ConfigView& v) {
               {{{60, 61}, {68, 69}}, 1u << 7, false},
               {{{66, 67}, {70, 72}, {77, 80}, {86, 87}}, 1u << 13, false}},
              cp1);
-  if (in(d, {{42, 43}})) cp1.ticked = modes.protectionSplit ? !bit(w, 5) : cp0.ticked;
+  if (deviceIn(d, {{42, 43}})) cp1.ticked = modes.protectionSplit ? !bit(w, 5) : cp0.ticked;
 }
 
 void showTimersAndSupply(int d, unsigned w, ConfigView& v) {
   BoxState& wdt = v.box(ConfigBox::Watchdog);
   wdt.enabled = true;
-  wdt.ticked = bit(w, in(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 3 : 2);
+  wdt.ticked = bit(w, deviceIn(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 3 : 2);
 
   BoxState& pwrt = v.box(ConfigBox::PowerUpTimer);
   pwrt.enabled = !isTwelveBit(d);
@@ -277,7 +269,7 @@ void showTimersAndSupply(int d, unsigned w, ConfigView& v) {
                pwrt);
 
   BoxState& bod = v.box(ConfigBox::BrownOut);
-  bod.enabled = !in(d, {{0, 7}, {9, 14}, {19, 21}, {33, 40}, {51, 54}, {73, 76}, {81, 85}});
+  bod.enabled = !deviceIn(d, {{0, 7}, {9, 14}, {19, 21}, {33, 40}, {51, 54}, {73, 76}, {81, 85}});
   if (bod.enabled)
     applyRules(d, w,
                {{{{8, 8}, {15, 18}, {22, 32}, {41, 50}, {55, 72}, {86, 87}}, 1u << 6, true},
@@ -299,7 +291,7 @@ void showMemoryBoxes(int d, unsigned& w, ConfigView& v) {
 
   BoxState& wrt = v.box(ConfigBox::WriteEnable);
   wrt.enabled = applyRules(d, w, {{{{42, 45}, {55, 57}, {62, 67}, {70, 71}}, 1u << 9, true}}, wrt);
-  if (in(d, {{66, 67}, {70, 71}})) w = bit(w, 9) ? (w | 0x0400) : (w & ~0x0400u);
+  if (deviceIn(d, {{66, 67}, {70, 71}})) w = bit(w, 9) ? (w | 0x0400) : (w & ~0x0400u);
 
   BoxState& debug = v.box(ConfigBox::Debug);
   debug.enabled = applyRules(d, w, {{{{42, 45}, {55, 57}, {62, 67}, {70, 71}}, 1u << 11, false}}, debug);
@@ -336,8 +328,8 @@ ConfigView configView(int d, uint16_t word, ConfigModes modes) {
 
 uint16_t chooseOscillator(int d, uint16_t word, int value) {
   unsigned w = word, val = static_cast<unsigned>(value) & 7;
-  if (in(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}})) w = (w & ~7u) | val;
-  else if (in(d, {{58, 59}, {66, 67}, {70, 72}, {77, 80}, {86, 87}}))
+  if (deviceIn(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}})) w = (w & ~7u) | val;
+  else if (deviceIn(d, {{58, 59}, {66, 67}, {70, 72}, {77, 80}, {86, 87}}))
     w = (w & ~0x13u) | (val & 3) | ((val >> 2) << 4);
   else w = (w & ~3u) | (val & 3);
   return static_cast<uint16_t>(w);
@@ -346,26 +338,26 @@ uint16_t chooseOscillator(int d, uint16_t word, int value) {
 namespace {
 
 unsigned clickProtection0(int d, unsigned w, bool shift, ConfigModes& modes) {
-  if (shift && in(d, {{42, 43}})) {
+  if (shift && deviceIn(d, {{42, 43}})) {
     modes.protectionSplit = !modes.protectionSplit;
     return w;
   }
   if (isTwelveBit(d) && d != 37) return toggled(w, 1u << 3);
-  if (in(d, {{4, 5}, {11, 11}, {19, 19}, {33, 34}, {37, 37}})) w = toggled(w, 0x0010);
-  if (in(d, {{8, 10}, {12, 18}, {22, 32}, {38, 50}, {55, 57}, {62, 65}})) w = toggled(w, 0x0030);
-  if (in(d, {{35, 36}, {53, 54}})) w = toggled(w, 0x0060);
-  if (in(d, {{58, 59}})) w = toggled(w, 0x3C00);
-  if (in(d, {{60, 61}, {68, 69}})) w = toggled(w, 0x0080);
-  if (in(d, {{66, 67}, {70, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x2000);
-  if (in(d, {{88, 97}})) w = toggled(w, 0x0040);
+  if (deviceIn(d, {{4, 5}, {11, 11}, {19, 19}, {33, 34}, {37, 37}})) w = toggled(w, 0x0010);
+  if (deviceIn(d, {{8, 10}, {12, 18}, {22, 32}, {38, 50}, {55, 57}, {62, 65}})) w = toggled(w, 0x0030);
+  if (deviceIn(d, {{35, 36}, {53, 54}})) w = toggled(w, 0x0060);
+  if (deviceIn(d, {{58, 59}})) w = toggled(w, 0x3C00);
+  if (deviceIn(d, {{60, 61}, {68, 69}})) w = toggled(w, 0x0080);
+  if (deviceIn(d, {{66, 67}, {70, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x2000);
+  if (deviceIn(d, {{88, 97}})) w = toggled(w, 0x0040);
   return w;
 }
 
 unsigned clickWriteEnable(int d, unsigned w, bool shift, ConfigModes& modes) {
   if (d == 62) modes.writeSplit = shift;
-  if (!in(d, {{42, 45}, {55, 57}, {62, 67}, {70, 71}})) return w;
+  if (!deviceIn(d, {{42, 45}, {55, 57}, {62, 67}, {70, 71}})) return w;
   w = toggled(w, 1u << 9);
-  if (in(d, {{62, 67}, {70, 71}})) {
+  if (deviceIn(d, {{62, 67}, {70, 71}})) {
     w = bit(w, 9) ? (w | 0x0400) : (w & ~0x0600u);
     if (d == 62 && modes.writeSplit) w |= 0x0400;
   }
@@ -380,33 +372,33 @@ uint16_t clickBox(int d, uint16_t word, ConfigBox box, bool shift, ConfigModes& 
     case ConfigBox::CodeProtection0: w = clickProtection0(d, w, shift, modes); break;
     case ConfigBox::CodeProtection1: break;  // display only
     case ConfigBox::Watchdog:
-      w = toggled(w, in(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 0x08 : 0x04);
+      w = toggled(w, deviceIn(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 0x08 : 0x04);
       break;
     case ConfigBox::PowerUpTimer:
-      w = toggled(w, in(d, {{35, 36}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 0x10 : 0x08);
+      w = toggled(w, deviceIn(d, {{35, 36}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 0x10 : 0x08);
       break;
     case ConfigBox::BrownOut:
-      if (in(d, {{8, 8}, {15, 18}, {24, 32}, {41, 50}, {55, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x40);
-      if (in(d, {{88, 97}})) w = toggled(w, 0x300);
+      if (deviceIn(d, {{8, 8}, {15, 18}, {24, 32}, {41, 50}, {55, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x40);
+      if (deviceIn(d, {{88, 97}})) w = toggled(w, 0x300);
       break;
     case ConfigBox::LowVoltage:
-      if (in(d, {{42, 45}, {55, 59}, {62, 67}, {70, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x80);
+      if (deviceIn(d, {{42, 45}, {55, 59}, {62, 67}, {70, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x80);
       break;
     case ConfigBox::DataProtect:
-      if (in(d, {{42, 45}, {55, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x100);
-      if (in(d, {{88, 97}})) w = toggled(w, 0x80);
+      if (deviceIn(d, {{42, 45}, {55, 72}, {77, 80}, {86, 87}})) w = toggled(w, 0x100);
+      if (deviceIn(d, {{88, 97}})) w = toggled(w, 0x80);
       break;
     case ConfigBox::WriteEnable: w = clickWriteEnable(d, w, shift, modes); break;
     case ConfigBox::Debug:
-      if (in(d, {{42, 45}, {55, 57}, {62, 67}, {70, 71}, {77, 80}})) w = toggled(w, 0x800);
+      if (deviceIn(d, {{42, 45}, {55, 57}, {62, 67}, {70, 71}, {77, 80}})) w = toggled(w, 0x800);
       break;
     case ConfigBox::MasterClear:
-      if (in(d, {{20, 21}, {51, 52}, {73, 76}, {81, 82}})) w = toggled(w, 0x10);
-      if (in(d, {{35, 36}, {53, 54}})) w = toggled(w, 0x80);
-      if (in(d, {{37, 37}, {58, 61}, {66, 67}, {70, 72}, {77, 80}, {86, 97}})) w = toggled(w, 0x20);
+      if (deviceIn(d, {{20, 21}, {51, 52}, {73, 76}, {81, 82}})) w = toggled(w, 0x10);
+      if (deviceIn(d, {{35, 36}, {53, 54}})) w = toggled(w, 0x80);
+      if (deviceIn(d, {{37, 37}, {58, 61}, {66, 67}, {70, 72}, {77, 80}, {86, 97}})) w = toggled(w, 0x20);
       break;
     case ConfigBox::Ccp2:
-      if (in(d, {{77, 80}})) w = toggled(w, 0x1000);
+      if (deviceIn(d, {{77, 80}})) w = toggled(w, 0x1000);
       break;
   }
   return static_cast<uint16_t>(w);
@@ -426,8 +418,8 @@ std::string boxCaption(int d, ConfigBox box, bool ticked) {
       "Power-up Timer Enable",   "Brown Out Detect Enable", "Low Voltage Programming",
       "Data EE Memory Protect",  "Prog.Memory Write Enable", "Debug Enable",
       "Master Clear Pin Enable", "CCP2 -> RC1"};
-  if (in(d, {{77, 80}}) && box == ConfigBox::LowVoltage) return "BORV 0";
-  if (in(d, {{77, 80}}) && box == ConfigBox::DataProtect) return "BORV 1";
+  if (deviceIn(d, {{77, 80}}) && box == ConfigBox::LowVoltage) return "BORV 0";
+  if (deviceIn(d, {{77, 80}}) && box == ConfigBox::DataProtect) return "BORV 1";
   if (box == ConfigBox::Ccp2) return ticked ? "CCP2 -> RC1" : "CCP2 -> RB3";
   return kCaptions[static_cast<int>(box)];
 }
@@ -436,8 +428,8 @@ std::string oscillatorCaption(int d, int index) {
   static const char* const kCaptions[kOscillatorCount] = {"LP", "XT", "HS", "RC", "INTRC I/O",
                                                           "INTRC CLKOUT", "EXTRC I/O", "EXTRC CLKOUT"};
   if (index < 0 || index >= kOscillatorCount) return {};
-  if (in(d, {{20, 21}, {81, 82}}) && index == 2) return "InRC";
-  if (in(d, {{20, 21}, {81, 82}}) && index == 3) return "ExRC";
+  if (deviceIn(d, {{20, 21}, {81, 82}}) && index == 2) return "InRC";
+  if (deviceIn(d, {{20, 21}, {81, 82}}) && index == 3) return "ExRC";
   return kCaptions[index];
 }
 

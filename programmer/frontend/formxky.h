@@ -1,6 +1,6 @@
 // TFormXKy, the programmer's main window: the memory grid, the configuration word, the socket
 // picture, the menus of every operation, the poll of the board and the remote command mode.
-// The work itself is done by ky::Operations and ky::ProgrammerLink; this form shows and asks.
+// The work itself is done by ky::frontend::Operations and ky::ProgrammerLink; this form shows and asks.
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
@@ -52,11 +52,11 @@ class TFormXKy : public QMainWindow {
 
   // Tests and the remote mode answer questions and see reports here instead of in dialogs.
   std::function<bool(const QString& text)> askHook;
-  std::function<void(ky::Severity, const QString& text)> reportHook;
+  std::function<void(ky::frontend::Severity, const QString& text)> reportHook;
   std::function<void(const QString& line)> remoteOutput;
   std::function<std::optional<uint16_t>(uint16_t shown)> calibrationHook;
 
-  ky::Operations& operations() { return m_ops; }
+  ky::frontend::Operations& operations() { return m_ops; }
   ky::ProgrammerLink& link() { return m_link; }
   ky::MemoryImage& image() { return m_image; }
   const ky::MessageTable& messages() const { return m_messages; }
@@ -103,7 +103,7 @@ class TFormXKy : public QMainWindow {
   // Messages and questions
   QString text(int line) const;
   bool ask(const QString& text);
-  void report(ky::Severity severity, const QString& text);
+  void report(ky::frontend::Severity severity, const QString& text);
 
   // Start-up pieces
   void Lese_config();
@@ -143,8 +143,8 @@ class TFormXKy : public QMainWindow {
   ky::ProgrammerLink m_link;
   ky::MemoryImage m_image;
   std::unique_ptr<FormUi> m_ui;
-  ky::Operations m_ops;
-  std::unique_ptr<ky::RemoteRunner> m_remote;
+  ky::frontend::Operations m_ops;
+  std::unique_ptr<ky::frontend::RemoteRunner> m_remote;
 
   QString m_fileName;
   qint64 m_fileAge = 0;
@@ -176,7 +176,7 @@ class TFormXKy : public QMainWindow {
   QLineEdit* Edit2 = nullptr;
   QLabel* StatusPanel0 = nullptr;
   SocketPicture* m_picture = nullptr;
-  QTimer *Timer1 = nullptr, *Timer2 = nullptr, *RemoteTimer = nullptr;
+  QTimer *Timer1 = nullptr, *RemoteTimer = nullptr;
 
   QMenu *Datei1 = nullptr, *Einstellungen1 = nullptr, *Lesen1 = nullptr, *Programmieren1 = nullptr;
   QMenu *Info1 = nullptr, *ProgModus1 = nullptr, *VoltageMenu = nullptr;

@@ -41,7 +41,7 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
       start.device = deviceArgument(args[++i]);
       if (start.device == ky::kNoDevice) return std::fprintf(stderr, "unknown device: %s\n", qPrintable(args[i])), false;
     } else if (a == "--remote" && hasValue) {
-      for (const std::string& c : ky::splitRemoteList(args[++i].toStdString()))
+      for (const std::string& c : ky::frontend::splitRemoteList(args[++i].toStdString()))
         start.remoteCommands << QString::fromStdString(c);
       if (start.remoteCommands.isEmpty()) return std::fputs("no remote commands\n", stderr), false;
     } else if (a.startsWith("--")) {
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   if (remote) {
-    form.reportHook = [](ky::Severity severity, const QString& text) {
-      if (severity != ky::Severity::Information)
+    form.reportHook = [](ky::frontend::Severity severity, const QString& text) {
+      if (severity != ky::frontend::Severity::Information)
         std::fputs((QString(text).replace("\n\r", " ") + "\n").toUtf8().constData(), stderr);
     };
   }

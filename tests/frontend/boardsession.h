@@ -19,8 +19,8 @@
 
 namespace kytest {
 
-struct RecordingUi : ky::OperationUi {
-  std::vector<std::pair<ky::Severity, std::string>> reports;
+struct RecordingUi : ky::frontend::OperationUi {
+  std::vector<std::pair<ky::frontend::Severity, std::string>> reports;
   std::vector<std::string> questions;
   bool answer = true;
   std::optional<uint16_t> calibrationAnswer;
@@ -30,7 +30,7 @@ struct RecordingUi : ky::OperationUi {
     questions.push_back(text);
     return answer;
   }
-  void report(ky::Severity severity, const std::string& text) override { reports.push_back({severity, text}); }
+  void report(ky::frontend::Severity severity, const std::string& text) override { reports.push_back({severity, text}); }
   std::optional<uint16_t> askCalibration(uint16_t shown) override {
     shownCalibration = shown;
     return calibrationAnswer;
@@ -58,7 +58,7 @@ struct BoardSession {
   ky::MemoryImage image;
   ky::MessageTable messages = shippedMessages();
   RecordingUi ui;
-  ky::Operations ops;
+  ky::frontend::Operations ops;
 
   explicit BoardSession(ky::BoardConfig config, ky::FaultPlan faults = {})
       : board(config, faults), link(serial), ops(link, image, messages, ui) {

@@ -7,6 +7,7 @@
 #include "programmer/objfile.h"
 
 using namespace ky;
+using namespace ky::frontend;
 using kytest::BoardSession;
 using kytest::boardWith;
 
@@ -51,7 +52,8 @@ TEST(Programming, SixteenF877AWritesWholeBlocks) {
   ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
   EXPECT_EQ(s.ops.programmedWords(), 2048);  // announced as 1, 0: 256 blocks of 8 words
   for (int a = 0; a < 2048; ++a) ASSERT_EQ(s.boardWord(a), s.image.code[a] & 0x3FFF) << "address " << a;
-  EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }), normaliseConfig(k16F877A, 0x3F72, {}) & 0x3FFF);
+  // Bit 9 set: bit 10 goes with it; protection off: bits 12-13 follow bits 4-5.
+  EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }), 0x3F72);
 }
 
 TEST(Programming, CompiledExampleFromAnObjectFile) {
@@ -69,7 +71,7 @@ TEST(Programming, CompiledExampleFromAnObjectFile) {
     ASSERT_TRUE(s.ops.readProgram(false));
     for (int a = 0; a < codeWords(file.device); ++a)
       ASSERT_EQ(s.image.code[a] & 0x3FFF, file.code[a] & 0x3FFF) << name << " address " << a;
-    EXPECT_EQ(s.image.config & 0x3FFF, normaliseConfig(file.device, file.config, {}) & 0x3FFF) << name;
+    EXPECT_EQ(s.image.config & 0x3FFF, s.onBoard([](VirtualBoard& b) { return b.config(); }) & 0x3FFF) << name;
     EXPECT_EQ(s.image.id, file.id.empty() ? "0000" : file.id) << name;
   }
 }

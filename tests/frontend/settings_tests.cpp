@@ -8,6 +8,7 @@
 #include "programmer/frontend/ops/settings.h"
 
 using namespace ky;
+using namespace ky::frontend;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,7 +1,8 @@
 // What the programmer does to a device: read, verify, blank check, erase (keeping the factory
 // oscillator calibration word), program code and IDs, program the configuration word, and
 // read, program and verify the data EEPROM. Every message is a line of the message file; the
-// window (or the remote runner) shows them through OperationUi.
+// window (or the remote runner) shows them through OperationUi. Its own namespace keeps it
+// apart from the core's ky::Operations, which has no window behind it.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -9,11 +10,11 @@
 #include <string>
 
 #include "common/messages.h"
-#include "programmer/frontend/ops/configword.h"
+#include "programmer/configword.h"
 #include "programmer/link.h"
 #include "programmer/memimage.h"
 
-namespace ky {
+namespace ky::frontend {
 
 enum class Severity { Information, Warning, Error };
 
@@ -34,6 +35,11 @@ class OperationUi {
   // The panel that asks for a new calibration value; nullopt when none can be asked for.
   virtual std::optional<uint16_t> askCalibration(uint16_t /*shown*/) { return std::nullopt; }
 };
+
+using ky::ConfigModes;
+using ky::MemoryImage;
+using ky::MessageTable;
+using ky::ProgrammerLink;
 
 class Operations {
  public:
@@ -100,7 +106,6 @@ class Operations {
   bool receiveProgramMemory(int n, int& got);
   void decodeRead(int n, int got);
   int verifyEnd() const;
-  bool readProtected() const;
   int compareWords(int start, int end, int& counter);
 
   bool twelveBitBufferBlank() const;
@@ -112,8 +117,6 @@ class Operations {
   void sendPair(uint8_t first, uint8_t second);
   void sendWords(int last);
   void sendTail();
-  bool fuseTwelveBit(uint16_t word);
-  bool fuseMidrange(uint16_t word);
   bool fuseWithRetries(bool pauses);
   bool waitQueued(int count, std::chrono::milliseconds limit);
 
@@ -137,4 +140,4 @@ class Operations {
   int m_decodedWords = 0;
 };
 
-}  // namespace ky
+}  // namespace ky::frontend

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ky {
+namespace ky::frontend {
 
 class Operations;
 
@@ -50,4 +50,4 @@ class RemoteRunner {
   std::string m_error;
 };
 
-}  // namespace ky
+}  // namespace ky::frontend
