@@ -199,7 +199,18 @@ void jumpOnComparison(CompilerState& s, const std::string& op, int bits, const I
   EmitJump(s, row->second, l.otherwise);
 }
 
+void storeLeftExpression(CompilerState& s, const std::string& leftReg, int bits) {
+  EvaluateExpression(s, 2);
+  if (s.ErrorCode) return;
+  for (int k = 0; k < bits / 8; ++k) {
+    EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
+    EmitRegister(s, "movwf", RegisterByte(leftReg, k));
+  }
+}
+
 // Left value to ARG2 (arith32 for 32 bits), right value to ARG0 = ERG, then compare and jump.
+// A right-hand expression is computed before a single left operand is loaded: its routines work
+// in ARG2, ARG3 and arith32 and would overwrite a left value loaded first.
 void genGeneralComparison(CompilerState& s, const IfLabels& l) {
   int cmp = 2;
   while (cmp <= s.TokenCount && !IsComparison(s.Tokens[cmp]) && s.Tokens[cmp] != "THEN") ++cmp;
@@ -210,26 +221,22 @@ void genGeneralComparison(CompilerState& s, const IfLabels& l) {
   }
   int bits = comparisonBits(s, cmp, thenPos);
   const std::string leftReg = bits == 32 ? "arith32" : "ARG2";
+  bool leftExpression = cmp > 2;
   setWidth(s, bits);
-  if (cmp > 2) {
-    EvaluateExpression(s, 2);
-    if (s.ErrorCode) return;
-    for (int k = 0; k < bits / 8; ++k) {
-      EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
-      EmitRegister(s, "movwf", RegisterByte(leftReg, k));
-    }
-  } else {
-    if (!constantFits(s, s.Tokens[1], bits)) return;
-    LoadOperand(s, s.Tokens[1], leftReg);
-  }
+  if (leftExpression) storeLeftExpression(s, leftReg, bits);
+  if (s.ErrorCode) return;
+  // from here the left side is one token: the value itself or the placeholder of its expression
   const std::string op = s.Tokens[2];
+  const std::string left = s.Tokens[1];
+  bool rightExpression = s.Tokens[4] != "THEN";
+  if (!leftExpression && !constantFits(s, left, bits)) return;
+  if (!rightExpression && !constantFits(s, s.Tokens[3], bits)) return;
   setWidth(s, bits);
-  if (s.Tokens[4] != "THEN") {
-    EvaluateExpression(s, 4);
-  } else {
-    if (!constantFits(s, s.Tokens[3], bits)) return;
-    LoadOperand(s, s.Tokens[3], "ARG0");
-  }
+  if (rightExpression) EvaluateExpression(s, 4);
+  if (s.ErrorCode) return;
+  setWidth(s, bits);
+  if (!leftExpression) LoadOperand(s, left, leftReg);
+  if (!rightExpression) LoadOperand(s, s.Tokens[3], "ARG0");
   if (s.ErrorCode) return;
   compareValues(s, bits);
   jumpOnComparison(s, op, bits, l);
