@@ -101,6 +101,30 @@ TEST(AssignmentCode, SixteenBitOperationsBringTheirRoutines) {
   EXPECT_EQ(std::find(r.library.begin(), r.library.end(), "$$DIV16"), r.library.end());
 }
 
+// Arrays above bank 1: IRP on a 14-bit core, the FSR bank bits on a 12-bit core.
+TEST(AssignmentCode, ArrayElementsInUpperBanks) {
+  test::StatementRun mid = test::compileStatements(
+      "16F877A", {"DEFINE YY = AUTO", "DEFINE BIG = $110", "LET BIG(YY) = 1"});
+  ASSERT_EQ(mid.error, 0);
+  std::vector<std::string> want = {I("bsf", "status,7"), I("movf", "32,W"), I("movwf", "fsr"),
+                                   I("movlw", "16"),     I("addwf", "fsr"), I("movlw", "1"),
+                                   I("movwf", "indirect"), I("bcf", "status,7")};
+  EXPECT_EQ(mid.code, want);
+
+  // block 0 of the 16C57 (18h..1Fh) is used up, so BUF lands in bank 1
+  test::StatementRun base = test::compileStatements(
+      "16C57", {"DEFINE YY = AUTO", "DEFINE PAD = AUTO (7)", "DEFINE BUF = AUTO (4)", "LET BUF(YY) = 5",
+                "LET BUF(2) = 6", "LET BUF(16) = 7"});
+  EXPECT_EQ(base.error, 46);  // 16 is past the bank's sixteen registers
+  base = test::compileStatements("16C57", {"DEFINE YY = AUTO", "DEFINE PAD = AUTO (7)", "DEFINE BUF = AUTO (4)",
+                                           "LET BUF(YY) = 5", "LET BUF(2) = 6"});
+  ASSERT_EQ(base.error, 0);
+  want = {I("movf", "24,W"), I("andlw", "0FH"), I("iorlw", "10H"), I("movwf", "fsr"), I("movlw", "5"),
+          I("bsf", "fsr,5"), I("movwf", "indirect"), I("bcf", "fsr,5"), I("movlw", "6"), I("bsf", "fsr,5"),
+          I("movwf", "12H"), I("bcf", "fsr,5")};
+  EXPECT_EQ(base.code, want);
+}
+
 struct ErrorCase {
   const char* line;
   int error;
