@@ -13,6 +13,10 @@ void RegisterStatementFamilies() {
   RegisterCoreStatements();
   RegisterDefineStatement();
   RegisterDeviceStatements();
+  RegisterAssignStatements();
+  RegisterConditionStatements();
+  RegisterLoopStatements();
+  RegisterArithmeticRoutines();
 }
 
 }  // namespace ky::compiler

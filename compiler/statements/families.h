@@ -4,5 +4,9 @@
 namespace ky::compiler {
 
 void RegisterDefineStatement();
+void RegisterAssignStatements();
+void RegisterConditionStatements();
+void RegisterLoopStatements();
+void RegisterArithmeticRoutines();
 
 }  // namespace ky::compiler

@@ -141,8 +141,8 @@ TEST(Equates, ValueForms) {
     EXPECT_EQ(EquateValue(s, c.replacement), c.value) << c.replacement;
   }
   CompilerState d;
-  EquateValue(d, "D0~20");
-  EXPECT_EQ(d.ErrorCode, 12);  // a double word has no single equate
+  EXPECT_EQ(EquateValue(d, "D1~32"), "160");  // a double word is listed by its address
+  EXPECT_EQ(d.ErrorCode, 0);
 }
 
 TEST_F(FrameTest, MissingSymbolFileOrSection) {

@@ -1,0 +1,114 @@
+// Code of IF ... THEN ... ELSE: bit test, zero test, inline byte comparison, general 8/16-bit
+// comparison, the 12-bit core's general path, and the errors (16F84: XX 12, YY 13, WW 14/15).
+#include <gtest/gtest.h>
+
+#include "stmt_util.h"
+
+namespace ky::compiler {
+namespace {
+
+using test::I;
+
+std::vector<std::string> withDefines(const std::string& line) {
+  return {"DEFINE XX = AUTO", "DEFINE YY = AUTO", "DEFINE WW = AUTO AS WORD", "L1:", line};
+}
+
+// Comparison code and the jumps in front of the THEN statement "GOTO L1" and the labels.
+std::vector<std::string> ending(std::vector<std::string> head, bool thenLabel) {
+  std::vector<std::string> code = {"L1"};
+  code.insert(code.end(), head.begin(), head.end());
+  if (thenLabel) code.push_back("$_TN0");
+  for (const std::string& l : {I("goto", "L1"), std::string("$_EL0"), std::string("$_IF0")}) code.push_back(l);
+  return code;
+}
+
+struct IfCase {
+  const char* name;
+  const char* device;
+  const char* line;
+  std::vector<std::string> code;
+};
+
+class IfCode : public ::testing::TestWithParam<IfCase> {};
+
+TEST_P(IfCode, Lines) {
+  const IfCase& c = GetParam();
+  test::StatementRun r = test::compileStatements(c.device, withDefines(c.line));
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.code, c.code);
+}
+
+const std::vector<std::string> kWideCarry = {I("call", "$$SUB16"), I("bcf", "status,0"), I("btfsc", "ERR_,7"),
+                                             I("bsf", "status,0")};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, IfCode,
+    ::testing::Values(
+        IfCase{"ZeroTestByte", "16F84", "IF XX = 0 THEN GOTO L1", ending({I("movf", "12,W"), I("jnz", "$_EL0")}, false)},
+        IfCase{"ZeroTestWord", "16F84", "IF WW <> 0 THEN GOTO L1",
+               ending({I("movf", "14,W"), I("iorwf", "14+1,W"), I("jz", "$_EL0")}, false)},
+        IfCase{"PortBitClear", "16F84", "IF RB.3 = 0 THEN GOTO L1", ending({I("jb", "RB,3,$_EL0")}, false)},
+        IfCase{"PortBitSet", "16F84", "IF RB 3 = 1 THEN GOTO L1", ending({I("jnb", "RB,3,$_EL0")}, false)},
+        IfCase{"InlineGreater", "16F84", "IF XX > YY THEN GOTO L1",
+               ending({I("movf", "13,W"), I("subwf", "12,w"), I("jnc", "$_EL0"), I("jz", "$_EL0")}, true)},
+        IfCase{"InlineAtMostConstant", "16F84", "IF XX <= 5 THEN GOTO L1",
+               ending({I("movlw", "5"), I("subwf", "12,w"), I("jnc", "$_TN0"), I("jnz", "$_EL0")}, true)},
+        IfCase{"InlineConstantLeft", "16F84", "IF 5 = XX THEN GOTO L1",
+               ending({I("movf", "12,W"), I("sublw", "5"), I("jnz", "$_EL0")}, true)},
+        IfCase{"GeneralByteWithExpression", "16F84", "IF XX < YY + 1 THEN GOTO L1",
+               ending({I("movf", "13,W"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG1"),
+                       I("addwf", "ERG"), I("bcf", "ERR_,7"), I("btfsc", "status,0"), I("bsf", "ERR_,7"),
+                       I("movf", "12,W"), I("movwf", "ARG2"), I("movf", "ARG0,W"), I("subwf", "ARG2"),
+                       I("jc", "$_EL0"), I("jz", "$_EL0")},
+                      true)},
+        IfCase{"WordAtLeast", "16F84", "IF WW >= 300 THEN GOTO L1",
+               ending(concat({{I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
+                               I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+                               I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"), I("movwf", "ARG1+1")},
+                              kWideCarry,
+                              {I("jc", "$_TN0"), I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jnz", "$_EL0")}}),
+                      true)},
+        IfCase{"TwelveBitByteGoesThroughArg2", "12F508", "IF XX > YY THEN GOTO L1",
+               ending({I("movf", "23,W"), I("movwf", "ARG2"), I("movf", "24,W"), I("movwf", "ARG0"),
+                       I("movf", "ARG0,W"), I("subwf", "ARG2"), I("jnc", "$_EL0"), I("jz", "$_EL0")},
+                      true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IfCode, AssignmentsWithoutLetOnBothSides) {
+  test::StatementRun r = test::compileStatements("16F84", {"DEFINE XX = AUTO", "DEFINE YY = AUTO",
+                                                           "IF XX < 10 THEN YY = 1 ELSE YY = 2"});
+  ASSERT_EQ(r.error, 0);
+  std::vector<std::string> want = {I("movlw", "10"), I("subwf", "12,w"), I("jc", "$_EL0"),  I("jz", "$_EL0"),
+                                   "$_TN0",          I("movlw", "1"),    I("movwf", "13"),   I("goto", "$_IF0"),
+                                   "$_EL0",          I("movlw", "2"),    I("movwf", "13"),   "$_IF0"};
+  EXPECT_EQ(r.code, want);
+}
+
+struct IfError {
+  const char* line;
+  int error;
+};
+
+class IfErrors : public ::testing::TestWithParam<IfError> {};
+
+TEST_P(IfErrors, Number) {
+  test::StatementRun r = test::compileStatements("16F84", withDefines(GetParam().line));
+  EXPECT_EQ(r.error, GetParam().error) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, IfErrors,
+    ::testing::Values(IfError{"IF XX THEN GOTO L1", 17}, IfError{"IF XX = 1 THEN", 15}, IfError{"IF ", 14},
+                      IfError{"IF XX =< 1 THEN GOTO L1", 17}, IfError{"IF RB.3 = 2 THEN GOTO L1", 19},
+                      IfError{"IF RB.3 < 1 THEN GOTO L1", 17}, IfError{"IF XX > 300 THEN GOTO L1", 16},
+                      IfError{"IF WW > 70000 THEN GOTO L1", 34}, IfError{"IF XX = 1 THEN GOTO NOWHERE", 20},
+                      IfError{"IF NOPE = 1 THEN XX = 1", 20}, IfError{"IF NOPE = 1 THEN XX = 300", 61}));
+
+}  // namespace
+}  // namespace ky::compiler
