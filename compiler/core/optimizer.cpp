@@ -18,7 +18,6 @@ std::string operandField(const std::string& line) {
   return line.size() > kOperandColumn ? line.substr(kOperandColumn) : std::string();
 }
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-char lastChar(const std::string& s) { return s.empty() ? '\0' : s.back(); }
 void commentOut(std::string& line) {
   if (!line.empty()) line[0] = ';';
 }
@@ -36,34 +35,35 @@ void dropBankTag(std::string& line) {
   if (kind == 'B' || kind == 'D' || kind == 'W' || kind == 'X') line.erase(p - 2, 3);
 }
 
-// Rule 3: "movwf A_" then "movf A_,w" reloads what W still holds. The name key is the one to
-// three characters before the "," of the destination.
-bool reloadsStoredValue(const std::string& line, const std::string& previous) {
-  if (mnemonic(line, 4) != "movf" || mnemonic(previous, 5) != "movwf" || lastChar(line) != 'w')
-    return false;
-  size_t w = line.find('w');  // 0-based; q (1-based) = w, so the separator is line[w - 1]
-  if (w < 2) return false;
-  size_t keyEnd = w - 1;  // the key ends before the separator
-  std::string key = line.substr(keyEnd - 1, 1);
-  if (key == "_" && keyEnd >= 2) {
-    key = line.substr(keyEnd - 2, 2);
-    if (keyEnd >= 3 && line[keyEnd - 3] != ' ') key = line.substr(keyEnd - 3, 3);
-  }
-  return previous.find(key) != std::string::npos;
+// The skip instructions: a line after one of them may not have run.
+bool skipsNext(const std::string& line) {
+  static const char* const kSkips[] = {"btfsc", "btfss", "decfsz", "incfsz", "cpfseq", "cpfsgt",
+                                       "cpfslt", "tstfsz", "infsnz", "dcfsnz"};
+  std::string m = mnemonic(line, 6);
+  m = m.substr(0, m.find(' '));
+  return std::any_of(std::begin(kSkips), std::end(kSkips), [&](const char* k) { return m == k; });
 }
 
-// Rule 4: after "addwf X,w" (and its kin) a "movf ...X...,w" loads again what was just combined.
-bool reloadsCombinedValue(const std::string& line, const std::string& previous) {
-  static const char* const kCombining[] = {"addwf", "subwf", "andwf", "iorwf", "xorwf"};
-  if (mnemonic(line, 4) != "movf") return false;
-  if (std::none_of(std::begin(kCombining), std::end(kCombining),
-                   [&](const char* m) { return mnemonic(previous, 5) == m; }))
+// Rule 3: "movwf X" then "movf X,w" reloads what W still holds. Only the same register counts
+// (comparing a part of the names dropped the load of ARG1 after "movwf 21"), and only when both
+// lines surely ran in a row: no label on the load, no skip before the store.
+bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4>& w) {
+  const std::string& previous = w[3];
+  if (mnemonic(line, 5) != "movf " || mnemonic(previous, 6) != "movwf " || !startsWith(line, " ") ||
+      startsWith(previous, ";"))
     return false;
-  if (lastChar(previous) != 'w' || lastChar(line) != 'w') return false;
-  std::string operand = operandField(previous);
-  size_t at = operand.empty() ? std::string::npos : line.find(operand);
-  return at != std::string::npos && at > 0;
+  for (int k = 2; k >= 0; --k) {
+    if (startsWith(w[k], ";")) continue;  // comments between skip and store change nothing
+    if (skipsNext(w[k])) return false;
+    break;
+  }
+  std::string load = operandField(line);
+  std::string stored = operandField(previous);
+  return !stored.empty() && load == stored + ",w";
 }
+
+// Rule 4 ("addwf X,w" then "movf X,w") is not applied: W then holds the sum, not X, so the load
+// is always needed.
 
 bool unreachableJump(const std::string& line, const std::string& previous) {
   return mnemonic(line, 4) == "goto" && mnemonic(previous, 4) == "goto" &&
@@ -84,9 +84,8 @@ void applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>&
     commentOut(w[3]);
   } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 && mnemonic(w[2], 5) == "movlw") {
     for (std::string* l : {&w[0], &w[1], &w[3], &line}) commentOut(*l);
-  } else if (reloadsStoredValue(line, w[3]) || reloadsCombinedValue(line, w[3]) ||
-             unreachableJump(line, w[3]) || clrwdtAfterJump(line, w[3], "goto") ||
-             clrwdtAfterJump(line, w[3], "retlw")) {
+  } else if (reloadsStoredValue(line, w) || unreachableJump(line, w[3]) ||
+             clrwdtAfterJump(line, w[3], "goto") || clrwdtAfterJump(line, w[3], "retlw")) {
     commentOut(line);
     --s.ProgramWords;
   }

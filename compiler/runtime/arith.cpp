@@ -2,8 +2,8 @@
 // multiplication and division on ERG (left, result) and ARG1 (right), and the 32-bit routines on
 // ERG..ERG+3 and arith32..arith32+3. Multi-byte carries use the incfsz idiom: when the carry
 // would make a byte of the right operand wrap to zero, the add is skipped and the carry stands.
-// Loads are written "movf x,W": the peephole pass drops a lower-case "movf ..,w" that follows a
-// "movwf" sharing its last operand character, which would lose e.g. ARG2+1 after movwf ARG1.
+// Loads are written "movf x,W": the peephole pass leaves them alone, so every load stays and
+// still sets the Z flag even right after "movwf x".
 #include <string>
 #include <vector>
 

@@ -50,8 +50,8 @@ void ResolveStatementNames(CompilerState& s);
 // that itself, a statement that starts with a label or a plain instruction calls this first.
 void StartCode(CompilerState& s);
 
-// Loads into W are written "movf x,W": the peephole pass drops a lower-case "movf ..,w" after a
-// "movwf" whose operand shares the load's last operand character (movwf 13 / movf ERG+1,w).
+// Loads into W are written "movf x,W": the peephole pass only drops a lower-case "movf x,w" right
+// after "movwf x", and the upper case keeps every load (and its Z flag) as written.
 // Instructions on runtime registers (ARG0, ERG, ERR_ ...): written as named, no bank selection.
 void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::string& reg,
                   const std::string& extra = {});
