@@ -199,11 +199,81 @@ void jumpOnComparison(CompilerState& s, const std::string& op, int bits, const I
   EmitJump(s, row->second, l.otherwise);
 }
 
-void storeLeftExpression(CompilerState& s, const std::string& leftReg, int bits) {
+void copyRegister(CompilerState& s, const std::string& from, const std::string& to, int bits) {
+  for (int k = 0; k < bits / 8; ++k) {
+    EmitRegister(s, "movf", RegisterByte(from, k), "W");
+    EmitRegister(s, "movwf", RegisterByte(to, k));
+  }
+}
+
+// Byte k of a 32-bit value kept while an expression runs: bytes no 32-bit routine touches
+// ($$MULT32 and $$DIV32 work up to arith32+12, $$DIV32 also in ARG2..ARG2+3).
+std::string keptByte32(int k) { return k < 3 ? "arith32+" + std::to_string(13 + k) : "ARG5"; }
+
+// Where a 16-bit left value survives $$MLY16/$$DIV16 (they work in ARG1..ARG3 and ARG5): the
+// 32-bit work area when it exists, else ARG4 unless an open FOR keeps its computed limit there.
+std::string keptRegister16(const CompilerState& s) {
+  if (s.Arith32Defined) return "arith32";
+  for (const auto& e : s.ForStack)
+    if (e.computedEnd) return "";
+  return "ARG4";
+}
+
+bool hasRoutineOperator(const CompilerState& s, int from, int to) {
+  for (int k = from; k < to; ++k)
+    if (s.Tokens[k] == "*" || s.Tokens[k] == "/" || s.Tokens[k] == "MOD") return true;
+  return false;
+}
+
+// "a < b" is "b > a": the order of the sides may change without changing the condition.
+std::string mirrored(const std::string& op) {
+  static const char* const kMirror[][2] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+  for (const auto& m : kMirror)
+    if (op == m[0]) return m[1];
+  return op;
+}
+
+// Both sides are expressions; afterwards the left value is in leftReg and the right one in ERG.
+// The routines of the right side work in ARG2, ARG3 and arith32, so a left value stored there
+// first would be lost: it waits in registers they leave alone, or, when only the right side
+// needs a routine, the right side goes first and the comparison is mirrored.
+void evaluateBothSides(CompilerState& s, int cmp, int thenPos, int bits, const std::string& leftReg,
+                       std::string& op) {
+  bool leftRoutine = hasRoutineOperator(s, 2, cmp);
+  bool rightRoutine = hasRoutineOperator(s, cmp + 1, thenPos);
+  if (bits < 32 && !rightRoutine) {
+    EvaluateExpression(s, 2);
+    if (s.ErrorCode) return;
+    copyRegister(s, "ERG", leftReg, bits);
+    setWidth(s, bits);
+    EvaluateExpression(s, 4);
+    return;
+  }
+  if (bits < 32 && !leftRoutine) {
+    EvaluateExpression(s, cmp + 2);
+    if (s.ErrorCode) return;
+    copyRegister(s, "ERG", leftReg, bits);
+    setWidth(s, bits);
+    EvaluateExpression(s, 2);
+    op = mirrored(op);
+    return;
+  }
+  std::string kept = bits == 32 ? "" : keptRegister16(s);
+  if (bits < 32 && kept.empty()) {
+    s.ErrorCode = 24;  // no register is free to keep the left value
+    return;
+  }
   EvaluateExpression(s, 2);
   if (s.ErrorCode) return;
   for (int k = 0; k < bits / 8; ++k) {
     EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
+    EmitRegister(s, "movwf", bits == 32 ? keptByte32(k) : RegisterByte(kept, k));
+  }
+  setWidth(s, bits);
+  EvaluateExpression(s, 4);
+  if (s.ErrorCode) return;
+  for (int k = 0; k < bits / 8; ++k) {
+    EmitRegister(s, "movf", bits == 32 ? keptByte32(k) : RegisterByte(kept, k), "W");
     EmitRegister(s, "movwf", RegisterByte(leftReg, k));
   }
 }
@@ -222,13 +292,24 @@ void genGeneralComparison(CompilerState& s, const IfLabels& l) {
   int bits = comparisonBits(s, cmp, thenPos);
   const std::string leftReg = bits == 32 ? "arith32" : "ARG2";
   bool leftExpression = cmp > 2;
+  bool rightExpression = thenPos > cmp + 2;
+  std::string op = s.Tokens[cmp];
   setWidth(s, bits);
-  if (leftExpression) storeLeftExpression(s, leftReg, bits);
-  if (s.ErrorCode) return;
+  if (leftExpression && rightExpression) {
+    evaluateBothSides(s, cmp, thenPos, bits, leftReg, op);
+    if (s.ErrorCode) return;
+    compareValues(s, bits);
+    jumpOnComparison(s, op, bits, l);
+    EmitLabel(s, l.then);
+    return;
+  }
+  if (leftExpression) {
+    EvaluateExpression(s, 2);
+    if (s.ErrorCode) return;
+    copyRegister(s, "ERG", leftReg, bits);
+  }
   // from here the left side is one token: the value itself or the placeholder of its expression
-  const std::string op = s.Tokens[2];
   const std::string left = s.Tokens[1];
-  bool rightExpression = s.Tokens[4] != "THEN";
   if (!leftExpression && !constantFits(s, left, bits)) return;
   if (!rightExpression && !constantFits(s, s.Tokens[3], bits)) return;
   setWidth(s, bits);

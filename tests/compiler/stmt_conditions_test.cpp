@@ -2,6 +2,8 @@
 // comparison, the 12-bit core's general path, and the errors (16F84: XX 12, YY 13, WW 14/15).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stmt_util.h"
 
 namespace ky::compiler {
@@ -89,6 +91,49 @@ TEST(IfCode, AssignmentsWithoutLetOnBothSides) {
                                    "$_EL0",          I("movlw", "2"),    I("movwf", "13"),   "$_IF0"};
   EXPECT_EQ(r.code, want);
 }
+
+// With a multiplication or division on both sides the left value waits where the right side's
+// routines cannot reach it: the 32-bit work area, else ARG4 unless an open FOR holds its computed
+// limit there (then the statement cannot be compiled).
+struct KeptLeft {
+  const char* name;
+  std::vector<std::string> lines;
+  int error;
+  const char* kept;  // the register the left value is stored in first
+};
+
+class IfKeepsLeftValue : public ::testing::TestWithParam<KeptLeft> {};
+
+TEST_P(IfKeepsLeftValue, Where) {
+  const KeptLeft& c = GetParam();
+  std::vector<std::string> lines = {"DEFINE XX = AUTO", "DEFINE YY = AUTO", "L1:"};
+  lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+  test::StatementRun r = test::compileStatements("16F84", lines);
+  ASSERT_EQ(r.error, c.error);
+  if (c.error) return;
+  auto at = [&](const std::string& l) { return std::find(r.code.begin(), r.code.end(), l) - r.code.begin(); };
+  std::string kept = c.kept;
+  // stored after the left product, fetched into ARG2 after the right one
+  long store = at(I("movwf", kept)), fetch = at(I("movf", kept + ",W"));
+  long secondCall = std::find(r.code.rbegin(), r.code.rend(), I("call", "$$MLY16")).base() - r.code.begin() - 1;
+  EXPECT_LT(store, secondCall);
+  EXPECT_GT(fetch, secondCall);
+  EXPECT_LT(fetch, static_cast<long>(r.code.size()));
+  EXPECT_EQ(r.code[fetch + 1], I("movwf", "ARG2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, IfKeepsLeftValue,
+    ::testing::Values(
+        KeptLeft{"FreeLoopRegister", {"IF XX * 3 = YY * 2 THEN GOTO L1"}, 0, "ARG4"},
+        KeptLeft{"WorkArea", {"DEFINE ARITH32 = AUTO", "IF XX * 3 = YY * 2 THEN GOTO L1"}, 0, "arith32"},
+        KeptLeft{"LoopWithPlainLimit", {"FOR XX = 1 TO 5", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"}, 0, "ARG4"},
+        KeptLeft{"LoopWithComputedLimit",
+                 {"FOR XX = 1 TO YY + XX", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"}, 24, ""},
+        KeptLeft{"LoopWithComputedLimitAndWorkArea",
+                 {"DEFINE ARITH32 = AUTO", "FOR XX = 1 TO YY + XX", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"},
+                 0, "arith32"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct IfError {
   const char* line;
