@@ -70,6 +70,19 @@ std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits) {
   return {static_cast<uint16_t>(value & 0xFFFF), static_cast<uint16_t>(value >> 16)};
 }
 
+std::string PortNameFromRegister(const std::string& token) {
+  if (token.size() != 4 || (token[0] != 'B' && token[0] != 'X') || token.compare(1, 2, "0~") != 0) return {};
+  char reg = token[3];
+  if (reg < '5' || reg > '9') return {};
+  return std::string("R") + static_cast<char>('A' + (reg - '5'));
+}
+
+bool DeviceHasPort(const CompilerState& s, const std::string& token) {
+  std::string port = token.size() == 2 ? token : PortNameFromRegister(token);
+  if (port.size() != 2 || port[0] != 'R' || port[1] < 'A' || port[1] > 'E') return false;
+  return !s.Device.Ports[static_cast<size_t>(port[1] - 'A')].empty();
+}
+
 int64_t ParseNumber(CompilerState& s, const std::string& text) {
   if (!allDigits(text) || text.size() > 10) {
     s.ErrorCode = 17;

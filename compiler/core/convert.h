@@ -14,6 +14,10 @@ std::string BinaryToDecimal(CompilerState& s, const std::string& text);  // "%10
 std::string HexToDecimal(const std::string& text);    // "$FF" -> "255"
 std::string HexByteText(int value);                   // 171 -> "AB"
 std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits);  // low, high halves
+// "B0~6" or "X0~6" -> "RB" (registers 5..9 are the ports RA..RE); "" for anything else.
+std::string PortNameFromRegister(const std::string& token);
+// True when the device has the port named by the token ("RB", or its register form "X0~6").
+bool DeviceHasPort(const CompilerState& s, const std::string& token);
 // The value of a decimal text; error 17 and -1 when it is no number.
 int64_t ParseNumber(CompilerState& s, const std::string& text);
 // A decimal, "$" hexadecimal or "%" binary literal; error 17 and -1 when it is none of them.

@@ -70,7 +70,7 @@ void genNoLibClrwdt(CompilerState& s, const std::string&) { s.NoLibClrwdt = true
 void genPllOn(CompilerState& s, const std::string&) { s.PllOn = true; }
 void genNoDataLimit(CompilerState& s, const std::string&) { s.NoDataLimit = true; }
 void genInitVar(CompilerState& s, const std::string&) { s.InitVariables = true; }
-void genNoCalibration(CompilerState& s, const std::string&) { s.CalibrationWord = false; }
+void genNoCalibration(CompilerState& s, const std::string&) { s.Config.CalibrationWord = false; }
 void genI2C4x(CompilerState& s, const std::string&) { s.I2C4x = true; }
 
 // $DEBUG takes the operands of $SELFPRG, so that one line sets up the single-step loader.

@@ -1,23 +1,325 @@
 #include "compiler/core/frame.h"
 
+#include <cctype>
+#include <cstdio>
+
+#include "common/textfile.h"
+#include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/symbols.h"
+#include "compiler/runtime/library.h"
 
 namespace ky::compiler {
 
-// So far the head holds the device line only; equates, cold start, runtime block and start-up
-// code need the device model and the symbol table.
+namespace {
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string I(const std::string& mnemonic, const std::string& operands = {}) {
+  return InstructionLine(mnemonic, operands);
+}
+
+// A label in the ten-character label field followed by its instruction.
+std::string L(const std::string& label, const std::string& mnemonic, const std::string& operands = {}) {
+  std::string line = I(mnemonic, operands);
+  return label + line.substr(std::min(label.size(), size_t{10}));
+}
+
+void line(CompilerState& s, const std::string& text) { WriteSrcLine(s, text); }
+
+std::string padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// "CONF3 " (n = 0..13) at the start of a symbol-file line: the equate takes the byte the
+// program's configuration gave it.
+int configByteIndex(const std::string& l) {
+  if (!startsWith(l, "CONF")) return -1;
+  size_t blank = l.find(' ');
+  if (blank == std::string::npos || blank < 5 || blank > 6) return -1;
+  int n = 0;
+  for (size_t i = 4; i < blank; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(l[i]))) return -1;
+    n = n * 10 + (l[i] - '0');
+  }
+  return n <= 13 ? n : -1;
+}
+
+void writeDeviceEquates(CompilerState& s) {
+  line(s, ";variables, symbols and constants used by the compiler");
+  auto lines = readLines(DeviceSymbolFile(s));
+  if (!lines) {
+    s.ErrorCode = 58;
+    return;
+  }
+  auto section = DeviceSection(*lines, s.DeviceName);
+  if (!section || (s.OldVar && section->empty())) {
+    s.ErrorCode = 51;
+    return;
+  }
+  for (const std::string& l : *section) {
+    int n = configByteIndex(l);
+    if (n >= 0) {
+      line(s, padded("CONF" + std::to_string(n), 10) + "EQU       0" + HexByteText(s.Config.ConfigBytes[n]) + "H");
+      continue;
+    }
+    if (startsWith(l, "ARITH32 ")) s.Arith32Defined = true;
+    line(s, l);
+  }
+}
+
+void writeUserEquates(CompilerState& s) {
+  line(s, "; user defined symbols");
+  size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
+  for (size_t k = first; k < s.Symbols.size(); ++k)
+    line(s, padded(s.Symbols[k].name, 10) + " EQU       " + EquateValue(s, s.Symbols[k].replacement));
+}
+
+bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> prefixes) {
+  for (const char* p : prefixes)
+    if (startsWith(s.DeviceName, p)) return true;
+  return false;
+}
+
+void writeColdStart(CompilerState& s) {
+  if (s.Device.HasOscCal && namePrefixedBy(s, {"12C5", "12F5", "10F20", "12E5"})) {
+    line(s, L("$_COLD", "movwf", "osccal_"));
+    if (!namePrefixedBy(s, {"10F20"})) {
+      line(s, I("goto", "$_COLD1"));
+      line(s, I("nop"));
+      line(s, I("nop"));
+    }
+  } else if (s.Device.HasOscCal && namePrefixedBy(s, {"12C6", "12F6", "12E6", "16C", "16F"})) {
+    line(s, s.Config.InternalRcOsc ? L("$_COLD", "call", std::to_string(s.Device.RomSize - 1))
+                            : L("$_COLD", "movlw", "80h"));
+    line(s, I("bsf", "status,5"));
+    line(s, I("movwf", "osccal_"));
+    line(s, I("goto", "$_COLDX"));
+  } else if (!s.Device.HasOscCal && namePrefixedBy(s, {"16", "12"})) {
+    line(s, L("$_COLD", "btfss", "status,3"));
+    line(s, I("goto", "$_WAKE"));
+    line(s, I("goto", "$_COLDX"));
+    line(s, I("nop"));
+  }
+}
+
+// The interrupt entry saves W, STATUS, FSR and PCLATH; with a save area of its own the routine
+// saves the runtime registers there instead of FSR.
+void writeInterruptEntry(CompilerState& s) {
+  if (IsTwelveBitCore(s)) return;
+  bool saveArea = (s.StackDefined || s.SaveAreaDefined) && !IsEighteenSeries(s);
+  line(s, "$_INTUP");
+  line(s, I("movwf", "PUPOPW"));
+  line(s, I("swapf", "status,w"));
+  if (!IsEighteenSeries(s)) line(s, I("clrf", "status"));
+  line(s, I("movwf", "PUPOPS"));
+  if (!saveArea) {
+    line(s, I("movf", "FSR,w"));
+    line(s, I("movwf", "PUPOPF"));
+    line(s, I("movf", "PCLATH,w"));
+    line(s, I("movwf", "PUPOPP"));
+    line(s, I("clrf", "PCLATH"));
+  } else {
+    line(s, I("movf", "PCLATH,w"));
+    line(s, I("movwf", s.StackArea + "+12"));
+    line(s, I("clrf", "PCLATH"));
+    if (s.DebugMode) {
+      line(s, I("nop"));
+      line(s, I("nop"));
+    }
+  }
+  line(s, I("goto", s.Runtime.has(Routine::Clock) ? "$$CLK_U" : "$$CLK"));
+}
+
+void writeWakeUp(CompilerState& s) {
+  if (namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"})) {
+    line(s, L("$_COLD1", "btfsc", "status,3"));
+    line(s, I("goto", "$_START"));
+    line(s, L("$_COLD2", "bcf", "status,5"));
+    line(s, I("btfsc", "status,3"));
+  }
+  line(s, "$_COLDX");
+  line(s, L("$_COLDY", "goto", "$_START"));
+  line(s, "$_WAKE");
+  line(s, I("jb", "status,4,$_START"));
+  line(s, L("$_WAKEUP", "movf", "ERG+1,w"));
+  line(s, I("movwf", IsTwelveBitCore(s) ? "status" : "0ah"));
+  line(s, I("movf", "ERG,w"));
+  line(s, I("movwf", "pc"));
+}
+
+void writeDeferredLines(CompilerState& s) {
+  for (const DeferredLine& d : s.DeferredLines) {
+    if (d.mnemonic.empty()) line(s, d.line);
+    else EmitInstruction(s, d.mnemonic, d.operand, d.extra, d.secondOperand, d.secondMnemonic);
+  }
+}
+
+void writeOptionRegister(CompilerState& s) {
+  std::string option = std::to_string(s.Config.OptionValue);
+  if (IsEighteenSeries(s)) {
+    for (const char* bit : {"rcon,7", "intcon2,7", "intcon2,6"}) line(s, I("bcf", bit));
+    line(s, I("movlw", option));
+    line(s, I("andlw", "0c0h"));
+    line(s, I("iorwf", "intcon2"));
+    return;
+  }
+  line(s, I("movlw", option));
+  if (IsTwelveBitCore(s)) {
+    line(s, I("option"));
+    return;
+  }
+  line(s, I("bsf", "status,5"));
+  line(s, I("movwf", "1"));
+  if (!s.Config.AdConfigured) line(s, I("bcf", "status,5"));  // bank 1 stays for the A/D set-up
+}
+
+void writeAdSetup(CompilerState& s) {
+  if (!s.Config.AdConfigured) return;
+  int ansel = s.Device.AnselReg;
+  if (ansel < 0) {
+    line(s, I("movlw", std::to_string(s.Config.AdValue)));
+    line(s, I("movwf", "ADCON1"));
+    if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
+  } else if (ansel < 0x100) {
+    line(s, I("movlw", std::to_string(s.Config.AnselValue)));
+    line(s, I("movwf", "ANSEL"));
+    if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
+  } else {
+    if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
+    line(s, I("bsf", "status,6"));
+    line(s, I("movlw", std::to_string(s.Config.AnselValue)));
+    line(s, I("movwf", "ANSEL"));
+    line(s, I("bcf", "status,6"));
+  }
+  if (!s.Config.AdNotStarted) line(s, I("bsf", "ADCON0,0"));
+}
+
+void writeComparatorAndReference(CompilerState& s) {
+  if (s.Config.CmconUsed) {
+    line(s, I("movlw", std::to_string(s.Config.CmconValue)));
+    line(s, I("movwf", namePrefixedBy(s, {"10F20"}) ? "CMCON0" : "CMCON"));
+  }
+  if (s.Config.VrconUsed) {
+    line(s, I("bsf", "status,5"));
+    line(s, I("movlw", std::to_string(s.Config.VrconValue)));
+    line(s, I("movwf", "VRCON"));
+    line(s, I("bcf", "status,5"));
+  }
+}
+
+// $INITVAR: every byte of the user's variables starts at 0.
+void writeVariableClearing(CompilerState& s) {
+  size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
+  for (size_t k = first; k < s.Symbols.size(); ++k) {
+    const std::string& r = s.Symbols[k].replacement;
+    if (r.size() < 3 || r.find('~') == std::string::npos) continue;
+    char kind = r[0];
+    size_t comma = r.find(',');
+    if (comma != std::string::npos) {
+      EmitInstruction(s, "bcf", r.substr(0, comma), r.substr(comma + 1));
+      continue;
+    }
+    int bytes = kind == 'W' ? 2 : kind == 'D' ? 4 : kind == 'B' ? 1 : 0;
+    for (int i = 0; i < bytes; ++i) EmitInstruction(s, "clrf", i == 0 ? r : r + "+" + std::to_string(i));
+  }
+  line(s, "");
+}
+
+void writeStartup(CompilerState& s) {
+  WriteRuntimeLibrary(s);
+  line(s, L("$_START", "clrwdt"));
+  line(s, I("clrf", "err_"));
+  if (s.OscconWanted) {
+    bool banked = !IsTwelveBitCore(s) && !IsEighteenSeries(s);
+    if (banked) line(s, I("bsf", "status,5"));
+    line(s, I("movlw", std::to_string(s.OscconValue)));
+    line(s, I("movwf", "osccon"));
+    if (banked) line(s, I("bcf", "status,5"));
+  }
+  if (IsTwelveBitCore(s)) {
+    line(s, I("movlw", "255"));
+    static const char* const kPorts[] = {"RA", "RB", "RC", "RD", "RE"};
+    for (int p = 0; p < kPortCount; ++p)
+      if (!s.Device.Ports[p].empty()) line(s, I("movwf", std::string(kPorts[p]) + "TRIS_"));
+  }
+  writeOptionRegister(s);
+  writeAdSetup(s);
+  writeComparatorAndReference(s);
+  if (s.DataItemCount > 0) line(s, I("clrf", "datptr_"));
+  line(s, ";*****  main program  *****");
+  if (s.InitVariables) writeVariableClearing(s);
+  s.StartupWritten = true;
+}
+
+}  // namespace
+
+std::string EquateValue(CompilerState& s, const std::string& replacement) {
+  std::string value = replacement, bit;
+  if (size_t comma = value.find(','); comma != std::string::npos) {
+    bit = value.substr(comma);
+    value.resize(comma);
+  }
+  bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && value.size() <= 10) {
+    value = std::to_string(std::stoll(value) & 255);
+  } else if (!s.OldVar && value.size() >= 3 && value.find('~') != std::string::npos &&
+             std::isdigit(static_cast<unsigned char>(value[1]))) {
+    if (value[0] == 'D') s.ErrorCode = 12;
+    size_t tilde = value.find('~');
+    long bank = std::atol(value.substr(1, tilde - 1).c_str());
+    long offset = std::atol(value.substr(tilde + 1).c_str());
+    value = std::to_string(offset + bank * (IsEighteenSeries(s) ? 256 : 128));
+  }
+  return value + bit;
+}
+
+void DeferLine(CompilerState& s, const DeferredLine& d) {
+  if (static_cast<int>(s.DeferredLines.size()) >= kMaxDeferredLines) {
+    s.ErrorCode = 14;
+    return;
+  }
+  s.DeferredLines.push_back(d);
+}
+
+// Worked example (16F84, no OSCCAL): device line, equates, "org     0", the cold start that
+// tells a wake-up from a reset, the interrupt entry, $_COLDX/$_WAKE, the runtime block, $_START.
 void EnsureFrame(CompilerState& s) {
   if (s.Pass != 2 || s.FrameWritten) return;
   s.FrameBusy = true;
-  WriteSrcLine(s, "          " + s.DeviceLine);
-  WriteSrcLine(s, "");
   s.FrameWritten = true;
+  line(s, "          " + s.DeviceLine);
+  for (const std::string& c : s.Config.ConfigLines)
+    if (!c.empty()) line(s, "          " + c);
+  line(s, "");
+  writeDeviceEquates(s);
+  writeUserEquates(s);
+  line(s, "");
+  line(s, "          org     0");
+  line(s, "");
+  writeColdStart(s);
+  writeInterruptEntry(s);
+  writeWakeUp(s);
+  s.ProgramWords = 17;
+  writeDeferredLines(s);
+  if (!s.StartupWritten) writeStartup(s);
   s.FrameBusy = false;
 }
 
 void WriteProgramEnd(CompilerState& s) {
-  WriteSrcLine(s, "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here");
-  WriteSrcLine(s, "          END");
+  line(s, "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here");
+  if (s.Runtime.has(Routine::DataReader)) {
+    if (RoutineWriter w = FindRoutineWriter(Routine::DataReader)) w(s);
+    else s.ErrorCode = 17;
+  }
+  if (s.Config.InternalRcOsc && s.Config.CalibrationWord) {
+    char org[16];
+    std::snprintf(org, sizeof org, "%04XH", (s.Device.RomSize - 1) & 0xFFFF);
+    line(s, I("ORG", org));
+    line(s, I(IsTwelveBitCore(s) ? "movlw" : "retlw", std::to_string(s.CalibrationValue)) +
+                "          ;just for JW types");
+  }
+  line(s, "          END");
 }
 
 }  // namespace ky::compiler

@@ -1,11 +1,20 @@
-// The fixed frame around the user's code: the head before the first instruction of pass 2, and
+// The fixed frame around the user's code: the head written before the first instruction or label
+// of pass 2 (device line, equates, cold start, interrupt entry, runtime block, start-up code), and
 // the end of the program after pass 2.
 #pragma once
+#include <string>
+
 #include "compiler/core/state.h"
 
 namespace ky::compiler {
 
 void EnsureFrame(CompilerState& s);
 void WriteProgramEnd(CompilerState& s);
+
+// Queues a line for the frame (pass 1); more than 150 is error 14.
+void DeferLine(CompilerState& s, const DeferredLine& line);
+
+// The value a user symbol gets in the equates: "B1~32" -> "160", "B0~6,3" -> "6,3".
+std::string EquateValue(CompilerState& s, const std::string& replacement);
 
 }  // namespace ky::compiler

@@ -2,11 +2,11 @@
 
 namespace ky::compiler {
 
-bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.Device.DeviceName); }
-bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.Device.DeviceName); }
+bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.DeviceName); }
+bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.DeviceName); }
 
 void ReadDeviceDefinitions(CompilerState& s) {
-  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device);
+  ReadDeviceFile(s.ProgramDir, s.DeviceName, s.Device);
 }
 
 std::string Message(const CompilerState& s, int number) {
@@ -48,23 +48,8 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectLinesWritten = false;
   s.ObjectFileMode = false;
   s.OldVar = false;
-  s.ConfigBytes.fill(0xFF);
-  s.ConfigLines.clear();
-  s.LowVoltageProg = s.WakeOnChange = s.PullUpsGp = s.PullUpsRb = false;
-  s.Timer0Internal = false;
-  s.PrescalerToWdt = true;
-  s.PrescalerValue = 7;
-  s.Timer0FallingEdge = false;
-  s.OptionValue = 0xFF;
-  s.InternalRcOsc = false;
-  s.CalibrationWord = true;
+  ResetDeviceConfig(s.Config);
   s.CalibrationValue = 128;
-  s.AdConfigured = false;
-  s.AdValue = s.AnselValue = s.AnselhValue = -1;
-  s.AdRightJustified = true;
-  s.AdNotStarted = false;
-  s.CmconUsed = s.VrconUsed = false;
-  s.CmconValue = s.VrconValue = 0;
   s.Arith32Defined = false;
   s.StackDefined = false;
   s.StackArea.clear();
@@ -75,8 +60,11 @@ void ResetCompilerState(CompilerState& s) {
   s.I2C4x = false;
   s.ForCount = 0;
   s.NextCount = 0;
+  s.Runtime = RuntimeRequests{};
   s.ProgramWords = 0;
   s.FrameWritten = false;
+  s.StartupWritten = false;
+  s.DeferredLines.clear();
   s.FrameBusy = false;
 }
 

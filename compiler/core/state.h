@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "compiler/core/device.h"
+#include "compiler/statements/device_select.h"
 #include "compiler/core/output.h"
 #include "compiler/core/status.h"
+#include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
 
@@ -32,6 +34,14 @@ struct SourceText {
   bool atEnd() const { return next >= lines.size(); }
   std::string read() { return atEnd() ? std::string() : lines[next++]; }
 };
+
+// A line held back in pass 1 for the frame (LOOKUP/LOOKDN tables): a complete line, or an
+// instruction written through EmitInstruction.
+struct DeferredLine {
+  std::string line;  // used when mnemonic is empty
+  std::string mnemonic, operand, extra, secondMnemonic, secondOperand;
+};
+constexpr int kMaxDeferredLines = 150;
 
 struct Label {
   std::string name;
@@ -71,7 +81,8 @@ struct CompilerState {
   std::string ProgramDir;
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
-  DeviceRecord Device;  // Device.DeviceName is the selected device
+  std::string DeviceName = "16C84";
+  DeviceRecord Device;  // the device model of DeviceName
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
   std::string DateText, TimeText;
 
@@ -105,26 +116,8 @@ struct CompilerState {
   bool I2C4x = false;           // $I2C4X
 
   // device selection and configuration word (DEFINE DEVICE, CONFIG, CONFn)
-  std::array<int, 14> ConfigBytes{};  // CONF0..CONF13, FFh after the reset
-  std::vector<std::string> ConfigLines;
-  bool LowVoltageProg = false;
-  bool WakeOnChange = false, PullUpsGp = false, PullUpsRb = false;
-  bool Timer0Internal = false;
-  bool PrescalerToWdt = true;
-  int PrescalerValue = 7;
-  bool Timer0FallingEdge = false;
-  int OptionValue = 0xFF;
-  bool InternalRcOsc = false;
-  bool CalibrationWord = true;     // cleared by $NCALDEF
-  int CalibrationValue = 128;      // CALVAL
-  bool AdConfigured = false;
-  int AdValue = -1, AnselValue = -1, AnselhValue = -1;
-  bool AdRightJustified = true;
-  bool AdNotStarted = false;
-  bool CmconUsed = false;
-  int CmconValue = 0;
-  bool VrconUsed = false;
-  int VrconValue = 0;
+  DeviceConfig Config;
+  int CalibrationValue = 128;  // CALVAL
 
   // DEFINE state
   bool Arith32Defined = false;
@@ -134,6 +127,9 @@ struct CompilerState {
   bool AllocStarted = false;  // the AUTO allocator has taken block 0 from the device record
   int AllocBlock = 0, AllocBase = 0, AllocLimit = 0, AllocUsed = -1;
 
+  // runtime library requests
+  RuntimeRequests Runtime;
+
   // counts kept for the end-of-pass checks of FOR and NEXT
   int ForCount = 0;
   int NextCount = 0;
@@ -142,6 +138,8 @@ struct CompilerState {
   uint16_t ProgramWords = 0;
   int CurrentBank18 = -1;
   bool FrameWritten = false;
+  bool StartupWritten = false;
+  std::vector<DeferredLine> DeferredLines;
   bool FrameBusy = false;
   bool CodeOnLine = false;
   uint16_t LastDbgWords = 0;

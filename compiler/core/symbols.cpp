@@ -80,7 +80,7 @@ void LoadDeviceSymbols(CompilerState& s) {
     s.ErrorCode = 58;
     return;
   }
-  auto section = DeviceSection(*lines, s.Device.DeviceName);
+  auto section = DeviceSection(*lines, s.DeviceName);
   if (!section) {
     s.ErrorCode = 51;
   } else {

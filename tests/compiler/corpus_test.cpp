@@ -37,7 +37,8 @@ TEST(BadInput, EveryCorpusInputEndsInAResult) {
     ErrorReport report = parseErrorLines(*err);
     EXPECT_EQ(report.failed, r.result == 1);
     std::set<std::string> allowed = {"FUZZ.bas", "FUZZ.SRC", "FUZZ.ERR", "FUZZ.DBG",
-                                     "FUZZ.tds", "$$$RES.TC$"};
+                                     "FUZZ.tds", "$$$RES.TC$", "DEFAULT.EQU",
+                                     "KY_DOD16.EQU"};
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_TRUE(allowed.count(e.path().filename().string())) << e.path();
   }

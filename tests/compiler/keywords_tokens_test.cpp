@@ -125,5 +125,19 @@ TEST(Conversions, BitAndNumberTexts) {
   EXPECT_EQ(t.ErrorCode, 17);
 }
 
+TEST(Conversions, PortsByNameAndRegister) {
+  EXPECT_EQ(PortNameFromRegister("B0~5"), "RA");
+  EXPECT_EQ(PortNameFromRegister("X0~9"), "RE");
+  EXPECT_EQ(PortNameFromRegister("B0~4"), "");
+  EXPECT_EQ(PortNameFromRegister("B1~6"), "");
+  CompilerState s;
+  s.Device.Ports = {"RA5", "RB8", "", "", ""};
+  EXPECT_TRUE(DeviceHasPort(s, "RB"));
+  EXPECT_TRUE(DeviceHasPort(s, "X0~5"));
+  EXPECT_FALSE(DeviceHasPort(s, "RC"));
+  EXPECT_FALSE(DeviceHasPort(s, "B0~7"));
+  EXPECT_FALSE(DeviceHasPort(s, "PORTB"));
+}
+
 }  // namespace
 }  // namespace ky::compiler

@@ -13,9 +13,16 @@ namespace ky::compiler::test {
 
 namespace fs = std::filesystem;
 
+// The device symbols a compilation in the scratch folder finds in its program folder.
+const char* const kTestSymbols =
+    ":16C84\r\nSTATUS    EQU 3\r\nPORTB     EQU 6\r\nERG       EQU 0CH\r\nERR_      EQU 10H\r\n"
+    "CONF0     EQU 0\r\n:\r\n:12F508\r\nSTATUS    EQU 3\r\nGPIO      EQU 6\r\n:\r\n";
+
 ScratchFolder::ScratchFolder() {
   char pattern[] = "/tmp/ky_compiler_XXXXXX";
   m_path = mkdtemp(pattern);
+  write("DEFAULT.EQU", kTestSymbols);
+  write("KY_DOD16.EQU", kTestSymbols);
 }
 
 ScratchFolder::~ScratchFolder() {

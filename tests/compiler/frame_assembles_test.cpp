@@ -1,0 +1,77 @@
+// The frame of every device the data files describe must pass the suite's assembler: a wrong
+// equate, label or directive in the frame would break every program for that device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "common/errorfile.h"
+#include "common/process.h"
+#include "common/textfile.h"
+#include "compiler/core/device.h"
+#include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
+#include "compiler/core/symbols.h"
+#include "test_util.h"
+
+namespace ky::compiler {
+namespace {
+
+std::vector<std::string> shippedDevices() {
+  std::vector<std::string> names;
+  auto lines = readLines(std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC");
+  if (!lines) return names;
+  for (const auto& l : *lines)
+    if (l.size() > 1 && l[0] == ':' && l[1] != ' ') names.push_back(l.substr(1, l.find_last_not_of(' ')));
+  return names;
+}
+
+std::vector<std::string> frameFor(const std::string& device, int& error) {
+  CompilerState s;
+  s.ProgramDir = std::string(KY_DATA_DIR) + "/";
+  ResetCompilerState(s);
+  s.DeviceName = device;
+  s.DeviceLine = "DEVICE    " + device;
+  ReadDeviceFile(s.ProgramDir, device, s.Device);
+  LoadDeviceSymbols(s);
+  s.Pass = 2;
+  s.Out.open("unused");
+  EnsureFrame(s);
+  EmitInstruction(s, "clrwdt");
+  WriteProgramEnd(s);
+  error = s.ErrorCode;
+  return s.Out.lines();
+}
+
+TEST(ShippedDevices, EveryFrameAssembles) {
+  auto devices = shippedDevices();
+  ASSERT_GT(devices.size(), 10u);
+  test::ScratchFolder dir;
+  int assembled = 0;
+  for (const std::string& device : devices) {
+    if (Is18SeriesDevice(device)) continue;  // the suite's assembler serves 12- and 14-bit cores
+    SCOPED_TRACE(device);
+    int error = 0;
+    auto lines = frameFor(device, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_TRUE(writeLines((dir.path() / "FRAME.SRC").string(), lines));
+    std::filesystem::remove(dir.path() / "FRAME.HEX");
+    std::filesystem::remove(dir.path() / "FRAME.ERR");
+    auto started = startProcess(std::string(KY_PROGRAM_DIR) + "/Za_ZUZ16", {"FRAME"}, dir.path().string());
+    ASSERT_TRUE(started.ok());
+    auto status = waitProcess(started.pid, {}, std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "FRAME.HEX"));
+    auto err = readLines((dir.path() / "FRAME.ERR").string());
+    if (err) {
+      ErrorReport report = parseErrorLines(*err);
+      EXPECT_FALSE(report.failed) << report.text;
+    }
+    ++assembled;
+  }
+  EXPECT_GT(assembled, 10);
+}
+
+}  // namespace
+}  // namespace ky::compiler

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
+#include "compiler/runtime/library.h"
+#include "test_util.h"
+
+namespace ky::compiler {
+namespace {
+
+std::string I(const std::string& m, const std::string& ops = {}) { return InstructionLine(m, ops); }
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Lines from the first one equal to `from` up to (not including) the first one equal to `to`.
+std::vector<std::string> between(const std::vector<std::string>& lines, const std::string& from,
+                                 const std::string& to) {
+  auto a = std::find(lines.begin(), lines.end(), from);
+  auto b = std::find(a, lines.end(), to);
+  return {a, b};
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  CompilerState frameState(const std::string& device, bool oscCal) {
+    m_dir.write("DEFAULT.EQU", ":" + device + "\r\nSTATUS    EQU 3\r\nCONF0 EQU 0\r\nCONF1 EQU 1\r\n:\r\n");
+    CompilerState s;
+    s.Pass = 2;
+    s.ProgramDir = m_dir.path().string() + "/";
+    s.DeviceName = device;
+    s.Device.HasOscCal = oscCal;
+    s.Device.RomSize = 1024;
+    s.Device.PageSize = 512;
+    s.Device.Ports = {"RA5", "RB8", "", "", ""};
+    s.Config.ConfigBytes.fill(0xFF);
+    s.Config.ConfigBytes[0] = 0x3F;
+    s.Out.open("unused");
+    return s;
+  }
+  test::ScratchFolder m_dir;
+};
+
+TEST_F(FrameTest, FourteenBitHeadWithoutOscCal) {
+  CompilerState s = frameState("16F84", false);
+  s.Config.ConfigLines = {"CONFIG    WDT_OFF"};
+  s.Symbols = {{"STATUS", "X0~3", 0, 0, 0}, {"COUNT", "B1~32", 0, 0, 0}, {"LED", "B0~6,3", 6, 'B', 0},
+               {"MAXV", "1000", 1000, 'C', 0}};
+  s.FirstUserSymbol = 2;
+  EnsureFrame(s);
+  ASSERT_EQ(s.ErrorCode, 0);
+  EXPECT_TRUE(test::MatchesGolden(s.Out.lines(), "frame_16f84.src"));
+  const auto& out = s.Out.lines();
+  EXPECT_EQ(out[0], "          device  16C84,wdt_on,protect_off");
+  EXPECT_EQ(out[1], "          CONFIG    WDT_OFF");
+  EXPECT_TRUE(contains(out, "CONF0     EQU       03FH"));
+  EXPECT_TRUE(contains(out, "CONF1     EQU       0FFH"));
+  EXPECT_TRUE(contains(out, "COUNT      EQU       160"));
+  EXPECT_TRUE(contains(out, "LED        EQU       6,3"));
+  EXPECT_TRUE(contains(out, "MAXV       EQU       232"));  // equates keep the low byte
+  EXPECT_TRUE(contains(out, "$_COLD    btfss     status,3"));
+  EXPECT_TRUE(contains(out, "$_INTUP"));
+  EXPECT_TRUE(contains(out, "          retfie"));
+  EXPECT_TRUE(s.FrameWritten);
+  EXPECT_FALSE(s.FrameBusy);
+  size_t before = out.size();
+  EnsureFrame(s);  // once only
+  EXPECT_EQ(s.Out.lines().size(), before);
+}
+
+TEST_F(FrameTest, TwelveBitHeadWithOscCal) {
+  CompilerState s = frameState("12F508", true);
+  EnsureFrame(s);
+  ASSERT_EQ(s.ErrorCode, 0);
+  const auto& out = s.Out.lines();
+  auto cold = between(out, "$_COLD    movwf     osccal_", "$_COLDX");
+  std::vector<std::string> want = {"$_COLD    movwf     osccal_", I("goto", "$_COLD1"), I("nop"), I("nop"),
+                                   "$_COLD1   btfsc     status,3", I("goto", "$_START"),
+                                   "$_COLD2   bcf       status,5", I("btfsc", "status,3")};
+  EXPECT_EQ(cold, want);
+  EXPECT_FALSE(contains(out, "$_INTUP"));
+  EXPECT_TRUE(contains(out, I("movwf", "status")));
+  EXPECT_TRUE(contains(out, I("retlw", "0")));
+  auto startup = between(out, "$_START   clrwdt", ";*****  main program  *****");
+  std::vector<std::string> wantStart = {"$_START   clrwdt", I("clrf", "err_"), I("movlw", "255"),
+                                        I("movwf", "RATRIS_"), I("movwf", "RBTRIS_"), I("movlw", "255"),
+                                        I("option")};
+  EXPECT_EQ(startup, wantStart);
+}
+
+TEST_F(FrameTest, FourteenBitOscCalWithInternalRc) {
+  CompilerState s = frameState("16F628", true);
+  s.Config.InternalRcOsc = true;
+  EnsureFrame(s);
+  EXPECT_TRUE(contains(s.Out.lines(), "$_COLD    call      1023"));
+  WriteProgramEnd(s);
+  auto end = between(s.Out.lines(), "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here", "<none>");
+  std::vector<std::string> want = {"$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here",
+                                   I("ORG", "03FFH"), I("retlw", "128") + "          ;just for JW types",
+                                   "          END"};
+  EXPECT_EQ(end, want);
+  CompilerState n = frameState("16F628", true);
+  n.Config.InternalRcOsc = true;
+  n.Config.CalibrationWord = false;  // $NCALDEF
+  WriteProgramEnd(n);
+  EXPECT_EQ(n.Out.lines().size(), 2u);
+}
+
+TEST_F(FrameTest, StartupOptions) {
+  CompilerState s = frameState("16F628", false);
+  s.OscconWanted = true;
+  s.OscconValue = 0x60;
+  s.InitVariables = true;
+  s.Symbols = {{"V", "B0~12", 0, 0, 0}, {"WV", "W1~20", 0, 0, 0}, {"FLAG", "B0~13,2", 0, 0, 0}};
+  s.FirstUserSymbol = 1;
+  EnsureFrame(s);
+  const auto& out = s.Out.lines();
+  auto startup = between(out, "$_START   clrwdt", "<none>");
+  std::vector<std::string> want = {"$_START   clrwdt", I("clrf", "err_"), I("bsf", "status,5"), I("movlw", "96"),
+                                   I("movwf", "osccon"), I("bcf", "status,5"), I("movlw", "255"),
+                                   I("bsf", "status,5"), I("movwf", "1"), I("bcf", "status,5"),
+                                   ";*****  main program  *****", I("clrf", "12"),
+                                   I("bsf", "status,5"), I("clrf", "20"), I("bcf", "status,5"),
+                                   I("bsf", "status,5"), I("clrf", "20+1"), I("bcf", "status,5"),
+                                   I("bcf", "13,2"), ""};
+  EXPECT_EQ(startup, want);
+}
+
+TEST_F(FrameTest, MissingSymbolFileOrSection) {
+  CompilerState s = frameState("16F84", false);
+  s.DeviceName = "16F877";
+  EnsureFrame(s);
+  EXPECT_EQ(s.ErrorCode, 51);
+  CompilerState t = frameState("16F84", false);
+  t.ProgramDir = "/nonexistent/";
+  EnsureFrame(t);
+  EXPECT_EQ(t.ErrorCode, 58);
+}
+
+TEST_F(FrameTest, DeferredLinesAreBoundedAndWrittenInOrder) {
+  CompilerState s = frameState("16F84", false);
+  s.Pass = 1;
+  for (int i = 0; i < kMaxDeferredLines; ++i) DeferLine(s, {"$_T" + std::to_string(i), {}, {}, {}, {}, {}});
+  EXPECT_EQ(s.ErrorCode, 0);
+  DeferLine(s, {"ONE TOO MANY", {}, {}, {}, {}, {}});
+  EXPECT_EQ(s.ErrorCode, 14);
+  s.ErrorCode = 0;
+  s.Pass = 2;
+  EnsureFrame(s);
+  const auto& out = s.Out.lines();
+  auto first = std::find(out.begin(), out.end(), "$_T0");
+  ASSERT_NE(first, out.end());
+  EXPECT_EQ(*(first + 149), "$_T149");
+  EXPECT_EQ(*(first + 150), ";******* runtime subroutines *******");
+}
+
+// --- runtime library ---------------------------------------------------------------------
+
+void writeAnd(CompilerState& s) { WriteSrcLine(s, "$$AND     body"); }
+void writeSeri(CompilerState& s) { WriteSrcLine(s, "$$SERI_   body"); }
+void writeDelay(CompilerState& s) { WriteSrcLine(s, std::string("$$DLY     ") + WaitLoopInstruction(s)); }
+
+struct RoutineTexts {
+  RoutineTexts() {
+    m_saved = {RegisterRoutineWriter(Routine::And, writeAnd), RegisterRoutineWriter(Routine::SerialIn, writeSeri),
+               RegisterRoutineWriter(Routine::BitDelay, writeDelay)};
+  }
+  ~RoutineTexts() {
+    RegisterRoutineWriter(Routine::And, m_saved[0]);
+    RegisterRoutineWriter(Routine::SerialIn, m_saved[1]);
+    RegisterRoutineWriter(Routine::BitDelay, m_saved[2]);
+  }
+  std::vector<RoutineWriter> m_saved;
+};
+
+TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
+  RoutineTexts texts;
+  CompilerState s;
+  s.DeviceName = "16F84";
+  s.Out.open("unused");
+  s.Runtime.request(Routine::And);
+  s.Runtime.request(Routine::And);
+  WriteRuntimeLibrary(s);
+  WriteRuntimeLibrary(s);
+  std::vector<std::string> want = {";******* runtime subroutines *******", "$$CLK     nop", I("retfie"),
+                                   "$$AND     body", "$$CERR    movlw     80h", I("goto", "$$XERR"),
+                                   "$$XERR    iorwf     ERR_", I("retlw", "0")};
+  EXPECT_EQ(s.Out.lines(), want);
+  EXPECT_EQ(s.ProgramWords, 1 + 1 + 5);
+}
+
+TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
+  RoutineTexts texts;
+  CompilerState s;
+  s.DeviceName = "12F508";
+  s.Out.open("unused");
+  s.Runtime.request(Routine::SerialIn);
+  WriteRuntimeLibrary(s);
+  const auto& out = s.Out.lines();
+  EXPECT_EQ(out[2], I("retlw", "0"));
+  auto stub = std::find(out.begin(), out.end(), "$$SERI    goto      $$SERI_");
+  auto body = std::find(out.begin(), out.end(), "$$SERI_   body");
+  auto delay = std::find(out.begin(), out.end(), "$$DLY     nop");
+  ASSERT_NE(stub, out.end());
+  ASSERT_NE(body, out.end());
+  ASSERT_NE(delay, out.end());
+  EXPECT_LT(stub, body);
+  EXPECT_LT(body, delay);
+  EXPECT_EQ(s.ProgramWords, 1 + 1 + 1 + 37 + 45);
+}
+
+TEST(RuntimeLibrary, WatchdogDecidesTheWaitLoopInstruction) {
+  CompilerState s;
+  EXPECT_STREQ(WaitLoopInstruction(s), "nop");
+  s.WatchdogOn = true;
+  EXPECT_STREQ(WaitLoopInstruction(s), "clrwdt");
+  s.NoLibClrwdt = true;
+  EXPECT_STREQ(WaitLoopInstruction(s), "nop");
+}
+
+TEST(RuntimeLibrary, RequestedRoutineWithoutTextStopsTheCompilation) {
+  CompilerState s;
+  s.DeviceName = "16F84";
+  s.Out.open("unused");
+  RoutineWriter saved = RegisterRoutineWriter(Routine::Random, nullptr);
+  s.Runtime.request(Routine::Random);
+  WriteRuntimeLibrary(s);
+  EXPECT_EQ(s.ErrorCode, 17);
+  RegisterRoutineWriter(Routine::Random, saved);
+}
+
+}  // namespace
+}  // namespace ky::compiler
