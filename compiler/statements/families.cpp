@@ -11,6 +11,8 @@ void RegisterStatementFamilies() {
   registered = true;
   RegisterCoreStatements();
   RegisterDefineStatement();
+  RegisterPinStatements();
+  RegisterTimingStatements();
 }
 
 }  // namespace ky::compiler

@@ -4,5 +4,7 @@
 namespace ky::compiler {
 
 void RegisterDefineStatement();
+void RegisterPinStatements();
+void RegisterTimingStatements();
 
 }  // namespace ky::compiler
