@@ -386,7 +386,7 @@ void generateTimer1Clock(CompilerState& s, const std::string& operands) {
 
 bool readSetting(CompilerState& s, const std::string& operands, double& value, bool fractions) {
   SplitOptions options;
-  options.joinFractions = fractions;
+  options.joinFractions = true;  // "1.5" stays whole, so that CALVAL can refuse it
   SplitStatement(s, operands, options);
   if (s.ErrorCode) return false;
   if (s.TokenCount < 1 || !readFrequency(s.Tokens[1], value) ||
