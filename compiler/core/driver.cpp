@@ -60,7 +60,7 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
     s.Status.addLine("Ky_DOD16.TXT file missing");
   s.DeviceLine = "device  16C84,wdt_on,protect_off";
-  s.DeviceName = "16C84";
+  s.Device.DeviceName = "16C84";
   ReadDeviceDefinitions(s);
   ResetCompilerState(s);
   stampDateAndTime(s);

@@ -52,7 +52,7 @@ void writeDeviceEquates(CompilerState& s) {
     s.ErrorCode = 58;
     return;
   }
-  auto section = DeviceSection(*lines, s.DeviceName);
+  auto section = DeviceSection(*lines, s.Device.DeviceName);
   if (!section || (s.OldVar && section->empty())) {
     s.ErrorCode = 51;
     return;
@@ -77,7 +77,7 @@ void writeUserEquates(CompilerState& s) {
 
 bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> prefixes) {
   for (const char* p : prefixes)
-    if (startsWith(s.DeviceName, p)) return true;
+    if (startsWith(s.Device.DeviceName, p)) return true;
   return false;
 }
 

@@ -2,11 +2,11 @@
 
 namespace ky::compiler {
 
-bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.DeviceName); }
-bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.DeviceName); }
+bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.Device.DeviceName); }
+bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.Device.DeviceName); }
 
 void ReadDeviceDefinitions(CompilerState& s) {
-  ReadDeviceFile(s.ProgramDir, s.DeviceName, s.Device);
+  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device);
 }
 
 std::string Message(const CompilerState& s, int number) {

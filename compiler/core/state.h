@@ -81,8 +81,7 @@ struct CompilerState {
   std::string ProgramDir;
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
-  std::string DeviceName = "16C84";
-  DeviceRecord Device;  // the device model of DeviceName
+  DeviceRecord Device;  // Device.DeviceName is the selected device
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
   std::string DateText, TimeText;
 

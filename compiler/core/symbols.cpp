@@ -74,19 +74,16 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
 
 }  // namespace
 
-void LoadDeviceSymbols(CompilerState& s) {
+int LoadDeviceSymbols(CompilerState& s) {
   auto lines = readLines(DeviceSymbolFile(s));
-  if (!lines) {
-    s.ErrorCode = 58;
-    return;
-  }
-  auto section = DeviceSection(*lines, s.DeviceName);
-  if (!section) {
-    s.ErrorCode = 51;
-  } else {
+  if (!lines) return s.ErrorCode = 58;
+  auto section = DeviceSection(*lines, s.Device.DeviceName);
+  int error = 0;
+  if (!section) error = s.ErrorCode = 51;
+  else
     for (const std::string& line : *section) addPredefinedSymbol(s, line);
-  }
   if (s.FirstUserSymbol == 0) s.FirstUserSymbol = static_cast<int>(s.Symbols.size()) + 1;
+  return error;
 }
 
 }  // namespace ky::compiler

@@ -22,8 +22,9 @@ std::optional<std::vector<std::string>> DeviceSection(const std::vector<std::str
 // The device symbol file in the program folder: "DEFAULT.EQU", or "KY_DOD16.EQU" under $OLDVAR.
 std::string DeviceSymbolFile(const CompilerState& s);
 
-// Appends the predefined symbols of the selected device. Errors 58 (no file), 51 (no section).
-void LoadDeviceSymbols(CompilerState& s);
+// Appends the predefined symbols of the selected device. Errors 58 (no file), 51 (no section)
+// are set in s.ErrorCode and returned; 0 when the symbols were loaded.
+int LoadDeviceSymbols(CompilerState& s);
 
 // "0AH" -> 10, "101B" -> 5, "12" -> 12; nullopt when the text is no such number.
 std::optional<long> EquValue(const std::string& text);

@@ -11,7 +11,7 @@ CompilerState emittingState(const std::string& device = "16F84") {
   CompilerState s;
   s.Pass = 2;
   s.FrameWritten = true;
-  s.DeviceName = device;
+  s.Device.DeviceName = device;
   s.Out.open("unused");
   return s;
 }

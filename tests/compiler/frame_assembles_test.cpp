@@ -30,7 +30,7 @@ std::vector<std::string> frameFor(const std::string& device, int& error) {
   CompilerState s;
   s.ProgramDir = std::string(KY_DATA_DIR) + "/";
   ResetCompilerState(s);
-  s.DeviceName = device;
+  s.Device.DeviceName = device;
   s.DeviceLine = "DEVICE    " + device;
   ReadDeviceFile(s.ProgramDir, device, s.Device);
   LoadDeviceSymbols(s);

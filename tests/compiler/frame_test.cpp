@@ -31,7 +31,7 @@ class FrameTest : public ::testing::Test {
     CompilerState s;
     s.Pass = 2;
     s.ProgramDir = m_dir.path().string() + "/";
-    s.DeviceName = device;
+    s.Device.DeviceName = device;
     s.Device.HasOscCal = oscCal;
     s.Device.RomSize = 1024;
     s.Device.PageSize = 512;
@@ -131,7 +131,7 @@ TEST_F(FrameTest, StartupOptions) {
 
 TEST_F(FrameTest, MissingSymbolFileOrSection) {
   CompilerState s = frameState("16F84", false);
-  s.DeviceName = "16F877";
+  s.Device.DeviceName = "16F877";
   EnsureFrame(s);
   EXPECT_EQ(s.ErrorCode, 51);
   CompilerState t = frameState("16F84", false);
@@ -179,7 +179,7 @@ struct RoutineTexts {
 TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
   RoutineTexts texts;
   CompilerState s;
-  s.DeviceName = "16F84";
+  s.Device.DeviceName = "16F84";
   s.Out.open("unused");
   s.Runtime.request(Routine::And);
   s.Runtime.request(Routine::And);
@@ -195,7 +195,7 @@ TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
 TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
   RoutineTexts texts;
   CompilerState s;
-  s.DeviceName = "12F508";
+  s.Device.DeviceName = "12F508";
   s.Out.open("unused");
   s.Runtime.request(Routine::SerialIn);
   WriteRuntimeLibrary(s);
@@ -223,7 +223,7 @@ TEST(RuntimeLibrary, WatchdogDecidesTheWaitLoopInstruction) {
 
 TEST(RuntimeLibrary, RequestedRoutineWithoutTextStopsTheCompilation) {
   CompilerState s;
-  s.DeviceName = "16F84";
+  s.Device.DeviceName = "16F84";
   s.Out.open("unused");
   RoutineWriter saved = RegisterRoutineWriter(Routine::Random, nullptr);
   s.Runtime.request(Routine::Random);

@@ -68,7 +68,7 @@ void fakeBcf(CompilerState& s, const std::string& ops) { EmitInstruction(s, "bcf
 void fakeInterrupt(CompilerState& s, const std::string&) { s.InterruptsUsed = true; }
 void fakeNothing(CompilerState&, const std::string&) {}
 void fakeWatchdog(CompilerState& s, const std::string&) { s.WatchdogOn = true; }
-void fakeTwelveBit(CompilerState& s, const std::string&) { s.DeviceName = "12F508"; }
+void fakeTwelveBit(CompilerState& s, const std::string&) { s.Device.DeviceName = "12F508"; }
 void fakeNamed(CompilerState& s, const std::string&) { WriteSrcLine(s, "GENERATOR " + s.Keyword); }
 void fakeAssign(CompilerState& s, const std::string& ops) {
   EmitInstruction(s, "movlw", trimmed(ops));

@@ -13,7 +13,7 @@ CompilerState definingState() {
   RegisterStatementFamilies();
   CompilerState s;
   s.Pass = 1;
-  s.DeviceName = "16F628";
+  s.Device.DeviceName = "16F628";
   s.Device.VarBlockStart = {0x0C, 0xA0, 0, 0};
   s.Device.VarBlockEnd = {0x4F, 0xEF, 0, 0};
   s.Device.VarBlockAllocStart = {0, 0, -1, -1};
@@ -82,7 +82,7 @@ TEST(Define, StackAndArith32) {
   define(s, "SERIN SOFT");
   EXPECT_TRUE(s.SoftSerialIn);
   CompilerState e = definingState();
-  e.DeviceName = "18F452";
+  e.Device.DeviceName = "18F452";
   define(e, "STACK = 40");
   EXPECT_EQ(e.PendingWarning, 76);
   EXPECT_FALSE(e.StackDefined);
@@ -122,7 +122,7 @@ TEST(DeviceSymbols, SectionLinesBecomeRegisterSymbols) {
             ":\r\n:16F628\r\nPORTA EQU 5\r\n:\r\n");
   CompilerState s;
   s.ProgramDir = dir.path().string() + "/";
-  s.DeviceName = "16F84";
+  s.Device.DeviceName = "16F84";
   LoadDeviceSymbols(s);
   ASSERT_EQ(s.ErrorCode, 0);
   ASSERT_EQ(s.Symbols.size(), 4u);
@@ -132,7 +132,7 @@ TEST(DeviceSymbols, SectionLinesBecomeRegisterSymbols) {
   EXPECT_EQ(s.Symbols[3].replacement, "ABC");
   EXPECT_EQ(s.FirstUserSymbol, 5);
 
-  s.DeviceName = "16F877";
+  s.Device.DeviceName = "16F877";
   LoadDeviceSymbols(s);
   EXPECT_EQ(s.ErrorCode, 51);
   CompilerState none;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::istringstream in;
   std::ostringstream console;
-  ky::compiler::Invocation call{{"FUZZ", "/R"}, dir.string() + "/", &in, &console};
+  // the shipped data files, so that device sections, equates and messages are read as in use
+  ky::compiler::Invocation call{{"FUZZ", "/R"}, std::string(KY_DATA_DIR) + "/", &in, &console};
   int result = ky::compiler::Hauptprogramm(call);
   if (result == 44 || !std::filesystem::exists(dir / "$$$RES.TC$")) std::abort();
   return 0;
