@@ -267,6 +267,11 @@ void ResetDeviceRecord(DeviceRecord& r) {
     r.OscMask = 0;
 }
 
+void ResetDeviceConfig(DeviceConfig& config) {
+    config = DeviceConfig{};
+    config.ConfigBytes.fill(0xFF);
+}
+
 void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& deviceName,
                      DeviceRecord& record) {
     const std::string opening = ":" + deviceName;

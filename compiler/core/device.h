@@ -53,7 +53,7 @@ inline constexpr int kMaxOscOptions = 16;
 // Fields marked "file" keep the value of the last section read; the others are set back by
 // ResetDeviceRecord (the compiler's state reset) and then overwritten by a section's keys.
 struct DeviceRecord {
-    std::string DeviceName = "16C84";        // up to 7 characters
+    std::string DeviceName = "16C84";        // the selected device, up to 7 characters
     int RomSize = 0;                          // file: program words (ROM)
     int PageSize = 0;                         // file: words per page (PAGE)
     int EraseBlock = -1;                      // flash erase block (ERASE)
@@ -88,6 +88,34 @@ struct DeviceRecord {
 
 // Sets the fields that the compiler's state reset sets; file-derived fields are left alone.
 void ResetDeviceRecord(DeviceRecord& record);
+
+inline constexpr int kConfigByteCount = 14;
+inline constexpr int kMaxConfigLines = 51;
+
+// What DEFINE DEVICE, CONFIG and CONFn set for the program frame and the start-up code.
+struct DeviceConfig {
+    std::array<int, kConfigByteCount> ConfigBytes{};  // CONF0..CONF13, FFh after the reset
+    std::vector<std::string> ConfigLines;             // "CONFIG    " + option, pass 1 only
+    bool LowVoltageProg = false;
+    bool WakeOnChange = false, PullUpsGp = false, PullUpsRb = false;
+    bool Timer0Internal = false;
+    bool PrescalerToWdt = true;
+    int PrescalerValue = 7;
+    bool Timer0FallingEdge = false;
+    int OptionValue = 0xFF;
+    bool InternalRcOsc = false;
+    bool CalibrationWord = true;
+    bool AdConfigured = false;
+    int AdValue = -1, AnselValue = -1, AnselhValue = -1;
+    bool AdRightJustified = true;
+    bool AdNotStarted = false;
+    bool CmconUsed = false;
+    int CmconValue = 0;
+    bool VrconUsed = false;
+    int VrconValue = 0;
+};
+
+void ResetDeviceConfig(DeviceConfig& config);
 
 // Fills `record` from the section ":deviceName" of Ky_DOD16.PIC in `programDir` (a folder name
 // with or without trailing separator; "" = current folder). Returns 0, or 57 when the file

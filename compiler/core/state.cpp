@@ -17,6 +17,7 @@ std::string Message(const CompilerState& s, int number) {
 
 void ResetCompilerState(CompilerState& s) {
   ResetDeviceRecord(s.Device);
+  ResetDeviceConfig(s.Config);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
   s.LabelTable.clear();

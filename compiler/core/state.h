@@ -82,6 +82,7 @@ struct CompilerState {
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
   DeviceRecord Device;  // Device.DeviceName is the selected device
+  DeviceConfig Config;  // configuration bytes and start-up values of DEFINE DEVICE and CONFIG
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
   std::string DateText, TimeText;
 
@@ -114,8 +115,6 @@ struct CompilerState {
   bool OldVar = false;              // $OLDVAR
   bool I2C4x = false;           // $I2C4X
 
-  // device selection and configuration word (DEFINE DEVICE, CONFIG, CONFn)
-  DeviceConfig Config;
   int CalibrationValue = 128;  // CALVAL
 
   // DEFINE state

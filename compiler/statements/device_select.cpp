@@ -8,9 +8,16 @@
 #include "compiler/statements/device_select.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
+
+#include "compiler/core/emit.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/state.h"
+#include "compiler/core/symbols.h"
+#include "compiler/core/tokens.h"
 
 namespace ky {
 
@@ -103,9 +110,14 @@ const FlagOption kFlagOptions[] = {
 
 // Configuration-bit groups: any option token with one of the prefixes applies the entry.
 struct ConfigGroup {
-    std::initializer_list<const char*> prefixes;
+    std::array<const char*, 3> prefixes;  // unused places are null
     ConfigOptionIndex index;
     bool takesField;  // WRT_ and BOREN_ may be followed by a number: the field value
+
+    bool names(const std::string& token) const {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const char* p) { return p && startsWith(token, p); });
+    }
 };
 
 const ConfigGroup kConfigGroups[] = {
@@ -250,10 +262,7 @@ void removeAdcfg(std::string& line) {
 // Step 7: each configuration group named by an option token sets its bits.
 int applyConfigGroups(DeviceContext& c, const std::vector<std::string>& tokens) {
     for (const auto& group : kConfigGroups) {
-        auto it = std::find_if(tokens.begin(), tokens.end(), [&](const std::string& t) {
-            return std::any_of(group.prefixes.begin(), group.prefixes.end(),
-                               [&](const char* p) { return startsWith(t, p); });
-        });
+        auto it = std::find_if(tokens.begin(), tokens.end(), [&](const std::string& t) { return group.names(t); });
         if (it == tokens.end()) continue;
         bool on = endsWith(*it, "_ON") || *it == "MCLR_EXT";
         std::optional<int> field;
@@ -299,11 +308,6 @@ int finishStatement(DeviceContext& c, const std::vector<std::string>& options, c
 
 }  // namespace
 
-void ResetDeviceConfig(DeviceConfig& config) {
-    config = DeviceConfig{};
-    config.ConfigBytes.fill(0xFF);
-}
-
 int SetConfigBits(const std::string& deviceName, const ConfigOption& option, bool on,
                   std::optional<int> field, DeviceConfig& config) {
     const int m = option.mask;
@@ -341,8 +345,10 @@ int OptionRegisterValue(const std::string& name, const DeviceConfig& cfg) {
 }
 
 int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
-    if (tokens.size() > 4) return 14;
     std::vector<std::string> options(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
+    // DEFINE DEVICE = 16F84 is the DEFINE form of the same statement.
+    if (!options.empty() && options.front() == "=") options.erase(options.begin());
+    if (options.size() > 3) return 14;
     std::string text;
     if (int error = scanOptions(c, options, true, text)) return error;
     *c.deviceLine = text;
@@ -375,3 +381,70 @@ int ConfByteStatement(DeviceConfig& config, int pass, const std::string& keyword
 }
 
 }  // namespace ky
+
+// ---- The statements in the compiler: the context is the compilation's state.
+
+namespace ky::compiler {
+
+namespace {
+
+DeviceContext contextOf(CompilerState& s) {
+    DeviceContext c;
+    c.pass = s.Pass;
+    c.programDir = s.ProgramDir;
+    c.oldVar = s.OldVar;
+    c.vcfgGiven = s.VcfgSet;
+    c.deviceName = &s.Device.DeviceName;
+    c.deviceLine = &s.DeviceLine;
+    c.watchdogOn = &s.WatchdogOn;
+    c.objectFileMode = &s.ObjectFileMode;
+    c.objectLinesWritten = &s.ObjectLinesWritten;
+    c.device = &s.Device;
+    c.config = &s.Config;
+    c.loadSymbols = [&s] {
+        int before = s.ErrorCode;
+        LoadDeviceSymbols(s);
+        int error = s.ErrorCode;
+        s.ErrorCode = before;
+        return error;
+    };
+    c.writeLine = [&s](const std::string& line) { WriteSrcLine(s, line); };
+    return c;
+}
+
+std::vector<std::string> tokensFrom(const CompilerState& s, int first) {
+    std::vector<std::string> tokens;
+    for (int k = first; k <= s.TokenCount; ++k) tokens.push_back(s.Tokens[k]);
+    return tokens;
+}
+
+void generateConfig(CompilerState& s, const std::string& operands) {
+    SplitStatement(s, operands);
+    if (s.ErrorCode) return;
+    DeviceContext c = contextOf(s);
+    s.ErrorCode = ConfigStatement(c, tokensFrom(s, 1));
+}
+
+void generateConfByte(CompilerState& s, const std::string& operands) {
+    SplitStatement(s, operands);
+    if (s.ErrorCode) return;
+    s.ErrorCode = ConfByteStatement(s.Config, s.Pass, s.Keyword, tokensFrom(s, 1));
+}
+
+// DEFINE hands its DEVICE form over with the tokens already split (token 1 is DEVICE).
+void generateDefineDevice(CompilerState& s, const std::string&) { GenerateDefineDevice(s); }
+
+}  // namespace
+
+void GenerateDefineDevice(CompilerState& s) {
+    DeviceContext c = contextOf(s);
+    s.ErrorCode = DefineDevice(c, tokensFrom(s, 1));
+}
+
+void RegisterDeviceStatements() {
+    RegisterGenerator("CONFIG", generateConfig);
+    RegisterGenerator("CONF", generateConfByte);
+    RegisterGenerator("DEFINE DEVICE", generateDefineDevice);
+}
+
+}  // namespace ky::compiler

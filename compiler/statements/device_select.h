@@ -12,34 +12,6 @@
 
 namespace ky {
 
-inline constexpr int kConfigByteCount = 14;
-inline constexpr int kMaxConfigLines = 51;
-
-// What the statements set for the program frame and the start-up code.
-struct DeviceConfig {
-    std::array<int, kConfigByteCount> ConfigBytes{};  // CONF0..CONF13, FFh after the reset
-    std::vector<std::string> ConfigLines;             // "CONFIG    " + option, pass 1 only
-    bool LowVoltageProg = false;
-    bool WakeOnChange = false, PullUpsGp = false, PullUpsRb = false;
-    bool Timer0Internal = false;
-    bool PrescalerToWdt = true;
-    int PrescalerValue = 7;
-    bool Timer0FallingEdge = false;
-    int OptionValue = 0xFF;
-    bool InternalRcOsc = false;
-    bool CalibrationWord = true;
-    bool AdConfigured = false;
-    int AdValue = -1, AnselValue = -1, AnselhValue = -1;
-    bool AdRightJustified = true;
-    bool AdNotStarted = false;
-    bool CmconUsed = false;
-    int CmconValue = 0;
-    bool VrconUsed = false;
-    int VrconValue = 0;
-};
-
-void ResetDeviceConfig(DeviceConfig& config);
-
 // Everything a DEFINE DEVICE or CONFIG statement reads or changes besides DeviceConfig.
 struct DeviceContext {
     int pass = 1;
@@ -79,3 +51,15 @@ int SetConfigBits(const std::string& deviceName, const ConfigOption& option, boo
 int OptionRegisterValue(const std::string& deviceName, const DeviceConfig& config);
 
 }  // namespace ky
+
+namespace ky::compiler {
+
+struct CompilerState;
+
+// DEFINE DEVICE with the statement's tokens already split (token 1 is DEVICE).
+void GenerateDefineDevice(CompilerState& s);
+
+// Hooks CONFIG, CONF0..CONF13 and DEFINE DEVICE (called by DEFINE) into the dispatcher.
+void RegisterDeviceStatements();
+
+}  // namespace ky::compiler

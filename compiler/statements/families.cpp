@@ -1,6 +1,7 @@
 // The one place where statement families hook their generators into the dispatcher. A family
 // adds a Register... function in its own file and one call below.
 #include "compiler/core/generators.h"
+#include "compiler/statements/device_select.h"
 #include "compiler/statements/families.h"
 
 namespace ky::compiler {
@@ -11,6 +12,7 @@ void RegisterStatementFamilies() {
   registered = true;
   RegisterCoreStatements();
   RegisterDefineStatement();
+  RegisterDeviceStatements();
   RegisterPinStatements();
   RegisterTimingStatements();
 }

@@ -337,7 +337,7 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
 
 // GPIO on the small 12- and 10-series parts is their first port.
 std::string gpioAsPort(const CompilerState& s, const std::string& token) {
-  const std::string& name = s.DeviceName;
+  const std::string& name = s.Device.DeviceName;
   bool smallPart = name.rfind("12", 0) == 0 || name.rfind("10", 0) == 0;
   if (!smallPart || token.empty() || token[0] != 'G') return token;
   return s.Device.Ports[0].empty() ? "RB" : "RA";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -111,13 +112,14 @@ std::vector<std::pair<std::string, int>> requiredRuntime(const std::string& devi
                                                          const DeviceRecord& record) {
     std::vector<std::pair<std::string, int>> names = {
         {"ARG0", 2}, {"ARG1", 2}, {"ARG2", 2}, {"ARG3", 2}, {"ARG4", 2},
-        {"ARG5", 1}, {"ERR_", 1}, {"datptr_", 2}};
+        {"ARG5", 1}, {"ERR_", 1}};
     if (IsBaselineDevice(device)) {
         for (const auto& port : record.Ports)
             if (!port.empty()) names.push_back({port.substr(0, 2) + "TRIS_", 1});
     } else {
         for (const char* n : {"PUPOPW", "PUPOPS", "PUPOPF", "PUPOPP", "TIMERX"}) names.push_back({n, 1});
         names.push_back({"PRTTAB", 5});
+        names.push_back({"datptr_", 2});  // DATA is refused on 12-bit cores
     }
     if (Is18SeriesDevice(device)) {
         names.push_back({"PUPOPU", 1});
@@ -252,13 +254,18 @@ TEST_P(ShippedDevice, RegistersTheCompilerUsesAreDefined) {
     const auto& sym = readSymbolSection(s_equ, device).symbols;
     std::vector<std::string> names = {"STATUS", "FSR", "PC", "INDIRECT", "RTCC"};
     if (!IsBaselineDevice(device)) names.insert(names.end(), {"PCLATH", "INTCON", "GIE", "T0IE", "T0IF"});
+    if (!IsBaselineDevice(device) && !Is18SeriesDevice(device)) names.push_back("OPTION_R");
+    if (Is18SeriesDevice(device)) names.insert(names.end(), {"FSR0H", "INTCON2", "RCON", "TABLAT"});
+    if (r.Tmr1L) names.insert(names.end(), {"T1CON", "TMR1IE", "TMR1IF", "TMR1H", "PEIE"});
+    if (!r.AnalogText.empty()) names.push_back(r.AdBits > 8 ? "ADRESH" : "ADRES");
+    if (r.ComparatorCount > 0 && device.rfind("10F20", 0) == 0) names.push_back("CMCON0");
     if (r.HasOscCal) names.push_back("OSCCAL_");
     if (r.Eecon1Reg >= 0) names.insert(names.end(), {"EEDTA", "EEADR", "EECON1", "EECON2", "RD_", "WR_", "WREN"});
     if (!r.AnalogText.empty()) names.insert(names.end(), {"ADCON0", "GO_DONE", "ADON"});
     if (r.ComparatorCount > 0) names.push_back("CMCON");
     if (r.VrconReg > 0) names.push_back("VRCON");
     if (r.AnselReg >= 0) names.push_back("ANSEL");
-    if (!r.TxdPin.empty()) names.insert(names.end(), {"TXSTA", "RCSTA", "TXREG", "RCREG", "SPBRG", "TRMT"});
+    if (!r.TxdPin.empty()) names.insert(names.end(), {"TXSTA", "RCSTA", "TXREG", "RCREG", "SPBRG", "TRMT", "RCIE"});
     for (const auto& port : r.Ports)
         if (!port.empty() && !sym.count("GPIO")) names.push_back("PORT" + port.substr(1, 1));
     for (const auto& n : names) EXPECT_TRUE(sym.count(n)) << device << ": " << n;
@@ -276,6 +283,38 @@ TEST_P(ShippedDevice, RegistersTheCompilerUsesAreDefined) {
 
 INSTANTIATE_TEST_SUITE_P(AllDevices, ShippedDevice, ::testing::ValuesIn(kDevices),
                          [](const auto& info) { return std::string(info.param); });
+
+struct KnownDevice {
+    const char* name;
+    std::array<const char*, 5> ports;
+    int rom, eeprom;
+    bool oscCal, analog;
+};
+
+// A few data-sheet facts, to catch a generator that reads its sources wrongly.
+TEST(ShippedDeviceFiles, AgreeWithDataSheetFacts) {
+    const KnownDevice known[] = {
+        {"16C84", {"RA5", "RB8", "", "", ""}, 1024, 64, false, false},
+        {"16F84", {"RA5", "RB8", "", "", ""}, 1024, 64, false, false},
+        {"16F877A", {"RA6", "RB8", "RC8", "RD8", "RE3"}, 8192, 256, false, true},
+        {"16C57", {"RA4", "RB8", "RC8", "", ""}, 2048, 0, false, false},
+        {"12F675", {"RA6", "", "", "", ""}, 1024, 128, true, true},
+        {"12C508", {"", "RB6", "", "", ""}, 512, 0, true, false},
+        {"12E518", {"", "RB6", "", "", ""}, 512, 16, true, false},  // serial EEPROM
+        {"16F628A", {"RA8", "RB8", "", "", ""}, 2048, 128, false, false},
+        {"18F452", {"RA7", "RB8", "RC8", "RD8", "RE3"}, 16384, 256, false, true},
+    };
+    auto pic = readLines(std::string(kDataDir) + "/Ky_DOD16.PIC").value_or(std::vector<std::string>{});
+    for (const auto& k : known) {
+        DeviceRecord r;
+        ReadDeviceLines(pic, k.name, r);
+        for (int p = 0; p < kPortCount; ++p) EXPECT_EQ(r.Ports[p], k.ports[p]) << k.name << " port " << p;
+        EXPECT_EQ(r.RomSize, k.rom) << k.name;
+        EXPECT_EQ(r.EepromSize, k.eeprom) << k.name;
+        EXPECT_EQ(r.HasOscCal, k.oscCal) << k.name;
+        EXPECT_EQ(!r.AnalogText.empty(), k.analog) << k.name;
+    }
+}
 
 TEST(ShippedDeviceFiles, ListExactlyTheSupportedDevices) {
     auto pic = readLines(std::string(kDataDir) + "/Ky_DOD16.PIC");

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include "compiler/core/generators.h"
+#include "compiler/core/state.h"
+#include "compiler/core/tokens.h"
 #include "compiler/statements/device_select.h"
 
 namespace ky {
@@ -135,7 +138,7 @@ TEST_F(DeviceSelect, StatementErrors) {
         {{"DEVICE", "16F84", "FAST_OSC"}, true, 1, 17},                      // no such option
         {{"DEVICE", "16F84", "JW", "PROTECT_ON"}, true, 1, 17},              // windowed: no protection
         {{"DEVICE", "Z80"}, true, 1, 17},
-        {{"WRT_ON"}, false, 1, 20},                                          // 16C84 section absent: mask 0
+        {{"WRT_ON"}, false, 1, 20},                                          // "WRT 0000": not on this device
         {{"XT_OSC", "WDT_ON"}, false, 1, 14},                                // one option per CONFIG
         {{"ADCFG7"}, false, 1, 22},                                          // no A/D converter
         {{"CMCFG2"}, false, 1, 69},
@@ -148,6 +151,12 @@ TEST_F(DeviceSelect, StatementErrors) {
         EXPECT_EQ(error, c.error) << c.tokens.front() << " ... " << c.tokens.back();
         TearDown();
     }
+}
+
+TEST_F(DeviceSelect, EqualsSignAfterDeviceIsTheSameStatement) {
+    ASSERT_EQ(define({"DEVICE", "=", "16F84", "WDT_ON", "PROTECT_OFF"}), 0);
+    EXPECT_EQ(m_line, "DEVICE    16F84,WDT_ON,PROTECT_OFF");
+    EXPECT_EQ(define({"DEVICE", "=", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON"}), 14);
 }
 
 TEST_F(DeviceSelect, JwWithoutProtectionIsAccepted) {
@@ -352,6 +361,91 @@ TEST(ConfigBits, MaskWordAndActiveLow) {
     EXPECT_EQ(config.ConfigBytes[3], 0xFF);  // too wide a field stays inside its bits
     EXPECT_EQ(SetConfigBits("16F84", ConfigOption{}, true, std::nullopt, config), 20);
 }
+
+
+// The statements inside a compilation: the dispatcher's generators and the tokenizer in front.
+namespace compiler_state {
+
+using ky::compiler::CompilerState;
+
+class DeviceStatements : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("ky_stmt_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        std::ofstream(m_dir / "Ky_DOD16.PIC", std::ios::binary) << kDeviceFile;
+        std::ofstream(m_dir / "DEFAULT.EQU", std::ios::binary)
+            << ":16F84\nPORTB     EQU       06H\n:\n:16F877\nPORTB     EQU       06H\n:\n";
+        ky::compiler::RegisterStatementFamilies();
+        m_state.ProgramDir = m_dir.string() + "/";
+        ky::compiler::ReadDeviceDefinitions(m_state);
+        ky::compiler::ResetCompilerState(m_state);
+        m_state.Pass = 1;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    int run(const std::string& keyword, const std::string& operands) {
+        m_state.ErrorCode = 0;
+        m_state.Keyword = keyword;
+        auto generator = ky::compiler::FindGenerator(keyword.rfind("CONF", 0) == 0 && keyword != "CONFIG" ? "CONF" : keyword);
+        EXPECT_NE(generator, nullptr) << keyword;
+        if (generator) generator(m_state, operands);
+        return m_state.ErrorCode;
+    }
+    int defineDevice(const std::string& operands) {
+        m_state.ErrorCode = 0;
+        ky::compiler::SplitStatement(m_state, operands);
+        ky::compiler::GenerateDefineDevice(m_state);
+        return m_state.ErrorCode;
+    }
+    fs::path m_dir;
+    CompilerState m_state;
+};
+
+TEST_F(DeviceStatements, DefineDeviceThroughTheTokenizer) {
+    ASSERT_EQ(defineDevice("DEVICE 16F84, WDT_ON, PROTECT_OFF "), 0);
+    EXPECT_EQ(m_state.Device.DeviceName, "16F84");
+    EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F84,WDT_ON,PROTECT_OFF");
+    EXPECT_TRUE(m_state.WatchdogOn);
+    EXPECT_EQ(m_state.Device.RomSize, 1024);
+    EXPECT_EQ(defineDevice("DEVICE 16F84, XT_OSC, WDT_OFF, PWRTE_ON "), 14);
+}
+
+TEST_F(DeviceStatements, ConfigAndConfBytesThroughTheDispatcherTable) {
+    ASSERT_EQ(defineDevice("DEVICE 16F84 "), 0);
+    ASSERT_EQ(run("CONFIG", "XT_OSC "), 0);
+    EXPECT_EQ(m_state.Config.ConfigBytes[0] & 3, 1);
+    EXPECT_EQ(m_state.Config.ConfigLines.back(), "CONFIG    XT_OSC");
+    EXPECT_EQ(run("CONFIG", "WRT_ON "), 20);
+    ASSERT_EQ(run("CONF1", "= 63 "), 0);
+    EXPECT_EQ(m_state.Config.ConfigBytes[1], 0x3F);
+    ASSERT_EQ(run("CONF2", "$1F "), 0);
+    EXPECT_EQ(m_state.Config.ConfigBytes[2], 0x1F);
+}
+
+TEST_F(DeviceStatements, DefineStatementHandsDeviceOver) {
+    m_state.Keyword = "DEFINE";
+    auto define = ky::compiler::FindGenerator("DEFINE");
+    ASSERT_NE(define, nullptr);
+    define(m_state, "DEVICE 16F877, WDT_OFF ");
+    EXPECT_EQ(m_state.ErrorCode, 0);
+    EXPECT_EQ(m_state.Device.DeviceName, "16F877");
+    EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F877,WDT_OFF");
+    ASSERT_EQ(m_state.Symbols.size(), 1u);  // the device's symbols, loaded in pass 1
+    EXPECT_EQ(m_state.Symbols[0].name, "PORTB");
+    define(m_state, "DEVICE 12F675 ");
+    EXPECT_EQ(m_state.ErrorCode, 51);  // no section in the symbol file
+}
+
+TEST_F(DeviceStatements, StateResetRestoresTheDefaults) {
+    ASSERT_EQ(defineDevice("DEVICE 16F877, CMCFG7 "), 0);
+    ky::compiler::ResetCompilerState(m_state);
+    EXPECT_EQ(m_state.Device.DeviceName, "16C84");
+    EXPECT_FALSE(m_state.Config.CmconUsed);
+    EXPECT_EQ(m_state.Config.ConfigBytes[0], 0xFF);
+    EXPECT_EQ(m_state.Device.RomSize, 8192);  // from the file: kept until the next selection
+}
+
+}  // namespace compiler_state
 
 }  // namespace
 }  // namespace ky

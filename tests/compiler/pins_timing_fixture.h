@@ -32,7 +32,6 @@ inline CompilerState StatementState(const std::string& device) {
   CompilerState s;
   s.Pass = 2;
   s.FrameWritten = true;  // the frame has its own tests
-  s.DeviceName = device;
   s.Device.DeviceName = device;
   s.Device.Ports = {"RA5", "RB8", "", "", ""};
   s.Out.open("unused");

@@ -52,7 +52,7 @@ TEST(Define, Refusals) {
                         {"COUNT = 7", 13},     {"STACK = 31", 34},     {"STACK = 128", 34},
                         {"STACK 40", 14},      {"WW = AUTO (2) AS WORD", 36},
                         {"OFFS = COUNT + Q", 14}, {"NOWHERE = UNKNOWN", 1020},
-                        {"BITBAD = COUNT NOSUCH", 35}, {"DEVICE 16F84", 17}};
+                        {"BITBAD = COUNT NOSUCH", 35}, {"DEVICE Z80", 17}};
   for (const Case& c : cases) {
     CompilerState s = definingState();
     if (std::string(c.line).rfind("COUNT = 7", 0) == 0) define(s, "COUNT = AUTO");

@@ -14,15 +14,17 @@ Placement of the runtime registers (one rule for every device):
      counterpart in every other bank is RAM, and that counterpart is reserved as well.
   3. The other runtime registers are placed in bank-0 RAM as groups whose bytes must be
      consecutive, largest group first, each at the top of the smallest free run it fits:
-     ARG0..ARG5 (11 bytes: ARG0, ARG1 ... ARG4 two bytes each, ARG5 one; ERG = ARG0, so ERG+2 =
-     ARG1), PRTTAB (5), datptr_ (2), ERR_, and on devices with interrupts PUPOPS, PUPOPF, PUPOPP,
-     TIMERX (18-series also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT
-     and the breakpoint bytes brpnt0l..brpnt3h.
-  4. AUTO block 0 is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3 are the largest
-     free runs of banks 1 to 3 that are not shared with bank 0. So the blocks never overlap each
-     other or a runtime register, and are as large as the device allows.
-PRTTAB and the interrupt registers are left out on 12-bit-core devices (no interrupts; their
-RAM of at most 25 bytes would otherwise leave almost nothing for variables).
+     ARG0..ARG5 (11 bytes: ARG0 to ARG4 two bytes each, ARG5 one; ERG = ARG0, so ERG+2 = ARG1;
+     where TRIS shadows split a tiny RAM, three runs ARG0-ARG1, ARG2, ARG3-ARG5), PRTTAB (5),
+     datptr_ (2), ERR_, on devices with interrupts PUPOPS, PUPOPF, PUPOPP, TIMERX (18-series
+     also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT, brpnt0l..brpnt3h.
+     12-bit cores get no PRTTAB, datptr_ or interrupt registers (no interrupts, no DATA, and at
+     most 25 bytes of RAM).
+  4. AUTO block 0 (VARB0..VARE0) is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3
+     are the largest free runs of banks 1 to 3 not shared with bank 0, written as the offset in
+     the bank + 80h. The blocks overlap neither each other nor a runtime register and are as
+     large as the device allows. KY_DOD16.EQU adds the letter variables (A_.., S_..) of the
+     $OLDVAR model at the start of AUTO block 0.
 
 Run:  python3 tools/devicegen/devicegen.py [output folder, default data/]
 """
@@ -31,6 +33,7 @@ import re
 import sys
 
 GPUTILS = "/usr/share/gputils"
+RULE = __doc__[__doc__.index("Placement of the runtime"):__doc__.index("Run:  python3")].rstrip()
 
 # The programmer's device table (name, code words, data EEPROM bytes) plus the 18-series devices.
 DEVICES = [
@@ -73,19 +76,22 @@ SOURCE_PART = {
 }
 
 # Hardware UART and MSSP pins (data sheets; gputils names no pin functions).
-UART_PINS = [  # (name prefixes, TXD, RXD)
-    (("16F627", "16F628", "16F648"), "RB2", "RB1"),
-    (("16F87", "16F88"), "RB5", "RB2"),        # only when the name is exactly 16F87/16F88
+UART_PINS = [  # (device names, TXD, RXD); every other device with a USART uses RC6 and RC7
+    (("16F627", "16F628", "16F627A", "16F628A", "16F648A"), "RB2", "RB1"),
+    (("16F87", "16F88"), "RB5", "RB2"),
     (("16F687", "16F689", "16F690"), "RB7", "RB5"),
     (("16F688",), "RC4", "RC5"),
 ]
-I2C_PINS = [
+I2C_PINS = [  # (device names, SCL, SDA); every other device with an SSP uses RC3 and RC4
     (("16F818", "16F819", "16F87", "16F88"), "RB4", "RB1"),
     (("16F687", "16F689", "16F690"), "RB6", "RB4"),
 ]
 
-# Analog input pins by family, each port written as letters and bit digits.
+# Analog input pins by family, each port written as letters and bit digits. Names are prefixes
+# and the first match counts, so 18F2520 stands before 18F252.
 ANALOG_PINS = [
+    (("18F2520",), ["RB01234", "RA01235"]),
+    (("18F4520",), ["RB01234", "RE012", "RA01235"]),
     (("16C71", "16C710", "16C711", "16C715"), ["RA0123"]),
     (("16C74", "16C77", "16F874", "16F877", "16F871", "18F442", "18F452"), ["RE012", "RA01235"]),
     (("16C72", "16C73", "16C76", "16F873", "16F876", "16F870", "16F872", "18F242", "18F252"),
@@ -97,18 +103,21 @@ ANALOG_PINS = [
     (("16F737", "16F767"), ["RB012345", "RA01235"]),
     (("16F747", "16F777"), ["RB012345", "RE012", "RA01235"]),
     (("16F685", "16F687", "16F689", "16F690"), ["RB45", "RC012367", "RA0124"]),
-    (("18F2520",), ["RB01234", "RA01235"]),
-    (("18F4520",), ["RB01234", "RE012", "RA01235"]),
 ]
 
-# Input-only pins (the MCLR pin when it is a port pin).
+# Input-only pins (the MCLR pin when it is a port pin), by device name.
 INPUT_ONLY = [
     (("12F629", "12F675", "12F683", "12F635", "16F630", "16F676", "16F684", "16F688", "16F636",
       "16F639", "16F685", "16F687", "16F689", "16F690"), "RA3"),
-    (("16F627", "16F628", "16F648", "16F87", "16F88", "16F818", "16F819"), "RA5"),
-    (("12C508", "12C509", "12F508", "12F509", "12E518", "12E519", "10F20"), "RB3"),
-    (("16C505",), "RB3"),
+    (("16F627", "16F628", "16F627A", "16F628A", "16F648A", "16F87", "16F88", "16F818", "16F819"),
+     "RA5"),
+    (("12C508", "12C509", "12F508", "12F509", "12E518", "12E519", "10F200", "10F202", "10F204",
+      "10F206", "16C505"), "RB3"),
 ]
+
+# Serial EEPROM on internal I2C lines (bytes); the programmer's table lists no data memory for them.
+SERIAL_EEPROM = {"12E518": 16, "12E519": 16, "12E673": 16, "12E674": 16, "16E623": 128,
+                 "16E624": 128, "16E625": 128}
 
 # Oscillator names of the compiler, each with the gputils spellings that mean it.
 OSC_NAMES = [
@@ -248,6 +257,13 @@ def read_linker(part):
 
 # ---------------------------------------------------------------- device model
 
+def old_port_pins(name, letter):
+    """Pin counts of the oldest parts, whose headers name no port bits (data sheets)."""
+    if letter == "A":
+        return 5 if name in ("16C84", "16C61") else 6
+    return 3 if letter == "E" else 8
+
+
 class Device:
     def __init__(self, name, rom, eeprom):
         self.name, self.rom, self.eeprom = name, rom, eeprom
@@ -268,15 +284,12 @@ class Device:
             if addr is None:
                 continue
             pins = {b for n, r, b in self.bits if r == "PORT" + letter and re.fullmatch(f"R{letter}\\d", n)}
-            ports.append((letter, addr, len(pins) or 8, False))
+            ports.append((letter, addr, len(pins) or old_port_pins(self.name, letter), False))
         if "GPIO" in self.regs:
             addr = self.regs["GPIO"]
             pins = {b for n, r, b in self.bits if r == "GPIO" and re.fullmatch(r"GP\d", n)}
             ports.append(("A" if addr == 5 else "B", addr, len(pins), True))
         return ports
-
-    def bank_of(self, addr):
-        return addr // self.bank_size
 
     def ram_bytes(self, kinds):
         out = set()
@@ -314,7 +327,8 @@ def place_group(free, size):
 def runtime_groups(dev):
     groups = [("ARG0", 11), ("PRTTAB", 5), ("datptr_", 2), ("ERR_", 1)]
     if dev.baseline:
-        groups = [g for g in groups if g[0] != "PRTTAB"]
+        # No DATA (error 59) on 12-bit cores, and PRTTAB would take a fifth of their RAM.
+        groups = [g for g in groups if g[0] not in ("PRTTAB", "datptr_")]
     else:
         groups += [("PUPOPS", 1), ("PUPOPF", 1), ("PUPOPP", 1), ("TIMERX", 1)]
         if dev.series18:
@@ -488,20 +502,13 @@ def hexval(value):
 def uart_pins(dev):
     if "TXSTA" not in dev.regs:
         return None
-    for prefixes, tx, rx in UART_PINS:
-        if dev.name in prefixes or (dev.name not in ("16F87", "16F88") and
-                                    starts(dev.name, [p for p in prefixes if p not in ("16F87", "16F88")])):
-            return tx, rx
-    return "RC6", "RC7"
+    return next(((tx, rx) for names, tx, rx in UART_PINS if dev.name in names), ("RC6", "RC7"))
 
 
 def i2c_pins(dev):
     if "SSPCON" not in dev.regs and "SSPCON1" not in dev.regs:
         return None
-    for prefixes, scl, sda in I2C_PINS:
-        if dev.name in prefixes or starts(dev.name, [p for p in prefixes if p not in ("16F87", "16F88")]):
-            return scl, sda
-    return "RC3", "RC4"
+    return next(((scl, sda) for names, scl, sda in I2C_PINS if dev.name in names), ("RC3", "RC4"))
 
 
 def analog_pins(dev):
@@ -541,13 +548,13 @@ def ad_layout(dev):
         if r == "ADCON0" and re.fullmatch(r"CHS\d", n):
             chs |= 1 << b
     go = find_bit(dev, "ADCON0", {"GO_DONE", "GO", "GO_NOT_DONE", "NOT_DONE"})
-    clock_reg, clock_mask = None, 0
+    # The register holding most of the clock-select bits (18F452 keeps ADCS2 apart in ADCON1).
+    masks = {}
     for n, r, b in dev.bits:
         if re.fullmatch(r"ADCS\d", n) and r in ("ADCON0", "ADCON1", "ADCON2", "ANSEL"):
-            if clock_reg in (None, r):
-                clock_reg = r
-                clock_mask |= 1 << b
-    return bits, chs, go, clock_reg or "ADCON0", clock_mask
+            masks[r] = masks.get(r, 0) | 1 << b
+    clock_reg = max(masks, key=lambda r: bin(masks[r]).count("1"), default="ADCON0")
+    return bits, chs, go, clock_reg, masks.get(clock_reg, 0)
 
 
 # ---------------------------------------------------------------- writers
@@ -572,13 +579,12 @@ def definition_section(dev, oldvar_letters):
         offset = 0 if bank == 0 else 0x80 - bank * dev.bank_size
         add(f"VARB{bank} {s + offset:02X}")
         add(f"VARE{bank} {e + offset:02X}")
-    add("FILE " + ",".join(f"{s:02X}-{e:02X}" if f"{s:X}"[0].isdigit() else f"0{s:X}-{e:02X}"
-                           for s, e in runs(dev.ram_bytes({"own", "shared"}))))
+    add("FILE " + ",".join(f"{file_bound(s)}-{file_bound(e)}" for s, e in runs(dev.ram_bytes({"own", "shared"}))))
     for letter, _, pins, gpio in dev.ports:
         add(f"I/O R{letter}{pins}" + (" GP" if gpio else ""))
         add(f"DIGITAL R{letter}" + "".join(str(i) for i in range(pins)))
-    for prefixes, pin in INPUT_ONLY:
-        if starts(dev.name, prefixes):
+    for names, pin in INPUT_ONLY:
+        if dev.name in names:
             add(f"INP {pin}")
     uart = uart_pins(dev)
     if uart:
@@ -604,8 +610,14 @@ def definition_section(dev, oldvar_letters):
     return lines
 
 
+def file_bound(value):
+    """A FILE bound: hexadecimal, with a leading 0 when it would begin with a letter."""
+    text = f"{value:02X}"
+    return text if text[0].isdigit() else "0" + text
+
+
 def eeprom_lines(dev, add):
-    add(f"EERAM {dev.eeprom}")
+    add(f"EERAM {dev.eeprom or SERIAL_EEPROM.get(dev.name, 0)}")
     for key, reg in (("EEDTA", "EEDATA"), ("EEADR", "EEADR"), ("EECON1", "EECON1"),
                      ("EECON2", "EECON2")):
         if reg in dev.regs and dev.eeprom:
@@ -667,15 +679,16 @@ def peripheral_lines(dev, add):
 
 
 def ad_family(dev):
-    """The PIC dialog's A/D family: 0 ANSEL pattern, 1 RA only, 2/3 RA with RE, 4 wide PCFG."""
+    """The PIC dialog's A/D family: 0 ANSEL pattern, 1 four RA inputs, 2/3 RA with RE (8/10 bits),
+    4 inputs on RB too."""
     if "ANSEL" in dev.regs:
         return 0
     pins = analog_pins(dev)
+    if pins == ["RA0123"]:
+        return 1
     if any(p.startswith("RB") for p in pins):
         return 4
-    if any(p.startswith("RE") for p in pins):
-        return 3 if ad_layout(dev)[0] == 10 else 2
-    return 1
+    return 3 if ad_layout(dev)[0] == 10 else 2  # a missing RE matches any RE pattern
 
 
 def register_symbols(dev):
@@ -687,7 +700,8 @@ def register_symbols(dev):
         out[name] = addr
     aliases = [("INDIRECT", ["INDF", "INDF0"]), ("PC", ["PCL"]), ("RTCC", ["TMR0", "TMR0L"]),
                ("OSCCAL_", ["OSCCAL"]), ("EEDTA", ["EEDATA"]), ("FSR", ["FSR0L"]),
-               ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"])]
+               ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"]),
+               ("OPTION_R", [] if dev.baseline or dev.series18 else ["OPTION_REG"])]
     for alias, targets in aliases:
         if alias in out:
             continue
@@ -773,7 +787,8 @@ def oldvar_letters(dev):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data")
     header = [";device definitions of the Ky suite, written by tools/devicegen/devicegen.py",
-              ";from the gputils processor headers and linker scripts; do not edit by hand", ""]
+              ";from the gputils processor headers and linker scripts; do not edit by hand", ";"]
+    header += [";" + line for line in RULE.splitlines()] + [""]
     pic, default, oldvar = list(header), list(header), list(header)
     for name, rom, eeprom in DEVICES:
         dev = Device(name, rom, eeprom)
