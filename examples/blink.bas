@@ -1,5 +1,5 @@
-' blink.bas: an LED on RB.0 blinks once a second
-DEFINE DEVICE 16F84A
+' blink.bas: an LED on RB.0 of a 16F84 toggles every 500 ms (4 MHz crystal)
+DEFINE DEVICE 16F84
 XTAL 4
 
 LOOP: HIGH RB.0

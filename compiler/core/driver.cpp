@@ -61,8 +61,8 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
     s.Status.addLine("Ky_DOD16.TXT file missing");
   s.DeviceLine = "device  16C84,wdt_on,protect_off";
   s.Device.DeviceName = "16C84";
-  ReadDeviceDefinitions(s);
   ResetCompilerState(s);
+  ReadDeviceDefinitions(s);  // after the reset, which empties the device record
   stampDateAndTime(s);
   s.Status.setCursor(3);
 }

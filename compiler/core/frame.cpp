@@ -265,7 +265,7 @@ std::string EquateValue(CompilerState& s, const std::string& replacement) {
     value = std::to_string(std::stoll(value) & 255);
   } else if (!s.OldVar && value.size() >= 3 && value.find('~') != std::string::npos &&
              std::isdigit(static_cast<unsigned char>(value[1]))) {
-    if (value[0] == 'D') s.ErrorCode = 12;
+    // a double word is listed like the others: refusing it would make every DWORD program fail
     size_t tilde = value.find('~');
     long bank = std::atol(value.substr(1, tilde - 1).c_str());
     long offset = std::atol(value.substr(tilde + 1).c_str());

@@ -15,6 +15,11 @@ std::string Message(const CompilerState& s, int number) {
   return std::to_string(number);
 }
 
+void ResetFlowCounters(CompilerState& s) {
+  s.ForStack.clear();
+  s.ForLabelCount = s.IfLabelCount = s.IdcLabelCount = s.OnExitCount = s.EndLabelCount = 0;
+}
+
 void ResetCompilerState(CompilerState& s) {
   ResetDeviceRecord(s.Device);
   ResetDeviceConfig(s.Config);
@@ -61,6 +66,9 @@ void ResetCompilerState(CompilerState& s) {
   s.I2C4x = false;
   s.ForCount = 0;
   s.NextCount = 0;
+  ResetFlowCounters(s);
+  s.GosubTargets.clear();
+  s.GosubCallCount = 0;
   s.Runtime = RuntimeRequests{};
   s.ProgramWords = 0;
   s.FrameWritten = false;
@@ -79,6 +87,7 @@ void ResetBeforePass2(CompilerState& s) {
   // FOR and NEXT are counted again so that the end-of-pass check sees one pass only
   s.ForCount = 0;
   s.NextCount = 0;
+  ResetFlowCounters(s);
 }
 
 void ResetLineState(CompilerState& s) {
@@ -88,6 +97,10 @@ void ResetLineState(CompilerState& s) {
   s.CodeOnLine = false;
   s.Width16 = false;
   s.Width32 = false;
+  s.ExprStoredDirect = false;
+  s.IrpSet = false;
+  s.FsrBankBits = 0;
+  s.ArrayUsed = false;
   s.SingleStepArmed = false;
 }
 

@@ -157,6 +157,25 @@ struct CompilerState {
   // per-line width flags of expressions
   bool Width16 = false;
   bool Width32 = false;
+  bool ExprStoredDirect = false;  // the byte fast path stored the result itself
+  bool IrpSet = false;            // an array element in banks 2/3 set IRP for this statement
+  int FsrBankBits = 0;            // 12-bit core: FSR bits 5/6 to set around an "indirect" access
+  bool ArrayUsed = false;         // an array element was taken in this statement (a second is error 47)
+
+  // flow statements: label counters (restarted each pass so both passes agree), the FOR stack
+  // and the GOSUB targets that the stub table lists
+  struct ForEntry {
+    std::string variable;   // resolved operand of the control variable
+    std::string label;      // "$_FOR" + n
+    std::string endValue;   // token after TO
+    int offsetSign = 0;     // +1 / -1 for "+ n" / "- n"
+    long offset = 0;
+    bool computedEnd = false;  // the end expression is already in ARG4
+  };
+  std::vector<ForEntry> ForStack;
+  int ForLabelCount = 0, IfLabelCount = 0, IdcLabelCount = 0, OnExitCount = 0, EndLabelCount = 0;
+  std::vector<std::string> GosubTargets;  // distinct targets in order of first appearance
+  int GosubCallCount = 0;
 
   // the main source (level 0) and the include files of levels 1..9
   std::array<SourceText, kMaxIncludeLevel + 1> Files;
@@ -173,6 +192,8 @@ struct CompilerState {
 void ResetCompilerState(CompilerState& s);
 // What pass 2 starts afresh (everything else carries over from pass 1).
 void ResetBeforePass2(CompilerState& s);
+// Label counters and the FOR stack, restarted for each pass.
+void ResetFlowCounters(CompilerState& s);
 // What every line starts afresh.
 void ResetLineState(CompilerState& s);
 

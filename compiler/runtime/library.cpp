@@ -26,6 +26,10 @@ constexpr CatalogueRow kGroupA[] = {
     {Routine::BitMask, 12, 12},    {Routine::Add16, 14, 14},
     {Routine::Sub16, 13, 13},      {Routine::Mult16, 32, 32},
     {Routine::Div16, 33, 33},      {Routine::Setup, 13, 13},
+    {Routine::Add32, 18, 18},      {Routine::Sub32, 18, 18},
+    {Routine::Mult32, 60, 60},     {Routine::Div32, 79, 79},
+    {Routine::And32, 9, 9},        {Routine::Or32, 9, 9},
+    {Routine::Xor32, 9, 9},
 };
 // ... and B to E, after the jump stubs and the GOSUB stub table.
 constexpr CatalogueRow kGroupsBToE[] = {

@@ -12,6 +12,7 @@ enum class Routine {
   EepromProgram, SerialEeprom, Inkey, PcKeyIn, PcKeyOut, Measure, FreqMeasure, AdInput, Random,
   Pwm, Sound, RcTime, Lcd, LcdUserChars, LcdPosition, LcdHex, LcdDecimal, I2cMaster, I2cSlave,
   Bcd1, Bcd2, Bcd3, Lcd32, GosubStubs, BitDelay, DataReader,
+  Add32, Sub32, Mult32, Div32, And32, Or32, Xor32,
   Count
 };
 

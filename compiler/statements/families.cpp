@@ -15,6 +15,10 @@ void RegisterStatementFamilies() {
   RegisterDeviceStatements();
   RegisterPinStatements();
   RegisterTimingStatements();
+  RegisterAssignStatements();
+  RegisterConditionStatements();
+  RegisterLoopStatements();
+  RegisterArithmeticRoutines();
 }
 
 }  // namespace ky::compiler

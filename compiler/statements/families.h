@@ -6,5 +6,9 @@ namespace ky::compiler {
 void RegisterDefineStatement();
 void RegisterPinStatements();
 void RegisterTimingStatements();
+void RegisterAssignStatements();
+void RegisterConditionStatements();
+void RegisterLoopStatements();
+void RegisterArithmeticRoutines();
 
 }  // namespace ky::compiler

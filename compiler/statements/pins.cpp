@@ -1,6 +1,7 @@
 // HIGH, LOW, REVERS, OUTP, INP, TOGGLE, SET, RES, TRIS, INPUT and OUTPUT: inline code on single
 // pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
 // write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
+#include "compiler/statements/expressions.h"
 #include "compiler/statements/pins.h"
 
 #include <cctype>
@@ -73,27 +74,27 @@ void loadMask(CompilerState& s, const PinOperand& bit, bool inverted) {
     EmitInstruction(s, "movlw", inverted ? InvertBitText(mask) : mask);
     return;
   }
-  EmitInstruction(s, "movf", bit.text, "w");
+  EmitInstruction(s, "movf", bit.text, "W");
   EmitInstruction(s, "call", "$$D2BN");
   request(s, Routine::BitMask);
-  EmitInstruction(s, "movf", "ERG", "w");
+  EmitInstruction(s, "movf", "ERG", "W");
   if (inverted) EmitInstruction(s, "xorlw", kFlipMask);
 }
 
 void reloadDirectionsFromShadows(CompilerState& s) {
   for (char port : {'A', 'B', 'C'}) {
     if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
-    EmitInstruction(s, "movf", shadowOf(port), "w");
+    EmitInstruction(s, "movf", shadowOf(port), "W");
     EmitInstruction(s, "tris", portOperand(port));
   }
 }
 
 // fsr (and on 18-series fsr0h) = the address held in the pointer variable.
 void loadPointer(CompilerState& s, const PinOperand& pointer) {
-  EmitInstruction(s, "movf", pointer.text, "w");
+  EmitInstruction(s, "movf", pointer.text, "W");
   EmitInstruction(s, "movwf", "fsr");
   if (!IsEighteenSeries(s)) return;
-  if (pointer.kind == PinOperand::Word) EmitInstruction(s, "movf", HighByte(pointer.text), "w");
+  if (pointer.kind == PinOperand::Word) EmitInstruction(s, "movf", ByteOf(pointer.text, 1), "W");
   else EmitInstruction(s, "movlw", "0");
   EmitInstruction(s, "movwf", "fsr0h");
 }
@@ -109,7 +110,7 @@ void updateDirectionOfPort(CompilerState& s, const PinTarget& t, bool setBit, Pi
   if (IsTwelveBitCore(s)) {
     EmitInstruction(s, op, shadowOf(port));
     if (pinOperation) pinOperation(s, t);
-    EmitInstruction(s, "movf", shadowOf(port), "w");
+    EmitInstruction(s, "movf", shadowOf(port), "W");
     EmitInstruction(s, "tris", portOperand(port));
     return;
   }
@@ -140,7 +141,7 @@ void updateDirectionThroughPointer(CompilerState& s, const PinTarget& t, bool se
   if (IsTwelveBitCore(s)) {
     EmitInstruction(s, "bsf", kShadowBit);
     EmitInstruction(s, op, "indirect");
-    EmitInstruction(s, "movf", "indirect", "w");
+    EmitInstruction(s, "movf", "indirect", "W");
     EmitInstruction(s, "bcf", kShadowBit);
     reloadDirectionsFromShadows(s);
     return;
@@ -156,7 +157,7 @@ std::string pinRegister(const PinTarget& t) {
   return t.where.kind == PinOperand::Port ? portOperand(t.where.port) : "indirect";
 }
 
-void maskFromErg(CompilerState& s) { EmitInstruction(s, "movf", "ERG", "w"); }
+void maskFromErg(CompilerState& s) { EmitInstruction(s, "movf", "ERG", "W"); }
 
 void driveHigh(CompilerState& s, const PinTarget& t) {
   bool port = t.where.kind == PinOperand::Port;
@@ -198,8 +199,7 @@ void invertPin(CompilerState& s, const PinTarget& t) {
 // Reads "where, bit" of HIGH, LOW, REVERS, OUTP and INP. A numeric first operand is the address
 // of a port (INP 6,2 is INP RB,2). Errors 14, 16, 17 and 11 as the statements document them.
 bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return false;
   if (s.TokenCount < 2) return (s.ErrorCode = 14), false;
   t.where = ClassifyPinOperand(s.Tokens[1]);
@@ -290,8 +290,7 @@ std::string registerText(const PinOperand& op) {
 }
 
 void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = 14);
   PinOperand reg = ClassifyPinOperand(s.Tokens[1]);
@@ -320,7 +319,7 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
       return;
     }
     case PinOperand::Word:
-      EmitInstruction(s, op, bit.value > 7 ? HighByte(reg.text) : reg.text, bitText);
+      EmitInstruction(s, op, bit.value > 7 ? ByteOf(reg.text, 1) : reg.text, bitText);
       return;
     case PinOperand::Port:
     case PinOperand::Byte:
@@ -335,23 +334,15 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
 
 // --- TRIS, INPUT, OUTPUT --------------------------------------------------------------------
 
-// GPIO on the small 12- and 10-series parts is their first port.
-std::string gpioAsPort(const CompilerState& s, const std::string& token) {
-  const std::string& name = s.Device.DeviceName;
-  bool smallPart = name.rfind("12", 0) == 0 || name.rfind("10", 0) == 0;
-  if (!smallPart || token.empty() || token[0] != 'G') return token;
-  return s.Device.Ports[0].empty() ? "RB" : "RA";
-}
-
 // W = the value operand: a number with movlw, a variable or register with movf.
 bool loadValue(CompilerState& s, const PinOperand& value) {
   if (value.kind == PinOperand::Number) {
     EmitInstruction(s, "movlw", std::to_string(value.value & 0xFF));
   } else if (value.kind == PinOperand::Port) {
-    EmitInstruction(s, "movf", portOperand(value.port), "w");
+    EmitInstruction(s, "movf", portOperand(value.port), "W");
   } else if (value.kind == PinOperand::Byte || value.kind == PinOperand::Register ||
              value.kind == PinOperand::Word) {
-    EmitInstruction(s, "movf", value.text, "w");
+    EmitInstruction(s, "movf", value.text, "W");
   } else {
     s.ErrorCode = 17;
     return false;
@@ -376,12 +367,6 @@ void writeDirection(CompilerState& s, char port) {
 }  // namespace
 
 int PortAddress(char port) { return port - 60; }
-
-std::string TokenAt(const CompilerState& s, int k) {
-  return k >= 1 && k <= s.TokenCount ? s.Tokens[k] : std::string();
-}
-
-std::string HighByte(const std::string& operand) { return operand + "+1"; }
 
 PinOperand ClassifyPinOperand(const std::string& token) {
   PinOperand op;
@@ -423,8 +408,7 @@ void GenInp(CompilerState& s, const std::string& operands) {
 }
 
 void GenToggle(CompilerState& s, const std::string& operands) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = 14);
   PinOperand where = ClassifyPinOperand(s.Tokens[1]);
@@ -452,12 +436,11 @@ void GenSet(CompilerState& s, const std::string& operands) { setOrClearBit(s, op
 void GenRes(CompilerState& s, const std::string& operands) { setOrClearBit(s, operands, false); }
 
 void GenTris(CompilerState& s, const std::string& operands) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount == 3 && s.Tokens[2] == "=") DeleteToken(s, 2);
   if (s.TokenCount != 2) return void(s.ErrorCode = 17);
-  PinOperand port = ClassifyPinOperand(gpioAsPort(s, s.Tokens[1]));
+  PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (port.kind != PinOperand::Port) return void(s.ErrorCode = value.kind == PinOperand::Number ? 35 : 17);
   if (value.kind == PinOperand::Number) {
@@ -480,8 +463,7 @@ void GenTris(CompilerState& s, const std::string& operands) {
 }
 
 void GenInput(CompilerState& s, const std::string& operands) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = 14);
   PinOperand source = ClassifyPinOperand(s.Tokens[1]);
@@ -493,14 +475,13 @@ void GenInput(CompilerState& s, const std::string& operands) {
 }
 
 void GenOutput(CompilerState& s, const std::string& operands) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = 14);
   PinOperand destination = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (destination.kind == PinOperand::Byte) {  // a pointer to the register
-    EmitInstruction(s, "movf", destination.text, "w");
+    EmitInstruction(s, "movf", destination.text, "W");
     EmitInstruction(s, "movwf", "fsr");
     if (!loadValue(s, value)) return;
     EmitInstruction(s, "movwf", "indirect");

@@ -23,12 +23,6 @@ PinOperand ClassifyPinOperand(const std::string& token);
 // Register address of port 'A'..'E': the letter's code minus 60 (RA = 5 ... RE = 9).
 int PortAddress(char port);
 
-// Token k of the current statement, "" past the end.
-std::string TokenAt(const CompilerState& s, int k);
-
-// The operand text with "+1" for the high byte of a word: "W0~40" -> "W0~40+1".
-std::string HighByte(const std::string& operand);
-
 void GenHigh(CompilerState& s, const std::string& operands);
 void GenLow(CompilerState& s, const std::string& operands);
 void GenRevers(CompilerState& s, const std::string& operands);

@@ -11,6 +11,7 @@
 #include "compiler/runtime/library.h"
 #include "compiler/runtime/timing.h"
 #include "compiler/statements/families.h"
+#include "compiler/statements/expressions.h"
 #include "compiler/statements/pins.h"
 
 namespace ky::compiler {
@@ -41,11 +42,6 @@ bool readFrequency(const std::string& text, double& value) {
   if (points > 1 || text.size() > 15) return false;
   value = std::stod(text);
   return true;
-}
-
-void splitAndResolve(CompilerState& s, const std::string& operands) {
-  SplitStatement(s, operands);
-  ResolveNames(s);
 }
 
 // OPTION lives in bank 1 on 14-bit cores; 12-bit cores load it with the option instruction.
@@ -86,14 +82,14 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
       return true;
     case PinOperand::Byte:
     case PinOperand::Register:
-      EmitInstruction(s, "movf", count.text, "w");
+      EmitInstruction(s, "movf", count.text, "W");
       EmitInstruction(s, "movwf", "ERG");
       EmitInstruction(s, "clrf", "ERG+1");
       return true;
     case PinOperand::Word:
-      EmitInstruction(s, "movf", count.text, "w");
+      EmitInstruction(s, "movf", count.text, "W");
       EmitInstruction(s, "movwf", "ERG");
-      EmitInstruction(s, "movf", HighByte(count.text), "w");
+      EmitInstruction(s, "movf", ByteOf(count.text, 1), "W");
       EmitInstruction(s, "movwf", "ERG+1");
       return true;
     default:
@@ -105,7 +101,7 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
 // Worked example, WAIT 1000 at 20 MHz: a = 825 -> 412 -> 206 (412.5 rounds to even), so two
 // left shifts make ERG 4000 passes of about 0.25 ms.
 void generateWait(CompilerState& s, const std::string& operands, double perMHz, bool tenths) {
-  splitAndResolve(s, operands);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = 14);
   long inner = roundEven(s.Runtime.XtalMHz / 4 * perMHz);
@@ -179,15 +175,15 @@ bool loadSleepCount(CompilerState& s, const PinOperand& count) {
     }
     case PinOperand::Byte:
     case PinOperand::Register:
-      EmitInstruction(s, "movf", count.text, "w");
+      EmitInstruction(s, "movf", count.text, "W");
       EmitInstruction(s, "movwf", "ARG1");
       EmitInstruction(s, "movlw", "1");
       EmitInstruction(s, "movwf", "ARG1+1");
       return true;
     case PinOperand::Word:
-      EmitInstruction(s, "movf", count.text, "w");
+      EmitInstruction(s, "movf", count.text, "W");
       EmitInstruction(s, "movwf", "ARG1");
-      EmitInstruction(s, "movf", HighByte(count.text), "w");
+      EmitInstruction(s, "movf", ByteOf(count.text, 1), "W");
       EmitInstruction(s, "movwf", "ARG1+1");
       EmitInstruction(s, "movf", "ARG1");
       EmitInstruction(s, "btfss", "status", "2");
@@ -251,7 +247,7 @@ bool periodTiming(CompilerState& s, double xtal, long periodMs, ClockTiming& t) 
 
 // CLOCK var [, period]: the word variable and the optional period in ms (0 when absent).
 bool readClockOperands(CompilerState& s, const std::string& operands, PinOperand& var, long& periodMs) {
-  splitAndResolve(s, operands);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return false;
   if (s.TokenCount < 1) return (s.ErrorCode = 14), false;
   var = ClassifyPinOperand(s.Tokens[1]);
@@ -274,7 +270,7 @@ void countTicks(CompilerState& s, const PinOperand& var, long perTick) {
   EmitInstruction(s, "clrf", "TIMERX");
   EmitInstruction(s, "incf", var.text);
   emitJump(s, "jnz", "$_CLKX");
-  EmitInstruction(s, "incf", HighByte(var.text));
+  EmitInstruction(s, "incf", ByteOf(var.text, 1));
   EmitLabel(s, "$_CLKX");
 }
 
@@ -285,14 +281,14 @@ void leaveInterrupt(CompilerState& s) {
     EmitInstruction(s, "goto", "$$INTER");
     return;
   }
-  EmitInstruction(s, "movf", "PUPOPF", "w");
+  EmitInstruction(s, "movf", "PUPOPF", "W");
   EmitInstruction(s, "movwf", "FSR");
-  EmitInstruction(s, "movf", "PUPOPP", "w");
+  EmitInstruction(s, "movf", "PUPOPP", "W");
   EmitInstruction(s, "movwf", "PCLATH");
   if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movf", "PUPOPU", "w");
+    EmitInstruction(s, "movf", "PUPOPU", "W");
     EmitInstruction(s, "movwf", "PCLATU");
-    EmitInstruction(s, "movf", "PUPOPB", "w");
+    EmitInstruction(s, "movf", "PUPOPB", "W");
     EmitInstruction(s, "movwf", "BSR");
   }
   EmitInstruction(s, "swapf", "PUPOPS", "w");
@@ -305,7 +301,7 @@ void leaveInterrupt(CompilerState& s) {
 void clearClock(CompilerState& s, const PinOperand& var) {
   EmitInstruction(s, "clrf", "TIMERX");
   EmitInstruction(s, "clrf", var.text);
-  EmitInstruction(s, "clrf", HighByte(var.text));
+  EmitInstruction(s, "clrf", ByteOf(var.text, 1));
 }
 
 void generateTimer0Clock(CompilerState& s, const std::string& operands) {
@@ -424,7 +420,7 @@ void GenDelay(CompilerState& s, const std::string& operands) {
 
 void GenSleep(CompilerState& s, const std::string& operands) {
   if (!s.WatchdogOn) return void(s.ErrorCode = 28);
-  splitAndResolve(s, operands);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = 14);
   PinOperand count = ClassifyPinOperand(s.Tokens[1]);
@@ -443,7 +439,7 @@ void GenSleep(CompilerState& s, const std::string& operands) {
 
 void GenDoze(CompilerState& s, const std::string& operands) {
   if (!s.WatchdogOn) return void(s.ErrorCode = 28);
-  splitAndResolve(s, operands);
+  TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = 14);
   PinOperand prescale = ClassifyPinOperand(s.Tokens[1]);
@@ -453,7 +449,7 @@ void GenDoze(CompilerState& s, const std::string& operands) {
   SleepLabels labels = beginSleep(s);
   EmitLabel(s, labels.loop);
   if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
-  else EmitInstruction(s, "movf", prescale.text, "w");
+  else EmitInstruction(s, "movf", prescale.text, "W");
   EmitInstruction(s, "andlw", "7");
   EmitInstruction(s, "iorlw", std::to_string((s.Config.OptionValue & 0xC8) | 0x08));
   writeOptionFromW(s);

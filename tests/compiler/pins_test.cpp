@@ -35,11 +35,11 @@ const CodeCase kCodeCases[] = {
      {"movlw 11111110B", "bsf status,5", "andwf 134", "bcf status,5", "xorlw 255", "iorwf 6"}},
     // no bank bits: the shadow takes the change, then tris writes it, the pin op in between
     {"HighOn12Bit", "12F508", "HIGH", "RB,0",
-     {"movlw 11111110B", "andwf RBTRIS_", "xorlw 255", "iorwf 6", "movf RBTRIS_,w", "tris 6"}},
+     {"movlw 11111110B", "andwf RBTRIS_", "xorlw 255", "iorwf 6", "movf RBTRIS_,W", "tris 6"}},
     {"LowOn14Bit", "16F84", "LOW", "RA.4",
      {"movlw 11101111B", "bsf status,5", "andwf 133", "bcf status,5", "andwf 5"}},
     {"ReversOn12Bit", "12F508", "REVERS", "RB,7",
-     {"movlw 01111111B", "andwf RBTRIS_", "xorlw 255", "xorwf 6", "movf RBTRIS_,w", "tris 6"}},
+     {"movlw 01111111B", "andwf RBTRIS_", "xorlw 255", "xorwf 6", "movf RBTRIS_,W", "tris 6"}},
     {"OutpOnlyDirection", "16F84", "OUTP", "RB,1",
      {"movlw 11111101B", "bsf status,5", "andwf 134", "bcf status,5"}},
     {"InpSetsTheBit", "16F84", "INP", "RB,2",
@@ -47,43 +47,42 @@ const CodeCase kCodeCases[] = {
     {"InpPortNumber", "16F84", "INP", "6,2",
      {"movlw 00000100B", "bsf status,5", "iorwf 134", "bcf status,5"}},
     {"LowVariableBit", "16F84", "LOW", "RB,B0~20",
-     {"movf 20,w", "call $$D2BN", "movf ERG,w", "xorlw 11111111b", "bsf status,5", "andwf 134",
-      "bcf status,5", "movf ERG,w", "xorlw 255", "andwf 6"}},
+     {"movf 20,W", "call $$D2BN", "movf ERG,W", "xorlw 11111111b", "bsf status,5", "andwf 134",
+      "bcf status,5", "movf ERG,W", "xorlw 255", "andwf 6"}},
     {"HighThroughPointer14Bit", "16F84", "HIGH", "B0~30,3",
-     {"movf 30,w", "movwf fsr", "movlw 11110111B", "bsf fsr,7", "andwf indirect", "bcf fsr,7",
+     {"movf 30,W", "movwf fsr", "movlw 11110111B", "bsf fsr,7", "andwf indirect", "bcf fsr,7",
       "bsf indirect,3"}},
     // the shadow lies 10h above the port; every direction register is written again
     {"LowThroughPointer12Bit", "12F508", "LOW", "B0~30,3",
-     {"movf 30,w", "movwf fsr", "movlw 11110111B", "bsf fsr,4", "andwf indirect", "movf indirect,w",
-      "bcf fsr,4", "movf RBTRIS_,w", "tris 6", "movlw 00001000B", "xorlw 255", "andwf indirect"}},
+     {"movf 30,W", "movwf fsr", "movlw 11110111B", "bsf fsr,4", "andwf indirect", "movf indirect,W",
+      "bcf fsr,4", "movf RBTRIS_,W", "tris 6", "movlw 00001000B", "xorlw 255", "andwf indirect"}},
     {"ToggleKeepsDirection", "16F84", "TOGGLE", "RB,5", {"movlw 00100000B", "xorwf 6"}},
     {"ToggleVariableBitOnPort", "16F84", "TOGGLE", "RB,B0~20",
-     {"movf 20,w", "call $$D2BN", "movf ERG,w", "xorwf 6"}},
+     {"movf 20,W", "call $$D2BN", "movf ERG,W", "xorwf 6"}},
     // bit 9 of a word is bit 1 of its high byte
     {"ToggleBit9OfWord", "16F84", "TOGGLE", "W0~40,9",
      {"movlw 41", "movwf fsr", "movlw 00000010B", "xorwf indirect"}},
     {"ToggleByteInBank1", "16F84", "TOGGLE", "B1~40,0",
      {"movlw 40", "movwf fsr", "bsf fsr,7", "movlw 00000001B", "xorwf indirect"}},
     {"ToggleWordInBank2VariableBit", "16F84", "TOGGLE", "W2~40,B0~20",
-     {"bsf status,7", "movlw 40", "movwf fsr", "btfsc 20,3", "incf fsr", "movf 20,w", "call $$D2BN",
-      "movf ERG,w", "xorwf indirect", "bcf status,7"}},
+     {"bsf status,7", "movlw 40", "movwf fsr", "btfsc 20,3", "incf fsr", "movf 20,W", "call $$D2BN",
+      "movf ERG,W", "xorwf indirect", "bcf status,7"}},
     {"SetPortBit", "16F84", "SET", "RB,3", {"bsf 6,3"}},
     {"ResRegisterBit", "16F84", "RES", "X0~3,0", {"bcf 3,0"}},
     {"SetBank1Variable", "16F84", "SET", "B1~32,7", {"bsf status,5", "bsf 32,7", "bcf status,5"}},
     {"SetNumericAddressInBank1", "16F84", "SET", "140,1", {"bsf status,5", "bsf 140,1", "bcf status,5"}},
     {"ResVariableBit", "16F84", "RES", "RB,B0~20",
-     {"movf 20,w", "call $$D2BN", "movf ERG,w", "xorlw 11111111b", "andwf 6"}},
+     {"movf 20,W", "call $$D2BN", "movf ERG,W", "xorlw 11111111b", "andwf 6"}},
     {"TrisConstant14Bit", "16F84", "TRIS", "RB = 15",
      {"bsf status,5", "movlw 15", "movwf 6", "bcf status,5"}},
     {"TrisVariable14Bit", "16F84", "TRIS", "RA,B0~20",
-     {"movf 20,w", "bsf status,5", "movwf 133", "bcf status,5"}},
-    // GPIO of a part without RA is RB
-    {"TrisGpioOn12Series", "12F508", "TRIS", "GPIO = 0", {"movlw 0", "tris 6", "movwf RBTRIS_"}},
-    {"InputPortIntoVariable", "16F84", "INPUT", "RB,B0~30", {"movf 6,w", "movwf 30"}},
+     {"movf 20,W", "bsf status,5", "movwf 133", "bcf status,5"}},
+    {"TrisVariable12Bit", "12F508", "TRIS", "RB,B0~20", {"movf 20,W", "tris 6", "movwf RBTRIS_"}},
+    {"InputPortIntoVariable", "16F84", "INPUT", "RB,B0~30", {"movf 6,W", "movwf 30"}},
     {"InputConstant", "16F84", "INPUT", "7,B0~30", {"movlw 7", "movwf 30"}},
     {"OutputToPort", "16F84", "OUTPUT", "RB,5", {"movlw 5", "movwf 6"}},
     {"OutputThroughPointer", "16F84", "OUTPUT", "B0~30,B0~31",
-     {"movf 30,w", "movwf fsr", "movf 31,w", "movwf indirect"}},
+     {"movf 30,W", "movwf fsr", "movf 31,W", "movwf indirect"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, PinCode, ::testing::ValuesIn(kCodeCases),
@@ -97,10 +96,21 @@ TEST(PinCode, VariableBitRequestsTheMaskRoutine) {
   EXPECT_TRUE(s.Runtime.has(Routine::BitMask));
 }
 
-TEST(PinCode, GpioOnAPartWithRaIsRa) {
-  CompilerState s = StatementState("12F508");
-  RunStatement(s, "TRIS", "GPIO,B0~20");
-  EXPECT_EQ(s.Out.lines(), Expected({"movf 20,w", "tris 5", "movwf RATRIS_"}));
+// GPIO comes from the device symbols: at 6 it is RB (12F508), at 5 RA (12C671).
+TEST(PinCode, TrisGpioAddressesTheFirstPort) {
+  CompilerState baseline = StatementState("12F508");
+  baseline.Device.Ports = {"", "RB6", "", "", ""};
+  baseline.Symbols.push_back({"GPIO", "X0~6", 0, 0, 0});
+  RunStatement(baseline, "TRIS", "GPIO = 0");
+  ASSERT_EQ(baseline.ErrorCode, 0);
+  EXPECT_EQ(baseline.Out.lines(), Expected({"movlw 0", "tris 6", "movwf RBTRIS_"}));
+
+  CompilerState midrange = StatementState("12C671");
+  midrange.Device.Ports = {"RA6", "", "", "", ""};
+  midrange.Symbols.push_back({"GPIO", "X0~5", 0, 0, 0});
+  RunStatement(midrange, "TRIS", "GPIO = 0");
+  ASSERT_EQ(midrange.ErrorCode, 0);
+  EXPECT_EQ(midrange.Out.lines(), Expected({"bsf status,5", "movlw 0", "movwf 5", "bcf status,5"}));
 }
 
 struct ErrorCase {
@@ -119,13 +129,16 @@ TEST_P(PinErrors, ReportsTheNumber) {
 }
 
 const ErrorCase kErrorCases[] = {
-    {"HIGH", "RB", 14},          {"HIGH", "RB,8", 11},         {"LOW", "RB,NOSUCH", 11},
+    {"HIGH", "RB", 14},          {"HIGH", "B0~30,8", 11},      {"INP", "B0~30,9", 11},
     {"HIGH", "W0~40,1", 16},     {"HIGH", "D0~40,1", 17},      {"OUTP", "12,1", 17},
-    {"INP", "RB,9", 11},         {"TOGGLE", "RB,8", 10},       {"TOGGLE", "W0~40,16", 10},
-    {"TOGGLE", "NOSUCH,1", 17},  {"SET", "RB,8", 11},          {"RES", "D0~20,1", 66},
+    {"LOW", "RB,W0~20", 11},     {"TOGGLE", "B0~30,8", 10},    {"TOGGLE", "W0~40,16", 10},
+    {"TOGGLE", "12,1", 17},      {"SET", "B0~30,8", 11},       {"RES", "D0~20,1", 66},
     {"SET", "RB,D0~20", 66},     {"SET", "RB", 14},            {"TRIS", "RB", 17},
-    {"TRIS", "RB,1,2", 17},      {"TRIS", "RC,0", 11},         {"TRIS", "B0~20 = 5", 35},
-    {"INPUT", "RB,5", 12},       {"INPUT", "RB", 14},          {"OUTPUT", "RB,NOSUCH", 17},
+    {"TRIS", "RB,1,2", 17},      {"TRIS", "RB = 300", 11},       {"TRIS", "B0~20 = 5", 35},
+    {"INPUT", "RB,5", 12},       {"INPUT", "RB", 14},          {"OUTPUT", "RB,D0~20", 17},
+    // the operand reader's own checks come first: a port bit above 7, an unknown name
+    {"HIGH", "RB,8", 19},        {"TOGGLE", "RB,8", 19},       {"LOW", "RB,NOSUCH", 20},
+    {"TRIS", "RC,0", 11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, PinErrors, ::testing::ValuesIn(kErrorCases));

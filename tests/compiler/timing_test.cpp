@@ -65,9 +65,9 @@ const WaitCase kWaitCases[] = {
     {"WaitFractionalCrystal", "3.579", "WAIT", "500", 0, "148", 0, kLoad500},
     // 32 kHz: 1.28 -> 1, tenths 0: clamped to 1
     {"DelayClampedAt32kHz", "0.032", "DELAY", "500", 0, "1", 38, kLoad500},
-    {"WaitByteVariable", "4", "WAIT", "B0~20", 0, "165", 0, {"movf 20,w", "movwf ERG", "clrf ERG+1"}},
+    {"WaitByteVariable", "4", "WAIT", "B0~20", 0, "165", 0, {"movf 20,W", "movwf ERG", "clrf ERG+1"}},
     {"WaitWordVariable", "4", "WAIT", "W1~40", 0, "165", 0,
-     {"bsf status,5", "movf 40,w", "bcf status,5", "movwf ERG", "bsf status,5", "movf 40+1,w",
+     {"bsf status,5", "movf 40,W", "bcf status,5", "movwf ERG", "bsf status,5", "movf 40+1,W",
       "bcf status,5", "movwf ERG+1"}},
 };
 
@@ -100,7 +100,7 @@ TEST(SleepCode, ByteCountAndResumeAddress) {
   RunStatement(s, "SLEEP", "B0~20");
   ASSERT_EQ(s.ErrorCode, 0);
   EXPECT_EQ(s.Out.lines(),
-            Expected({"movf 20,w", "movwf ARG1", "movlw 1", "movwf ARG1+1", "movlw $_SLEEP1 & 255",
+            Expected({"movf 20,W", "movwf ARG1", "movlw 1", "movwf ARG1+1", "movlw $_SLEEP1 & 255",
                       "movwf ERG", "movlw $_SLEEP1 >> 8", "movwf ERG+1", "@$_SLEEP0", "movlw 255",
                       "bsf status,5", "movwf 1", "bcf status,5", "sleep", "@$_SLEEP1", "decfsz ARG1",
                       "goto $_SLEEP0", "decfsz ARG1+1", "goto $_SLEEP0", "movlw 255", "bsf status,5",
@@ -222,7 +222,7 @@ struct ClockError {
 TEST(ClockCode, Errors) {
   const ClockError cases[] = {
       {"12F508", "CLOCK", "W0~40", "4", 25},  {"16F84", "CLOCK", "B0~40", "4", 24},
-      {"16F84", "CLOCK", "", "4", 14},        {"16F84", "CLOCK", "W0~40,SOON", "4", 17},
+      {"16F84", "CLOCK", "", "4", 14},        {"16F84", "CLOCK", "W0~40,B0~20", "4", 17},
       {"16F84", "CLOCK", "W0~40,10", "1", 34}, {"16F84", "CLOCK", "W0~40,60000", "20", 34},
       {"16F84", "CLOCK1", "W0~40", "4", 56},  {"16F877", "CLOCK1", "W0~40,2010", "4", 34},
   };

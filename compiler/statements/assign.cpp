@@ -1,0 +1,248 @@
+// LET and the assignment without keyword after THEN/ELSE, INC, DEC and ERR.
+#include "compiler/statements/assign.h"
+
+#include "compiler/core/convert.h"
+#include "compiler/core/emit.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/tokens.h"
+#include "compiler/statements/expressions.h"
+#include "compiler/statements/families.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr int kMaxListValues = 10;
+
+int bytesOf(const std::string& operand) {
+  switch (KindOf(operand)) {
+    case OperandKind::Word: return 2;
+    case OperandKind::DWord: return 4;
+    default: return 1;
+  }
+}
+
+// "RB" -> "B0~6"; GPIO is the port at 6 on the small 8-pin devices and at 5 elsewhere.
+void portToVariable(CompilerState& s, int k) {
+  if (k > s.TokenCount) return;
+  std::string& t = s.Tokens[k];
+  if (t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E') {
+    t = "B0~" + std::to_string(5 + (t[1] - 'A'));
+  } else if (t == "GPIO") {
+    const std::string& d = s.Device.DeviceName;
+    bool small = d.rfind("12C5", 0) == 0 || d.rfind("12F5", 0) == 0 || d.rfind("12E5", 0) == 0 ||
+                 d.rfind("10F20", 0) == 0;
+    t = small ? "B0~6" : "B0~5";
+  }
+}
+
+void assignConstant(CompilerState& s, const std::string& dest, uint32_t value) {
+  int bytes = bytesOf(dest);
+  if ((bytes == 1 && value > 0xFF) || (bytes == 2 && value > 0xFFFF)) {
+    s.ErrorCode = 61;
+    return;
+  }
+  for (int k = 0; k < bytes; ++k) {
+    int byte = static_cast<int>((value >> (8 * k)) & 0xFF);
+    // byte 0 of a non-zero value is always loaded, so that LET W = 256 reads as two moves
+    if (value == 0 || (k > 0 && byte == 0)) {
+      EmitOperand(s, "clrf", ByteOf(dest, k));
+    } else {
+      EmitInstruction(s, "movlw", std::to_string(byte));
+      EmitOperand(s, "movwf", ByteOf(dest, k));
+    }
+  }
+}
+
+void assignVariable(CompilerState& s, const std::string& dest, const std::string& src) {
+  int destBytes = bytesOf(dest);
+  int copied = std::min(destBytes, bytesOf(src));
+  for (int k = 0; k < copied; ++k) {
+    EmitOperand(s, "movf", ByteOf(src, k), "W");
+    EmitOperand(s, "movwf", ByteOf(dest, k));
+  }
+  for (int k = copied; k < destBytes; ++k) EmitOperand(s, "clrf", ByteOf(dest, k));
+}
+
+void assignValue(CompilerState& s, const std::string& dest, const std::string& src) {
+  if (IsConstant(src)) {
+    std::optional<uint32_t> v = ConstantValue(src);
+    if (!v) s.ErrorCode = 61;
+    else assignConstant(s, dest, *v);
+  } else if (IsRamOperand(src) || KindOf(src) == OperandKind::DWord) {
+    assignVariable(s, dest, src);
+  } else {
+    s.ErrorCode = 17;
+  }
+}
+
+// "B0~20+05H" -> "B0~20+06H"; an element reached through FSR moves with incf FSR.
+std::string nextElement(CompilerState& s, const std::string& element) {
+  if (element == "indirect") {
+    EmitPlain(s, "incf", "fsr");
+    return element;
+  }
+  size_t cut = element.find_last_of("+~");
+  if (cut == std::string::npos || element.back() != 'H') return element;
+  int value = std::stoi(element.substr(cut + 1, element.size() - cut - 2), nullptr, 16);
+  return element.substr(0, cut + 1) + HexByteText(value + 1) + "H";
+}
+
+void assignValueList(CompilerState& s) {
+  if (s.TokenCount - 2 > kMaxListValues) {
+    s.ErrorCode = 14;
+    return;
+  }
+  std::string dest = s.Tokens[1];
+  for (int k = 3; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
+    if (k > 3) dest = nextElement(s, dest);
+    assignValue(s, dest, s.Tokens[k]);
+  }
+}
+
+void storeResult(CompilerState& s, const std::string& dest) {
+  for (int k = 0; k < bytesOf(dest); ++k) {
+    EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
+    EmitOperand(s, "movwf", ByteOf(dest, k));
+  }
+}
+
+bool checkDestination(CompilerState& s) {
+  const std::string& dest = s.Tokens[1];
+  bool ramDest = IsRamOperand(dest);
+  if (ramDest && s.TokenCount >= 3 && KindOf(s.Tokens[3]) == OperandKind::DWord) s.ErrorCode = 34;
+  else if (!ramDest && KindOf(dest) != OperandKind::DWord) s.ErrorCode = 12;
+  return s.ErrorCode == 0;
+}
+
+// Array element on either side: the element takes the place of name ( index ).
+bool takeArrayElements(CompilerState& s, bool& arrayDest, bool& arraySource) {
+  arrayDest = s.TokenCount >= 2 && s.Tokens[2] == "(";
+  arraySource = s.TokenCount >= 4 && s.Tokens[4] == "(";
+  if (arrayDest && arraySource) {
+    s.ErrorCode = 47;
+    return false;
+  }
+  if (arrayDest) ArrayElement(s, 1);
+  if (arrayDest && s.ErrorCode == 0 && s.TokenCount >= 4 && s.Tokens[4] == "(") s.ErrorCode = 47;
+  if (arraySource) ArrayElement(s, 3);
+  if (s.ErrorCode) return false;
+  if (s.TokenCount < 2 || s.Tokens[2] != "=") {
+    s.ErrorCode = 3;
+    return false;
+  }
+  return true;
+}
+
+bool isSimpleAssignment(const CompilerState& s) {
+  return s.TokenCount == 3 || s.Tokens[4] == "TO" || s.Tokens[4] == "ELSE";
+}
+
+// The tail after an array source would be swallowed as a value list; X = A(I) + 1 is refused
+// instead of silently storing A(I) alone.
+bool sourceStandsAlone(CompilerState& s, bool arraySource) {
+  if (!arraySource || isSimpleAssignment(s)) return true;
+  s.ErrorCode = 14;
+  return false;
+}
+
+void GenLet(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "LET", operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 3 || s.TokenCount == 4) {
+    s.ErrorCode = 17;
+    return;
+  }
+  GenerateAssignment(s);
+}
+
+void GenAssignmentWithoutLet(CompilerState& s, const std::string&) { GenerateAssignment(s); }
+
+}  // namespace
+
+void EmitStep(CompilerState& s, const std::string& v, bool inc, int bytes) {
+  std::string label = "$_IDC" + std::to_string(s.IdcLabelCount++);
+  bool banked = v.size() > 1 && v[1] != '0';
+  EmitOperand(s, inc ? "incf" : "decf", v);
+  for (int k = 1; k < bytes; ++k) {
+    if (!inc) EmitOperand(s, "incf", ByteOf(v, k - 1), "w");  // zero exactly after a wrap to FFh
+    if (banked || (!inc && bytes == 4)) {
+      // a skip cannot jump over the bank selection the emitter puts around a banked operand
+      EmitJump(s, "jnz", label);
+    } else {
+      EmitPlain(s, "btfsc", "status,2");
+    }
+    EmitOperand(s, inc ? "incf" : "decf", ByteOf(v, k));
+  }
+  if (bytes > 1 && (banked || (!inc && bytes == 4))) EmitLabel(s, label);
+}
+
+namespace {
+
+void genIncDec(CompilerState& s, const std::string& keyword, const std::string& operands) {
+  TakeStatementTokens(s, keyword, operands);
+  if (s.ErrorCode) return;
+  portToVariable(s, 1);
+  const std::string v = s.Tokens[1];
+  if (s.TokenCount < 1 || (!IsRamOperand(v) && KindOf(v) != OperandKind::DWord)) {
+    s.ErrorCode = 17;
+    return;
+  }
+  EmitStep(s, v, keyword == "INC", bytesOf(v));
+}
+
+void GenInc(CompilerState& s, const std::string& operands) { genIncDec(s, "INC", operands); }
+void GenDec(CompilerState& s, const std::string& operands) { genIncDec(s, "DEC", operands); }
+
+void GenErr(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "ERR", operands);
+  if (s.ErrorCode) return;
+  portToVariable(s, 1);
+  const std::string t = s.Tokens[1];
+  if (IsConstant(t)) {
+    std::optional<uint32_t> v = ConstantValue(t);
+    if (!v || *v > 255) {
+      s.ErrorCode = 16;
+      return;
+    }
+    EmitInstruction(s, "movlw", t);
+    EmitRegister(s, "movwf", "ERR_");
+  } else if (IsRamOperand(t)) {
+    EmitRegister(s, "movf", "ERR_", "W");
+    EmitOperand(s, "movwf", t);
+    if (KindOf(t) == OperandKind::Word) EmitOperand(s, "clrf", ByteOf(t, 1));
+  } else {
+    s.ErrorCode = 17;
+  }
+}
+
+}  // namespace
+
+void GenerateAssignment(CompilerState& s) {
+  portToVariable(s, 1);
+  portToVariable(s, 3);
+  if (!checkDestination(s)) return;
+  bool arrayDest = false, arraySource = false;
+  if (!takeArrayElements(s, arrayDest, arraySource) || !sourceStandsAlone(s, arraySource)) return;
+  const std::string dest = s.Tokens[1];
+  if (arrayDest && !isSimpleAssignment(s) && !IsOperator(s.Tokens[4])) {
+    assignValueList(s);
+  } else if (isSimpleAssignment(s)) {
+    assignValue(s, dest, s.Tokens[3]);
+  } else {
+    EvaluateExpression(s, 4, true);
+    if (s.ErrorCode == 0 && !s.ExprStoredDirect) storeResult(s, dest);
+  }
+  FinishArrayAccess(s);
+}
+
+void RegisterAssignStatements() {
+  RegisterGenerator("LET", GenLet);
+  RegisterGenerator(kAssignment, GenAssignmentWithoutLet);
+  RegisterGenerator("INC", GenInc);
+  RegisterGenerator("DEC", GenDec);
+  RegisterGenerator("ERR", GenErr);
+  InstallNameResolver(ResolveStatementNames);
+}
+
+}  // namespace ky::compiler

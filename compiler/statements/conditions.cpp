@@ -1,0 +1,313 @@
+// IF ... THEN ... ELSE: the condition (bit test, zero test, inline byte comparison or the general
+// 8/16/32-bit comparison), then the THEN and ELSE statements through the dispatcher.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "compiler/core/dispatch.h"
+#include "compiler/core/emit.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/tokens.h"
+#include "compiler/statements/expressions.h"
+#include "compiler/statements/families.h"
+
+namespace ky::compiler {
+
+namespace {
+
+struct IfLabels {
+  std::string then, otherwise, end;  // $_TNn, $_ELn, $_IFn
+};
+
+bool isDigitToken(const std::string& t) { return t.size() == 1 && t[0] >= '0' && t[0] <= '9'; }
+bool isPort(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E'; }
+
+int findToken(const CompilerState& s, const char* word) {
+  for (int k = 1; k <= s.TokenCount; ++k)
+    if (s.Tokens[k] == word) return k;
+  return 0;
+}
+
+// "=<", "=>" and "==" are no comparison of this language.
+bool malformedComparison(const CompilerState& s) {
+  for (int k = 1; k <= s.TokenCount; ++k)
+    if (s.Tokens[k].size() > 1 && s.Tokens[k][0] == '=') return true;
+  return false;
+}
+
+bool isNumberToken(const std::string& t) {
+  return !t.empty() && t.size() <= 2 && std::isdigit(static_cast<unsigned char>(t[0])) &&
+         std::isdigit(static_cast<unsigned char>(t.back()));
+}
+
+// IF RB 3 = 1 THEN (a port and a bit), or IF FLAG = 0 THEN with FLAG a bit variable (register
+// and bit number followed by "=", the value and THEN).
+bool isBitTest(const CompilerState& s) {
+  if (s.TokenCount < 2) return false;
+  if (isPort(s.Tokens[1]) && isDigitToken(s.Tokens[2])) return true;
+  return s.TokenCount >= 5 && s.Tokens[5] == "THEN" && isNumberToken(s.Tokens[2]);
+}
+
+void genBitTest(CompilerState& s, const IfLabels& l) {
+  if (s.TokenCount < 4 || s.Tokens[3] != "=") {
+    s.ErrorCode = 17;
+    return;
+  }
+  std::string reg = s.Tokens[1];
+  int bit = std::stoi(s.Tokens[2]);
+  bool word = KindOf(reg) == OperandKind::Word;
+  if (bit > (word ? 15 : 7)) {
+    s.ErrorCode = 19;
+    return;
+  }
+  if (bit > 7) {
+    reg = ByteOf(reg, 1);
+    bit -= 8;
+  }
+  if (!isPort(reg) && reg.size() > 1 && reg[1] != '0' && IsRamOperand(reg)) {
+    // a skip cannot jump over the bank selection of a banked variable: test a copy
+    EmitOperand(s, "movf", reg, "W");
+    EmitRegister(s, "movwf", "ARG0");
+    reg = "ARG0";
+  }
+  const std::string& value = s.Tokens[4];
+  if (value.empty() || (value[0] != '0' && value[0] != '1')) {
+    s.ErrorCode = 19;
+    return;
+  }
+  EmitJump(s, value[0] == '0' ? "jb" : "jnb", reg + "," + std::to_string(bit) + "," + l.otherwise);
+}
+
+bool isZeroTest(const CompilerState& s) {
+  return s.TokenCount >= 4 && (s.Tokens[2] == "=" || s.Tokens[2] == "<>") && s.Tokens[3] == "0" &&
+         s.Tokens[4] == "THEN" && (IsRamOperand(s.Tokens[1]) || KindOf(s.Tokens[1]) == OperandKind::DWord);
+}
+
+void genZeroTest(CompilerState& s, const IfLabels& l) {
+  const std::string& v = s.Tokens[1];
+  int bytes = OperandBits(v) / 8;
+  EmitOperand(s, "movf", v, "W");
+  for (int k = 1; k < bytes; ++k) EmitOperand(s, "iorwf", ByteOf(v, k), "W");
+  EmitJump(s, s.Tokens[2] == "=" ? "jnz" : "jz", l.otherwise);
+}
+
+// Jumps on the flags of left - right (carry set: left >= right; zero: equal).
+struct JumpRow {
+  const char* op;
+  const char* first;      // nullptr: none
+  bool firstToThen;
+  const char* second;
+};
+constexpr JumpRow kInlineJumps[] = {
+    {"=", nullptr, false, "jnz"}, {"<>", nullptr, false, "jz"}, {">", "jnc", false, "jz"},
+    {"<", "jc", false, "jz"},     {"<=", "jnc", true, "jnz"},   {">=", "jc", true, "jnz"},
+};
+
+const JumpRow* jumpRow(const std::string& op) {
+  for (const JumpRow& row : kInlineJumps)
+    if (op == row.op) return &row;
+  return nullptr;
+}
+
+// Neither side a word or double word, a single operand on the right: one subtraction in W.
+bool isInlineByteComparison(const CompilerState& s) {
+  auto byteSide = [](const std::string& t) { return IsByteOperand(t) || IsConstant(t); };
+  return s.TokenCount >= 4 && IsComparison(s.Tokens[2]) && s.Tokens[4] == "THEN" &&
+         !IsTwelveBitCore(s) && byteSide(s.Tokens[1]) && byteSide(s.Tokens[3]);
+}
+
+void genInlineByteComparison(CompilerState& s, const IfLabels& l) {
+  const std::string left = s.Tokens[1], right = s.Tokens[3];
+  LoadW(s, right);
+  if (s.ErrorCode) return;
+  if (IsConstant(left)) {
+    if (!ConstantValue(left) || *ConstantValue(left) > 255) {
+      s.ErrorCode = 16;
+      return;
+    }
+    EmitInstruction(s, "sublw", left);
+  } else {
+    EmitOperand(s, "subwf", left, "w");
+  }
+  const JumpRow* row = jumpRow(s.Tokens[2]);
+  if (row->first) EmitJump(s, row->first, row->firstToThen ? l.then : l.otherwise);
+  EmitJump(s, row->second, l.otherwise);
+  EmitLabel(s, l.then);
+}
+
+// The width of the comparison: the widest variable on either side, and inside an expression also
+// the widest constant (the expression is computed that wide). A lone constant must fit it.
+int comparisonBits(const CompilerState& s, int cmp, int thenPos) {
+  int bits = 8;
+  bool leftExpr = cmp > 2, rightExpr = thenPos > cmp + 2;
+  for (int k = 1; k < thenPos; ++k) {
+    const std::string& t = s.Tokens[k];
+    bool inExpr = k < cmp ? leftExpr : rightExpr;
+    if (!IsConstant(t) || inExpr) bits = std::max(bits, OperandBits(t));
+    if (inExpr && (t == "*" || t == "/" || t == "MOD")) bits = std::max(bits, 16);
+  }
+  return bits;
+}
+
+bool constantFits(CompilerState& s, const std::string& t, int bits) {
+  std::optional<uint32_t> v = ConstantValue(t);
+  if (!IsConstant(t) || (v && (bits == 32 || *v < (1u << bits)))) return true;
+  s.ErrorCode = 34;
+  return false;
+}
+
+void setWidth(CompilerState& s, int bits) {
+  s.Width16 = bits >= 16;
+  s.Width32 = bits >= 32;
+}
+
+void compareValues(CompilerState& s, int bits) {
+  if (bits == 8) {
+    EmitRegister(s, "movf", "ARG0", "W");
+    EmitRegister(s, "subwf", "ARG2");
+    return;
+  }
+  if (bits == 16) {
+    for (int k = 0; k < 2; ++k) {
+      EmitRegister(s, "movf", RegisterByte("ARG2", k), "W");
+      EmitRegister(s, "movwf", RegisterByte("ARG1", k));
+    }
+  }
+  CallRoutine(s, bits == 16 ? "$$SUB16" : "$$SUB32");
+  // right - left borrowed exactly when left > right: that becomes the carry
+  EmitPlain(s, "bcf", "status,0");
+  EmitRegister(s, "btfsc", "ERR_", "7");
+  EmitPlain(s, "bsf", "status,0");
+}
+
+void jumpOnComparison(CompilerState& s, const std::string& op, int bits, const IfLabels& l) {
+  const JumpRow* row = jumpRow(op);
+  bool carryFirst = op != "=" && op != "<>";
+  if (carryFirst) {
+    // 16/32 bits: the carry says left > right, so "<" and ">" swap their carry tests
+    static constexpr const char* kWideCarry[][2] = {{">", "jnc"}, {"<", "jc"}, {"<=", "jnc"}, {">=", "jc"}};
+    const char* jump = row->first;
+    if (bits > 8)
+      for (const auto& w : kWideCarry)
+        if (op == w[0]) jump = w[1];
+    EmitJump(s, jump, row->firstToThen ? l.then : l.otherwise);
+  }
+  if (bits > 8) {
+    EmitRegister(s, "movf", "ERG", "W");
+    for (int k = 1; k < bits / 8; ++k) EmitRegister(s, "iorwf", RegisterByte("ERG", k), "W");
+  }
+  EmitJump(s, row->second, l.otherwise);
+}
+
+// Left value to ARG2 (arith32 for 32 bits), right value to ARG0 = ERG, then compare and jump.
+void genGeneralComparison(CompilerState& s, const IfLabels& l) {
+  int cmp = 2;
+  while (cmp <= s.TokenCount && !IsComparison(s.Tokens[cmp]) && s.Tokens[cmp] != "THEN") ++cmp;
+  int thenPos = findToken(s, "THEN");
+  if (cmp > s.TokenCount || !IsComparison(s.Tokens[cmp]) || thenPos <= cmp + 1) {
+    s.ErrorCode = 17;  // IF X THEN ...: there is nothing to compare
+    return;
+  }
+  int bits = comparisonBits(s, cmp, thenPos);
+  const std::string leftReg = bits == 32 ? "arith32" : "ARG2";
+  setWidth(s, bits);
+  if (cmp > 2) {
+    EvaluateExpression(s, 2);
+    if (s.ErrorCode) return;
+    for (int k = 0; k < bits / 8; ++k) {
+      EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
+      EmitRegister(s, "movwf", RegisterByte(leftReg, k));
+    }
+  } else {
+    if (!constantFits(s, s.Tokens[1], bits)) return;
+    LoadOperand(s, s.Tokens[1], leftReg);
+  }
+  const std::string op = s.Tokens[2];
+  setWidth(s, bits);
+  if (s.Tokens[4] != "THEN") {
+    EvaluateExpression(s, 4);
+  } else {
+    if (!constantFits(s, s.Tokens[3], bits)) return;
+    LoadOperand(s, s.Tokens[3], "ARG0");
+  }
+  if (s.ErrorCode) return;
+  compareValues(s, bits);
+  jumpOnComparison(s, op, bits, l);
+  EmitLabel(s, l.then);
+}
+
+void generateCondition(CompilerState& s, const IfLabels& l) {
+  if (isBitTest(s)) genBitTest(s, l);
+  else if (isZeroTest(s)) genZeroTest(s, l);
+  else if (s.TokenCount < 3) s.ErrorCode = 17;
+  else if (isInlineByteComparison(s)) genInlineByteComparison(s, l);
+  else genGeneralComparison(s, l);
+}
+
+void rememberJumpTarget(CompilerState& s) {
+  if ((s.Tokens[1] == "GOTO" || s.Tokens[1] == "GOSUB") && s.TokenCount >= 2) s.IfGotoTarget = s.Tokens[2];
+}
+
+// The statement after THEN or ELSE: its first token is its keyword (or an assignment's target).
+void generateBranch(CompilerState& s) {
+  rememberJumpTarget(s);
+  s.Keyword = s.Tokens[1];
+  Dispatch(s, true);
+}
+
+void deleteThrough(CompilerState& s, int k) {
+  while (k-- > 0) DeleteToken(s, 1);
+}
+
+void GenIf(CompilerState& s, const std::string& operands) {
+  if (operands.find_first_not_of(' ') == std::string::npos) {
+    s.ErrorCode = 14;
+    return;
+  }
+  int n = s.IfLabelCount++;
+  IfLabels l{"$_TN" + std::to_string(n), "$_EL" + std::to_string(n), "$_IF" + std::to_string(n)};
+  SplitStatement(s, operands);
+  if (s.ErrorCode) return;
+  ResolveNames(s);
+  bool undefinedName = s.ErrorCode == 20;
+  if (undefinedName) s.ErrorCode = 0;
+  if (s.ErrorCode) return;
+  if (malformedComparison(s)) {
+    s.ErrorCode = 17;
+    return;
+  }
+  if (undefinedName && isBitTest(s)) {
+    s.ErrorCode = 20;
+    return;
+  }
+  generateCondition(s, l);
+  if (s.ErrorCode) return;
+  int thenPos = findToken(s, "THEN");
+  if (thenPos == 0) {
+    s.ErrorCode = 17;
+    return;
+  }
+  deleteThrough(s, thenPos);
+  if (s.TokenCount == 0 || s.Tokens[1] == "ELSE") {
+    s.ErrorCode = 15;
+    return;
+  }
+  generateBranch(s);
+  if (s.ErrorCode) return;
+  int elsePos = findToken(s, "ELSE");
+  if (elsePos > 0) EmitInstruction(s, "goto", l.end);
+  EmitLabel(s, l.otherwise);
+  if (elsePos > 0) {
+    deleteThrough(s, elsePos);
+    if (s.TokenCount > 0) generateBranch(s);
+    if (s.ErrorCode) return;
+  }
+  EmitLabel(s, l.end);
+  if (undefinedName) s.ErrorCode = 20;  // held back so that THEN and ELSE could report first
+}
+
+}  // namespace
+
+void RegisterConditionStatements() { RegisterGenerator(kIfStatement, GenIf); }
+
+}  // namespace ky::compiler

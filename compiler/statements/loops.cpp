@@ -1,0 +1,374 @@
+// FOR ... NEXT, GOTO, GOSUB, RETURN, ON ... GOTO/GOSUB and END, and the GOSUB stub table that
+// the runtime library writes for 12-bit-core and paged devices.
+#include <algorithm>
+#include <string>
+
+#include "compiler/core/emit.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/tokens.h"
+#include "compiler/runtime/library.h"
+#include "compiler/statements/assign.h"
+#include "compiler/statements/expressions.h"
+#include "compiler/statements/families.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr size_t kMaxOpenLoops = 17;
+constexpr int kMaxGosubCalls = 1450;
+constexpr size_t kStubNameWidth = 16;
+
+int findToken(const CompilerState& s, const char* word, int from = 1) {
+  for (int k = from; k <= s.TokenCount; ++k)
+    if (s.Tokens[k] == word) return k;
+  return 0;
+}
+
+bool isPaged(const CompilerState& s) { return s.Device.RomSize > s.Device.PageSize; }
+
+// "$" B0h + name: the stub that a 12-bit core (which calls only into the first half of a page) or a
+// paged device calls instead of the subroutine.
+std::string stubLabel(const std::string& target) { return "$\xB0" + target; }
+
+// In pass 1 a label defined further down is not known yet; the undefined-name error of that pass
+// is dropped anyway, and the target must still be recorded.
+void forgiveForwardLabel(CompilerState& s) {
+  if (s.Pass == 1 && s.ErrorCode == 20) s.ErrorCode = 0;
+}
+
+bool isLabel(CompilerState& s, const std::string& name) {
+  if (FindLabel(s, name) >= 0) return true;
+  if (s.Pass == 2) s.ErrorCode = 20;
+  return false;
+}
+
+// ---- FOR and NEXT ----------------------------------------------------------------------------
+
+// "TO N - 1" keeps N and the offset, so that every NEXT reads N again.
+bool takeOffset(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
+  int after = toPos + 2;
+  if (s.TokenCount != after + 1 || (s.Tokens[after] != "+" && s.Tokens[after] != "-") ||
+      !IsConstant(s.Tokens[after + 1]))
+    return false;
+  e.offsetSign = s.Tokens[after] == "+" ? 1 : -1;
+  e.offset = static_cast<long>(ConstantValue(s.Tokens[after + 1]).value_or(0));
+  DeleteToken(s, after);
+  DeleteToken(s, after);
+  return true;
+}
+
+// Any other tail is an expression, computed once into ARG4 before the loop starts.
+void computeEnd(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
+  if (!IsOperator(s.Tokens[toPos + 2])) {
+    s.ErrorCode = 17;
+    return;
+  }
+  bool wordVar = KindOf(e.variable) == OperandKind::Word;
+  s.Width16 = wordVar;
+  EvaluateExpression(s, toPos + 2);
+  if (s.ErrorCode) return;
+  if (s.Width16 && !wordVar) {
+    s.ErrorCode = 12;
+    return;
+  }
+  for (int k = 0; k < (wordVar ? 2 : 1); ++k) {
+    EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
+    EmitRegister(s, "movwf", RegisterByte("ARG4", k));
+  }
+  e.computedEnd = true;
+}
+
+void GenFor(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "FOR", operands);
+  if (s.ErrorCode) return;
+  ++s.ForCount;
+  CompilerState::ForEntry e;
+  e.variable = s.Tokens[1];
+  if (!IsRamOperand(e.variable) || KindOf(e.variable) == OperandKind::Indirect) {
+    s.ErrorCode = 12;
+    return;
+  }
+  if (findToken(s, "TO") == 0) {
+    s.ErrorCode = 4;
+    return;
+  }
+  GenerateAssignment(s);  // the start value; an expression stops at TO
+  if (s.ErrorCode) return;
+  if (s.ForStack.size() >= kMaxOpenLoops) {
+    s.ErrorCode = 5;
+    return;
+  }
+  int toPos = findToken(s, "TO");
+  if (toPos == 0 || toPos + 1 > s.TokenCount) {
+    s.ErrorCode = toPos == 0 ? 4 : 17;
+    return;
+  }
+  e.label = "$_FOR" + std::to_string(s.ForLabelCount++);
+  e.endValue = s.Tokens[toPos + 1];
+  if (s.TokenCount > toPos + 1 && !takeOffset(s, e, toPos)) computeEnd(s, e, toPos);
+  if (s.ErrorCode) return;
+  s.ForStack.push_back(e);
+  EmitLabel(s, e.label);
+}
+
+// ARG4 := byte end +/- n.
+void loadByteEnd(CompilerState& s, const CompilerState::ForEntry& e) {
+  if (e.offsetSign == 0) {
+    EmitOperand(s, "movf", e.endValue, "W");
+  } else {
+    EmitInstruction(s, "movlw", std::to_string(e.offset & 0xFF));
+    EmitOperand(s, e.offsetSign > 0 ? "addwf" : "subwf", e.endValue, "w");
+  }
+  EmitRegister(s, "movwf", "ARG4");
+}
+
+// ARG4:ARG4+1 := word end +/- n, the carry of the low bytes collected in ARG5.
+void loadWordEnd(CompilerState& s, const CompilerState::ForEntry& e) {
+  if (e.offsetSign == 0) {
+    for (int k = 0; k < 2; ++k) {
+      EmitOperand(s, "movf", ByteOf(e.endValue, k), "W");
+      EmitRegister(s, "movwf", RegisterByte("ARG4", k));
+    }
+    return;
+  }
+  const char* op = e.offsetSign > 0 ? "addwf" : "subwf";
+  EmitRegister(s, "clrf", "ARG5");
+  EmitInstruction(s, "movlw", std::to_string(e.offset & 0xFF));
+  EmitOperand(s, op, e.endValue, "w");
+  EmitRegister(s, "movwf", "ARG4");
+  EmitPlain(s, e.offsetSign > 0 ? "btfsc" : "btfss", "status,0");
+  EmitRegister(s, "incf", "ARG5");
+  if (e.offset >= 256) {
+    EmitInstruction(s, "movlw", std::to_string((e.offset >> 8) & 0xFF));
+    EmitOperand(s, op, ByteOf(e.endValue, 1), "w");
+  } else {
+    EmitOperand(s, "movf", ByteOf(e.endValue, 1), "W");
+  }
+  EmitRegister(s, "movwf", "ARG4+1");
+  EmitRegister(s, "btfsc", "ARG5", "0");
+  EmitRegister(s, e.offsetSign > 0 ? "incf" : "decf", "ARG4+1");
+}
+
+// A constant end takes its offset at compile time: TO 10 - 1 ends at 9.
+void loadConstantEnd(CompilerState& s, const CompilerState::ForEntry& e, bool wordVar) {
+  std::optional<uint32_t> v = ConstantValue(e.endValue);
+  if (!v) {
+    s.ErrorCode = 17;
+    return;
+  }
+  long end = static_cast<long>(*v) + e.offsetSign * e.offset;
+  if (end < 0 || end > 0xFFFF || (end > 0xFF && !wordVar)) {
+    s.ErrorCode = 24;
+    return;
+  }
+  for (int k = 0; k < (wordVar ? 2 : 1); ++k) {
+    int byte = static_cast<int>((end >> (8 * k)) & 0xFF);
+    if (byte == 0) {
+      EmitRegister(s, "clrf", RegisterByte("ARG4", k));
+    } else {
+      EmitInstruction(s, "movlw", std::to_string(byte));
+      EmitRegister(s, "movwf", RegisterByte("ARG4", k));
+    }
+  }
+}
+
+void loadLimit(CompilerState& s, const CompilerState::ForEntry& e) {
+  bool wordVar = KindOf(e.variable) == OperandKind::Word;
+  if (IsConstant(e.endValue)) {
+    loadConstantEnd(s, e, wordVar);
+  } else if (KindOf(e.endValue) == OperandKind::Word) {
+    loadWordEnd(s, e);
+  } else if (IsByteOperand(e.endValue)) {
+    loadByteEnd(s, e);
+    if (wordVar) EmitRegister(s, "clrf", "ARG4+1");  // a byte end of a word loop
+  } else {
+    s.ErrorCode = 17;
+  }
+}
+
+// The value before the increment is compared with the limit; the body runs once more unless
+// they were equal.
+void loopTest(CompilerState& s, const CompilerState::ForEntry& e) {
+  const std::string& v = e.variable;
+  if (KindOf(v) != OperandKind::Word) {
+    EmitOperand(s, "movf", v, "W");
+    EmitOperand(s, "incf", v);
+    EmitRegister(s, "subwf", "ARG4", "w");
+    EmitJump(s, "jnz", e.label);
+    return;
+  }
+  for (int k = 0; k < 2; ++k) {
+    EmitOperand(s, "movf", ByteOf(v, k), "W");
+    EmitRegister(s, "xorwf", RegisterByte("ARG4", k), "w");
+    EmitRegister(s, k == 0 ? "movwf" : "iorwf", "ARG5");
+  }
+  EmitStep(s, v, true, 2);
+  EmitRegister(s, "movf", "ARG5", "f");
+  EmitJump(s, "jnz", e.label);
+}
+
+void GenNext(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "NEXT", operands);
+  if (s.ErrorCode) return;
+  ++s.NextCount;
+  if (s.ForStack.empty()) {
+    s.ErrorCode = 7;
+    return;
+  }
+  CompilerState::ForEntry e = s.ForStack.back();
+  if (s.TokenCount < 1 || s.Tokens[1] != e.variable) {
+    s.ErrorCode = 6;
+    return;
+  }
+  if (!e.computedEnd) loadLimit(s, e);
+  if (s.ErrorCode) return;
+  loopTest(s, e);
+  s.IfGotoTarget = e.label;
+  s.ForStack.pop_back();
+}
+
+// ---- jumps ------------------------------------------------------------------------------------
+
+void GenGoto(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "GOTO", operands);
+  forgiveForwardLabel(s);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 1) {
+    s.ErrorCode = 17;
+    return;
+  }
+  const std::string target = s.Tokens[1];
+  if (!isLabel(s, target) && s.ErrorCode) return;
+  EmitInstruction(s, "goto", target);
+}
+
+void registerGosubTarget(CompilerState& s, const std::string& target) {
+  s.Runtime.request(Routine::GosubStubs);
+  if (s.Pass != 1) return;
+  if (std::find(s.GosubTargets.begin(), s.GosubTargets.end(), target) == s.GosubTargets.end())
+    s.GosubTargets.push_back(target);
+  if (++s.GosubCallCount > kMaxGosubCalls) s.ErrorCode = 2;
+}
+
+// The call itself, as GOSUB and ON ... GOSUB write it.
+void emitGosubCall(CompilerState& s, const std::string& target) {
+  if (s.GosubCounting) EmitRegister(s, "incf", "ERR_");
+  bool stub = IsTwelveBitCore(s) || isPaged(s);
+  const char* call = IsTwelveBitCore(s) && isPaged(s) ? "lcall" : "call";
+  EmitInstruction(s, call, stub ? stubLabel(target) : target);
+  if (std::string(call) == "lcall") AddProgramWords(s, 1);
+}
+
+void GenGosub(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "GOSUB", operands);
+  forgiveForwardLabel(s);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 1) {
+    s.ErrorCode = 17;
+    return;
+  }
+  const std::string target = s.Tokens[1];
+  if (!isLabel(s, target) && s.ErrorCode) return;
+  registerGosubTarget(s, target);
+  if (s.ErrorCode) return;
+  emitGosubCall(s, target);
+}
+
+void GenReturn(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "RETURN", operands);
+  if (s.ErrorCode) return;
+  if (s.GosubCounting) EmitRegister(s, "decf", "ERR_");
+  if (isPaged(s)) EmitInstruction(s, "goto", "$$RETSUBS");
+  else EmitInstruction(s, "retlw", "0");
+  s.IfGotoTarget = "???";
+}
+
+// ON X GOTO A B C: X = 0 takes A, 1 takes B ...; a value past the last label falls through.
+void GenOn(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "ON", operands);
+  forgiveForwardLabel(s);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 2 || (s.Tokens[2] != "GOTO" && s.Tokens[2] != "GOSUB")) {
+    s.ErrorCode = 17;
+    return;
+  }
+  bool gosub = s.Tokens[2] == "GOSUB";
+  LoadW(s, s.Tokens[1]);
+  if (s.ErrorCode) return;
+  EmitRegister(s, "movwf", "ERG");
+  EmitRegister(s, "incf", "ERG");
+  std::string exit = "$_ON" + std::to_string(s.OnExitCount++) + "X";
+  for (int k = 3; k <= s.TokenCount && s.Tokens[k] != "ELSE" && s.ErrorCode == 0; ++k) {
+    const std::string target = s.Tokens[k];
+    if (!isLabel(s, target) && s.ErrorCode) return;
+    EmitRegister(s, "decf", "ERG");
+    if (!gosub) {
+      EmitJump(s, "jz", target);
+      continue;
+    }
+    std::string next = "$_ON" + std::to_string(s.IdcLabelCount++);
+    EmitJump(s, "jnz", next);
+    registerGosubTarget(s, target);
+    emitGosubCall(s, target);
+    EmitInstruction(s, "goto", exit);
+    EmitLabel(s, next);
+  }
+  if (gosub) EmitLabel(s, exit);
+}
+
+// Sleep with the watchdog as the only wake-up: the start-up code resumes at the stored address,
+// which goes back to sleep.
+void GenEnd(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, "END", operands);
+  if (s.ErrorCode) return;
+  std::string sleepLabel = "$_END" + std::to_string(s.EndLabelCount);
+  std::string resume = "$_END" + std::to_string(s.EndLabelCount + 1);
+  s.EndLabelCount += 2;
+  StartCode(s);
+  EmitLabel(s, sleepLabel);
+  if (!IsEighteenSeries(s)) {
+    EmitInstruction(s, "movlw", resume + " & 255");
+    EmitRegister(s, "movwf", "ERG");
+    if (IsTwelveBitCore(s)) EmitPlain(s, "movf", "status,W");
+    else EmitInstruction(s, "movlw", resume + ">>8");
+    EmitRegister(s, "movwf", "ERG+1");
+    EmitInstruction(s, "movlw", std::to_string(s.Config.OptionValue | 0x0F));
+    if (IsTwelveBitCore(s)) {
+      EmitPlain(s, "option");  // status,5 is a page bit there, and there is no option register
+    } else {
+      EmitPlain(s, "bsf", "status,5");
+      EmitPlain(s, "movwf", "option_r");
+      EmitPlain(s, "bcf", "status,5");
+    }
+  }
+  EmitPlain(s, "sleep");
+  EmitLabel(s, resume);
+  EmitInstruction(s, "goto", sleepLabel);
+}
+
+// "$$RETSUBS retlw 0", then one "$°NAME            goto      NAME" per GOSUB target.
+void writeGosubStubs(CompilerState& s) {
+  WriteSrcLine(s, "$$RETSUBS retlw     0");
+  for (const std::string& target : s.GosubTargets) {
+    std::string name = target;
+    if (name.size() < kStubNameWidth) name.append(kStubNameWidth - name.size(), ' ');
+    WriteSrcLine(s, stubLabel(name) + "goto      " + target);
+  }
+  AddProgramWords(s, 1 + static_cast<int>(s.GosubTargets.size()));
+}
+
+}  // namespace
+
+void RegisterLoopStatements() {
+  RegisterGenerator("FOR", GenFor);
+  RegisterGenerator("NEXT", GenNext);
+  RegisterGenerator("GOTO", GenGoto);
+  RegisterGenerator("GOSUB", GenGosub);
+  RegisterGenerator("RETURN", GenReturn);
+  RegisterGenerator("ON", GenOn);
+  RegisterGenerator("END", GenEnd);
+  RegisterRoutineWriter(Routine::GosubStubs, writeGosubStubs);
+}
+
+}  // namespace ky::compiler
