@@ -334,20 +334,18 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
 
 // --- TRIS, INPUT, OUTPUT --------------------------------------------------------------------
 
-// W = the value operand: a number with movlw, a variable or register with movf.
+// After THEN the tokens of an ELSE part follow the statement's own.
+int operandCount(const CompilerState& s) {
+  for (int k = 1; k <= s.TokenCount; ++k)
+    if (s.Tokens[k] == "ELSE") return k - 1;
+  return s.TokenCount;
+}
+
+// W = the value operand; a port name is written as its register address.
 bool loadValue(CompilerState& s, const PinOperand& value) {
-  if (value.kind == PinOperand::Number) {
-    EmitInstruction(s, "movlw", std::to_string(value.value & 0xFF));
-  } else if (value.kind == PinOperand::Port) {
-    EmitInstruction(s, "movf", portOperand(value.port), "W");
-  } else if (value.kind == PinOperand::Byte || value.kind == PinOperand::Register ||
-             value.kind == PinOperand::Word) {
-    EmitInstruction(s, "movf", value.text, "W");
-  } else {
-    s.ErrorCode = 17;
-    return false;
-  }
-  return true;
+  if (value.kind == PinOperand::Port) EmitInstruction(s, "movf", portOperand(value.port), "W");
+  else LoadW(s, value.text);
+  return s.ErrorCode == 0;
 }
 
 void writeDirection(CompilerState& s, char port) {
@@ -438,8 +436,9 @@ void GenRes(CompilerState& s, const std::string& operands) { setOrClearBit(s, op
 void GenTris(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount == 3 && s.Tokens[2] == "=") DeleteToken(s, 2);
-  if (s.TokenCount != 2) return void(s.ErrorCode = 17);
+  int count = operandCount(s);
+  if (count == 3 && s.Tokens[2] == "=") DeleteToken(s, 2), --count;
+  if (count != 2) return void(s.ErrorCode = 17);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (port.kind != PinOperand::Port) return void(s.ErrorCode = value.kind == PinOperand::Number ? 35 : 17);

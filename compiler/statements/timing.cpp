@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
@@ -463,8 +464,17 @@ void GenClock(CompilerState& s, const std::string& operands) {
   else generateTimer0Clock(s, operands);
 }
 
-void GenDate(CompilerState& s, const std::string&) { WriteSrcLine(s, ";         " + s.DateText); }
-void GenTime(CompilerState& s, const std::string&) { WriteSrcLine(s, ";         " + s.TimeText); }
+namespace {
+// The stamp follows the line's source comment and never comes before the frame.
+void writeStamp(CompilerState& s, const std::string& stamp) {
+  if (s.Pass == 2) EnsureFrame(s);
+  FlushPendingComment(s);
+  WriteSrcLine(s, ";         " + stamp);
+}
+}  // namespace
+
+void GenDate(CompilerState& s, const std::string&) { writeStamp(s, s.DateText); }
+void GenTime(CompilerState& s, const std::string&) { writeStamp(s, s.TimeText); }
 
 void RegisterTimingStatements() {
   RegisterGenerator("XTAL", GenXtal);

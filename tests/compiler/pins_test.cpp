@@ -1,6 +1,7 @@
 // The code of the pin and port statements on 14-bit and 12-bit cores, and their errors.
 #include <gtest/gtest.h>
 
+#include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "pins_timing_fixture.h"
 
@@ -113,6 +114,31 @@ TEST(PinCode, TrisGpioAddressesTheFirstPort) {
   EXPECT_EQ(midrange.Out.lines(), Expected({"bsf status,5", "movlw 0", "movwf 5", "bcf status,5"}));
 }
 
+// After THEN the statement finds its tokens in place, its own word first and an ELSE part after.
+TEST(PinCode, StatementAfterThenLeavesTheElsePart) {
+  struct Case {
+    const char* keyword;
+    const char* tokens;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"TRIS", "TRIS RB = 15 ELSE LOW RB,0", {"bsf status,5", "movlw 15", "movwf 6", "bcf status,5"}},
+      {"HIGH", "HIGH RB,2 ELSE LOW RB,2",
+       {"movlw 11111011B", "bsf status,5", "andwf 134", "bcf status,5", "xorlw 255", "iorwf 6"}},
+  };
+  for (const Case& c : cases) {
+    CompilerState s = StatementState("16F84");
+    SplitStatement(s, c.tokens);
+    RunStatement(s, c.keyword, "IGNORED");
+    ASSERT_EQ(s.ErrorCode, 0) << c.tokens;
+    EXPECT_EQ(s.Out.lines(), Expected(c.lines)) << c.tokens;
+    int elseAt = 0;
+    for (int k = 1; k <= s.TokenCount; ++k)
+      if (s.Tokens[k] == "ELSE") elseAt = k;
+    EXPECT_GT(elseAt, 0) << c.tokens;
+  }
+}
+
 struct ErrorCase {
   const char* keyword;
   const char* operands;
@@ -135,7 +161,7 @@ const ErrorCase kErrorCases[] = {
     {"TOGGLE", "12,1", 17},      {"SET", "B0~30,8", 11},       {"RES", "D0~20,1", 66},
     {"SET", "RB,D0~20", 66},     {"SET", "RB", 14},            {"TRIS", "RB", 17},
     {"TRIS", "RB,1,2", 17},      {"TRIS", "RB = 300", 11},       {"TRIS", "B0~20 = 5", 35},
-    {"INPUT", "RB,5", 12},       {"INPUT", "RB", 14},          {"OUTPUT", "RB,D0~20", 17},
+    {"INPUT", "RB,5", 12},       {"INPUT", "RB", 14},          {"OUTPUT", "RB,D0~20", 16},
     // the operand reader's own checks come first: a port bit above 7, an unknown name
     {"HIGH", "RB,8", 19},        {"TOGGLE", "RB,8", 19},       {"LOW", "RB,NOSUCH", 20},
     {"TRIS", "RC,0", 11},
