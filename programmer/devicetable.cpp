@@ -116,14 +116,6 @@ constexpr std::array<DeviceInfo, kDeviceCount> kDevices{{
 }};
 // clang-format on
 
-struct Range { int first, last; };
-using Ranges = std::initializer_list<Range>;
-
-bool inRanges(int number, Ranges ranges) {
-  return std::any_of(ranges.begin(), ranges.end(),
-                     [number](Range r) { return number >= r.first && number <= r.last; });
-}
-
 // Name order of the selection grid: "16F877A" splits into prefix "16F", number 877, suffix "A".
 struct NameKey {
   std::string prefix;
@@ -181,6 +173,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool deviceIn(int device, DeviceRanges ranges) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [device](std::pair<int, int> r) { return device >= r.first && device <= r.second; });
+}
+
 const DeviceInfo* deviceInfo(int number) {
   if (number < 0 || number >= kDeviceCount) return nullptr;
   return &kDevices[number];
@@ -215,7 +212,7 @@ bool isTwelveBit(int number) {
   return d && d->core == Core::Bit12;
 }
 
-bool isParallelGroup(int number) { return inRanges(number, {{0, 3}, {6, 7}}); }
+bool isParallelGroup(int number) { return deviceIn(number, {{0, 3}, {6, 7}}); }
 
 bool isOtherTwelveBit(int number) { return isTwelveBit(number) && !isParallelGroup(number); }
 
@@ -225,11 +222,11 @@ bool isElectricallyErasable(int number) {
 }
 
 bool hasCalibrationWord(int number) {
-  return inRanges(number, {{20, 21}, {35, 37}, {51, 52}, {60, 61}, {68, 69}, {73, 76}, {81, 82}});
+  return deviceIn(number, {{20, 21}, {35, 37}, {51, 52}, {60, 61}, {68, 69}, {73, 76}, {81, 82}});
 }
 
 bool keepsCalibrationWord(int number) {
-  return inRanges(number, {{60, 61}, {68, 69}, {73, 76}, {81, 82}});
+  return deviceIn(number, {{60, 61}, {68, 69}, {73, 76}, {81, 82}});
 }
 
 bool hasDataEeprom(int number) {
@@ -256,7 +253,7 @@ int programCount(int number) {
 int readCount(int number) {
   if (!deviceInfo(number)) return 0;
   // The parallel parts, the 10F20x and the 16F54 are read without their top word.
-  if (inRanges(number, {{0, 3}, {6, 7}, {73, 76}, {83, 83}})) return codeWords(number) - 1;
+  if (deviceIn(number, {{0, 3}, {6, 7}, {73, 76}, {83, 83}})) return codeWords(number) - 1;
   return codeWords(number) + 1;
 }
 
@@ -286,5 +283,21 @@ int socketPictureType(int number) {
 }
 
 unsigned wordMask(int number) { return isTwelveBit(number) ? 0x0FFF : 0x3FFF; }
+
+bool readProtected(int d, unsigned config) {
+  auto clear = [config](int n) { return ((config >> n) & 1) == 0; };
+  if (isTwelveBit(d)) return clear(d == 37 ? 4 : 3);
+  if (deviceIn(d, {{58, 59}})) return clear(10);
+  if (deviceIn(d, {{60, 61}, {68, 69}})) return clear(7);
+  if (d == 87) return clear(13) || clear(4);
+  if (deviceIn(d, {{70, 72}, {77, 80}, {86, 86}})) return clear(13);
+  if (deviceIn(d, {{88, 97}})) return clear(6);
+  return clear(4);
+}
+
+uint16_t scrambledWord(unsigned w, bool twelveBit) {
+  if (twelveBit) return static_cast<uint16_t>(((w >> 8) ^ (w >> 4) ^ w) & 0x0F);
+  return static_cast<uint16_t>((((w >> 7) & 0x7F) ^ (w & 0x7F)) ^ 0x7F);
+}
 
 }  // namespace ky

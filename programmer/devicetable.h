@@ -2,9 +2,12 @@
 // settings file, in the trailer record of object files and in every per-device decision; the
 // numbers follow the order in which devices were added, so they are not sorted by name.
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ky {
 
@@ -28,6 +31,10 @@ struct DeviceInfo {
   char erase;             // 'C', 'e', 'E' or 0 when the device cannot be erased electrically
   int blockFactor;        // words per program write
 };
+
+// Most per-device rules are lists of device-number ranges: deviceIn(d, {{42, 45}, {55, 57}}).
+using DeviceRanges = std::initializer_list<std::pair<int, int>>;
+bool deviceIn(int device, DeviceRanges ranges);
 
 // nullptr for a number outside 0..97.
 const DeviceInfo* deviceInfo(int number);
@@ -66,5 +73,11 @@ int socketPictureType(int number);
 
 // Words shown and compared under this mask: 0x0FFF for 12-bit parts, 0x3FFF otherwise.
 unsigned wordMask(int number);
+
+// Whether a device whose configuration read back as `config` hides its code: the protection
+// bit of the device is clear.
+bool readProtected(int number, unsigned config);
+// What a protected device gives instead of a word.
+uint16_t scrambledWord(unsigned word, bool twelveBit);
 
 }  // namespace ky

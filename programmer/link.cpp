@@ -57,7 +57,10 @@ bool firmwareSupports(const std::string& date, int device) {
 
 ProgrammerLink::ProgrammerLink(ByteChannel& channel, LinkEvents events)
     : m_channel(channel), m_events(std::move(events)),
-      m_sleep([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {}
+      m_sleep([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
+  // A port left without a read time-out would wait for ever on a silent board.
+  m_channel.setReadTimeout(kLinkReadTimeOut);
+}
 
 void ProgrammerLink::Wait(std::chrono::milliseconds ms) { m_sleep(ms); }
 
@@ -273,7 +276,9 @@ void ProgrammerLink::Abbrechen() {
   m_channel.setLineSpeed(2400);
   m_channel.open();
   m_channel.write(kZeros, sizeof kZeros);
-  Wait(kAbortLineTime);
+  // A real pause even where tests shorten Wait: the board must see the bytes while the line
+  // still runs at 2400 baud, or it takes them for commands.
+  std::this_thread::sleep_for(kAbortLineTime);
   m_channel.close();
   m_channel.setLineSpeed(9600);
   m_channel.open();

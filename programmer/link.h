@@ -40,7 +40,11 @@ constexpr auto kSelectPause = 2ms;
 constexpr auto kSearchAnswerPause = 250ms;
 constexpr auto kPortDialogPause = 500ms;
 constexpr auto kPollPause = 10ms;
-constexpr auto kAbortLineTime = 50ms;      // ten bytes at 2400 baud leave the line before it closes
+constexpr auto kAbortLineTime = 100ms;     // ten bytes at 2400 baud (42 ms) leave before the close
+
+// Shown by the "software date" menu item.
+constexpr const char* kSoftwareDate = "12.09.2008";
+constexpr const char* kSoftwareVersion = "4.97";
 
 constexpr int kVoltageCount = 19;
 constexpr int kDefaultVoltageIndex = 12;  // 5.00 V

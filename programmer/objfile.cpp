@@ -36,12 +36,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-bool inList(int device, std::initializer_list<std::pair<int, int>> ranges) {
-  for (auto [first, last] : ranges)
-    if (device >= first && device <= last) return true;
-  return false;
-}
-
 // A word of the data part, in the file's byte order; -1 when not hex.
 int wordAt(std::string_view data, size_t index, HexFormat format) {
   int first = byteAt(data, 4 * index + 1);
@@ -124,10 +118,10 @@ std::string hexRecord(unsigned count, unsigned address, const std::vector<uint8_
 
 uint16_t configFromTrailer(int device, unsigned raw) {
   unsigned config = raw & 0xFFFF;
-  if (inList(device, {{77, 80}})) config |= 0x0800;
+  if (deviceIn(device, {{77, 80}})) config |= 0x0800;
   if (device == 92) config |= 0xFC00;
   // These parts protect code with two bit pairs (4-5 and 12-13); the trailer keeps only the low pair.
-  if (inList(device, {{42, 45}, {55, 57}, {62, 67}, {70, 72}, {86, 87}})) {
+  if (deviceIn(device, {{42, 45}, {55, 57}, {62, 67}, {70, 72}, {86, 87}})) {
     config = (config & ~0x3000u) | ((config & 0x0030u) << 8);
     config |= 0x0B00;
   }
@@ -250,7 +244,7 @@ std::string trailerRecord(const MemoryImage& image) {
   if (image.format == HexFormat::IntelHex16)
     return hexRecord(3, 0x0FFD, {0, 0, idHigh, idLow, device, configLow});
   // These parts need the whole configuration word, so their trailer has a fourth word.
-  if (inList(image.device, {{58, 59}, {77, 80}}))
+  if (deviceIn(image.device, {{58, 59}, {77, 80}}))
     return hexRecord(8, 0x1FFA, {0, 0, idLow, idHigh, configLow, configHigh, device, 0});
   return hexRecord(6, 0x1FFA, {0, 0, idLow, idHigh, device, configLow});
 }

@@ -1,5 +1,6 @@
 #include "compiler/core/frame.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -68,10 +69,16 @@ void writeDeviceEquates(CompilerState& s) {
   }
 }
 
+// $OLDVAR: the user's names were defined in pass 1, before the device symbols of pass 2.
 void writeUserEquates(CompilerState& s) {
   line(s, "; user defined symbols");
   size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
-  for (size_t k = first; k < s.Symbols.size(); ++k)
+  size_t last = s.Symbols.size();
+  if (s.OldVar && s.SymbolsBeforeDevice >= 0) {
+    first = 0;
+    last = static_cast<size_t>(s.SymbolsBeforeDevice);
+  }
+  for (size_t k = first; k < last; ++k)
     line(s, padded(s.Symbols[k].name, 10) + " EQU       " + EquateValue(s, s.Symbols[k].replacement));
 }
 
@@ -146,6 +153,20 @@ void writeWakeUp(CompilerState& s) {
   line(s, I("movwf", IsTwelveBitCore(s) ? "status" : "0ah"));
   line(s, I("movf", "ERG,w"));
   line(s, I("movwf", "pc"));
+}
+
+// The DTMF and keypad tables stand in the frame, before the runtime block that reads them.
+void writeTables(CompilerState& s) {
+  if (IsEighteenSeries(s)) return;
+  struct Table { Routine request, table; int words; };
+  const Table tables[] = {{Routine::Dtmf, Routine::DtmfTable, 28},
+                          {Routine::Inkey, Routine::KeyTable, s.Runtime.KeyCount + 1}};
+  for (const Table& t : tables) {
+    if (!s.Runtime.has(t.request)) continue;
+    AddProgramWords(s, t.words);
+    if (RoutineWriter w = FindRoutineWriter(t.table)) w(s);
+    else s.ErrorCode = 17;
+  }
 }
 
 void writeDeferredLines(CompilerState& s) {
@@ -254,12 +275,32 @@ void writeStartup(CompilerState& s) {
 
 }  // namespace
 
+namespace {
+
+bool isVariableLetter(char c) { return (c >= 'A' && c <= 'P') || (c >= 'S' && c <= 'Z'); }
+
+// $OLDVAR values as the assembler reads them: "A" -> "A_", "%101" -> "101B", "$FF" -> "0FFH".
+std::string oldVarEquateValue(std::string value) {
+  if (value.size() <= 2 && !value.empty() && value.find('_') == std::string::npos &&
+      std::all_of(value.begin(), value.end(), isVariableLetter))
+    return value + "_";
+  if (value.size() > 1 && value[0] == '%') return value.substr(1) + "B";
+  if (value.size() > 1 && value[0] == '$') {
+    std::string hex = value.substr(1);
+    return (std::isdigit(static_cast<unsigned char>(hex[0])) ? "" : "0") + hex + "H";
+  }
+  return value;
+}
+
+}  // namespace
+
 std::string EquateValue(CompilerState& s, const std::string& replacement) {
   std::string value = replacement, bit;
   if (size_t comma = value.find(','); comma != std::string::npos) {
     bit = value.substr(comma);
     value.resize(comma);
   }
+  if (s.OldVar) value = oldVarEquateValue(value);
   bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
   if (digits && value.size() <= 10) {
     value = std::to_string(std::stoll(value) & 255);
@@ -301,6 +342,7 @@ void EnsureFrame(CompilerState& s) {
   writeInterruptEntry(s);
   writeWakeUp(s);
   s.ProgramWords = 17;
+  writeTables(s);
   writeDeferredLines(s);
   if (!s.StartupWritten) writeStartup(s);
   s.FrameBusy = false;

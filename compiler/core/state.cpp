@@ -25,6 +25,7 @@ void ResetCompilerState(CompilerState& s) {
   ResetDeviceConfig(s.Config);
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
+  s.SymbolsBeforeDevice = -1;
   s.LabelTable.clear();
   s.DataItemCount = 0;
   s.TokenCount = 0;
@@ -54,7 +55,6 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectLinesWritten = false;
   s.ObjectFileMode = false;
   s.OldVar = false;
-  ResetDeviceConfig(s.Config);
   s.CalibrationValue = 128;
   s.Arith32Defined = false;
   s.StackDefined = false;
@@ -102,6 +102,7 @@ void ResetLineState(CompilerState& s) {
   s.FsrBankBits = 0;
   s.ArrayUsed = false;
   s.SingleStepArmed = false;
+  s.IfGotoTarget.clear();
 }
 
 }  // namespace ky::compiler

@@ -149,6 +149,7 @@ struct CompilerState {
   // symbols (device symbols first, then the user's)
   std::vector<Symbol> Symbols;
   int FirstUserSymbol = 0;  // entry number (from 1) of the first user symbol; 0 = not yet set
+  int SymbolsBeforeDevice = -1;  // $OLDVAR: user symbols defined before the device symbols came
 
   // tokens of the current statement, numbered from 1 (Tokens[0] unused)
   std::array<std::string, kMaxTokens + 2> Tokens{};

@@ -78,6 +78,7 @@ int LoadDeviceSymbols(CompilerState& s) {
   auto lines = readLines(DeviceSymbolFile(s));
   if (!lines) return s.ErrorCode = 58;
   auto section = DeviceSection(*lines, s.Device.DeviceName);
+  if (s.SymbolsBeforeDevice < 0) s.SymbolsBeforeDevice = static_cast<int>(s.Symbols.size());
   int error = 0;
   if (!section) error = s.ErrorCode = 51;
   else

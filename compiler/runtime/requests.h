@@ -11,7 +11,7 @@ enum class Routine {
   UartSend, UartReceive, BaudRate, SerialIn, Parity, SerialOut, Pocnt, LowFreq, Dtmf, Wait,
   EepromProgram, SerialEeprom, Inkey, PcKeyIn, PcKeyOut, Measure, FreqMeasure, AdInput, Random,
   Pwm, Sound, RcTime, Lcd, LcdUserChars, LcdPosition, LcdHex, LcdDecimal, I2cMaster, I2cSlave,
-  Bcd1, Bcd2, Bcd3, Lcd32, GosubStubs, BitDelay, DataReader,
+  Bcd1, Bcd2, Bcd3, Lcd32, GosubStubs, BitDelay, DataReader, DtmfTable, KeyTable,
   Add32, Sub32, Mult32, Div32, And32, Or32, Xor32,
   Count
 };
@@ -24,6 +24,7 @@ struct RuntimeRequests {
   int TxdDelay = 125;
   int I2cDelay = 2;
   int AdDelay = 0;           // 0: the routine uses 10
+  int KeyCount = 16;         // entries of $$KEYTAB (DEFINE KEYS)
   bool LibraryWritten = false;
 
   void request(Routine r) { wanted.set(static_cast<size_t>(r)); }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/textfile.h"
 #include "programmer/devicetable.h"
 #include "programmer/link.h"
-#include "common/textfile.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -20,28 +20,11 @@ constexpr uint16_t kFactoryCalibration12 = 0x0C10;  // movlw 0x10
 
 int plusOneCount(uint8_t high, uint8_t low) { return (high - 1) * 256 + low; }
 
-// Bit that reads as code protection when clear, by device (a set bit means unprotected).
-int protectionBit(int device) {
-  if (device == 37) return 4;
-  if (isTwelveBit(device)) return 3;
-  if (device == 58 || device == 59) return 10;
-  if (device == 60 || device == 61 || device == 68 || device == 69) return 7;
-  if ((device >= 70 && device <= 72) || (device >= 77 && device <= 80) || device == 86 || device == 87)
-    return 13;
-  if (device >= 88 && device <= 97) return 6;
-  return 4;
-}
-
-// What a protected part gives instead of its words.
-uint16_t scrambled(uint16_t w, bool twelveBit) {
-  if (twelveBit) return static_cast<uint16_t>(((w >> 8) ^ (w >> 4) ^ w) & 0x0F);
-  return static_cast<uint16_t>((((w >> 7) & 0x7F) ^ (w & 0x7F)) ^ 0x7F);
-}
-
 }  // namespace
 
 bool encodeFirmwareDate(const std::string& date, uint8_t& a, uint8_t& b) {
-  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), ::isdigit)) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), digit)) return false;
   int year = std::stoi(date.substr(0, 4)) - 1990;
   int month = std::stoi(date.substr(4, 2));
   int day = std::stoi(date.substr(6, 2));
@@ -98,7 +81,7 @@ uint16_t VirtualBoard::readWord(int address) const {
 }
 
 bool VirtualBoard::isProtected() const {
-  return ((m_memory.config >> protectionBit(m_device)) & 1) == 0;
+  return readProtected(m_device, m_memory.config);
 }
 
 bool VirtualBoard::takeAbort() {
@@ -182,7 +165,9 @@ VirtualBoard::Bytes VirtualBoard::finishCommand() {
     case 'I': m_timing = {p[0], p[1]}; break;
     case 'V': m_voltage = p[0]; break;
     case 'L': return readAnswer(plusOneCount(p[0], p[1]));
-    case 'B': return blankCheckAnswer(plusOneCount(p[0], p[1]));
+    case 'B':
+      matchBlankCheckCount(plusOneCount(p[0], p[1]) + 2);
+      return blankCheckAnswer(plusOneCount(p[0], p[1]));
     case 'S': beginProgramming(p[0] * 256 + p[1]); break;
     case 'F':
       m_memory.config = static_cast<uint16_t>((p[0] * 256 + p[1]) & mask());
@@ -222,6 +207,21 @@ void VirtualBoard::selectDevice() {
   }
 }
 
+// Parts that share algorithm and select parameter (16F84, 16F627, 16F628 ...) differ in size;
+// the blank check names the size, so the board becomes the part of that size if need be.
+void VirtualBoard::matchBlankCheckCount(int count) {
+  if (blankCheckCount(m_device) == count) return;
+  const DeviceInfo* current = deviceInfo(m_device);
+  for (int n = 0; n < kDeviceCount; ++n) {
+    const DeviceInfo* d = deviceInfo(n);
+    if (d->algorithm == current->algorithm && d->selectParameter == current->selectParameter &&
+        programmingMode(n) == programmingMode(m_device) && blankCheckCount(n) == count) {
+      setDevice(n);
+      return;
+    }
+  }
+}
+
 void VirtualBoard::appendWord(Bytes& out, uint16_t word, bool configWord) const {
   if (isParallelGroup(m_device)) {
     out.push_back(static_cast<uint8_t>((word >> 4) & 0xFF));
@@ -246,7 +246,7 @@ VirtualBoard::Bytes VirtualBoard::readAnswer(int words) const {
   const int programWords = codeWords(m_device);
   auto programWord = [&](int a) {
     uint16_t w = readWord(a);
-    return hidden && a < programWords ? scrambled(w, twelveBit()) : w;
+    return hidden && a < programWords ? scrambledWord(w, twelveBit()) : w;
   };
   if (twelveBit()) {
     appendWord(out, m_memory.config & mask(), true);

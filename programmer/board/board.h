@@ -73,6 +73,7 @@ class VirtualBoard {
 
   Bytes identifyAnswer() const;
   void selectDevice();
+  void matchBlankCheckCount(int count);
   Bytes readAnswer(int words) const;
   Bytes blankCheckAnswer(int count) const;
   Bytes configAnswer();

@@ -79,15 +79,18 @@ void PtyBoard::withBoard(const std::function<void(VirtualBoard&)>& use) {
   use(m_board);
 }
 
+// Paced, a byte reaches the PC one byte time after the line is free, and the byte being
+// answered took one byte time to come in: an echoed byte costs two byte times.
 void PtyBoard::queueAnswer(const std::vector<uint8_t>& bytes, int baud) {
-  const auto now = Clock::now();
+  const bool pace = m_faults.plan().pace;
   const auto byteTime = std::chrono::microseconds(1000000LL * kBitsPerByte / baud);
-  auto due = now + m_faults.plan().delay;
-  if (m_faults.plan().pace && !m_out.empty()) due = std::max(due, m_out.back().due + byteTime);
+  auto due = Clock::now() + m_faults.plan().delay;
+  if (pace) due = std::max(due + byteTime, m_lineFree);
   for (uint8_t b : m_faults.apply(bytes)) {
+    if (pace) due += byteTime;
     m_out.push_back({due, b});
-    if (m_faults.plan().pace) due += byteTime;
   }
+  if (pace) m_lineFree = std::max(m_lineFree, due);
 }
 
 void PtyBoard::serveInput() {
@@ -102,7 +105,10 @@ void PtyBoard::serveInput() {
       if (onByte) onByte(true, buffer[i]);
       if (m_faults.silent(received)) continue;
       std::vector<uint8_t> answer = m_board.receive(buffer[i], baud);
-      if (m_board.takeAbort()) m_out.clear();
+      if (m_board.takeAbort()) {
+        m_out.clear();
+        m_lineFree = Clock::now();
+      }
       queueAnswer(answer, baud);
     }
   }

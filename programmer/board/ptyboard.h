@@ -74,6 +74,7 @@ class PtyBoard {
   int m_slave = -1;   // held open so that the PC closing its end does not hang up the line
   std::string m_path;
   std::deque<Pending> m_out;
+  std::chrono::steady_clock::time_point m_lineFree{};
   std::atomic<long> m_received{0};
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

@@ -30,7 +30,6 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "programmer/devicetable.h"
-#include "programmer/frontend/ops/devicesets.h"
 #include "programmer/objfile.h"
 #include "serselform.h"
 #include "socketpicture.h"
@@ -44,6 +43,7 @@ constexpr int kGridRows = 513;
 constexpr int kPollMs = 1500;
 constexpr int kRemoteMs = 250;
 constexpr int kOnlineTries = 5;   // start-up identifies until online, but not for ever
+constexpr std::chrono::milliseconds kPollAnswerTimeOut{250};
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);
 
@@ -157,8 +157,12 @@ void TFormXKy::buildMenus() {
     else menuBar()->addAction(a);
     return a;
   };
-  Datei1 = menuBar()->addMenu("&Datei");
-  Datei1->setObjectName("Datei1");
+  auto menu = [this](QMenu* parent, const char* name, const QString& caption) {
+    QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+  };
+  Datei1 = menu(nullptr, "Datei1", "&Datei");
   Laden1 = action(Datei1, "Laden1", "&Laden");
   Speichern1 = action(Datei1, "Speichern1", "&Speichern");
   Speichernunter1 = action(Datei1, "Speichernunter1", "Speichern &unter");
@@ -167,12 +171,10 @@ void TFormXKy::buildMenus() {
   Datei1->addSeparator();
   Ende1 = action(Datei1, "Ende1", "&Ende");
 
-  Einstellungen1 = menuBar()->addMenu("&Einstellungen");
-  Einstellungen1->setObjectName("Einstellungen1");
+  Einstellungen1 = menu(nullptr, "Einstellungen1", "&Einstellungen");
   Schnittstelle1 = action(Einstellungen1, "Schnittstelle1", "&Schnittstelle");
   Betriebsspannung1 = action(Einstellungen1, "Betriebsspannung1", "&Betriebsspannung");
-  ProgModus1 = Einstellungen1->addMenu("&Prog.Modus");
-  ProgModus1->setObjectName("ProgModus1");
+  ProgModus1 = menu(Einstellungen1, "ProgModus1", "&Prog.Modus");
   auto* speeds = new QActionGroup(this);
   Default1 = action(ProgModus1, "Default1", "Default");
   slow1 = action(ProgModus1, "slow1", "Slow");
@@ -194,15 +196,13 @@ void TFormXKy::buildMenus() {
 
   Baustein1 = action(nullptr, "Baustein1", "&Baustein");
   LeerTest = action(nullptr, "LeerTest", "Leert&est");
-  Lesen1 = menuBar()->addMenu("&Lesen");
-  Lesen1->setObjectName("Lesen1");
+  Lesen1 = menu(nullptr, "Lesen1", "&Lesen");
   Programm1 = action(Lesen1, "Programm1", "&Programm");
   Lesen1->addSeparator();
   EEDaten1 = action(Lesen1, "EEDaten1", "&EEDaten");
   Vergleichen1 = action(nullptr, "Vergleichen1", "&Vergleichen");
 
-  Programmieren1 = menuBar()->addMenu("&Programmieren");
-  Programmieren1->setObjectName("Programmieren1");
+  Programmieren1 = menu(nullptr, "Programmieren1", "&Programmieren");
   EraseAndCode = action(Programmieren1, "EraseAndCode", QString::fromUtf8("PIC löschen + &Code programmieren"));
   EraseAndCode->setShortcut(QKeySequence("Ctrl+P"));
   EraseAndCodeAndData =
@@ -216,8 +216,7 @@ void TFormXKy::buildMenus() {
   Programmieren1->addSeparator();
   Loeschen1 = action(Programmieren1, "Loeschen1", QString::fromUtf8("PIC &löschen"));
 
-  Info1 = menuBar()->addMenu("&Info");
-  Info1->setObjectName("Info1");
+  Info1 = menu(nullptr, "Info1", "&Info");
   DatumFirmware1 = action(Info1, "DatumFirmware1", "Datum &Firmware");
   DatumSoftware1 = action(Info1, "DatumSoftware1", "Datum &Software");
   Info1->addSeparator();
@@ -297,8 +296,6 @@ void TFormXKy::buildCentre() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(kPollMs);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName("Timer2");
   RemoteTimer = new QTimer(this);
   RemoteTimer->setObjectName("RemoteTimer");
   RemoteTimer->setInterval(kRemoteMs);
@@ -779,10 +776,10 @@ void TFormXKy::Bauteil(int device) {
   QString name = info->name;
   if (socketPictureType(device) == 7) name += text(85);
   Label3->setText(name);
-  const bool erasable = in(device, {5, 19, 33, 34, {42, 45}, {55, 97}});
+  const bool erasable = deviceIn(device, {{5, 5}, {19, 19}, {33, 34}, {42, 45}, {55, 97}});
   Loeschen1->setEnabled(erasable);
   EraseAndCode->setEnabled(erasable);
-  EraseAndCodeAndData->setEnabled(erasable && !in(device, {{81, 85}}));
+  EraseAndCodeAndData->setEnabled(erasable && !deviceIn(device, {{81, 85}}));
   Label21->setEnabled(erasable);
   Label21->setVisible(erasable);
   const bool data = hasDataEeprom(device);
@@ -882,7 +879,7 @@ void TFormXKy::setDataView(bool data) {
 }
 
 void TFormXKy::switchCodeData() {
-  if (!Label13->isVisible()) return setDataView(false);
+  if (Label13->isHidden()) return setDataView(false);
   setDataView(!m_ops.dataView());
 }
 
@@ -933,10 +930,12 @@ bool TFormXKy::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- configuration word
 
+// Write_config without the programmer: the word as shown becomes the configuration word.
 void TFormXKy::showConfig() {
   const int device = m_link.device();
   if (device == kNoDevice) return;
-  ConfigView v = viewConfig(device, m_image.config, m_ops.configModes());
+  const ConfigModes& modes = m_ops.configModes();
+  ConfigView v = viewConfig(device, m_image.config, modes);
   m_image.config = v.word;
   m_displaying = true;
   for (int i = 0; i < kConfigBoxCount; ++i) {
@@ -949,16 +948,16 @@ void TFormXKy::showConfig() {
     m_oscillators[i]->setEnabled(v.oscillatorEnabled[i]);
   }
   m_oscillators[v.oscillator]->setChecked(true);
-  const ConfigModes& modes = m_ops.configModes();
   m_boxes[kCodeProtection0]->setStyleSheet(modes.protectionSplit ? "color: red" : "");
   m_boxes[kWriteEnable]->setStyleSheet(modes.writeSplit ? "color: red" : "");
   m_displaying = false;
   showConfigCaption();
 }
 
+// The device goes to the programmer only while it answers; a silent one is left to the poll.
 void TFormXKy::Write_config() {
   showConfig();
-  if (m_link.device() != kNoDevice) m_link.set_pic();
+  if (m_link.device() != kNoDevice && m_link.linkState() != kLinkNoAnswer) m_link.set_pic();
 }
 
 void TFormXKy::showConfigCaption() {
@@ -983,7 +982,9 @@ void TFormXKy::oscillatorClicked(int value) {
 }
 
 void TFormXKy::keyPressEvent(QKeyEvent* event) {
-  if ((event->modifiers() & Qt::ShiftModifier) && in(m_link.device(), {42, 43, 62})) m_shiftHeld = true;
+  // Qt reports the Shift key's own press without the Shift modifier.
+  const bool shift = event->key() == Qt::Key_Shift || (event->modifiers() & Qt::ShiftModifier);
+  if (shift && deviceIn(m_link.device(), {{42, 43}, {62, 62}})) m_shiftHeld = true;
   QMainWindow::keyPressEvent(event);
 }
 
@@ -998,17 +999,19 @@ void TFormXKy::Timer1Timer() {
   if (m_busy || m_closing) return;
   Timer1->stop();
   if (m_focusRemembered && isActiveWindow()) AppRestore();
-  static bool beat = false;
-  beat = !beat;
-  colour(Label10, beat ? kLime : kButtonFace);
+  m_heartbeat = !m_heartbeat;
+  colour(Label10, m_heartbeat ? kLime : kButtonFace);
   const bool variant = m_link.boardVariant();
-  if (m_link.pollStep()) {
+  // A board that fell silent costs the poll a short wait per sync, not the link's full time-out.
+  m_serial.setRecTimeOut(static_cast<int>(kPollAnswerTimeOut.count()));
+  const bool answered = m_link.pollStep();
+  m_serial.setRecTimeOut(static_cast<int>(kLinkReadTimeOut.count()));
+  if (answered) {
     Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
     const int device = m_link.device();
-    if (in(device, {42, 43}))
+    if (deviceIn(device, {{42, 43}}))
       m_image.config = protectionFromTicks(m_image.config, m_boxes[kCodeProtection0]->isChecked(),
-                                           m_boxes[kCodeProtection1]->isChecked(),
-                                           m_ops.configModes().protectionSplit);
+                                           m_boxes[kCodeProtection1]->isChecked(), m_ops.configModes().protectionSplit);
     Write_config();
   }
   if (variant != m_link.boardVariant()) m_picture->Display(0, m_link.boardVariant(), false);

@@ -153,7 +153,7 @@ class TFormXKy : public QMainWindow {
   bool m_shiftHeld = false;
   bool m_closing = false;
   bool m_busy = false;
-  bool m_lastVariant = false;
+  bool m_heartbeat = false;
   int m_exitCode = 0;
   int m_editRow = -1, m_editColumn = -1;
   std::array<bool, 2> m_protectionTicks{};
@@ -176,7 +176,7 @@ class TFormXKy : public QMainWindow {
   QLineEdit* Edit2 = nullptr;
   QLabel* StatusPanel0 = nullptr;
   SocketPicture* m_picture = nullptr;
-  QTimer *Timer1 = nullptr, *Timer2 = nullptr, *RemoteTimer = nullptr;
+  QTimer *Timer1 = nullptr, *RemoteTimer = nullptr;
 
   QMenu *Datei1 = nullptr, *Einstellungen1 = nullptr, *Lesen1 = nullptr, *Programmieren1 = nullptr;
   QMenu *Info1 = nullptr, *ProgModus1 = nullptr, *VoltageMenu = nullptr;

@@ -67,7 +67,7 @@ std::vector<std::string> probePorts() {
       std::string prefix = kPortPrefixes[p];
       if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
       std::string digits = name.substr(prefix.size());
-      if (!std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+      if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
       if (p == 0 && !uartPresent(name)) continue;
       found.push_back({p, std::stol(digits), entry.path().string()});
     }

@@ -166,3 +166,72 @@ TEST(Labels, PassTwoWritesTheLabelAndItsAddress) {
 
 }  // namespace
 }  // namespace ky::compiler
+
+namespace ky::compiler {
+namespace {
+
+struct DbgCase {
+  const char* name;
+  const char* raw;
+  const char* keyword;
+  const char* dbgLabel;
+  const char* ifTarget;
+  const char* token1;
+  bool inAsm;
+  const char* record;  // "" when no record is written
+};
+
+class DebugRecords : public ::testing::TestWithParam<DbgCase> {};
+
+TEST_P(DebugRecords, LabelFieldAndStatementColumn) {
+  const DbgCase& c = GetParam();
+  CompilerState s;
+  s.Pass = 2;
+  s.DbgOut.open("unused");
+  s.RawLine = c.raw;
+  s.Keyword = c.keyword;
+  s.DbgLabel = c.dbgLabel;
+  s.IfGotoTarget = c.ifTarget;
+  s.InAsmBlock = c.inAsm;
+  s.Tokens[1] = c.token1;
+  s.TokenCount = 1;
+  s.CodeOnLine = true;
+  s.ProgramWords = 20;
+  s.LastDbgWords = 18;
+  WriteDebugRecord(s);
+  std::vector<std::string> want;
+  if (*c.record) want.push_back(c.record);
+  EXPECT_EQ(s.DbgOut.lines(), want);
+  if (*c.record) {
+    EXPECT_EQ(s.LastDbgWords, 20);
+    EXPECT_TRUE(s.DbgLabel.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DebugRecords,
+    ::testing::Values(
+        DbgCase{"Plain", "HIGH RB.0", "HIGH", "", "", "RB", false, "$$*\\         HIGH RB.0"},
+        DbgCase{"Labelled", "LOOP: GOTO LOOP", "GOTO", "LOOP:", "", "LOOP", false,
+                "LOOP\\LOOP\\LOOP:    GOTO LOOP"},
+        DbgCase{"IfTarget", "  IF A = 1 THEN GOTO X", "IF", "", "X", "A", false,
+                "$$*\\X\\         IF A = 1 THEN GOTO X"},
+        DbgCase{"AsmLabel", "again decfsz n,f", "DECFSZ", "", "", "N", true, "AGAIN\\AGAIN:   decfsz n,f"},
+        DbgCase{"InterruptLineHasNone", "INTERRUPT X", "INTERRUPT", "", "", "X", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DebugRecordsSkip, NoRecordWithoutNewWordsOrCode) {
+  CompilerState s;
+  s.DbgOut.open("unused");
+  s.RawLine = "HIGH RB.0";
+  s.CodeOnLine = true;
+  s.ProgramWords = s.LastDbgWords = 5;
+  WriteDebugRecord(s);
+  s.ProgramWords = 6;
+  s.CodeOnLine = false;
+  WriteDebugRecord(s);
+  EXPECT_TRUE(s.DbgOut.lines().empty());
+}
+
+}  // namespace
+}  // namespace ky::compiler

@@ -129,6 +129,22 @@ TEST_F(FrameTest, StartupOptions) {
   EXPECT_EQ(startup, want);
 }
 
+TEST(Equates, ValueForms) {
+  struct Case { bool oldVar; const char* replacement; const char* value; };
+  const Case cases[] = {{false, "B1~32", "160"},  {false, "B0~6,3", "6,3"}, {false, "1000", "232"},
+                        {false, "X0~3", "3"},     {false, "PORTB", "PORTB"}, {true, "A", "A_"},
+                        {true, "QX", "QX"},       {true, "%101", "101B"},   {true, "$FF", "0FFH"},
+                        {true, "$1F", "1FH"},     {true, "B_,3", "B_,3"}};
+  for (const Case& c : cases) {
+    CompilerState s;
+    s.OldVar = c.oldVar;
+    EXPECT_EQ(EquateValue(s, c.replacement), c.value) << c.replacement;
+  }
+  CompilerState d;
+  EquateValue(d, "D0~20");
+  EXPECT_EQ(d.ErrorCode, 12);  // a double word has no single equate
+}
+
 TEST_F(FrameTest, MissingSymbolFileOrSection) {
   CompilerState s = frameState("16F84", false);
   s.Device.DeviceName = "16F877";
@@ -155,6 +171,22 @@ TEST_F(FrameTest, DeferredLinesAreBoundedAndWrittenInOrder) {
   ASSERT_NE(first, out.end());
   EXPECT_EQ(*(first + 149), "$_T149");
   EXPECT_EQ(*(first + 150), ";******* runtime subroutines *******");
+}
+
+void writeKeyTable(CompilerState& s) { WriteSrcLine(s, "$$KEYTAB  table"); }
+
+TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
+  RoutineWriter saved = RegisterRoutineWriter(Routine::KeyTable, writeKeyTable);
+  RoutineWriter savedInkey = RegisterRoutineWriter(Routine::Inkey, writeKeyTable);
+  CompilerState s = frameState("16F84", false);
+  s.Runtime.request(Routine::Inkey);
+  EnsureFrame(s);
+  const auto& out = s.Out.lines();
+  auto table = std::find(out.begin(), out.end(), "$$KEYTAB  table");
+  auto block = std::find(out.begin(), out.end(), ";******* runtime subroutines *******");
+  EXPECT_LT(table, block);
+  RegisterRoutineWriter(Routine::KeyTable, saved);
+  RegisterRoutineWriter(Routine::Inkey, savedInkey);
 }
 
 // --- runtime library ---------------------------------------------------------------------

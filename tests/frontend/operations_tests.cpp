@@ -51,7 +51,8 @@ TEST(Programming, SixteenF877AWritesWholeBlocks) {
   ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
   EXPECT_EQ(s.ops.programmedWords(), 2048);  // announced as 1, 0: 256 blocks of 8 words
   for (int a = 0; a < 2048; ++a) ASSERT_EQ(s.boardWord(a), s.image.code[a] & 0x3FFF) << "address " << a;
-  EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }), normaliseConfig(k16F877A, 0x3F72, {}) & 0x3FFF);
+  // Bit 9 set: bit 10 goes with it; protection off: bits 12-13 follow bits 4-5.
+  EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }), 0x3F72);
 }
 
 TEST(Programming, CompiledExampleFromAnObjectFile) {
@@ -69,7 +70,7 @@ TEST(Programming, CompiledExampleFromAnObjectFile) {
     ASSERT_TRUE(s.ops.readProgram(false));
     for (int a = 0; a < codeWords(file.device); ++a)
       ASSERT_EQ(s.image.code[a] & 0x3FFF, file.code[a] & 0x3FFF) << name << " address " << a;
-    EXPECT_EQ(s.image.config & 0x3FFF, normaliseConfig(file.device, file.config, {}) & 0x3FFF) << name;
+    EXPECT_EQ(s.image.config & 0x3FFF, s.onBoard([](VirtualBoard& b) { return b.config(); }) & 0x3FFF) << name;
     EXPECT_EQ(s.image.id, file.id.empty() ? "0000" : file.id) << name;
   }
 }
@@ -115,6 +116,17 @@ TEST(BlankCheck, ProgrammedAndErasedParts) {
   EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.lastErase(); }), 'E');
   EXPECT_TRUE(s.ops.blankCheck());
   EXPECT_EQ(s.ui.lastReport(), line(s, 5));
+}
+
+TEST(BlankCheck, SerialTwelveBitPartsAreReadOutWhole) {
+  struct Case { int device; int address; bool blank; };
+  // 12F508 (81): the calibration word on top stays; a word in the upper half is found.
+  for (Case c : {Case{81, -1, true}, Case{81, 400, false}, Case{81, 0, false}, Case{83, 500, false}}) {
+    BoardSession s(boardWith(c.device));
+    if (c.address >= 0) s.onBoard([&](VirtualBoard& b) { b.setWord(c.address, 0x0123); return 0; });
+    EXPECT_EQ(s.ops.blankCheck(), c.blank) << c.device << " " << c.address;
+    EXPECT_EQ(s.ui.lastReport(), line(s, c.blank ? 5 : 4)) << c.device << " " << c.address;
+  }
 }
 
 TEST(BlankCheck, OneTimeProgrammablePartsGetTheirRemark) {

@@ -1,0 +1,129 @@
+// Ky_RUR16 --remote as a script runs it: a separate process against ky-board's terminal.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+
+#include "programmer/board/ptyboard.h"
+#include "programmer/devicetable.h"
+#include "programmer/objfile.h"
+
+using namespace ky;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RemoteRun {
+  int exitCode = -1;
+  QStringList lines;
+  QString errors;
+};
+
+// The program folder is a copy so that its settings file belongs to the test.
+struct RemoteFixture {
+  fs::path folder;
+  PtyBoard board;
+
+  RemoteFixture(BoardConfig config, FaultPlan faults = {}) : board(config, faults) {
+    folder = fs::temp_directory_path() /
+             ("ky_remote_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* f : {"Ky_RUR16", "ky_rur16.txt"})
+      fs::copy_file(fs::path(KY_PROGRAM_DIR) / f, folder / f);
+    EXPECT_TRUE(board.open());
+    board.start();
+  }
+  ~RemoteFixture() {
+    board.stop();
+    fs::remove_all(folder);
+  }
+  std::string copyObject(const std::string& name) {
+    fs::copy_file(std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/" + name, folder / name);
+    return (folder / name).string();
+  }
+  RemoteRun run(const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");  // the program chooses offscreen by itself
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    p.start(QString::fromStdString((folder / "Ky_RUR16").string()),
+            QStringList{"--port", QString::fromStdString(board.path())} + arguments);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    RemoteRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+  uint16_t word(int a) {
+    uint16_t w = 0;
+    board.withBoard([&](VirtualBoard& b) { w = b.word(a) & wordMask(b.device()); });
+    return w;
+  }
+};
+
+TEST(RemoteMode, ErasesProgramsCodeAndDataAndQuits) {
+  BoardConfig config;
+  config.device = 34;
+  RemoteFixture f(config);
+  f.board.withBoard([](VirtualBoard& b) { b.setWord(0x300, 0x1234); });
+  std::string file = f.copyObject("blink_16f84.obj");
+  RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,PROGDATA,QUIT", QString::fromStdString(file)});
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_EQ(r.lines, (QStringList{"ERASE: OK", "PROGCODE: OK", "PROGDATA: OK", "QUIT: OK"}));
+  MemoryImage expected;
+  ASSERT_TRUE(Lese_obj(file, expected));
+  for (int a = 0; a < 1024; ++a) ASSERT_EQ(f.word(a), expected.code[a] & 0x3FFF) << a;
+  EXPECT_TRUE(fs::exists(f.folder / "Ky_RUR16.ini"));
+}
+
+TEST(RemoteMode, AFailingCommandGivesExitCodeOne) {
+  FaultPlan faults;
+  faults.silentAfter = 300;
+  RemoteFixture f(BoardConfig{}, faults);
+  std::string file = f.copyObject("blink_16f84.obj");
+  RemoteRun r = f.run({"--remote", "PROGCODE,QUIT", QString::fromStdString(file)});
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_FALSE(r.lines.isEmpty());
+  EXPECT_TRUE(r.lines[0].startsWith("PROGCODE: FEHLER")) << r.lines[0].toStdString();
+}
+
+TEST(RemoteMode, SerialNumberIsCountedAndSavedWithoutAQuestion) {
+  RemoteFixture f(BoardConfig{});
+  std::string file = f.copyObject("blink_16f84.obj");
+  MemoryImage before;
+  ASSERT_TRUE(Lese_obj(file, before));
+  RemoteRun r = f.run({"--remote", "SERIAL 0,SERIAL 0,SAVE,QUIT", QString::fromStdString(file)});
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  MemoryImage after;
+  ASSERT_TRUE(Lese_obj(file, after));
+  EXPECT_EQ(after.data[0], static_cast<uint8_t>(before.data[0] + 2));
+  EXPECT_EQ(after.data[1], static_cast<uint8_t>(before.data[1] + (before.data[0] >= 0xFE ? 1 : 0)));
+  EXPECT_EQ(after.code[0], before.code[0]);
+}
+
+TEST(RemoteMode, DeviceFromTheCommandLineAndUnknownCommands) {
+  BoardConfig config;
+  config.device = 65;
+  RemoteFixture f(config);
+  RemoteRun r = f.run({"--device", "16F877A", "--remote", "SERIAL 4,FROB,QUIT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.lines, (QStringList{"SERIAL 4: OK", "FROB: FEHLER: unbekannter Befehl", "QUIT: OK"}));
+  EXPECT_EQ(f.run({"--device", "16X99", "--remote", "QUIT"}).exitCode, 2);
+}
+
+TEST(RemoteMode, NoBoardOnThePortEndsWithExitCodeOne) {
+  RemoteFixture f(BoardConfig{});
+  QProcess p;
+  p.start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
+          {"--port", QString::fromStdString((f.folder / "no-such-port").string()), "--remote", "ERASE,QUIT"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}
+
+}  // namespace

@@ -214,6 +214,19 @@ TEST(BoardBlankCheck, ReportsTheFirstUsedAddress) {
   }
 }
 
+TEST(BoardBlankCheck, SizeNamedByTheCountPicksAmongLookAlikes) {
+  Pc pc(34);  // a 16F84 in the socket, the PC works with a 16F628
+  pc.link.setDevice(59);
+  pc.link.set_pic();
+  EXPECT_EQ(pc.board().device(), 34);  // same algorithm and select parameter
+  pc.command('B', Pc::plusOne(ky::blankCheckCount(59) - 2));
+  EXPECT_EQ(pc.read(4).size(), 4u);
+  EXPECT_EQ(pc.board().device(), 59);
+  pc.command('B', Pc::plusOne(ky::blankCheckCount(0) - 2));  // no look-alike of that size
+  pc.read(4);
+  EXPECT_EQ(pc.board().device(), 59);
+}
+
 TEST(BoardBlankCheck, OneTimeProgrammablePartsSayWhatTheyAre) {
   ky::BoardConfig config;
   config.device = 0;

@@ -233,9 +233,10 @@ TEST(KyBoardProgram, ServesATerminalAndDumpsTheDeviceOnExit) {
 
   ky::TSerial port;
   port.setCOMPort(port.addPort(linkPath));
-  port.setRecTimeOut(500);
   ASSERT_TRUE(port.setActive(true));
   ky::ProgrammerLink link(port);
+  EXPECT_EQ(port.RecTimeOut(), 5000);  // the link never leaves the port without a time-out
+  port.setRecTimeOut(500);
   link.setDevice(59);
   link.Rom_datum();
   EXPECT_EQ(link.firmwareDate(), "20030411");

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "programmer/devicetable.h"
-#include "programmer/frontend/ops/devicesets.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -17,7 +16,6 @@ using namespace std::chrono_literals;
 constexpr auto kEraseWait = 300ms;
 constexpr auto kAfterProgramWait = 100ms;
 constexpr auto kFuseRetryWait = 100ms;
-constexpr auto kFuseAnswerWait = 250ms;
 constexpr auto kParallelWordWait = 3ms;
 constexpr int kFuseAttempts = 6;          // five, and once more when the fifth failed
 constexpr int kTwelveBitCountExtra = 261; // program count minus this is the last word index
@@ -25,12 +23,6 @@ constexpr int kMaxStatusShifts = 16;      // blank-check answers that start with
 
 uint8_t high(unsigned w) { return static_cast<uint8_t>((w >> 8) & 0xFF); }
 uint8_t low(unsigned w) { return static_cast<uint8_t>(w & 0xFF); }
-
-// What a code-protected part reads back instead of the word.
-uint16_t scrambledWord(uint16_t w, bool twelveBit) {
-  if (twelveBit) return static_cast<uint16_t>(((w >> 8) ^ (w >> 4) ^ w) & 0x0F);
-  return static_cast<uint16_t>(((w >> 7) & 0x7F) ^ (w & 0x7F) ^ 0x7F);
-}
 
 int idNibble(const std::string& id, int k) {
   std::string padded = id;
@@ -79,7 +71,7 @@ void Operations::reportFailure(int address) {
 }
 
 uint16_t Operations::calibrationMask() const {
-  return in(device(), {{73, 76}, 81, 82}) ? 0x0FFF : 0x3FFF;
+  return deviceIn(device(), {{73, 76}, {81, 82}}) ? 0x0FFF : 0x3FFF;
 }
 
 // Trailing blank words are neither programmed nor compared; counts move in 256-word steps.
@@ -181,33 +173,21 @@ int Operations::verifyEnd() const {
   const int c = codeWords(d);
   int e = trim(c - 1) + 1;
   if (e > c) e = trim(c - 1);
-  if (in(d, {20, 21, {35, 37}, {51, 54}, {73, 76}, 81, 82})) --e;  // calibration word on top
+  if (deviceIn(d, {{20, 21}, {35, 37}, {51, 54}, {73, 76}, {81, 82}})) --e;  // calibration word on top
   return e;
-}
-
-bool Operations::readProtected() const {
-  const int d = device();
-  const unsigned rb = m_readBackConfig;
-  if (isTwelveBit(d)) return !bitSet(rb, d == 37 ? 4 : 3);
-  if (in(d, {58, 59})) return !bitSet(rb, 10);
-  if (in(d, {60, 61, 68, 69})) return !bitSet(rb, 7);
-  if (d == 87) return !bitSet(rb, 13) || !bitSet(rb, 4);
-  if (in(d, {{70, 72}, {77, 80}, 86})) return !bitSet(rb, 13);
-  if (in(d, {{88, 97}})) return !bitSet(rb, 6);
-  return !bitSet(rb, 4);
 }
 
 // Returns the first differing word address, or -1; `counter` counts the words compared.
 int Operations::compareWords(int start, int end, int& counter) {
   const int d = device();
   const unsigned mask = wordMask(d);
-  const bool scrambled = !m_verifyAfterProgram && readProtected();
+  const bool scrambled = !m_verifyAfterProgram && readProtected(d, m_readBackConfig);
   for (int j = start; j < end && j < kCodeImageWords; ++j) {
     ++counter;
     uint16_t expected = m_image.code[j];
     if (scrambled) expected = scrambledWord(expected, isTwelveBit(d));
     uint16_t got = m_image.compare[j];
-    if (in(d, {60, 61, 68, 69}) && j == end - 1 && (got & mask) == mask) got = m_calibration;
+    if (deviceIn(d, {{60, 61}, {68, 69}}) && j == end - 1 && (got & mask) == mask) got = m_calibration;
     if ((expected & mask) != (got & mask)) return j;
   }
   return -1;
@@ -235,7 +215,7 @@ bool Operations::Verify() {
     const int e = verifyEnd();
     const int start = isTwelveBit(d) && m_verifyAfterProgram ? 2 : 0;
     failedAt = compareWords(start, e, counter);
-    if (failedAt < 0 && !in(d, {{83, 85}})) {
+    if (failedAt < 0 && !deviceIn(d, {{83, 85}})) {
       for (int j = e; j < e + 7 && j < kCodeImageWords; ++j) {
         if ((expectedTailWord(j) & 0x0F) != (m_image.compare[j] & 0x0F)) {
           failedAt = j;
@@ -245,9 +225,9 @@ bool Operations::Verify() {
     }
     if (failedAt >= 0) m_link.setLinkState(kLinkCodeDiffers);
     if (m_verifyAfterProgram && m_link.linkState() == kLinkCodeDiffers) m_link.setLinkState(kLinkConfigDiffers);
-    if (in(d, {{73, 76}})) m_image.config |= 0x0003;
+    if (deviceIn(d, {{73, 76}})) m_image.config |= 0x0003;
     if (!m_verifyAfterProgram && good()) {
-      unsigned mask = isTwelveBit(d) && !in(d, {{73, 76}}) ? 0x0F : 0x1F;
+      unsigned mask = isTwelveBit(d) && !deviceIn(d, {{73, 76}}) ? 0x0F : 0x1F;
       if ((m_readBackConfig & mask) != (m_image.config & mask)) {
         m_link.setLinkState(kLinkCodeDiffers);
         failedAt = -2;
@@ -263,13 +243,17 @@ bool Operations::Verify() {
 
 // ---- blank check ----
 
-// The serial 12-bit parts are read out: every word pair must read as blank.
+// The serial 12-bit parts are read out: the configuration slot and every program word must
+// read as blank. Bytes 2 + 2j and 3 + 2j hold word j; the factory calibration word on top is
+// the part's own and not a sign of use.
 bool Operations::twelveBitBufferBlank() const {
-  const int count = blankCheckCount(device()) + 1;
-  for (int i = 0; i < count && i < kReadBufferBytes; ++i) {
-    uint8_t b = m_image.readBuffer[i];
-    if (i % 2 == 0 ? (b & 0xCF) != 0xCF : b != 0xFF) return false;
-  }
+  const int d = device();
+  const auto& buffer = m_image.readBuffer;
+  auto pairBlank = [&](int at) { return (buffer[at] & 0xCF) == 0xCF && buffer[at + 1] == 0xFF; };
+  if (!pairBlank(0)) return false;
+  const int words = codeWords(d) - (hasCalibrationWord(d) ? 1 : 0);
+  for (int j = 0; j < words && 3 + 2 * j < kReadBufferBytes; ++j)
+    if (!pairBlank(2 + 2 * j)) return false;
   return true;
 }
 
@@ -348,8 +332,8 @@ void Operations::check_osc() {
   m_compareRead = false;
   m_link.setLongRead(false);
   int k = programCount(d);
-  if (in(d, {{73, 76}, 81, 82})) k -= 261;
-  else if (in(d, {60, 61, 68, 69})) k -= 1;
+  if (deviceIn(d, {{73, 76}, {81, 82}})) k -= 261;
+  else if (deviceIn(d, {{60, 61}, {68, 69}})) k -= 1;
   if (!ok || k < 0 || k >= kCodeImageWords) return;
   std::fill(m_image.compare.begin(), m_image.compare.begin() + k, mask);
   m_calibration = m_image.compare[k] & mask;
@@ -390,7 +374,7 @@ bool Operations::Bulk_erase(bool silent) {
 bool Operations::keepCalibration(int size, int& count) {
   const int d = device();
   if (m_calibrationRestore || !keepsCalibrationWord(d)) return true;
-  const bool twelve = in(d, {{73, 76}, 81, 82});
+  const bool twelve = deviceIn(d, {{73, 76}, {81, 82}});
   if (count == size && !twelve) return true;
   int osc = viewConfig(d, m_image.config, m_modes).oscillator;
   if (osc != kIntrcIo && osc != kIntrcClkout && osc != 2) return true;
@@ -449,9 +433,9 @@ void Operations::sendWords(int last) {
 void Operations::sendTail() {
   const int d = device();
   if (stopped() || !good()) return;
-  const bool other = isOtherTwelveBit(d) && !in(d, {{83, 85}});
+  const bool other = isOtherTwelveBit(d) && !deviceIn(d, {{83, 85}});
   if (other && !m_calibrationEntered) {
-    if (in(d, {{73, 76}, 81, 82})) {
+    if (deviceIn(d, {{73, 76}, {81, 82}})) {
       m_link.Txdb(high(m_calibration));
       m_link.Txdb(low(m_calibration));
     } else {
@@ -461,7 +445,7 @@ void Operations::sendTail() {
   }
   for (int k = 0; k < 4; ++k) {
     m_link.Txdb(0xFF);
-    m_link.Txdb(in(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>(idNibble(m_image.id, k) | 0xF0));
+    m_link.Txdb(deviceIn(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>(idNibble(m_image.id, k) | 0xF0));
   }
   if (isOtherTwelveBit(d)) {
     for (int k = 0; k < 3; ++k) {
@@ -488,7 +472,7 @@ bool Operations::Schreiben() {
   if (isOtherTwelveBit(d)) {
     m_link.Txdb(0xFF);
     m_link.Txdb(0xFF);
-    if (!in(d, {{83, 85}}) && !m_calibrationEntered) --last;
+    if (!deviceIn(d, {{83, 85}}) && !m_calibrationEntered) --last;
   }
   sendWords(last);
   sendTail();
@@ -533,8 +517,9 @@ bool Operations::fuseMidrange(uint16_t word) {
     dByte = answer[0];
     rByte = answer[1];
   } else {
-    m_link.Wait(kFuseAnswerWait);
-    waitQueued(16, kLinkReadTimeOut);  // bounded: a silent board ends in "no answer"
+    // The read-back is taken as soon as its 16 bytes are in, rather than after a fixed pause;
+    // a board that stays silent ends in "no answer" after the link's time-out.
+    waitQueued(16, kLinkReadTimeOut);
     std::vector<uint8_t> answer(std::max(16, m_link.queued()));
     if (m_link.readBytes(answer.data(), static_cast<int>(answer.size())) < 16) return false;
     dByte = answer[14];

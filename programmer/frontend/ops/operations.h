@@ -100,7 +100,6 @@ class Operations {
   bool receiveProgramMemory(int n, int& got);
   void decodeRead(int n, int got);
   int verifyEnd() const;
-  bool readProtected() const;
   int compareWords(int start, int end, int& counter);
 
   bool twelveBitBufferBlank() const;

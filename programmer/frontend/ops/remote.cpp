@@ -74,7 +74,7 @@ bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
     case RemoteAction::Save: return m_hooks.save && m_hooks.save();
     case RemoteAction::Quit: m_quit = true; return true;
     case RemoteAction::Serial: ops.incrementSerial(command.address); return true;
-    case RemoteAction::Unknown: m_error = "unknown command"; return false;
+    case RemoteAction::Unknown: m_error = "unbekannter Befehl"; return false;
   }
   return false;
 }

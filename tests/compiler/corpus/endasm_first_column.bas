@@ -1,0 +1,5 @@
+ASM
+A1  movlw 1
+ENDASM
+ASM
+endasm
