@@ -75,7 +75,6 @@ void emitJump(CompilerState& s, const std::string& mnemonic, const std::string& 
 bool loadWaitCount(CompilerState& s, const PinOperand& count) {
   switch (count.kind) {
     case PinOperand::Number:
-      if (count.value > 0xFFFF) return (s.ErrorCode = 17), false;
       EmitInstruction(s, "movlw", std::to_string(count.value & 0xFF));
       EmitInstruction(s, "movwf", "ERG");
       EmitInstruction(s, "movlw", std::to_string(count.value >> 8));
@@ -112,7 +111,10 @@ void generateWait(CompilerState& s, const std::string& operands, double perMHz, 
     ++doublings;
   }
   if (doublings > 0) s.PendingWarning = 18;
-  if (!loadWaitCount(s, ClassifyPinOperand(s.Tokens[1]))) return;
+  PinOperand count = ClassifyPinOperand(s.Tokens[1]);
+  // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
+  if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = 16);
+  if (!loadWaitCount(s, count)) return;
   if (tenths) inner /= 10;
   if (inner <= 0 || inner > kMaxInnerCount) {
     s.PendingWarning = 38;
@@ -166,7 +168,7 @@ void sleepAndResume(CompilerState& s, const SleepLabels& labels) {
 bool loadSleepCount(CompilerState& s, const PinOperand& count) {
   switch (count.kind) {
     case PinOperand::Number: {
-      if (count.value > 0xFFFF) return (s.ErrorCode = 17), false;
+      if (count.value > 0xFFFF) return (s.ErrorCode = 16), false;
       long low = count.value & 0xFF, high = count.value >> 8;
       EmitInstruction(s, "movlw", std::to_string(low));
       EmitInstruction(s, "movwf", "ARG1");

@@ -74,6 +74,22 @@ const WaitCase kWaitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Statements, WaitCode, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two halvings at 20 MHz make ERG four times the count: 16383 still fits, 16384 would wrap.
+TEST(WaitCode, ConstantMustFitAfterTheShifts) {
+  struct Case {
+    const char* xtal;
+    const char* count;
+    int error;
+  };
+  for (const Case& c : {Case{"20", "16383", 0}, Case{"20", "16384", 16}, Case{"4", "65535", 0},
+                        Case{"4", "65536", 16}}) {
+    CompilerState s = StatementState("16F84");
+    RunStatement(s, "XTAL", c.xtal);
+    RunStatement(s, "WAIT", c.count);
+    EXPECT_EQ(s.ErrorCode, c.error) << c.count << " at " << c.xtal;
+  }
+}
+
 TEST(TimingSettings, XtalClk1XtalAndCalval) {
   CompilerState s = StatementState("16F84");
   RunStatement(s, "XTAL", "3.579");
