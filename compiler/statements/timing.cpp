@@ -462,6 +462,8 @@ void GenDoze(CompilerState& s, const std::string& operands) {
 }
 
 void GenClock(CompilerState& s, const std::string& operands) {
+  // its labels are fixed: a second clock would only fail later, in the assembler
+  if (s.Pass == 1 && s.Runtime.has(Routine::Clock)) return void(s.ErrorCode = 37);
   if (s.Keyword == "CLOCK1") generateTimer1Clock(s, operands);
   else generateTimer0Clock(s, operands);
 }

@@ -251,6 +251,19 @@ TEST(ClockCode, Errors) {
   }
 }
 
+TEST(ClockCode, OnlyOneClockPerProgram) {
+  CompilerState s = StatementState("16F84");
+  s.Pass = 1;
+  RunStatement(s, "CLOCK", "W0~40");
+  ASSERT_EQ(s.ErrorCode, 0);
+  RunStatement(s, "CLOCK1", "W0~42");
+  EXPECT_EQ(s.ErrorCode, 37);
+  s.ErrorCode = 0;
+  s.Pass = 2;  // the request stays from pass 1; the one clock is written again
+  RunStatement(s, "CLOCK", "W0~40");
+  EXPECT_EQ(s.ErrorCode, 0);
+}
+
 TEST(DateAndTime, WriteTheCompilationStamp) {
   CompilerState s = StatementState("16F84");
   s.DateText = "13.12.2026";
