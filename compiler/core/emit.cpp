@@ -205,8 +205,9 @@ void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::s
     if (!mnem2.empty()) emitEighteen(s, mnem2, second, {});
   } else {
     if (s.OldVar) {
-      first.bank = oldVarBank(first.text);
-      second.bank = oldVarBank(second.text);
+      // an address resolved from the symbol file keeps its bank; a bare name shows it in its form
+      if (first.bank == 0) first.bank = oldVarBank(first.text);
+      if (second.bank == 0) second.bank = oldVarBank(second.text);
     }
     emitBanked(s, mnem, first, extraText, mnem2, second);
   }

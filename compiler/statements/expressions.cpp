@@ -1,7 +1,9 @@
 #include "compiler/statements/expressions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
@@ -108,8 +110,79 @@ void normalisePortForms(CompilerState& s, int k) {
   if (!port.empty()) t = port;
 }
 
+// ---- $OLDVAR: the device's letters are the variables (A_, S_ ... in KY_DOD16.EQU), DEFINE keeps
+// its text, and a name stands for an address or for another name.
+
+// "A" or "A_": the letter variable of the device, a byte (VAR8) or a word (VAR16).
+std::string letterVariable(const CompilerState& s, const std::string& t) {
+  if (t.empty() || t.size() > 2 || (t.size() == 2 && t[1] != '_')) return {};
+  char letter = t[0];
+  if (!std::isupper(static_cast<unsigned char>(letter))) return {};
+  std::string name = std::string(1, letter) + "_";
+  if (s.Device.Var8Letters.find(letter) != std::string::npos) return "B0~" + name;
+  if (s.Device.Var16Letters.find(letter) != std::string::npos) return "W0~" + name;
+  return {};
+}
+
+// An address as the symbol file or the program writes it: "0CH", "12", "$0C", "%1100".
+std::optional<long> oldVarAddress(const std::string& t) {
+  if (t.empty()) return std::nullopt;
+  auto allOf = [](const std::string& x, int (*pred)(int)) {
+    return !x.empty() && std::all_of(x.begin(), x.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (t.size() > 1 && (t.back() == 'H' || t.back() == 'h') && std::isdigit(static_cast<unsigned char>(t[0])) &&
+      allOf(t.substr(0, t.size() - 1), std::isxdigit))
+    return std::stol(t.substr(0, t.size() - 1), nullptr, 16);
+  if (t[0] == '$' && allOf(t.substr(1), std::isxdigit)) return std::stol(t.substr(1), nullptr, 16);
+  if (allOf(t, std::isdigit) && t.size() <= 9) return std::stol(t);
+  return std::nullopt;
+}
+
+// A register address in the form the generators read, with the bank it lies in.
+std::string oldVarRegister(const CompilerState& s, long address) {
+  int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
+  return "X" + std::to_string(bank) + "~" + std::to_string(address & 0x7F);
+}
+
+// The operand a name's text stands for: a letter variable, a port, an address, or (through at
+// most a few aliases) another name's operand. Empty when it stands for nothing known.
+std::string oldVarOperand(const CompilerState& s, const std::string& text, int depth) {
+  if (std::string v = letterVariable(s, text); !v.empty()) return v;
+  if (isPortName(text)) return text;
+  if (std::optional<long> a = oldVarAddress(text)) return oldVarRegister(s, *a);
+  int index = depth < 4 ? LookupSymbol(s, text) : -1;
+  if (index < 0) return {};
+  return oldVarOperand(s, s.Symbols[static_cast<size_t>(index)].replacement, depth + 1);
+}
+
+// Token k is a letter variable or a name of the program or the device: it becomes its operand,
+// a bit variable its register and bit. Keywords, labels, ports and numbers stay as they are.
+void resolveOldVarToken(CompilerState& s, int k) {
+  std::string& t = s.Tokens[k];
+  if (t.empty() || isPortName(t) || !std::isalpha(static_cast<unsigned char>(t[0]))) return;
+  if (std::string v = letterVariable(s, t); !v.empty()) {
+    t = v;
+    return;
+  }
+  if (t.size() == 1 || (IsKeyword(t) && (s.Keyword != "LET" || k >= 4)) || FindLabel(s, t) >= 0) return;
+  if (s.Keyword == "FOR" && t == "TO") return;
+  int index = LookupSymbol(s, t);
+  if (index < 0) return;
+  std::string replacement = s.Symbols[static_cast<size_t>(index)].replacement;
+  std::string bit;
+  if (size_t comma = replacement.find(','); comma != std::string::npos) {
+    bit = replacement.substr(comma + 1);
+    replacement.resize(comma);
+  }
+  std::string operand = oldVarOperand(s, replacement, 0);
+  if (operand.empty()) return;  // left for the undefined-name check
+  t = operand;
+  if (!bit.empty()) InsertToken(s, k + 1, bit);
+}
+
 void resolveToken(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
+  if (s.OldVar) resolveOldVarToken(s, k);
   if (t.size() == 1 && std::isalpha(static_cast<unsigned char>(t[0])) && s.Keyword != "PULSOUT") {
     s.ErrorCode = 17;  // names have at least two characters
     return;

@@ -59,10 +59,14 @@ inline std::vector<std::string> linesBetween(const std::vector<std::string>& src
   return out;
 }
 
-// Compiles `lines` (after "DEFINE DEVICE = device, WDT_OFF") with the program folder's data.
-inline StatementRun compileStatements(const std::string& device, const std::vector<std::string>& lines) {
+// Compiles `lines` (after `before` and "DEFINE DEVICE = device, WDT_OFF") with the program
+// folder's data.
+inline StatementRun compileStatements(const std::string& device, const std::vector<std::string>& lines,
+                                      const std::vector<std::string>& before = {}) {
   ScratchFolder dir;
-  std::string bytes = "DEFINE DEVICE = " + device + ", WDT_OFF\r\n";
+  std::string bytes;
+  for (const auto& l : before) bytes += l + "\r\n";
+  bytes += "DEFINE DEVICE = " + device + ", WDT_OFF\r\n";
   for (const auto& l : lines) bytes += l + "\r\n";
   dir.write("T.bas", bytes);
   dir.run({"T", "/E"}, {}, std::string(KY_PROGRAM_DIR) + "/");
