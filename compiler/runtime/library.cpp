@@ -11,7 +11,8 @@ namespace {
 enum class Cores { All, NotTwelveBit, TwelveBitOnly };
 
 // One row of the catalogue, in writing order: the routine, its program words on 12-bit-core and
-// other devices, and the device classes that get it.
+// other devices (the text as written when asked for alone; a test counts them), and the device
+// classes that get it.
 struct CatalogueRow {
   Routine routine;
   int wordsTwelveBit;
@@ -23,9 +24,9 @@ struct CatalogueRow {
 constexpr CatalogueRow kGroupA[] = {
     {Routine::And, 5, 5},          {Routine::Or, 5, 5},
     {Routine::Xor, 5, 5},          {Routine::SaveTris, 8, 8, Cores::TwelveBitOnly},
-    {Routine::BitMask, 12, 12},    {Routine::Add16, 14, 14},
-    {Routine::Sub16, 13, 13},      {Routine::Mult16, 32, 32},
-    {Routine::Div16, 33, 33},      {Routine::Setup, 13, 13},
+    {Routine::BitMask, 12, 12},    {Routine::Add16, 10, 10},
+    {Routine::Sub16, 13, 13},      {Routine::Mult16, 28, 24},
+    {Routine::Div16, 36, 35},      {Routine::Setup, 10, 10},
     {Routine::Add32, 18, 18},      {Routine::Sub32, 18, 18},
     {Routine::Mult32, 60, 60},     {Routine::Div32, 79, 79},
     {Routine::And32, 9, 9},        {Routine::Or32, 9, 9},
@@ -163,10 +164,14 @@ RoutineWriter RegisterRoutineWriter(Routine routine, RoutineWriter writer) {
 RoutineWriter FindRoutineWriter(Routine routine) { return writers()[static_cast<size_t>(routine)]; }
 
 int RoutineWords(const CompilerState& s, Routine routine) {
+  auto words = [&](const CatalogueRow& row) {
+    if (!coreGetsIt(s, row.cores)) return 0;  // never written for this core
+    return IsTwelveBitCore(s) ? row.wordsTwelveBit : row.wordsOther;
+  };
   for (const CatalogueRow& row : kGroupA)
-    if (row.routine == routine) return IsTwelveBitCore(s) ? row.wordsTwelveBit : row.wordsOther;
+    if (row.routine == routine) return words(row);
   for (const CatalogueRow& row : kGroupsBToE)
-    if (row.routine == routine) return IsTwelveBitCore(s) ? row.wordsTwelveBit : row.wordsOther;
+    if (row.routine == routine) return words(row);
   return 0;
 }
 

@@ -1,0 +1,65 @@
+// The program-word estimate takes each routine's words from the catalogue: every routine text
+// that exists must have exactly that many words, on both core classes, or the estimate (and the
+// "program memory full" check built on it) drifts from what the assembler places.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/core/generators.h"
+#include "compiler/core/state.h"
+#include "compiler/runtime/library.h"
+
+namespace ky::compiler {
+namespace {
+
+// A 12-bit core with three ports, as the catalogue counts the TRIS shadow routines. Each routine
+// is written as requested alone: continuation jumps to other routines are not counted.
+// Words of one written line: the two-instruction pseudo jumps take two, long jumps four.
+int lineWords(const std::string& line) {
+  constexpr size_t kMnemonicColumn = 10;
+  if (line.empty() || line[0] == ';' || line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ')
+    return 0;
+  std::string m = line.substr(kMnemonicColumn, line.find(' ', kMnemonicColumn) - kMnemonicColumn);
+  static const char* const kTwoWords[] = {"jz", "jnz", "jc", "jnc", "jdc", "jb", "jnb", "cc"};
+  for (const char* two : kTwoWords)
+    if (m == two) return 2;
+  if (m == "lcall" || m == "ljmp") return 4;
+  return 1;
+}
+
+struct Core {
+  const char* device;
+};
+
+class RoutineWordCount : public ::testing::TestWithParam<Core> {};
+
+TEST_P(RoutineWordCount, MatchesTheCatalogue) {
+  RegisterStatementFamilies();
+  int checked = 0;
+  for (int r = 0; r < static_cast<int>(Routine::Count); ++r) {
+    Routine routine = static_cast<Routine>(r);
+    RoutineWriter writer = FindRoutineWriter(routine);
+    int catalogued = 0;
+    CompilerState s;
+    s.ProgramDir = std::string(KY_PROGRAM_DIR) + "/";
+    s.Device.DeviceName = GetParam().device;
+    ReadDeviceDefinitions(s);  // some texts follow the device's ports
+    catalogued = RoutineWords(s, routine);
+    if (!writer || catalogued == 0) continue;  // no text yet, or written outside the catalogue
+    s.Runtime.request(routine);
+    s.Out.open("unused");
+    writer(s);
+    int words = 0;
+    for (const std::string& line : s.Out.lines()) words += lineWords(line);
+    EXPECT_EQ(words, catalogued) << "routine #" << r << " on " << GetParam().device;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RoutineWordCount, ::testing::Values(Core{"16F84"}, Core{"16C57"}),
+                         [](const auto& info) { return std::string(info.param.device); });
+
+}  // namespace
+}  // namespace ky::compiler
