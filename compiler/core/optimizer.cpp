@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace ky::compiler {
 
@@ -77,18 +78,36 @@ bool clrwdtAfterJump(const std::string& line, const std::string& previous, const
          !startsWith(previous, ";") && startsWith(line, " ");
 }
 
-// The window W0 (oldest) .. W3 (the line before L).
-void applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
+// "movf x,w" also sets the Z flag, which "movwf" does not: a reload is dropped only when the
+// next instruction does not test that flag.
+bool testsZeroFlag(const std::string& line) {
+  std::string m = mnemonic(line, 6);
+  m = m.substr(0, m.find(' '));
+  std::string operand = operandField(line);
+  std::transform(operand.begin(), operand.end(), operand.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  static const char* const kZeroJumps[] = {"jz", "jnz", "bz", "bnz", "skpz", "skpnz"};
+  if (std::any_of(std::begin(kZeroJumps), std::end(kZeroJumps), [&](const char* j) { return m == j; }))
+    return true;
+  return (m == "btfsc" || m == "btfss") && (startsWith(operand, "status,2") || startsWith(operand, "status,z"));
+}
+
+// The window W0 (oldest) .. W3 (the line before L). Returns true when L is a reload that may go
+// once the next line shows the flags do not matter.
+bool applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
   if (line == kBsf5 && w[3] == kBcf5) {
     commentOut(line);
     commentOut(w[3]);
   } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 && mnemonic(w[2], 5) == "movlw") {
     for (std::string* l : {&w[0], &w[1], &w[3], &line}) commentOut(*l);
-  } else if (reloadsStoredValue(line, w) || unreachableJump(line, w[3]) ||
-             clrwdtAfterJump(line, w[3], "goto") || clrwdtAfterJump(line, w[3], "retlw")) {
+  } else if (reloadsStoredValue(line, w)) {
+    return true;
+  } else if (unreachableJump(line, w[3]) || clrwdtAfterJump(line, w[3], "goto") ||
+             clrwdtAfterJump(line, w[3], "retlw")) {
     commentOut(line);
     --s.ProgramWords;
   }
+  return false;
 }
 
 }  // namespace
@@ -97,10 +116,17 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
   std::vector<std::string> out;
   out.reserve(lines.size() + 4);
   std::array<std::string, 4> w = {kMarker, kMarker, kMarker, kMarker};
+  bool pendingReload = false;  // W3 is a reload that goes unless this line tests Z
   for (std::string line : lines) {
     std::replace(line.begin(), line.end(), '\t', ' ');
     dropBankTag(line);
-    if (!line.empty() && line[0] != ';') applyRules(s, line, w);
+    bool instruction = !line.empty() && line[0] != ';';
+    // a label may be reached with other flags, and a comment leaves the next line unknown
+    if (pendingReload && instruction && startsWith(line, " ") && !testsZeroFlag(line)) {
+      commentOut(w[3]);
+      --s.ProgramWords;
+    }
+    pendingReload = instruction && applyRules(s, line, w);
     if (w[0] != kMarker) out.push_back(w[0]);
     w = {std::move(w[1]), std::move(w[2]), std::move(w[3]), std::move(line)};
   }
