@@ -51,7 +51,7 @@ void ResolveStatementNames(CompilerState& s);
 void StartCode(CompilerState& s);
 
 // Loads into W are written "movf x,W": the peephole pass only drops a lower-case "movf x,w" right
-// after "movwf x", and the upper case keeps every load (and its Z flag) as written.
+// after "movwf x" (when Z is not tested next); the upper case keeps every load as written.
 // Instructions on runtime registers (ARG0, ERG, ERR_ ...): written as named, no bank selection.
 void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::string& reg,
                   const std::string& extra = {});
