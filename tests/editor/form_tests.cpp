@@ -565,7 +565,9 @@ TEST_F(TavForm, DebuggerClosesTheProgrammerFirst) {
 TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
   kytest::writeScript(prog / "pk2cmd",
                       "echo \"pk2 $*\"\n"
-                      "{ printf '%s|' \"$@\"; echo; } >> \"$(dirname \"$0\")/calls.log\"\n");
+                      // one write per call: the target commands run side by side
+                      "line=; for a in \"$@\"; do line=\"$line$a|\"; done\n"
+                      "printf '%s\\n' \"$line\" >> \"$(dirname \"$0\")/calls.log\"\n");
   writeFile(base() + ".hex", ":00000001FF\r\n");
   writeFile(proj + "blinkbas.INI", "[DEVICE]\r\nPICTYPE=16F628A\r\n");
   TForm1& f = start();
