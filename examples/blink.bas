@@ -1,4 +1,4 @@
-' blink.bas: an LED on RB.0 blinks once a second
+' blink.bas: an LED on RB.0 of a 16F84 toggles every 500 ms (4 MHz crystal)
 DEFINE DEVICE 16F84
 XTAL 4
 

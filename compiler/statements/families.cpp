@@ -13,6 +13,8 @@ void RegisterStatementFamilies() {
   RegisterCoreStatements();
   RegisterDefineStatement();
   RegisterDeviceStatements();
+  RegisterPinStatements();
+  RegisterTimingStatements();
   RegisterAssignStatements();
   RegisterConditionStatements();
   RegisterLoopStatements();

@@ -4,6 +4,8 @@
 namespace ky::compiler {
 
 void RegisterDefineStatement();
+void RegisterPinStatements();
+void RegisterTimingStatements();
 void RegisterAssignStatements();
 void RegisterConditionStatements();
 void RegisterLoopStatements();

@@ -82,8 +82,9 @@ struct ScriptedInteraction : Interaction {
 // it take a second.
 const char* kToolScript =
     "dir=$(dirname \"$0\"); tool=$(basename \"$0\")\n"
-    "{ printf '%s|%s' \"$tool\" \"$PWD\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; }"
-    " >> \"$dir/calls.log\"\n"
+    "line=\"$tool|$PWD\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
+    // one write per call: two tools started together must not interleave their lines
+    "printf '%s\\n' \"$line\" >> \"$dir/calls.log\"\n"
     "[ -f \"$dir/$tool.err\" ] && cp \"$dir/$tool.err\" \"$1.ERR\"\n"
     "[ -f \"$dir/$tool.out\" ] && cp \"$dir/$tool.out\" \"$1.SRC\"\n"
     "[ -f \"$dir/$tool.sleep\" ] && exec sleep 30\n"

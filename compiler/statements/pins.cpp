@@ -1,0 +1,511 @@
+// HIGH, LOW, REVERS, OUTP, INP, TOGGLE, SET, RES, TRIS, INPUT and OUTPUT: inline code on single
+// pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
+// write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
+#include "compiler/statements/expressions.h"
+#include "compiler/statements/pins.h"
+
+#include <cctype>
+
+#include "compiler/core/convert.h"
+#include "compiler/core/emit.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/tokens.h"
+#include "compiler/runtime/library.h"
+#include "compiler/runtime/pins.h"
+#include "compiler/statements/families.h"
+
+namespace ky::compiler {
+
+namespace {
+
+// Flips a mask held in W at run time; the pin code spells it "255", the bit statements as binary.
+constexpr const char* kFlipPin = "255";
+constexpr const char* kFlipMask = "11111111b";
+constexpr int kBankOneOffset = 128;   // 14-bit cores: TRISx is PORTx + 80h in bank 1
+constexpr const char* kShadowBit = "fsr,4";      // 12-bit cores: the shadow lies 10h above its port
+constexpr const char* kBankOneFsrBit = "fsr,7";  // 14-bit cores: bank 1 through fsr
+constexpr const char* kTrisOffset18 = "12h";     // 18-series: TRISx is PORTx + 12h
+
+bool isDigitText(const std::string& t) {
+  if (t.empty()) return false;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// "B1~32" -> kind, bank, offset; false when the token has no such form.
+bool splitTildeForm(const std::string& t, PinOperand& op) {
+  size_t tilde = t.find('~');
+  if (tilde < 2 || tilde > 3 || tilde + 1 >= t.size()) return false;
+  std::string bank = t.substr(1, tilde - 1), offset = t.substr(tilde + 1);
+  if (!isDigitText(bank) || !isDigitText(offset) || offset.size() > 5) return false;
+  op.bank = std::stoi(bank);
+  op.offset = std::stoi(offset);
+  return true;
+}
+
+PinOperand::Kind kindOfLetter(char letter) {
+  switch (letter) {
+    case 'B': return PinOperand::Byte;
+    case 'W': return PinOperand::Word;
+    case 'D': return PinOperand::Double;
+    case 'X': return PinOperand::Register;
+    default: return PinOperand::Other;
+  }
+}
+
+void request(CompilerState& s, Routine r) { s.Runtime.request(r); }
+
+std::string portOperand(char port) { return std::to_string(PortAddress(port)); }
+std::string shadowOf(char port) { return std::string("R") + port + "TRIS_"; }
+
+// The operands of a pin statement: where the pin is, and which bit.
+struct PinTarget {
+  PinOperand where;
+  PinOperand bit;
+  bool variableBit() const { return bit.kind != PinOperand::Number; }
+};
+
+// The mask of the bit in W: a literal for a constant bit, $$D2BN's result for a variable one.
+// `inverted` leaves the complement (for clearing a bit with andwf).
+void loadMask(CompilerState& s, const PinOperand& bit, bool inverted) {
+  if (bit.kind == PinOperand::Number) {
+    std::string mask = BitMaskLiteral(static_cast<int>(bit.value));
+    EmitInstruction(s, "movlw", inverted ? InvertBitText(mask) : mask);
+    return;
+  }
+  EmitInstruction(s, "movf", bit.text, "W");
+  EmitInstruction(s, "call", "$$D2BN");
+  request(s, Routine::BitMask);
+  EmitInstruction(s, "movf", "ERG", "W");
+  if (inverted) EmitInstruction(s, "xorlw", kFlipMask);
+}
+
+void reloadDirectionsFromShadows(CompilerState& s) {
+  for (char port : {'A', 'B', 'C'}) {
+    if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
+    EmitInstruction(s, "movf", shadowOf(port), "W");
+    EmitInstruction(s, "tris", portOperand(port));
+  }
+}
+
+// fsr (and on 18-series fsr0h) = the address held in the pointer variable.
+void loadPointer(CompilerState& s, const PinOperand& pointer) {
+  EmitInstruction(s, "movf", pointer.text, "W");
+  EmitInstruction(s, "movwf", "fsr");
+  if (!IsEighteenSeries(s)) return;
+  if (pointer.kind == PinOperand::Word) EmitInstruction(s, "movf", ByteOf(pointer.text, 1), "W");
+  else EmitInstruction(s, "movlw", "0");
+  EmitInstruction(s, "movwf", "fsr0h");
+}
+
+using PinOperation = void (*)(CompilerState& s, const PinTarget& t);
+
+// Clears (andwf) or sets (iorwf) the pin's direction bit; `pinOperation` runs while W still
+// holds the mask, which on 12-bit cores is before the shadow goes out through tris.
+void updateDirectionOfPort(CompilerState& s, const PinTarget& t, bool setBit, PinOperation pinOperation) {
+  const char* op = setBit ? "iorwf" : "andwf";
+  char port = t.where.port;
+  loadMask(s, t.bit, !setBit);
+  if (IsTwelveBitCore(s)) {
+    EmitInstruction(s, op, shadowOf(port));
+    if (pinOperation) pinOperation(s, t);
+    EmitInstruction(s, "movf", shadowOf(port), "W");
+    EmitInstruction(s, "tris", portOperand(port));
+    return;
+  }
+  if (IsEighteenSeries(s)) {
+    EmitInstruction(s, op, std::string("TRIS") + port);
+  } else {
+    int direction = PortAddress(port) + kBankOneOffset;
+    SelectBank(s, direction);
+    EmitInstruction(s, op, std::to_string(direction));
+    DeselectBank(s, direction);
+  }
+  if (pinOperation) pinOperation(s, t);
+}
+
+void updateDirectionThroughPointer(CompilerState& s, const PinTarget& t, bool setBit) {
+  const char* op = setBit ? "iorwf" : "andwf";
+  loadPointer(s, t.where);
+  if (IsEighteenSeries(s)) {
+    EmitInstruction(s, "movlw", kTrisOffset18);
+    EmitInstruction(s, "addwf", "fsr");
+    loadMask(s, t.bit, !setBit);
+    EmitInstruction(s, op, "indirect");
+    EmitInstruction(s, "movlw", kTrisOffset18);
+    EmitInstruction(s, "subwf", "fsr");
+    return;
+  }
+  loadMask(s, t.bit, !setBit);
+  if (IsTwelveBitCore(s)) {
+    EmitInstruction(s, "bsf", kShadowBit);
+    EmitInstruction(s, op, "indirect");
+    EmitInstruction(s, "movf", "indirect", "W");
+    EmitInstruction(s, "bcf", kShadowBit);
+    reloadDirectionsFromShadows(s);
+    return;
+  }
+  EmitInstruction(s, "bsf", kBankOneFsrBit);
+  EmitInstruction(s, op, "indirect");
+  EmitInstruction(s, "bcf", kBankOneFsrBit);
+}
+
+// The pin operations after the direction update: on a port W holds the inverted mask of a
+// constant bit; with a variable bit the mask is taken from ERG again.
+std::string pinRegister(const PinTarget& t) {
+  return t.where.kind == PinOperand::Port ? portOperand(t.where.port) : "indirect";
+}
+
+void maskFromErg(CompilerState& s) { EmitInstruction(s, "movf", "ERG", "W"); }
+
+void driveHigh(CompilerState& s, const PinTarget& t) {
+  bool port = t.where.kind == PinOperand::Port;
+  if (t.variableBit()) {
+    maskFromErg(s);
+  } else if (port) {
+    EmitInstruction(s, "xorlw", kFlipPin);
+  } else if (!IsTwelveBitCore(s)) {
+    EmitInstruction(s, "bsf", "indirect", std::to_string(t.bit.value));
+    return;
+  } else {
+    EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(t.bit.value)));
+  }
+  EmitInstruction(s, "iorwf", pinRegister(t));
+}
+
+void driveLow(CompilerState& s, const PinTarget& t) {
+  bool port = t.where.kind == PinOperand::Port;
+  if (t.variableBit()) {
+    maskFromErg(s);
+    EmitInstruction(s, "xorlw", kFlipPin);
+  } else if (!port && !IsTwelveBitCore(s)) {
+    EmitInstruction(s, "bcf", "indirect", std::to_string(t.bit.value));
+    return;
+  } else if (!port) {
+    EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(t.bit.value)));
+    EmitInstruction(s, "xorlw", kFlipPin);
+  }
+  EmitInstruction(s, "andwf", pinRegister(t));
+}
+
+void invertPin(CompilerState& s, const PinTarget& t) {
+  if (t.variableBit()) maskFromErg(s);
+  else if (t.where.kind == PinOperand::Port) EmitInstruction(s, "xorlw", kFlipPin);
+  else EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(t.bit.value)));
+  EmitInstruction(s, "xorwf", pinRegister(t));
+}
+
+// Reads "where, bit" of HIGH, LOW, REVERS, OUTP and INP. A numeric first operand is the address
+// of a port (INP 6,2 is INP RB,2). Errors 14, 16, 17 and 11 as the statements document them.
+bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return false;
+  if (s.TokenCount < 2) return (s.ErrorCode = 14), false;
+  t.where = ClassifyPinOperand(s.Tokens[1]);
+  t.bit = ClassifyPinOperand(s.Tokens[2]);
+  if (t.where.kind == PinOperand::Number) {
+    if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = 17), false;
+    t.where = ClassifyPinOperand(std::string("R") + static_cast<char>('A' + t.where.value - PortAddress('A')));
+  }
+  if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = 16), false;
+  if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&
+      t.where.kind != PinOperand::Word)
+    return (s.ErrorCode = 17), false;
+  bool bitOk = (t.bit.kind == PinOperand::Number && t.bit.value <= 7) ||
+               t.bit.kind == PinOperand::Byte || t.bit.kind == PinOperand::Register;
+  if (!bitOk) return (s.ErrorCode = 11), false;
+  return true;
+}
+
+void generatePinStatement(CompilerState& s, const std::string& operands, bool setBit,
+                          PinOperation pinOperation) {
+  PinTarget t;
+  if (!readPinTarget(s, operands, t)) return;
+  if (t.where.kind == PinOperand::Port) {
+    updateDirectionOfPort(s, t, setBit, pinOperation);
+    return;
+  }
+  updateDirectionThroughPointer(s, t, setBit);
+  if (pinOperation) pinOperation(s, t);
+}
+
+// --- TOGGLE, SET, RES -----------------------------------------------------------------------
+
+// A constant bit: 0..7 (0..15 on a word); anything else is `error`.
+bool readConstantBit(CompilerState& s, const PinOperand& bit, int highest, int error) {
+  if (bit.kind != PinOperand::Number || bit.value > highest) {
+    s.ErrorCode = error;
+    return false;
+  }
+  return true;
+}
+
+bool isVariableBit(const PinOperand& bit) {
+  return bit.kind == PinOperand::Byte || bit.kind == PinOperand::Register;
+}
+
+// IRP selects banks 2 and 3 for fsr on 14-bit cores.
+bool needsIrp(const CompilerState& s, const PinOperand& op) {
+  return !IsTwelveBitCore(s) && !IsEighteenSeries(s) && op.bank >= 2 &&
+         (op.kind == PinOperand::Byte || op.kind == PinOperand::Word);
+}
+
+// fsr = the variable's address; bit 7 of fsr stands for banks 1 and 3 on 14-bit cores (12-bit
+// cores keep their bank bits in the offset itself).
+void pointFsrAt(CompilerState& s, const PinOperand& var, int byteOffset) {
+  EmitInstruction(s, "movlw", std::to_string(var.offset + byteOffset));
+  EmitInstruction(s, "movwf", "fsr");
+  if (IsEighteenSeries(s)) {
+    EmitInstruction(s, "movlw", std::to_string(var.bank));
+    EmitInstruction(s, "movwf", "fsr0h");
+  } else if (!IsTwelveBitCore(s) && (var.bank & 1)) {
+    EmitInstruction(s, "bsf", "fsr", "7");
+  }
+}
+
+// Toggles through fsr. Bits 8 to 15 of a word lie in its high byte: a constant bit moves the
+// address at compile time, a variable bit by testing bit 3 of the bit number at run time.
+void toggleVariable(CompilerState& s, const PinOperand& var, const PinOperand& bit) {
+  bool irp = needsIrp(s, var);
+  if (irp) EmitInstruction(s, "bsf", "status", "7");
+  if (bit.kind == PinOperand::Number) {
+    pointFsrAt(s, var, static_cast<int>(bit.value / 8));
+    EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(bit.value % 8)));
+  } else {
+    pointFsrAt(s, var, 0);
+    if (var.kind == PinOperand::Word) {
+      EmitInstruction(s, "btfsc", bit.text, "3");
+      EmitInstruction(s, "incf", "fsr");
+    }
+    loadMask(s, bit, false);
+  }
+  EmitInstruction(s, "xorwf", "indirect");
+  if (irp) EmitInstruction(s, "bcf", "status", "7");
+}
+
+// The register operand of SET/RES and TOGGLE on a port or register: its text for the emitter.
+std::string registerText(const PinOperand& op) {
+  return op.kind == PinOperand::Port ? portOperand(op.port) : op.text;
+}
+
+void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  PinOperand reg = ClassifyPinOperand(s.Tokens[1]);
+  PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
+  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double) return void(s.ErrorCode = 66);
+  if (isVariableBit(bit)) {
+    if (reg.kind == PinOperand::Number || reg.kind == PinOperand::Word || reg.kind == PinOperand::Other)
+      return void(s.ErrorCode = 17);
+    bool irp = needsIrp(s, bit);
+    if (irp) EmitInstruction(s, "bsf", "status", "7");
+    loadMask(s, bit, !set);
+    EmitInstruction(s, set ? "iorwf" : "andwf", registerText(reg));
+    if (irp) EmitInstruction(s, "bcf", "status", "7");
+    return;
+  }
+  int highest = reg.kind == PinOperand::Word ? 15 : 7;
+  if (!readConstantBit(s, bit, highest, 11)) return;
+  const char* op = set ? "bsf" : "bcf";
+  std::string bitText = std::to_string(bit.value % 8);
+  switch (reg.kind) {
+    case PinOperand::Number: {
+      int address = static_cast<int>(reg.value);
+      SelectBank(s, address);
+      EmitInstruction(s, op, std::to_string(address), bitText);
+      DeselectBank(s, address);
+      return;
+    }
+    case PinOperand::Word:
+      EmitInstruction(s, op, bit.value > 7 ? ByteOf(reg.text, 1) : reg.text, bitText);
+      return;
+    case PinOperand::Port:
+    case PinOperand::Byte:
+    case PinOperand::Register:
+      EmitInstruction(s, op, registerText(reg), bitText);
+      return;
+    default:
+      // array elements and other names the emitter knows (INDIRECT, a device symbol)
+      EmitInstruction(s, op, reg.text, bitText);
+  }
+}
+
+// --- TRIS, INPUT, OUTPUT --------------------------------------------------------------------
+
+// After THEN the tokens of an ELSE part follow the statement's own.
+int operandCount(const CompilerState& s) {
+  for (int k = 1; k <= s.TokenCount; ++k)
+    if (s.Tokens[k] == "ELSE") return k - 1;
+  return s.TokenCount;
+}
+
+// W = the value operand; a port name is written as its register address.
+bool loadValue(CompilerState& s, const PinOperand& value) {
+  if (value.kind == PinOperand::Port) EmitInstruction(s, "movf", portOperand(value.port), "W");
+  else LoadW(s, value.text);
+  return s.ErrorCode == 0;
+}
+
+void writeDirection(CompilerState& s, char port) {
+  if (IsTwelveBitCore(s)) {
+    EmitInstruction(s, "tris", portOperand(port));
+    EmitInstruction(s, "movwf", shadowOf(port));
+  } else if (IsEighteenSeries(s)) {
+    EmitInstruction(s, "movwf", std::string("TRIS") + port);
+  } else {
+    int direction = PortAddress(port) + kBankOneOffset;
+    SelectBank(s, direction);
+    EmitInstruction(s, "movwf", std::to_string(direction));
+    DeselectBank(s, direction);
+  }
+}
+
+}  // namespace
+
+int PortAddress(char port) { return port - 60; }
+
+PinOperand ClassifyPinOperand(const std::string& token) {
+  PinOperand op;
+  op.text = token;
+  if (token.empty()) return op;
+  std::string port = token.size() == 2 ? token : PortNameFromRegister(token);
+  if (port.size() == 2 && port[0] == 'R' && port[1] >= 'A' && port[1] <= 'E') {
+    op.kind = PinOperand::Port;
+    op.port = port[1];
+    return op;
+  }
+  if (std::isdigit(static_cast<unsigned char>(token[0]))) {
+    op.kind = isDigitText(token) && token.size() <= 9 ? PinOperand::Number : PinOperand::Other;
+    if (op.kind == PinOperand::Number) op.value = std::stol(token);
+    return op;
+  }
+  if (splitTildeForm(token, op)) {
+    op.kind = kindOfLetter(token[0]);
+    return op;
+  }
+  op.kind = PinOperand::Other;
+  return op;
+}
+
+void GenHigh(CompilerState& s, const std::string& operands) {
+  generatePinStatement(s, operands, false, driveHigh);
+}
+void GenLow(CompilerState& s, const std::string& operands) {
+  generatePinStatement(s, operands, false, driveLow);
+}
+void GenRevers(CompilerState& s, const std::string& operands) {
+  generatePinStatement(s, operands, false, invertPin);
+}
+void GenOutp(CompilerState& s, const std::string& operands) {
+  generatePinStatement(s, operands, false, nullptr);
+}
+void GenInp(CompilerState& s, const std::string& operands) {
+  generatePinStatement(s, operands, true, nullptr);
+}
+
+void GenToggle(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  PinOperand where = ClassifyPinOperand(s.Tokens[1]);
+  PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
+  bool variable = isVariableBit(bit);
+  switch (where.kind) {
+    case PinOperand::Port:
+    case PinOperand::Register:
+      if (!variable && !readConstantBit(s, bit, 7, 10)) return;
+      if (variable) loadMask(s, bit, false);
+      else EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(bit.value)));
+      EmitInstruction(s, "xorwf", registerText(where));
+      return;
+    case PinOperand::Byte:
+    case PinOperand::Word:
+      if (!variable && !readConstantBit(s, bit, where.kind == PinOperand::Word ? 15 : 7, 10)) return;
+      toggleVariable(s, where, bit);
+      return;
+    default:
+      s.ErrorCode = 17;
+  }
+}
+
+void GenSet(CompilerState& s, const std::string& operands) { setOrClearBit(s, operands, true); }
+void GenRes(CompilerState& s, const std::string& operands) { setOrClearBit(s, operands, false); }
+
+void GenTris(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  int count = operandCount(s);
+  if (count == 3 && s.Tokens[2] == "=") DeleteToken(s, 2), --count;
+  if (count != 2) return void(s.ErrorCode = 17);
+  PinOperand port = ClassifyPinOperand(s.Tokens[1]);
+  PinOperand value = ClassifyPinOperand(s.Tokens[2]);
+  if (port.kind != PinOperand::Port) return void(s.ErrorCode = value.kind == PinOperand::Number ? 35 : 17);
+  if (value.kind == PinOperand::Number) {
+    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255) return void(s.ErrorCode = 11);
+  } else if (value.kind != PinOperand::Byte && value.kind != PinOperand::Register) {
+    return void(s.ErrorCode = 11);
+  }
+  bool fourteenBit = !IsTwelveBitCore(s) && !IsEighteenSeries(s);
+  if (fourteenBit && value.kind == PinOperand::Number) {
+    // the literal goes in after the bank switch: TRISx is reached as PORTx in bank 1
+    int direction = PortAddress(port.port) + kBankOneOffset;
+    SelectBank(s, direction);
+    EmitInstruction(s, "movlw", std::to_string(value.value));
+    EmitInstruction(s, "movwf", portOperand(port.port));
+    DeselectBank(s, direction);
+    return;
+  }
+  loadValue(s, value);
+  writeDirection(s, port.port);
+}
+
+void GenInput(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  PinOperand source = ClassifyPinOperand(s.Tokens[1]);
+  PinOperand destination = ClassifyPinOperand(s.Tokens[2]);
+  if (destination.kind == PinOperand::Number) return void(s.ErrorCode = 12);
+  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = 17);
+  if (!loadValue(s, source)) return;
+  EmitInstruction(s, "movwf", registerText(destination));
+}
+
+void GenOutput(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  PinOperand destination = ClassifyPinOperand(s.Tokens[1]);
+  PinOperand value = ClassifyPinOperand(s.Tokens[2]);
+  if (destination.kind == PinOperand::Byte) {  // a pointer to the register
+    EmitInstruction(s, "movf", destination.text, "W");
+    EmitInstruction(s, "movwf", "fsr");
+    if (!loadValue(s, value)) return;
+    EmitInstruction(s, "movwf", "indirect");
+    return;
+  }
+  if (destination.kind != PinOperand::Port && destination.kind != PinOperand::Register &&
+      destination.kind != PinOperand::Number)
+    return void(s.ErrorCode = 17);
+  if (!loadValue(s, value)) return;
+  EmitInstruction(s, "movwf", registerText(destination));
+}
+
+void RegisterPinStatements() {
+  RegisterGenerator("HIGH", GenHigh);
+  RegisterGenerator("LOW", GenLow);
+  RegisterGenerator("REVERS", GenRevers);
+  RegisterGenerator("OUTP", GenOutp);
+  RegisterGenerator("INP", GenInp);
+  RegisterGenerator("TOGGLE", GenToggle);
+  RegisterGenerator("SET", GenSet);
+  RegisterGenerator("RES", GenRes);
+  RegisterGenerator("TRIS", GenTris);
+  RegisterGenerator("INPUT", GenInput);
+  RegisterGenerator("OUTPUT", GenOutput);
+  RegisterPinRoutines();
+}
+
+}  // namespace ky::compiler

@@ -1,0 +1,499 @@
+// XTAL, CLK1XTAL, CALVAL, WAIT, DELAY, SLEEP, DOZE, CLOCK, CLOCK0, CLOCK1, DATE and TIME.
+// Every loop count is computed here from the crystal, so a program keeps its timing when only
+// the XTAL line changes.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/tokens.h"
+#include "compiler/runtime/library.h"
+#include "compiler/runtime/timing.h"
+#include "compiler/statements/families.h"
+#include "compiler/statements/expressions.h"
+#include "compiler/statements/pins.h"
+
+namespace ky::compiler {
+
+namespace {
+
+constexpr double kCyclesPerMHz = 250000.0;  // instruction cycles per second for each MHz
+constexpr int kOptionWdtPrescale = 0x0F;     // prescaler to the watchdog, 1:128
+constexpr int kMaxInnerCount = 255;
+
+// Compile-time timing values round to the nearest integer, ties to even (the default mode).
+long roundEven(double x) { return std::lrint(x); }
+
+std::string fixed2(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", x);
+  return buf;
+}
+
+// "4", "3.579" or "32768": digits with at most one point.
+bool readFrequency(const std::string& text, double& value) {
+  if (text.empty() || text[0] == '.') return false;
+  int points = 0;
+  for (char c : text) {
+    if (c == '.') ++points;
+    else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  if (points > 1 || text.size() > 15) return false;
+  value = std::stod(text);
+  return true;
+}
+
+// OPTION lives in bank 1 on 14-bit cores; 12-bit cores load it with the option instruction.
+void writeOptionFromW(CompilerState& s) {
+  if (IsTwelveBitCore(s)) {
+    EmitInstruction(s, "option");
+    return;
+  }
+  constexpr int kOptionRegister = 0x81;
+  SelectBank(s, kOptionRegister);
+  EmitInstruction(s, "movwf", "1");
+  DeselectBank(s, kOptionRegister);
+}
+
+void writeOption(CompilerState& s, int value) {
+  EmitInstruction(s, "movlw", std::to_string(value & 0xFF));
+  writeOptionFromW(s);
+}
+
+// Pseudo-instructions (jz, jnb ...) are two words; the emitter counts one.
+void emitJump(CompilerState& s, const std::string& mnemonic, const std::string& operand,
+              const std::string& extra = {}) {
+  EmitInstruction(s, mnemonic, operand, extra);
+  AddProgramWords(s, 1);
+}
+
+// --- WAIT and DELAY -------------------------------------------------------------------------
+
+// ERG/ERG+1 = the count: a constant in its two bytes, a byte with a cleared high byte.
+bool loadWaitCount(CompilerState& s, const PinOperand& count) {
+  switch (count.kind) {
+    case PinOperand::Number:
+      EmitInstruction(s, "movlw", std::to_string(count.value & 0xFF));
+      EmitInstruction(s, "movwf", "ERG");
+      EmitInstruction(s, "movlw", std::to_string(count.value >> 8));
+      EmitInstruction(s, "movwf", "ERG+1");
+      return true;
+    case PinOperand::Byte:
+    case PinOperand::Register:
+      EmitInstruction(s, "movf", count.text, "W");
+      EmitInstruction(s, "movwf", "ERG");
+      EmitInstruction(s, "clrf", "ERG+1");
+      return true;
+    case PinOperand::Word:
+      EmitInstruction(s, "movf", count.text, "W");
+      EmitInstruction(s, "movwf", "ERG");
+      EmitInstruction(s, "movf", ByteOf(count.text, 1), "W");
+      EmitInstruction(s, "movwf", "ERG+1");
+      return true;
+    default:
+      s.ErrorCode = 17;
+      return false;
+  }
+}
+
+// Worked example, WAIT 1000 at 20 MHz: a = 825 -> 412 -> 206 (412.5 rounds to even), so two
+// left shifts make ERG 4000 passes of about 0.25 ms.
+void generateWait(CompilerState& s, const std::string& operands, double perMHz, bool tenths) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 1) return void(s.ErrorCode = 14);
+  long inner = roundEven(s.Runtime.XtalMHz / 4 * perMHz);
+  int doublings = 0;
+  while (inner >= 256) {
+    inner = roundEven(inner / 2.0);
+    ++doublings;
+  }
+  if (doublings > 0) s.PendingWarning = 18;
+  PinOperand count = ClassifyPinOperand(s.Tokens[1]);
+  // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
+  if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = 16);
+  if (!loadWaitCount(s, count)) return;
+  if (tenths) inner /= 10;
+  if (inner <= 0 || inner > kMaxInnerCount) {
+    s.PendingWarning = 38;
+    inner = inner > 0 ? kMaxInnerCount : 1;
+  }
+  for (int i = 0; i < doublings; ++i) {
+    EmitInstruction(s, "bcf", "status", "0");
+    EmitInstruction(s, "rlf", "ERG");
+    EmitInstruction(s, "rlf", "ERG+1");
+  }
+  EmitInstruction(s, "movlw", std::to_string(inner));
+  EmitInstruction(s, "movwf", "ARG1");
+  EmitInstruction(s, "call", "$$WAIT");
+  s.Runtime.request(Routine::Wait);
+}
+
+// --- SLEEP and DOZE -------------------------------------------------------------------------
+
+struct SleepLabels {
+  std::string loop, resume;
+};
+
+// Takes $_SLEEPn and $_SLEEPn+1 and, on 12-bit cores, saves the directions first.
+SleepLabels beginSleep(CompilerState& s) {
+  int n = s.Runtime.SleepLabelCount;
+  s.Runtime.SleepLabelCount += 2;
+  if (IsTwelveBitCore(s)) {
+    EmitInstruction(s, "call", "$$STRIS");
+    s.Runtime.request(Routine::SaveTris);
+  }
+  return {"$_SLEEP" + std::to_string(n), "$_SLEEP" + std::to_string(n + 1)};
+}
+
+// Where a 12-bit core that restarts on waking goes on: the frame's wake-up code jumps to ERG.
+void storeResumeAddress(CompilerState& s, const std::string& label) {
+  EmitInstruction(s, "movlw", label + " & 255");
+  EmitInstruction(s, "movwf", "ERG");
+  EmitInstruction(s, "movlw", label + " >> 8");
+  EmitInstruction(s, "movwf", "ERG+1");
+}
+
+void sleepAndResume(CompilerState& s, const SleepLabels& labels) {
+  EmitInstruction(s, "sleep");
+  EmitLabel(s, labels.resume);
+  if (IsTwelveBitCore(s)) EmitInstruction(s, "call", "$$LTRIS");
+}
+
+// ARG1 (low) and ARG1+1 (high) as two decfsz counters: N = low + 256 * (ARG1+1 - 1) when the
+// low byte is not 0, and 256 * (ARG1+1) when it is, so the high count is only raised for a
+// non-zero low byte (SLEEP 256 sleeps 256 periods, not 512). A byte of 0 counts 256.
+bool loadSleepCount(CompilerState& s, const PinOperand& count) {
+  switch (count.kind) {
+    case PinOperand::Number: {
+      if (count.value > 0xFFFF) return (s.ErrorCode = 16), false;
+      long low = count.value & 0xFF, high = count.value >> 8;
+      EmitInstruction(s, "movlw", std::to_string(low));
+      EmitInstruction(s, "movwf", "ARG1");
+      EmitInstruction(s, "movlw", std::to_string((low == 0 && high > 0) ? high : high + 1));
+      EmitInstruction(s, "movwf", "ARG1+1");
+      return true;
+    }
+    case PinOperand::Byte:
+    case PinOperand::Register:
+      EmitInstruction(s, "movf", count.text, "W");
+      EmitInstruction(s, "movwf", "ARG1");
+      EmitInstruction(s, "movlw", "1");
+      EmitInstruction(s, "movwf", "ARG1+1");
+      return true;
+    case PinOperand::Word:
+      EmitInstruction(s, "movf", count.text, "W");
+      EmitInstruction(s, "movwf", "ARG1");
+      EmitInstruction(s, "movf", ByteOf(count.text, 1), "W");
+      EmitInstruction(s, "movwf", "ARG1+1");
+      EmitInstruction(s, "movf", "ARG1");
+      EmitInstruction(s, "btfss", "status", "2");
+      EmitInstruction(s, "incf", "ARG1+1");
+      return true;
+    default:
+      s.ErrorCode = 17;
+      return false;
+  }
+}
+
+// --- CLOCK, CLOCK0, CLOCK1 ------------------------------------------------------------------
+
+// How the Timer0 clock counts: the timer is reloaded with 256 - reload, every `perTick`
+// interrupts the variable goes up by one.
+struct ClockTiming {
+  int prescaleField = 7;
+  long reload = 0;
+  long perTick = 0;
+  std::string comment;
+};
+
+// Without a period the variable counts seconds: 100 (or 128 for the slowest crystals)
+// interrupts per second, the prescaler as large as the crystal needs.
+bool secondsTiming(CompilerState& s, double xtal, ClockTiming& t) {
+  int prescale = xtal >= 1.0 ? 256 : xtal < 0.1 ? 16 : 32;
+  t.prescaleField = prescale == 256 ? 7 : prescale == 32 ? 4 : 3;
+  int rate = prescale == 16 ? 128 : 100;
+  double f = xtal * kCyclesPerMHz / prescale;
+  t.reload = roundEven(f / rate);
+  t.perTick = rate;
+  // above about 25 MHz one interrupt would need more than 256 timer counts: two per count
+  while (t.reload > 256 && t.perTick <= 128) {
+    t.reload /= 2;
+    t.perTick *= 2;
+  }
+  if (t.reload > 256 || t.reload < 1) return (s.ErrorCode = 34), false;
+  double error = (f / (t.reload * (t.perTick / rate)) - rate) / rate * 100;
+  t.comment = std::string("; time solution in TIMER is ") + (rate == 128 ? "1/128s" : "1/100s") +
+              ", error " + fixed2(error) + "%";
+  return true;
+}
+
+bool periodTiming(CompilerState& s, double xtal, long periodMs, ClockTiming& t) {
+  if (xtal < 2.0) return (s.ErrorCode = 34), false;
+  constexpr int kPrescale = 32;
+  t.prescaleField = 4;
+  long cycles = roundEven(xtal * kCyclesPerMHz * periodMs / 1000);
+  t.reload = roundEven(static_cast<double>(cycles) / kPrescale);
+  t.perTick = 1;
+  while (t.reload > 256) {
+    t.reload /= 2;
+    t.perTick *= 2;
+  }
+  if (t.perTick > 256 || t.reload < 1) return (s.ErrorCode = 34), false;
+  double actualMs = static_cast<double>(t.reload) * kPrescale * t.perTick / (xtal * kCyclesPerMHz) * 1000;
+  t.comment = "; time solution in TIMER is " + std::to_string(periodMs) + "ms, error " +
+              fixed2((actualMs - periodMs) / periodMs * 100) + "%";
+  return true;
+}
+
+// CLOCK var [, period]: the word variable and the optional period in ms (0 when absent).
+bool readClockOperands(CompilerState& s, const std::string& operands, PinOperand& var, long& periodMs) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return false;
+  if (s.TokenCount < 1) return (s.ErrorCode = 14), false;
+  var = ClassifyPinOperand(s.Tokens[1]);
+  if (var.kind != PinOperand::Word) return (s.ErrorCode = 24), false;
+  periodMs = 0;
+  if (s.TokenCount >= 2) {
+    PinOperand period = ClassifyPinOperand(s.Tokens[2]);
+    if (period.kind != PinOperand::Number || period.value == 0) return (s.ErrorCode = 17), false;
+    periodMs = period.value;
+  }
+  return true;
+}
+
+// var counts up every `perTick` interrupts; the counter TIMERX runs between them.
+void countTicks(CompilerState& s, const PinOperand& var, long perTick) {
+  EmitInstruction(s, "incf", "TIMERX");
+  EmitInstruction(s, "movlw", std::to_string(perTick & 0xFF));
+  EmitInstruction(s, "subwf", "TIMERX", "w");
+  emitJump(s, "jnz", "$_CLKX");
+  EmitInstruction(s, "clrf", "TIMERX");
+  EmitInstruction(s, "incf", var.text);
+  emitJump(s, "jnz", "$_CLKX");
+  EmitInstruction(s, "incf", ByteOf(var.text, 1));
+  EmitLabel(s, "$_CLKX");
+}
+
+// Back from the interrupt: through the user's routine when there is one, else the context the
+// frame's entry saved is restored here.
+void leaveInterrupt(CompilerState& s) {
+  if (s.Runtime.has(Routine::Interrupt)) {
+    EmitInstruction(s, "goto", "$$INTER");
+    return;
+  }
+  EmitInstruction(s, "movf", "PUPOPF", "W");
+  EmitInstruction(s, "movwf", "FSR");
+  EmitInstruction(s, "movf", "PUPOPP", "W");
+  EmitInstruction(s, "movwf", "PCLATH");
+  if (IsEighteenSeries(s)) {
+    EmitInstruction(s, "movf", "PUPOPU", "W");
+    EmitInstruction(s, "movwf", "PCLATU");
+    EmitInstruction(s, "movf", "PUPOPB", "W");
+    EmitInstruction(s, "movwf", "BSR");
+  }
+  EmitInstruction(s, "swapf", "PUPOPS", "w");
+  EmitInstruction(s, "movwf", "status");
+  EmitInstruction(s, "swapf", "PUPOPW");
+  EmitInstruction(s, "swapf", "PUPOPW", "w");
+  EmitInstruction(s, "retfie");
+}
+
+void clearClock(CompilerState& s, const PinOperand& var) {
+  EmitInstruction(s, "clrf", "TIMERX");
+  EmitInstruction(s, "clrf", var.text);
+  EmitInstruction(s, "clrf", ByteOf(var.text, 1));
+}
+
+void generateTimer0Clock(CompilerState& s, const std::string& operands) {
+  if (IsTwelveBitCore(s)) return void(s.ErrorCode = 25);
+  PinOperand var;
+  long periodMs = 0;
+  if (!readClockOperands(s, operands, var, periodMs)) return;
+  ClockTiming t;
+  double xtal = s.Runtime.XtalMHz;
+  if (!(periodMs ? periodTiming(s, xtal, periodMs, t) : secondsTiming(s, xtal, t))) return;
+  WriteSrcLine(s, t.comment);
+  s.Config.OptionValue &= 0xD0;  // prescaler to Timer0, internal clock, from here on
+  int option = s.Config.OptionValue | 0x10 | t.prescaleField;
+  std::string reload = std::to_string((256 - t.reload) & 0xFF);
+  EmitInstruction(s, "movlw", reload);
+  EmitInstruction(s, "movwf", "rtcc");
+  writeOption(s, option);
+  clearClock(s, var);
+  EmitInstruction(s, "bsf", "T0IE");
+  EmitInstruction(s, "bsf", "GIE");
+  EmitInstruction(s, "goto", "$_CLKZ");
+  EmitLabel(s, "$$CLK");
+  emitJump(s, "jnb", "T0IF", "$_CLKY");
+  EmitInstruction(s, "bcf", "T0IF");
+  countTicks(s, var, t.perTick);
+  EmitInstruction(s, "movlw", reload);
+  EmitInstruction(s, "movwf", "RTCC");
+  writeOption(s, option);
+  EmitLabel(s, "$_CLKY");
+  leaveInterrupt(s);
+  EmitLabel(s, "$_CLKZ");
+  s.Runtime.request(Routine::Clock);
+}
+
+bool hasTimer1(const CompilerState& s) { return s.Device.Tmr1L != 0 || s.Device.Tmr1H != 0; }
+
+void reloadTimer1(CompilerState& s, long value) {
+  EmitInstruction(s, "movlw", std::to_string((value >> 8) & 0xFF));
+  EmitInstruction(s, "movwf", "TMR1H");
+  EmitInstruction(s, "movlw", std::to_string(value & 0xFF));
+  EmitInstruction(s, "movwf", "TMR1L");
+}
+
+void generateTimer1Clock(CompilerState& s, const std::string& operands) {
+  if (!hasTimer1(s) || IsTwelveBitCore(s)) return void(s.ErrorCode = 56);
+  PinOperand var;
+  long periodMs = 0;
+  if (!readClockOperands(s, operands, var, periodMs)) return;
+  long perTick = periodMs ? periodMs / 10 : 100;
+  if (perTick < 1 || perTick > 200) return void(s.ErrorCode = 34);
+  bool external = s.Runtime.Clk1XtalHz > 0;
+  double counts = (external ? s.Runtime.Clk1XtalHz : s.Runtime.XtalMHz * kCyclesPerMHz) / 4 / 100;
+  long reload = roundEven(65536 - counts);
+  if (reload < 0 || reload > 65535) return void(s.ErrorCode = 34);
+  WriteSrcLine(s, "; time solution in TIMER is " + std::to_string(perTick * 10) + "ms");
+  if (counts != std::floor(counts))
+    WriteSrcLine(s, "; internal rounding error: " + fixed2((65536 - reload - counts) / counts * 100) + "%");
+  clearClock(s, var);
+  reloadTimer1(s, reload);
+  EmitInstruction(s, "movlw", external ? "43" : "33");  // 1:4, on; external: oscillator and clock
+  EmitInstruction(s, "movwf", "T1CON");
+  EmitInstruction(s, "bsf", "TMR1IE");
+  EmitInstruction(s, "bsf", "PEIE");
+  EmitInstruction(s, "bsf", "GIE");
+  EmitInstruction(s, "goto", "$_CLKZ");
+  EmitLabel(s, "$$CLK");
+  emitJump(s, "jnb", "TMR1IF", "$_CLKY");
+  EmitInstruction(s, "bcf", "TMR1IF");
+  countTicks(s, var, perTick);
+  reloadTimer1(s, reload);
+  EmitLabel(s, "$_CLKY");
+  leaveInterrupt(s);
+  EmitLabel(s, "$_CLKZ");
+  s.Runtime.request(Routine::Clock);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool readSetting(CompilerState& s, const std::string& operands, double& value, bool fractions) {
+  SplitOptions options;
+  options.joinFractions = true;  // "1.5" stays whole, so that CALVAL can refuse it
+  SplitStatement(s, operands, options);
+  if (s.ErrorCode) return false;
+  if (s.TokenCount < 1 || !readFrequency(s.Tokens[1], value) ||
+      (!fractions && s.Tokens[1].find('.') != std::string::npos))
+    return (s.ErrorCode = 34), false;
+  return true;
+}
+
+}  // namespace
+
+void GenXtal(CompilerState& s, const std::string& operands) {
+  double mhz = 0;
+  if (readSetting(s, operands, mhz, true)) s.Runtime.XtalMHz = mhz;
+}
+
+void GenClk1Xtal(CompilerState& s, const std::string& operands) {
+  double hz = 0;
+  if (readSetting(s, operands, hz, true)) s.Runtime.Clk1XtalHz = hz;
+}
+
+void GenCalval(CompilerState& s, const std::string& operands) {
+  double value = 0;
+  if (!readSetting(s, operands, value, false)) return;
+  if (value > 255) return void(s.ErrorCode = 34);  // it is stored as a literal in one word
+  s.CalibrationValue = static_cast<int>(value);
+}
+
+void GenWait(CompilerState& s, const std::string& operands) {
+  generateWait(s, operands, IsEighteenSeries(s) ? 160 : 165, false);
+}
+
+void GenDelay(CompilerState& s, const std::string& operands) {
+  generateWait(s, operands, IsEighteenSeries(s) ? 147 : 160, true);
+}
+
+void GenSleep(CompilerState& s, const std::string& operands) {
+  if (!s.WatchdogOn) return void(s.ErrorCode = 28);
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 1) return void(s.ErrorCode = 14);
+  PinOperand count = ClassifyPinOperand(s.Tokens[1]);
+  SleepLabels labels = beginSleep(s);
+  if (!loadSleepCount(s, count)) return;
+  storeResumeAddress(s, labels.resume);
+  EmitLabel(s, labels.loop);
+  writeOption(s, s.Config.OptionValue | kOptionWdtPrescale);
+  sleepAndResume(s, labels);
+  EmitInstruction(s, "decfsz", "ARG1");
+  EmitInstruction(s, "goto", labels.loop);
+  EmitInstruction(s, "decfsz", "ARG1+1");
+  EmitInstruction(s, "goto", labels.loop);
+  writeOption(s, s.Config.OptionValue);
+}
+
+void GenDoze(CompilerState& s, const std::string& operands) {
+  if (!s.WatchdogOn) return void(s.ErrorCode = 28);
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 1) return void(s.ErrorCode = 14);
+  PinOperand prescale = ClassifyPinOperand(s.Tokens[1]);
+  if (prescale.kind != PinOperand::Number && prescale.kind != PinOperand::Byte &&
+      prescale.kind != PinOperand::Register)
+    return void(s.ErrorCode = 17);
+  SleepLabels labels = beginSleep(s);
+  EmitLabel(s, labels.loop);
+  if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
+  else EmitInstruction(s, "movf", prescale.text, "W");
+  EmitInstruction(s, "andlw", "7");
+  EmitInstruction(s, "iorlw", std::to_string((s.Config.OptionValue & 0xC8) | 0x08));
+  writeOptionFromW(s);
+  storeResumeAddress(s, labels.resume);
+  sleepAndResume(s, labels);
+  writeOption(s, s.Config.OptionValue);
+}
+
+void GenClock(CompilerState& s, const std::string& operands) {
+  // its labels are fixed: a second clock would only fail later, in the assembler
+  if (s.Pass == 1 && s.Runtime.has(Routine::Clock)) return void(s.ErrorCode = 37);
+  if (s.Keyword == "CLOCK1") generateTimer1Clock(s, operands);
+  else generateTimer0Clock(s, operands);
+}
+
+namespace {
+// The stamp follows the line's source comment and never comes before the frame.
+void writeStamp(CompilerState& s, const std::string& stamp) {
+  if (s.Pass == 2) EnsureFrame(s);
+  FlushPendingComment(s);
+  WriteSrcLine(s, ";         " + stamp);
+}
+}  // namespace
+
+void GenDate(CompilerState& s, const std::string&) { writeStamp(s, s.DateText); }
+void GenTime(CompilerState& s, const std::string&) { writeStamp(s, s.TimeText); }
+
+void RegisterTimingStatements() {
+  RegisterGenerator("XTAL", GenXtal);
+  RegisterGenerator("CLK1XTAL", GenClk1Xtal);
+  RegisterGenerator("CALVAL", GenCalval);
+  RegisterGenerator("WAIT", GenWait);
+  RegisterGenerator("DELAY", GenDelay);
+  RegisterGenerator("SLEEP", GenSleep);
+  RegisterGenerator("DOZE", GenDoze);
+  RegisterGenerator("CLOCK", GenClock);
+  RegisterGenerator("CLOCK0", GenClock);
+  RegisterGenerator("CLOCK1", GenClock);
+  RegisterGenerator("DATE", GenDate);
+  RegisterGenerator("TIME", GenTime);
+  RegisterTimingRoutines();
+}
+
+}  // namespace ky::compiler
