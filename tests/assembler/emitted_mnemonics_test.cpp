@@ -1,6 +1,7 @@
 // Every mnemonic the compiler really writes must be known to the assembler on the core it was
 // written for. The texts come from compilations: the statement programs here on devices of both
-// cores, the simulated-run programs, and the frame of every shipped 12- and 14-bit device.
+// cores, the simulated-run programs, the examples, and the frame of every shipped 12- and 14-bit
+// device.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,6 +32,8 @@ const ProgramRow kPrograms[] = {
     {"statements.bas", {"16F84", "16F628A", "16F877A", "12F508", "12C508", "12F509", "16C56", "16F57"}},
     {"arrays.bas", {"16F84", "16F877A", "16F57"}},
     {"arith32.bas", {"16F84", "16F877A"}},
+    {"pins_timing.bas", {"16F84", "16F628A", "16F877A", "12F508", "12F509", "16C56", "16F57"}},
+    {"clock0.bas", {"16F84", "16F877A"}},
 };
 
 // One text the compiler wrote, and the device its DEVICE line names.
@@ -160,11 +163,12 @@ class EmittedMnemonics : public ::testing::Test {
       }
       for (const char* device : row.devices) add(std::string(row.file) + " on " + device, withDevice(*lines, device));
     }
-    for (const auto& entry : fs::directory_iterator(KY_SIM_PROGRAMS)) {
-      if (ky::upper(entry.path().extension().string()) != ".BAS") continue;
-      auto lines = ky::readLines(entry.path().string());
-      if (lines) add(entry.path().filename().string(), *lines);
-    }
+    for (const char* folder : {KY_SIM_PROGRAMS, KY_EXAMPLE_PROGRAMS})
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        if (ky::upper(entry.path().extension().string()) != ".BAS") continue;
+        auto lines = ky::readLines(entry.path().string());
+        if (lines) add(entry.path().filename().string(), *lines);
+      }
     for (const std::string& device : shippedDevices()) {
       if (za::classOfDevice(device) == za::DeviceClass::Series18) continue;  // not this assembler's
       add("frame of " + device, {"DEFINE DEVICE = " + device, "END"});

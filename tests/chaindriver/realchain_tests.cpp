@@ -79,6 +79,16 @@ TEST_P(RealChainDevices, BuildsObjectAndHexWithTheDeviceInTheTrailer) {
 // trailers are laid out differently.
 INSTANTIATE_TEST_SUITE_P(Devices, RealChainDevices, ::testing::Values("16F84", "16F877A", "12F508"));
 
+TEST_F(RealChain, TheShippedExampleBuilds) {
+  auto lines = ky::readLines(KY_EXAMPLE_BLINK);
+  ASSERT_TRUE(lines);
+  writeSource("blink", *lines);
+  Outcome r = runConsole("blink.bas");
+  EXPECT_EQ(r.exitCode, ky::kExitBuilt) << r.err;
+  EXPECT_TRUE(ky::fileExists(file("blink.HEX")));
+  EXPECT_EQ(objectDevice(file("blink.OBJ")), ky::deviceNumberByName("16F84"));
+}
+
 TEST_F(RealChain, ACompilerErrorNamesTheLineAndLeavesNoObjectFile) {
   auto lines = programFor("count.bas", "16F84");
   int bad = breakProgram(lines, 6);
