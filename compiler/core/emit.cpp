@@ -169,6 +169,14 @@ std::string InstructionLine(const std::string& mnemonic, const std::string& oper
   return line;
 }
 
+std::string LabelledInstructionLine(const std::string& label, const std::string& mnemonic,
+                                    const std::string& operands) {
+  std::string text = InstructionLine(mnemonic, operands);
+  constexpr size_t kWidth = 10;  // the indent of an instruction line
+  if (label.size() >= kWidth) return label + " " + text.substr(kWidth);
+  return label + text.substr(label.size());
+}
+
 void WriteSrcLine(CompilerState& s, const std::string& text) { s.Out.line(text); }
 
 void WriteSourceComment(CompilerState& s, const std::string& text) {

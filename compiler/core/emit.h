@@ -9,6 +9,10 @@ namespace ky::compiler {
 
 // "          movwf     PORTB": ten blanks, the mnemonic padded to ten, then the operands.
 std::string InstructionLine(const std::string& mnemonic, const std::string& operands);
+// "$$SERO    goto      $$SERO_": the label fills the indent; a label of ten or more characters
+// is followed by one blank so that the assembler still sees the mnemonic.
+std::string LabelledInstructionLine(const std::string& label, const std::string& mnemonic,
+                                    const std::string& operands);
 
 void WriteSrcLine(CompilerState& s, const std::string& text);
 // ";text" becomes ";" F8h "~" F8h + the line count in five digits + "text".

@@ -153,6 +153,8 @@ struct CompilerState {
 
   // tokens of the current statement, numbered from 1 (Tokens[0] unused)
   std::array<std::string, kMaxTokens + 2> Tokens{};
+  // tokens written after a "." (RB.3): only there is a bit number above 7 an error
+  std::array<bool, kMaxTokens + 2> TokenAfterDot{};
   int TokenCount = 0;
 
   // per-line width flags of expressions

@@ -72,12 +72,14 @@ std::string ExpandStringLiterals(std::string_view text) {
 
 void SplitStatement(CompilerState& s, std::string_view text, const SplitOptions& options) {
   s.TokenCount = 0;
+  s.TokenAfterDot.fill(false);
   std::string expanded = ExpandStringLiterals(text);
   std::string_view rest = expanded;
   while (!rest.empty()) {
     std::string token = cutToken(rest);
     if (token == " ") continue;
-    if (token[0] == '.') {
+    bool afterDot = token[0] == '.';
+    if (afterDot) {
       if (options.joinFractions && s.TokenCount > 0) {
         s.Tokens[s.TokenCount] += token;
         continue;
@@ -87,12 +89,17 @@ void SplitStatement(CompilerState& s, std::string_view text, const SplitOptions&
     }
     if (token == "REM") break;  // the rest of the line is a comment
     if (!appendToken(s, std::move(token))) return;
+    s.TokenAfterDot[s.TokenCount] = afterDot;
   }
 }
 
 void DeleteToken(CompilerState& s, int k) {
   if (k < 1 || k > s.TokenCount) return;
-  for (int i = k; i < s.TokenCount; ++i) s.Tokens[i] = std::move(s.Tokens[i + 1]);
+  for (int i = k; i < s.TokenCount; ++i) {
+    s.Tokens[i] = std::move(s.Tokens[i + 1]);
+    s.TokenAfterDot[i] = s.TokenAfterDot[i + 1];
+  }
+  s.TokenAfterDot[s.TokenCount] = false;
   s.Tokens[s.TokenCount--].clear();
 }
 
@@ -103,8 +110,12 @@ void InsertToken(CompilerState& s, int k, const std::string& text) {
   }
   if (k < 1) k = 1;
   if (k > s.TokenCount + 1) k = s.TokenCount + 1;
-  for (int i = s.TokenCount; i >= k; --i) s.Tokens[i + 1] = std::move(s.Tokens[i]);
+  for (int i = s.TokenCount; i >= k; --i) {
+    s.Tokens[i + 1] = std::move(s.Tokens[i]);
+    s.TokenAfterDot[i + 1] = s.TokenAfterDot[i];
+  }
   s.Tokens[k] = text;
+  s.TokenAfterDot[k] = false;
   ++s.TokenCount;
 }
 

@@ -79,11 +79,6 @@ std::array<RoutineWriter, static_cast<size_t>(Routine::Count)>& writers() {
   return table;
 }
 
-// "$$SERO    goto      $$SERO_": the label field is ten characters wide.
-std::string labelledLine(const std::string& label, const std::string& mnemonic, const std::string& ops) {
-  std::string line = InstructionLine(mnemonic, ops);
-  return label + line.substr(std::min(label.size(), size_t{10}));
-}
 
 bool coreGetsIt(const CompilerState& s, Cores cores) {
   switch (cores) {
@@ -112,10 +107,10 @@ void writeRows(CompilerState& s, const CatalogueRow* rows, size_t count) {
 
 void writeClockAndInterruptEntry(CompilerState& s) {
   if (s.Runtime.has(Routine::Clock) && !IsTwelveBitCore(s)) {
-    WriteSrcLine(s, labelledLine("$$CLK_U", "goto", "$$CLK"));
+    WriteSrcLine(s, LabelledInstructionLine("$$CLK_U", "goto", "$$CLK"));
     writeRoutine(s, Routine::Clock, 1);
   } else {
-    WriteSrcLine(s, labelledLine("$$CLK", "nop", ""));
+    WriteSrcLine(s, LabelledInstructionLine("$$CLK", "nop", ""));
     AddProgramWords(s, 1);
   }
   if (s.Runtime.has(Routine::Interrupt) && !IsTwelveBitCore(s)) {
@@ -127,20 +122,20 @@ void writeClockAndInterruptEntry(CompilerState& s) {
 }
 
 void writeErrorFlagRoutines(CompilerState& s) {
-  WriteSrcLine(s, labelledLine("$$CERR", "movlw", "80h"));
+  WriteSrcLine(s, LabelledInstructionLine("$$CERR", "movlw", "80h"));
   WriteSrcLine(s, InstructionLine("goto", "$$XERR"));
-  WriteSrcLine(s, labelledLine("$$XERR", "iorwf", "ERR_"));
+  WriteSrcLine(s, LabelledInstructionLine("$$XERR", "iorwf", "ERR_"));
   WriteSrcLine(s, InstructionLine("retlw", "0"));
 }
 
 void writeJumpStubs(CompilerState& s) {
-  if (s.Runtime.has(Routine::UartSend)) WriteSrcLine(s, labelledLine("$$TXD", "goto", "$$TXD_"));
-  if (s.Runtime.has(Routine::UartReceive)) WriteSrcLine(s, labelledLine("$$RXD", "goto", "$$RXD_"));
+  if (s.Runtime.has(Routine::UartSend)) WriteSrcLine(s, LabelledInstructionLine("$$TXD", "goto", "$$TXD_"));
+  if (s.Runtime.has(Routine::UartReceive)) WriteSrcLine(s, LabelledInstructionLine("$$RXD", "goto", "$$RXD_"));
   if (!IsTwelveBitCore(s)) return;
   bool lcdCounted = false;
   for (const Stub& stub : kTwelveBitStubs) {
     if (!s.Runtime.has(stub.routine)) continue;
-    WriteSrcLine(s, labelledLine(stub.entry, "goto", stub.body));
+    WriteSrcLine(s, LabelledInstructionLine(stub.entry, "goto", stub.body));
     if (stub.routine != Routine::Lcd) AddProgramWords(s, 1);
     else if (!lcdCounted) AddProgramWords(s, 5), lcdCounted = true;
   }

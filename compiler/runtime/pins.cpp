@@ -9,7 +9,7 @@ namespace {
 
 void line(CompilerState& s, const std::string& label, const std::string& mnemonic,
           const std::string& operands = {}) {
-  WriteSrcLine(s, RoutineLine(label, mnemonic, operands));
+  WriteSrcLine(s, LabelledInstructionLine(label, mnemonic, operands));
 }
 
 // W = bit number; returns ERG = 1 << (W & 7). ARG1 counts the shifts down from bit + 1, so
@@ -45,12 +45,6 @@ void writeTrisShadowPair(CompilerState& s) {
 
 }  // namespace
 
-std::string RoutineLine(const std::string& label, const std::string& mnemonic,
-                        const std::string& operands) {
-  std::string text = InstructionLine(mnemonic, operands);
-  if (label.size() >= 10) return label + " " + text.substr(10);
-  return label + text.substr(label.size());
-}
 
 void RegisterPinRoutines() {
   RegisterRoutineWriter(Routine::BitMask, writeBitToMask);

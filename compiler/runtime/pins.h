@@ -7,9 +7,4 @@ namespace ky::compiler {
 
 void RegisterPinRoutines();
 
-// A routine line: the label in a field of ten characters, then the instruction as the emitters
-// write it ("$$D2BN    movwf     ARG1").
-std::string RoutineLine(const std::string& label, const std::string& mnemonic,
-                        const std::string& operands = {});
-
 }  // namespace ky::compiler

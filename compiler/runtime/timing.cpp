@@ -10,7 +10,7 @@ namespace {
 
 void line(CompilerState& s, const std::string& label, const std::string& mnemonic,
           const std::string& operands = {}) {
-  WriteSrcLine(s, RoutineLine(label, mnemonic, operands));
+  WriteSrcLine(s, LabelledInstructionLine(label, mnemonic, operands));
 }
 
 // ERG/ERG+1 outer passes of 6 * ARG1 + 12 cycles each:

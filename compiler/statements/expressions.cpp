@@ -120,7 +120,7 @@ void resolveToken(CompilerState& s, int k) {
   const std::string& r = s.Tokens[k];
   if (isPortName(r) && !DeviceHasPort(s, r)) {
     s.ErrorCode = 11;
-  } else if (k > 1 && isPortName(s.Tokens[k - 1]) && allDigits(r) && r.size() <= 3 && std::stoi(r) > 7) {
+  } else if (s.TokenAfterDot[k] && allDigits(r) && r.size() <= 3 && std::stoi(r) > 7) {
     s.ErrorCode = 19;
   } else if ((r == "(" || r == ")") && !isParenthesisAllowed(s)) {
     s.ErrorCode = 46;

@@ -169,7 +169,8 @@ const ErrorCase kErrorCases[] = {
     {"TRIS", "RB,1,2", 17},      {"TRIS", "RB = 300", 11},       {"TRIS", "B0~20 = 5", 35},
     {"INPUT", "RB,5", 12},       {"INPUT", "RB", 14},          {"OUTPUT", "RB,D0~20", 16},
     // the operand reader's own checks come first: a port bit above 7, an unknown name
-    {"HIGH", "RB,8", 19},        {"TOGGLE", "RB,8", 19},       {"LOW", "RB,NOSUCH", 20},
+    {"HIGH", "RB,8", 11},        {"TOGGLE", "RB,8", 10},       {"HIGH", "RB.8", 19},
+    {"TRIS", "RB,200", 0},       {"LOW", "RB,NOSUCH", 20},
     {"TRIS", "RC,0", 11},
 };
 

@@ -15,3 +15,10 @@ LOW RB,3
 INPUT RB,PINS
 IF PINS.4 = 1 THEN HIGH RB,0 ELSE HIGH RB,1
 IF PINS.5 = 1 THEN HIGH RB,2 ELSE HIGH RB,3
+' The pin itself as the condition: its port register is named in the generated jump
+' expect pin RB6 = 1
+' expect pin RB7 = 0
+LOW RB,6
+LOW RB,7
+IF RB.4 = 1 THEN HIGH RB,6
+IF RB.5 = 1 THEN HIGH RB,7

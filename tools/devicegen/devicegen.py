@@ -751,6 +751,10 @@ def symbol_section(dev, letters=None):
     regs = register_symbols(dev)
     for name, addr in sorted(regs.items(), key=lambda kv: (kv[1], kv[0])):
         lines.append(equ(name, addr))
+    # Generated code names the ports RA..RE (e.g. "jnb RB,4"), so the assembler must know them.
+    if not dev.series18:
+        for letter, addr in sorted({(letter, addr) for letter, addr, _, _ in dev.ports}):
+            lines.append(equ("R" + letter, addr))
     for name, addr, bit in bit_symbols(dev, set(regs) | set(dev.symbols)):
         lines.append(equ(name, addr, bit))
     lines.append(";runtime registers")
