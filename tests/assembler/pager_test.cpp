@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "assembler/assembler.h"
 #include "assembler/pager.h"
@@ -18,6 +19,9 @@ int countMarks(const std::vector<std::string>& lines) {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(),
                                         [](const std::string& l) { return l.find(za::kPagerMark) != std::string::npos; }));
 }
+
+// A cascade of this many calls settles well within the pager's round limit.
+constexpr int kCascadeThatSettles = 8;
 
 // Index of the first line containing `text` at or after `from`.
 size_t lineWith(const std::vector<std::string>& lines, const std::string& text, size_t from = 0) {
@@ -119,6 +123,60 @@ TEST(Pager, ACallThatItsPageBitsPushOntoTheTargetPageStillSettles) {
   size_t call = lineWith(r.lines, "call");
   EXPECT_EQ(a.listing[call].address, 0x800);
   EXPECT_NE(r.lines[call - 2].find("bsf       0Ah,3"), std::string::npos);
+}
+
+// `chain` calls at the start to labels packed four words apart just below the end of page 0,
+// the label of the first call nearest the boundary. A far call moves them all by its page bits,
+// the first label onto page 1; the page bits of its call move the next label over, and so on:
+// every round decorates one call more.
+std::vector<std::string> cascadingCalls(int chain) {
+  constexpr int kSpacing = 4;
+  constexpr int kPageEnd = 0x800;
+  auto label = [](int i) { return "L" + std::to_string(i); };
+  std::vector<std::string> body = {"          call      far"};
+  for (int i = 0; i < chain; ++i) body.push_back("          call      " + label(i));
+  for (int address = 1 + chain; address < kPageEnd - chain * kSpacing; ++address) body.push_back("          nop");
+  for (int i = chain - 1; i >= 0; --i) {
+    std::string l = label(i);
+    l.resize(10, ' ');
+    body.push_back(l + "return");
+    for (int k = 1; k < kSpacing; ++k) body.push_back("          nop");
+  }
+  body.push_back("          org       1800h");
+  body.push_back("far       return");
+  return program("16F877A", body);
+}
+
+TEST(Pager, ACascadeWithinTheRoundLimitSettles) {
+  za::PagerResult r = za::pageProgram(cascadingCalls(kCascadeThatSettles), {});
+  ASSERT_TRUE(r.errors.empty()) << r.errors[0].text;
+  EXPECT_GT(r.rounds, kCascadeThatSettles / 2) << "the fixture no longer cascades";
+  EXPECT_LE(r.rounds, za::kPagerMaxRounds);
+  // In the settled text every call whose label ended up on page 1 has its page bits.
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  std::map<std::string, int64_t> labels;
+  for (const auto& sym : a.symbols) labels[sym.name] = sym.value;
+  int farLabels = 0;
+  for (size_t i = 2; i < r.lines.size(); ++i) {
+    size_t at = r.lines[i].find("call      L");
+    if (at == std::string::npos) continue;
+    bool farLabel = labels.at(r.lines[i].substr(at + 10)) >= 0x800;
+    farLabels += farLabel;
+    EXPECT_EQ(r.lines[i - 1].find(za::kPagerMark) != std::string::npos, farLabel) << r.lines[i];
+  }
+  EXPECT_GT(farLabels, 1);
+}
+
+TEST(Pager, ACascadeLongerThanTheRoundLimitIsAnErrorAndLeavesTheSource) {
+  auto src = cascadingCalls(za::kPagerMaxRounds + 4);
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].text.find("does not settle after " + std::to_string(za::kPagerMaxRounds) + " rounds"),
+            std::string::npos)
+      << r.errors[0].text;
+  EXPECT_EQ(r.lines, src);
+  EXPECT_FALSE(r.changed);
 }
 
 TEST(Pager, BaselineCoreUsesTheStatusPageBits) {

@@ -1,5 +1,5 @@
-// The assembler must know every mnemonic that the compiler's frame and runtime texts contain,
-// on each core whose text uses it.
+// The assembler must know the mnemonics of routine texts that no compiled program reaches yet;
+// what the compiler writes today is checked on its real output (emitted_mnemonics_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -23,5 +23,5 @@ TEST(RuntimeMnemonics, EveryMnemonicOfTheRuntimeTextsIsKnown) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 40);
+  EXPECT_GT(checked, 0) << "the list was read but names nothing";
 }

@@ -1,17 +1,9 @@
 // Ky_BAS as a program: the command line, the choice of console or window, and console runs of
 // the real executable, copied into a program folder of stand-in tools.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <optional>
 
 #include "chaindriver/driver.h"
 #include "toolfolder.h"
@@ -19,7 +11,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kytest::Outcome;
 using kytest::ToolFolder;
+using kytest::kNoDisplay;
+using kytest::runProgram;
 using Tools = std::vector<std::string>;
 
 // ---- command line and display -------------------------------------------------------------
@@ -72,56 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{{"", "", "vnc:size=800x600"}, true}));
 
 // ---- the executable -------------------------------------------------------------------------
-
-struct Outcome {
-  int exitCode = -1;
-  std::string err;
-};
-
-// Runs `program` in `folder` with the display variables set as given ("" removes them); stops it
-// after a time limit, so that a window that nobody closes fails the test instead of hanging it.
-Outcome runProgram(const std::string& program, const Tools& args, const std::string& folder,
-               const std::map<std::string, std::string>& env) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipefd[1], STDERR_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(pipefd[0]);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    for (const auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipefd[1]);
-  Outcome run;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  char buf[4096];
-  for (;;) {
-    pollfd p{pipefd[0], POLLIN, 0};
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(&p, 1, 100) <= 0) continue;
-    ssize_t n = read(pipefd[0], buf, sizeof buf);
-    if (n <= 0) break;
-    run.err.append(buf, static_cast<size_t>(n));
-  }
-  close(pipefd[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (WIFEXITED(st)) run.exitCode = WEXITSTATUS(st);
-  return run;
-}
-
-const std::map<std::string, std::string> kNoDisplay = {
-    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
 
 class ConsoleTest : public ::testing::Test {
  protected:

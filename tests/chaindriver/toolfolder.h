@@ -2,6 +2,7 @@
 // Each script appends "tool|cwd|arg1|arg2|..." to calls.log, so tests see which tools ran, from
 // which folder and with which arguments, and then does what the test asked of it.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,21 @@ class ToolFolder {
   std::string m_prog;
   std::string m_src;
 };
+
+// What a program run left: its exit code (-1 when it did not end by itself) and its stderr.
+struct Outcome {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs `program` in `folder` with the display variables set as given ("" removes them); stops it
+// after a time limit, so that a window that nobody closes fails the test instead of hanging it.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const std::map<std::string, std::string>& env);
+
+// No display of any kind: the program has to choose the console.
+inline const std::map<std::string, std::string> kNoDisplay = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
 
 // Makes `folder` the current folder for the lifetime of the object.
 class CurrentFolder {

@@ -181,6 +181,18 @@ def pin_of(text):
     return PORT_ADDRESS[m.group(1)], int(m.group(2))
 
 
+# STATUS after a power-on on the 12- and 14-bit cores: TO and PD set, page and bank bits clear.
+# gpsim's models of the newer 12-bit parts (12F508, 12F509, 12C508, 10F2xx ...) start with TO and
+# PD clear, as after a wake-up from sleep, and the start-up code would take its wake-up path.
+# An assignment to the symbol writes the whole byte; "reg(3) = ..." would keep TO and PD.
+POWER_ON_STATUS = "status = 0x18"
+
+
+def power_on_commands(processor):
+    """Commands that give the processor a power-on state before its first instruction."""
+    return [] if processor.startswith("p18") else [POWER_ON_STATUS]
+
+
 class Gpsim:
     def __init__(self, processor, hex_path, work):
         self.processor, self.hex_path, self.work = processor, hex_path, work
@@ -188,7 +200,7 @@ class Gpsim:
     def run(self, commands):
         script = os.path.join(self.work, "run.stc")
         with open(script, "w") as f:
-            f.write("\n".join(commands + ["quit"]) + "\n")
+            f.write("\n".join(power_on_commands(self.processor) + commands + ["quit"]) + "\n")
         out = subprocess.run(["gpsim", "-i", "-S", "disable", "-p", self.processor, "-c", script, self.hex_path],
                              cwd=self.work, capture_output=True, text=True, timeout=300)
         return out.stdout

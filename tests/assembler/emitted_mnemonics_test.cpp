@@ -1,0 +1,211 @@
+// Every mnemonic the compiler really writes must be known to the assembler on the core it was
+// written for. The texts come from compilations: the statement programs here on devices of both
+// cores, the simulated-run programs, the examples, and the frame of every shipped 12- and 14-bit
+// device.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "assembler/assembler.h"
+#include "assembler/device_info.h"
+#include "assembler/instruction_set.h"
+#include "assembler/source_line.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "compiler/core/driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each program is compiled once for every device of its row (its DEFINE DEVICE line replaced).
+struct ProgramRow {
+  const char* file;
+  std::vector<const char*> devices;
+};
+const ProgramRow kPrograms[] = {
+    {"statements.bas", {"16F84", "16F628A", "16F877A", "12F508", "12C508", "12F509", "16C56", "16F57"}},
+    {"arrays.bas", {"16F84", "16F877A", "16F57"}},
+    {"arith32.bas", {"16F84", "16F877A"}},
+    {"pins_timing.bas", {"16F84", "16F628A", "16F877A", "12F508", "12F509", "16C56", "16F57"}},
+    {"clock0.bas", {"16F84", "16F877A"}},
+};
+
+// One text the compiler wrote, and the device its DEVICE line names.
+struct Compiled {
+  std::string origin;  // "statements.bas on 12F508", for messages
+  std::vector<std::string> src;
+};
+
+// Where a (mnemonic, core) pair was first seen.
+struct Sighting {
+  std::string origin;
+  std::string line;
+};
+using Inventory = std::map<std::pair<std::string, za::Core>, Sighting>;
+
+class Compilations {
+ public:
+  Compilations() {
+    m_dir = fs::temp_directory_path() / ("za_mnemonics_" + std::to_string(::getpid()));
+    fs::create_directories(m_dir);
+  }
+  ~Compilations() { fs::remove_all(m_dir); }
+
+  // Compiles the program text as NAME.bas; the SRC lines, or an empty list with `error` filled.
+  Compiled compile(const std::string& origin, const std::vector<std::string>& lines, std::string& error) {
+    const std::string base = "PROG";
+    ky::writeLines((m_dir / (base + ".bas")).string(), lines);
+    fs::remove(m_dir / (base + ".SRC"));
+    fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    std::istringstream in;
+    std::ostringstream console;
+    ky::compiler::Invocation call{{base, "/E"}, std::string(KY_DATA_DIR) + "/", &in, &console};
+    int result = ky::compiler::Hauptprogramm(call);
+    fs::current_path(before);
+    Compiled c{origin, {}};
+    auto err = ky::readLines((m_dir / (base + ".ERR")).string());
+    if (result != ky::compiler::kResultOk) {
+      error = origin + ": " + (err && !err->empty() ? err->back() : "compilation failed");
+      return c;
+    }
+    if (auto src = ky::readLines((m_dir / (base + ".SRC")).string())) c.src = *src;
+    if (c.src.empty()) error = origin + ": no SRC file";
+    return c;
+  }
+
+ private:
+  fs::path m_dir;
+};
+
+std::vector<std::string> withDevice(std::vector<std::string> lines, const std::string& device) {
+  for (std::string& l : lines)
+    if (ky::upper(l).rfind("DEFINE DEVICE", 0) == 0) l = "DEFINE DEVICE = " + device;
+  return lines;
+}
+
+std::vector<std::string> shippedDevices() {
+  std::vector<std::string> names;
+  auto lines = ky::readLines(std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC");
+  if (!lines) return names;
+  for (const auto& l : *lines)
+    if (l.size() > 1 && l[0] == ':' && l[1] != ' ') names.push_back(l.substr(1, l.find_last_not_of(' ')));
+  return names;
+}
+
+// The core named by the first DEVICE line of a compiled text.
+std::optional<za::Core> coreOf(const std::vector<std::string>& src) {
+  for (size_t i = 0; i < src.size(); ++i) {
+    za::SourceLine l = za::splitSourceLine(src[i], static_cast<int>(i + 1));
+    if (l.lowerMnemonic == "device" && !l.operands.empty()) {
+      auto cls = za::classOfDevice(za::deviceNameFromOperands(std::string(l.operands[0])));
+      if (cls == za::DeviceClass::Series18) return std::nullopt;
+      return cls == za::DeviceClass::Baseline12 ? za::Core::Baseline12 : za::Core::Midrange14;
+    }
+  }
+  return std::nullopt;
+}
+
+// Adds the mnemonics of a compiled text; false when it names no 12- or 14-bit device.
+bool collect(const Compiled& c, Inventory& inventory) {
+  std::optional<za::Core> core = coreOf(c.src);
+  if (!core) return false;
+  for (size_t i = 0; i < c.src.size(); ++i) {
+    const std::string& text = c.src[i];
+    if (text.empty() || text[0] == ';') continue;
+    za::SourceLine l = za::splitSourceLine(text, static_cast<int>(i + 1));
+    if (l.lowerMnemonic.empty()) continue;
+    inventory.try_emplace({l.lowerMnemonic, *core}, Sighting{c.origin, text});
+  }
+  return true;
+}
+
+const char* coreName(za::Core core) { return core == za::Core::Baseline12 ? "12-bit" : "14-bit"; }
+
+// A mnemonic outside the instruction tables must be one of the assembler's directives: assembled
+// on its own, the line may fail for its operands but not for its mnemonic.
+bool assemblerTakesAsDirective(const Sighting& s, za::Core core) {
+  za::Assembly a = za::assemble({std::string("          device    ") + (core == za::Core::Baseline12 ? "16C56" : "16F84"),
+                                 s.line});
+  for (const za::AsmError& e : a.errors)
+    if (e.text.find("unknown mnemonic") != std::string::npos || e.text.find("does not exist on") != std::string::npos)
+      return false;
+  return true;
+}
+
+bool knownInstruction(const std::string& mnemonic, za::Core core) {
+  return za::findMachineOp(core, mnemonic) || za::findPseudoOp(mnemonic);
+}
+
+class EmittedMnemonics : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_inventory = new Inventory;
+    s_errors = new std::vector<std::string>;
+    Compilations compilations;
+    auto add = [&](const std::string& origin, const std::vector<std::string>& lines) {
+      std::string error;
+      Compiled c = compilations.compile(origin, lines, error);
+      if (error.empty() && !collect(c, *s_inventory)) error = origin + ": no DEVICE line of a 12- or 14-bit device";
+      if (!error.empty()) s_errors->push_back(error);
+    };
+    for (const ProgramRow& row : kPrograms) {
+      auto lines = ky::readLines(std::string(KY_MNEMONIC_PROGRAMS) + "/" + row.file);
+      if (!lines) {
+        s_errors->push_back(std::string(row.file) + ": cannot read");
+        continue;
+      }
+      for (const char* device : row.devices) add(std::string(row.file) + " on " + device, withDevice(*lines, device));
+    }
+    for (const char* folder : {KY_SIM_PROGRAMS, KY_EXAMPLE_PROGRAMS})
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        if (ky::upper(entry.path().extension().string()) != ".BAS") continue;
+        auto lines = ky::readLines(entry.path().string());
+        if (lines) add(entry.path().filename().string(), *lines);
+      }
+    for (const std::string& device : shippedDevices()) {
+      if (za::classOfDevice(device) == za::DeviceClass::Series18) continue;  // not this assembler's
+      add("frame of " + device, {"DEFINE DEVICE = " + device, "END"});
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_inventory;
+    delete s_errors;
+  }
+  static Inventory* s_inventory;
+  static std::vector<std::string>* s_errors;
+};
+Inventory* EmittedMnemonics::s_inventory = nullptr;
+std::vector<std::string>* EmittedMnemonics::s_errors = nullptr;
+
+TEST_F(EmittedMnemonics, EveryProgramCompiles) {
+  for (const std::string& e : *s_errors) ADD_FAILURE() << e;
+}
+
+TEST_F(EmittedMnemonics, TheCollectionReachesBothCores) {
+  // Guards the collection itself: a reader that found no instruction lines would pass the
+  // next test with nothing checked.
+  for (za::Core core : {za::Core::Baseline12, za::Core::Midrange14})
+    for (const char* m : {"goto", "call", "movwf", "retlw", "btfsc", "jnz", "equ", "org"})
+      EXPECT_TRUE(s_inventory->count({m, core})) << m << " never seen on the " << coreName(core) << " core";
+  for (const char* m : {"option", "lcall"}) EXPECT_TRUE(s_inventory->count({m, za::Core::Baseline12})) << m;
+  for (const char* m : {"retfie", "addlw", "sublw"}) EXPECT_TRUE(s_inventory->count({m, za::Core::Midrange14})) << m;
+}
+
+TEST_F(EmittedMnemonics, TheAssemblerKnowsEveryOne) {
+  for (const auto& [key, seen] : *s_inventory) {
+    const auto& [mnemonic, core] = key;
+    if (knownInstruction(mnemonic, core)) continue;
+    EXPECT_TRUE(assemblerTakesAsDirective(seen, core))
+        << "'" << mnemonic << "' is not known on the " << coreName(core) << " core; written in " << seen.origin
+        << ": " << seen.line;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+' The pin, port and timing statements with constant and variable operands. The device line is
+' replaced per device.
+DEFINE DEVICE = 16F84
+CONFIG WDT_ON
+DEFINE NR = AUTO
+DEFINE PINS = AUTO
+XTAL 4
+HIGH RB,0
+LOW RB,1
+TOGGLE RB,2
+REVERS RB,3
+INP RB,4
+OUTP RB,5
+HIGH RB,NR
+LOW RB,NR
+TOGGLE RB,NR
+INPUT RB,PINS
+OUTPUT RB,NR
+TRIS RB = 15
+TRIS RB,NR
+SET RB,NR
+RES RB,NR
+IF RB.4 = 1 THEN HIGH RB,0
+WAIT 100
+WAIT NR
+DELAY 50
+DOZE 0
+SLEEP 1
+END

@@ -1,0 +1,41 @@
+' Every statement the compiler builds, with byte and word operands, so that the runtime routines
+' they call are written too. The device line is replaced per device.
+DEFINE DEVICE = 16F84
+DEFINE BB = AUTO
+DEFINE BC = AUTO
+DEFINE WA = AUTO AS WORD
+DEFINE FL = AUTO
+CONFIG WDT_ON
+LET BB = 7
+LET BC = BB + 3 - 1 AND 15 OR 2 XOR 1
+LET BC = BB * BC / 3 MOD 4
+LET BC = 3 + BB
+LET BC = 200 - BB
+LET BC = 15 AND BB
+LET BC = 2 OR BB
+LET BC = 1 XOR BB
+LET WA = WA + 300 - BB * 2 / 3 MOD 5 AND 255 OR 1 XOR 2
+INC BB
+DEC WA
+ERR FL
+FOR BB = 1 TO BC + 2
+CLRWDT
+NEXT BB
+FOR WA = 1 TO 1000
+NEXT WA
+IF BB = BC THEN BC = 1 ELSE BC = 2
+IF BB <> 3 THEN GOSUB SUB2
+IF WA < 400 THEN GOTO SUB1
+IF WA >= BB THEN INC BB
+IF WA <= BB THEN BB = 0
+IF 5 < BB THEN BC = 3
+GOSUB SUB1
+ON BB GOTO SUB1 SUB2
+ON BB GOSUB SUB1 SUB2
+GOTO DONE
+SUB1:
+RETURN
+SUB2:
+RETURN
+DONE:
+END
