@@ -42,7 +42,7 @@ def parse_number(text):
 
 def parse_expectations(path):
     is_basic = path.lower().endswith(".bas")
-    spec = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": []}
+    expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": []}
     with open(path, encoding="cp1252") as f:
         for number, line in enumerate(f, 1):
             c = comment_text(line.rstrip("\r\n"), is_basic)
@@ -53,19 +53,19 @@ def parse_expectations(path):
                 continue
             body = c[len(words[0]):].strip()
             try:
-                add_expectation(spec, words[0], body, number)
+                add_expectation(expected, words[0], body, number)
             except (ValueError, IndexError) as e:
                 raise Failure(f"line {number}: cannot read '{c}': {e}")
-    return spec, is_basic
+    return expected, is_basic
 
 
-def add_expectation(spec, kind, body, number):
+def add_expectation(expected, kind, body, number):
     if kind == "sim":
         key, _, value = body.partition(" ")
         if key == "stop":
-            spec["stop"] = value.strip()
+            expected["stop"] = value.strip()
         elif key == "limit":
-            spec["limit"] = int(value)
+            expected["limit"] = int(value)
         else:
             raise ValueError(f"unknown setting '{key}'")
         return
@@ -73,13 +73,13 @@ def add_expectation(spec, kind, body, number):
     left, _, right = rest.partition("=")
     left, right = left.strip(), right.strip()
     if what in ("ram", "ram16"):
-        spec["ram"].append((number, left, parse_number(right), 2 if what == "ram16" else 1))
+        expected["ram"].append((number, left, parse_number(right), 2 if what == "ram16" else 1))
     elif what == "pin":
-        spec["pins"].append((number, left.upper(), parse_number(right)))
+        expected["pins"].append((number, left.upper(), parse_number(right)))
     elif what == "cycles":
         start, end = left.split()
         low, _, high = right.partition("..")
-        spec["cycles"].append((number, start, end, parse_number(low), parse_number(high or low)))
+        expected["cycles"].append((number, start, end, parse_number(low), parse_number(high or low)))
     elif what == "wave":
         m = re.match(r"(\w+)\s+from\s+(\S+)$", left)
         if not m:
@@ -91,7 +91,7 @@ def add_expectation(spec, kind, body, number):
                 continue
             level, _, at = item.partition("@")
             changes.append((int(level), int(at)))
-        spec["waves"].append((number, m.group(1).upper(), m.group(2), changes, tolerance))
+        expected["waves"].append((number, m.group(1).upper(), m.group(2), changes, tolerance))
     else:
         raise ValueError(f"unknown expectation '{what}'")
 
@@ -225,35 +225,35 @@ def run_to(label_address, limit):
     return [f"break c {limit}", f"break e {label_address}", "run", "clear 1", "echo @V", "cycles"]
 
 
-def check_final_state(sim, spec, symbols, failures):
-    stop = spec["stop"] or ("$\xb0END_X" if "$\xb0END_X" in symbols else None)
+def check_final_state(sim, expected, symbols, failures):
+    stop = expected["stop"] or ("$\xb0END_X" if "$\xb0END_X" in symbols else None)
     if not stop:
         failures.append("no 'sim stop LABEL' and no end-of-program label")
         return
-    if not (spec["ram"] or spec["pins"]):
+    if not (expected["ram"] or expected["pins"]):
         return
-    commands = run_to(address_of(symbols, stop), spec["limit"])
+    commands = run_to(address_of(symbols, stop), expected["limit"])
     reads = []
-    for number, name, value, width in spec["ram"]:
+    for number, name, value, width in expected["ram"]:
         for k in range(width):
             reads.append((number, f"ram {name}", address_of(symbols, name) + k))
-    for number, pin, level in spec["pins"]:
+    for number, pin, level in expected["pins"]:
         port, _ = pin_of(pin)
         reads.append((number, f"pin {pin}", port))
     for _, _, address in reads:
         commands += ["echo @V", f"reg({address})"]
     values = Gpsim.marked_values(sim.run(commands))
-    if not values or values[0] is None or values[0] >= spec["limit"]:
-        failures.append(f"program did not reach {stop} within {spec['limit']} cycles")
+    if not values or values[0] is None or values[0] >= expected["limit"]:
+        failures.append(f"program did not reach {stop} within {expected['limit']} cycles")
         return
     got = values[1:]
     k = 0
-    for number, name, value, width in spec["ram"]:
+    for number, name, value, width in expected["ram"]:
         actual = sum((got[k + i] or 0) << (8 * i) for i in range(width))
         if actual != value:
             failures.append(f"line {number}: ram {name} = {actual}, expected {value}")
         k += width
-    for number, pin, level in spec["pins"]:
+    for number, pin, level in expected["pins"]:
         _, bit = pin_of(pin)
         actual = ((got[k] or 0) >> bit) & 1
         if actual != level:
@@ -261,13 +261,13 @@ def check_final_state(sim, spec, symbols, failures):
         k += 1
 
 
-def check_cycles(sim, spec, symbols, failures):
-    for number, start, end, low, high in spec["cycles"]:
-        commands = run_to(address_of(symbols, start), spec["limit"])
-        commands += [f"break c {2 * spec['limit']}", f"break e {address_of(symbols, end)}", "run",
+def check_cycles(sim, expected, symbols, failures):
+    for number, start, end, low, high in expected["cycles"]:
+        commands = run_to(address_of(symbols, start), expected["limit"])
+        commands += [f"break c {2 * expected['limit']}", f"break e {address_of(symbols, end)}", "run",
                      "echo @V", "cycles"]
         values = Gpsim.marked_values(sim.run(commands))
-        if len(values) < 2 or None in values or values[1] >= spec["limit"]:
+        if len(values) < 2 or None in values or values[1] >= expected["limit"]:
             failures.append(f"line {number}: did not pass {start} and then {end}")
             continue
         actual = values[1] - values[0]
@@ -276,14 +276,14 @@ def check_cycles(sim, spec, symbols, failures):
             failures.append(f"line {number}: {actual} cycles from {start} to {end}, expected {want}")
 
 
-def check_waves(sim, spec, symbols, failures):
-    for number, pin, label, changes, tolerance in spec["waves"]:
+def check_waves(sim, expected, symbols, failures):
+    for number, pin, label, changes, tolerance in expected["waves"]:
         port, bit = pin_of(pin)
         log = os.path.join(sim.work, "wave.log")
-        commands = run_to(address_of(symbols, label), spec["limit"])
-        commands += [f"log on {log}", f"log w {port}", f"break c {2 * spec['limit']}", "run"]
+        commands = run_to(address_of(symbols, label), expected["limit"])
+        commands += [f"log on {log}", f"log w {port}", f"break c {2 * expected['limit']}", "run"]
         values = Gpsim.marked_values(sim.run(commands))
-        if not values or values[0] is None or values[0] >= spec["limit"]:
+        if not values or values[0] is None or values[0] >= expected["limit"]:
             failures.append(f"line {number}: did not reach {label}")
             continue
         seen = pin_changes(log, port, bit, values[0])
@@ -325,7 +325,7 @@ def main():
         print("gpsim is not installed")
         return SKIP
     try:
-        spec, is_basic = parse_expectations(a.test)
+        expected, is_basic = parse_expectations(a.test)
         base = os.path.splitext(os.path.basename(a.test))[0].upper()
         work = tempfile.mkdtemp(prefix="ky_sim_")
         try:
@@ -336,9 +336,9 @@ def main():
             hex_path = find_case_insensitive(work, base + ".HEX")
             sim = Gpsim("p" + device.lower(), hex_path, work)
             failures = []
-            check_final_state(sim, spec, symbols, failures)
-            check_cycles(sim, spec, symbols, failures)
-            check_waves(sim, spec, symbols, failures)
+            check_final_state(sim, expected, symbols, failures)
+            check_cycles(sim, expected, symbols, failures)
+            check_waves(sim, expected, symbols, failures)
         finally:
             if a.keep:
                 print("work folder:", work)
@@ -349,7 +349,7 @@ def main():
         return 1
     for f in failures:
         print("FAIL:", f)
-    checked = len(spec["ram"]) + len(spec["pins"]) + len(spec["cycles"]) + len(spec["waves"])
+    checked = len(expected["ram"]) + len(expected["pins"]) + len(expected["cycles"]) + len(expected["waves"])
     if checked == 0:
         print("FAIL: the file expects nothing")
         return 1
