@@ -84,7 +84,8 @@ bool openSource(CompilerState& s, const std::string& name) {
 
 void runPassOne(CompilerState& s, const std::string& name) {
   s.Status.setLabel(Message(s, 39) + ": " + name);
-  s.SourceName = UpperOutsideQuotes(s.SourcePath);
+  // Only the name is upper-cased: a folder spelled otherwise would not exist here.
+  s.SourceName = folderOf(s.SourcePath) + UpperOutsideQuotes(fileNamePart(s.SourcePath));
   s.Out.open(resolveFile(s.SourcePath + ".SRC"));
   WriteListingHeader(s);
   s.ErrorCode = 0;

@@ -66,6 +66,14 @@ TEST(CommandLine, UpperCasedNameInTexts) {
   auto src = readLines((dir.path() / "prog.SRC").string());
   ASSERT_TRUE(src);
   EXPECT_EQ((*src)[4], ";source file:   PROG.BAS");
+
+  // Given with its folder, only the name is upper-cased: the folder must stay findable.
+  std::filesystem::create_directories(dir.path() / "sub.dir");
+  dir.write("sub.dir/prog.bas", "NOSUCH\r\n");
+  dir.run({"sub.dir/prog"});
+  auto inFolder = readLines((dir.path() / "sub.dir" / "prog.ERR").string());
+  ASSERT_TRUE(inFolder);
+  EXPECT_EQ(inFolder->back(), "sub.dir/PROG.BAS (1): ERROR: 17");
 }
 
 TEST(StatusLines, OptionIsShownAndRSilencesTheMemo) {
