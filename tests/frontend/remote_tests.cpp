@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <fstream>
 
 #include "programmer/board/ptyboard.h"
 #include "programmer/devicetable.h"
@@ -79,6 +80,46 @@ TEST(RemoteMode, ErasesProgramsCodeAndDataAndQuits) {
   ASSERT_TRUE(Lese_obj(file, expected));
   for (int a = 0; a < 1024; ++a) ASSERT_EQ(f.word(a), expected.code[a] & 0x3FFF) << a;
   EXPECT_TRUE(fs::exists(f.folder / "Ky_RUR16.ini"));
+}
+
+// The whole way a user goes: BASIC source, the real build chain, then the programmer.
+TEST(RemoteMode, CompiledProgramsAreProgrammedAsBuilt) {
+  struct Case { int device; const char* name; std::string source; int words; };
+  const Case cases[] = {
+      {34, "blink", "", 1024},  // examples/blink.bas, 16F84
+      {65, "count",
+       "DEFINE DEVICE 16F877A, HS_OSC, WDT_OFF\r\nDEFINE LOOPS = AUTO\r\n"
+       "FOR LOOPS = 1 TO 10\r\nTOGGLE RB,1\r\nNEXT LOOPS\r\nEND\r\n",
+       8192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardConfig config;
+    config.device = c.device;
+    RemoteFixture f(config);
+    fs::path source = f.folder / (std::string(c.name) + ".bas");
+    if (c.source.empty())
+      fs::copy_file(std::string(KY_SOURCE_DIR) + "/examples/blink.bas", source);
+    else
+      std::ofstream(source, std::ios::binary) << c.source;
+    QProcess chain;
+    chain.start(QString::fromStdString((fs::path(KY_PROGRAM_DIR) / "Ky_BAS").string()),
+                QStringList{"--console", QString::fromStdString(source.string())});
+    ASSERT_TRUE(chain.waitForFinished(60000));
+    ASSERT_EQ(chain.exitCode(), 0) << chain.readAllStandardError().toStdString();
+    std::string object = (f.folder / (std::string(c.name) + ".OBJ")).string();
+    RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(object)});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    MemoryImage expected;
+    ASSERT_TRUE(Lese_obj(object, expected));
+    EXPECT_EQ(expected.device, c.device);
+    int used = 0;
+    for (int a = 0; a < c.words; ++a) {
+      ASSERT_EQ(f.word(a), expected.code[a] & 0x3FFF) << a;
+      if ((expected.code[a] & 0x3FFF) != 0x3FFF) ++used;
+    }
+    EXPECT_GT(used, 20);  // a real program, not an erased image
+  }
 }
 
 TEST(RemoteMode, AFailingCommandGivesExitCodeOne) {
