@@ -65,6 +65,7 @@ void ResetCompilerState(CompilerState& s) {
   s.AllocUsed = -1;
   s.I2C4x = false;
   s.ForCount = 0;
+  s.ForEndSlots.clear();
   s.NextCount = 0;
   ResetFlowCounters(s);
   s.GosubTargets.clear();

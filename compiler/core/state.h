@@ -173,9 +173,11 @@ struct CompilerState {
     std::string endValue;   // token after TO
     int offsetSign = 0;     // +1 / -1 for "+ n" / "- n"
     long offset = 0;
-    bool computedEnd = false;  // the end expression is already in ARG4
+    bool computedEnd = false;  // the end expression was computed once at FOR
   };
   std::vector<ForEntry> ForStack;
+  // per nesting depth, the word placed to keep a computed end where a nested loop cannot reach it
+  std::vector<std::string> ForEndSlots;
   int ForLabelCount = 0, IfLabelCount = 0, IdcLabelCount = 0, OnExitCount = 0, EndLabelCount = 0;
   std::vector<std::string> GosubTargets;  // distinct targets in order of first appearance
   int GosubCallCount = 0;

@@ -9,6 +9,7 @@
 #include "compiler/core/state.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
+#include "compiler/statements/define.h"
 #include "compiler/statements/families.h"
 
 namespace ky::compiler {
@@ -94,6 +95,31 @@ void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
   s.AllocUsed = s.Device.VarBlockAllocStart[s.AllocBlock];
 }
 
+// Places one variable of kind 'B' (size bytes), 'W' or 'D' in the next AUTO block with room and
+// returns its operand form, or "" with error 65.
+std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
+  startAllocator(s);
+  if (s.AllocUsed < 0) {
+    s.ErrorCode = 65;
+    return {};
+  }
+  std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
+  std::string block = std::to_string(s.AllocBlock);
+  std::string placed;
+  if (kind == 'W' || kind == 'D') {
+    s.AllocUsed += kind == 'W' ? 2 : 4;
+    if (s.AllocBase + s.AllocUsed < s.AllocLimit) placed = std::string(1, kind) + block + "~" + address;
+    else s.ErrorCode = 65;
+  } else {
+    s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
+    // an array is never placed past the end of its block
+    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
+    else placed = "B" + block + "~" + address;
+  }
+  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+  return placed;
+}
+
 // Worked example (VARB0 0Ch): COUNT = AUTO gives B0~12, TOTAL = AUTO AS WORD then W0~13.
 void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   long size = 1;
@@ -102,26 +128,13 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
     if (token(s, 6) != ")") s.ErrorCode = 17;
     for (int i = 0; i < 3; ++i) DeleteToken(s, 4);
   }
-  startAllocator(s);
-  if (s.AllocUsed < 0) {
-    s.ErrorCode = 65;
-    return;
-  }
-  std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
-  std::string block = std::to_string(s.AllocBlock);
   char kind = kindAfterAs(s, 4);
-  if (kind == 'W' || kind == 'D') {
-    if (size > 1) s.ErrorCode = 36;
-    s.AllocUsed += kind == 'W' ? 2 : 4;
-    if (s.AllocBase + s.AllocUsed < s.AllocLimit) sym.replacement = std::string(1, kind) + block + "~" + address;
-    else s.ErrorCode = 65;
-  } else {
-    s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
-    // an array is never placed past the end of its block
-    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
-    else sym.replacement = "B" + block + "~" + address;
-  }
-  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+  if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = 36;
+  int errorBefore = s.ErrorCode;
+  s.ErrorCode = 0;
+  std::string placed = placeAuto(s, kind, size, offset);
+  if (!placed.empty()) sym.replacement = placed;
+  if (s.ErrorCode == 0) s.ErrorCode = errorBefore;
 }
 
 // The value of an explicit definition after aliases and literals are resolved; sets the alias
@@ -294,6 +307,8 @@ void GenDefine(CompilerState& s, const std::string& operands) {
 }
 
 }  // namespace
+
+std::string PlaceHiddenVariable(CompilerState& s, bool word) { return placeAuto(s, word ? 'W' : 'B', 1, 0); }
 
 void RegisterDefineStatement() { RegisterGenerator("DEFINE", GenDefine); }
 
