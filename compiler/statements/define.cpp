@@ -10,6 +10,7 @@
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/define.h"
+#include "compiler/statements/expressions.h"
 #include "compiler/statements/families.h"
 
 namespace ky::compiler {
@@ -17,6 +18,7 @@ namespace ky::compiler {
 namespace {
 
 constexpr int kBlocks = 4;
+constexpr long kMaxOldVarAddress = 0x1FF;  // the four banks of a 14-bit core
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isNumberText(const std::string& t) { return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%'); }
@@ -254,10 +256,41 @@ bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
 }
 
 // $OLDVAR: the replacement is kept as written.
-void defineOldVar(CompilerState& s, Symbol& sym) {
+// The letter model keeps a definition's text and has no placement and no kinds, so AUTO and AS
+// are refused rather than dropped; an offset moves a numeric address and is refused on a name.
+// DEFINE acts in pass 1 only, where this mode forgets errors 3 to 20: these errors lie outside.
+void defineOldVar(CompilerState& s, Symbol& sym, long offset) {
   if (token(s, 2) == "=") DeleteToken(s, 2);
-  sym.replacement = token(s, 2);
-  if (s.TokenCount == 3 && isDigit(token(s, 3)[0])) sym.replacement += "," + token(s, 3);
+  std::string text = token(s, 2);
+  if (text.empty()) {
+    s.ErrorCode = 35;
+    return;
+  }
+  if (text == "AUTO" || token(s, 3) == "AS") {
+    s.ErrorCode = 56;
+    return;
+  }
+  if (offset != 0) {
+    std::optional<long> address = OldVarAddress(text);
+    if (!address) {
+      s.ErrorCode = 56;
+      return;
+    }
+    if (*address + offset < 0 || *address + offset > kMaxOldVarAddress) {
+      s.ErrorCode = 34;
+      return;
+    }
+    text = std::to_string(*address + offset);
+  }
+  if (s.TokenCount >= 3) {
+    const std::string bit = token(s, 3);
+    if (s.TokenCount > 3 || bit.size() != 1 || bit[0] < '0' || bit[0] > '7') {
+      s.ErrorCode = 34;
+      return;
+    }
+    text += "," + bit;
+  }
+  sym.replacement = text;
 }
 
 void GenDefine(CompilerState& s, const std::string& operands) {
@@ -289,7 +322,7 @@ void GenDefine(CompilerState& s, const std::string& operands) {
     return;
   }
   if (s.OldVar) {
-    defineOldVar(s, sym);
+    defineOldVar(s, sym, offset);
     return;
   }
   if (name == "ARITH32" && token(s, 3) == "AUTO" && s.TokenCount == 3) {

@@ -29,6 +29,9 @@ std::optional<uint32_t> ConstantValue(const std::string& token);
 // 8, 16 or 32; a constant by its value; 0 for tokens that are no operand.
 int OperandBits(const std::string& token);
 
+// $OLDVAR: the address a definition's text names ("0CH", "12", "$0C", "%1100"), if it is a number.
+std::optional<long> OldVarAddress(const std::string& text);
+
 // "W0~13" + 1 -> "W0~13+1": byte k of a multi-byte variable, as the emitter accepts it.
 std::string ByteOf(const std::string& operand, int k);
 // "ERG" + 2 -> "ERG+2" (k = 0 gives the register itself).

@@ -52,5 +52,29 @@ INSTANTIATE_TEST_SUITE_P(
         OldVarCase{"AliasOfNothing", "16F84", {"DEFINE XY = NOPE", "LET XY = 1"}, 20, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What DEFINE accepts in the letter model: numbers in every notation (an offset moves them), names,
+// ports with a bit; placement, kinds and offsets on names do not exist there and are refused.
+INSTANTIATE_TEST_SUITE_P(
+    DefineForms, OldVarCode,
+    ::testing::Values(
+        OldVarCase{"HexAddressPlusOffset", "16F84", {"DEFINE TR = $85 + 1", "LET TR = 0"}, 0,
+                   {I("bsf", "status,5"), I("clrf", "6"), I("bcf", "status,5")}},
+        OldVarCase{"SuffixHexMinusOffset", "16F84", {"DEFINE CT = 0DH - 1", "LET CT = 1"}, 0,
+                   {I("movlw", "1"), I("movwf", "12")}},
+        OldVarCase{"BinaryAddressWithoutEquals", "16F84", {"DEFINE CT %1100", "LET CT = 1"}, 0,
+                   {I("movlw", "1"), I("movwf", "12")}},
+        OldVarCase{"BitOfLetter", "16F84", {"DEFINE FL = A 2", "IF FL = 1 THEN B = 7"}, 0,
+                   {I("jnb", "A_,2,$_EL0"), I("movlw", "7"), I("movwf", "B_"), "$_EL0", "$_IF0"}},
+        OldVarCase{"OffsetOnName", "16F84", {"DEFINE NX = B + 1"}, 56, {}},
+        OldVarCase{"Auto", "16F84", {"DEFINE NX = AUTO"}, 56, {}},
+        OldVarCase{"AutoArray", "16F84", {"DEFINE NX = AUTO (4)"}, 56, {}},
+        OldVarCase{"Kind", "16F84", {"DEFINE NX = 5 AS CONST"}, 56, {}},
+        OldVarCase{"BitPastSeven", "16F84", {"DEFINE LED = RB 8"}, 34, {}},
+        OldVarCase{"BitName", "16F84", {"DEFINE LED = RB LOW"}, 34, {}},
+        OldVarCase{"TooManyTokens", "16F84", {"DEFINE LED = RB 3 4"}, 34, {}},
+        OldVarCase{"AddressBelowZero", "16F84", {"DEFINE NX = 0 - 1"}, 34, {}},
+        OldVarCase{"NoValue", "16F84", {"DEFINE NX ="}, 35, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ky::compiler
