@@ -101,6 +101,8 @@ void ResetLineState(CompilerState& s) {
   s.ExprStoredDirect = false;
   s.IrpSet = false;
   s.FsrBankBits = 0;
+  s.SpanningIndex.clear();
+  s.SpanningFsr = false;
   s.ArrayUsed = false;
   s.SingleStepArmed = false;
   s.IfGotoTarget.clear();

@@ -163,6 +163,8 @@ struct CompilerState {
   bool ExprStoredDirect = false;  // the byte fast path stored the result itself
   bool IrpSet = false;            // an array element in banks 2/3 set IRP for this statement
   int FsrBankBits = 0;            // 12-bit core: FSR bits 5/6 to set around an "indirect" access
+  std::string SpanningIndex;      // 12-bit bank-4 destination: index whose FSR set-up waits for the value
+  bool SpanningFsr = false;       // FSR holds the bank bits of a bank-4 element until they are cleared
   bool ArrayUsed = false;         // an array element was taken in this statement (a second is error 47)
 
   // flow statements: label counters (restarted each pass so both passes agree), the FOR stack

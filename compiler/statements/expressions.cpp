@@ -648,7 +648,14 @@ void twelveBitElement(CompilerState& s, int k, const std::string& base, const st
     return;
   }
   if (bank == 4) {
-    spanningIndex(s, index);
+    // the computation takes W and ARG1 and then banks every direct access to 10h..1Fh, so a
+    // destination's FSR is set up only once the value to store is safe (ComputeSpanningIndex)
+    if (k == 1) {
+      s.SpanningIndex = index;
+    } else {
+      spanningIndex(s, index);
+      s.SpanningFsr = true;
+    }
   } else {
     EmitOperand(s, "movf", index, "W");
     EmitInstruction(s, "andlw", "0FH");
@@ -678,9 +685,24 @@ void ArrayElement(CompilerState& s, int k) {
   else midRangeElement(s, k, base, index);
 }
 
+void ComputeSpanningIndex(CompilerState& s) {
+  if (s.SpanningIndex.empty()) return;
+  spanningIndex(s, s.SpanningIndex);
+  s.SpanningIndex.clear();
+  s.SpanningFsr = true;
+}
+
+void ClearSpanningBits(CompilerState& s) {
+  if (!s.SpanningFsr) return;
+  EmitPlain(s, "bcf", "fsr,5");
+  EmitPlain(s, "bcf", "fsr,6");
+  s.SpanningFsr = false;
+}
+
 void FinishArrayAccess(CompilerState& s) {
   if (s.IrpSet) EmitPlain(s, "bcf", "status,7");
   s.IrpSet = false;
+  ClearSpanningBits(s);
 }
 
 }  // namespace ky::compiler
