@@ -72,6 +72,8 @@ bool defineStack(CompilerState& s) {
   return true;
 }
 
+void moveToNextBlockWhenFull(CompilerState& s, bool refused);
+
 // Block 0 is taken from the device record when the first AUTO variable is placed, so that a
 // DEFINE DEVICE before it has already filled the record.
 void startAllocator(CompilerState& s) {
@@ -81,6 +83,11 @@ void startAllocator(CompilerState& s) {
   s.AllocBase = s.Device.VarBlockStart[0];
   s.AllocLimit = s.Device.VarBlockEnd[0];
   s.AllocUsed = s.Device.VarBlockAllocStart[0];
+  // under $OLDVAR the letter variables fill the start of block 0 (bytes, then words)
+  if (s.OldVar && s.AllocUsed >= 0) {
+    s.AllocUsed += static_cast<int>(s.Device.Var8Letters.size() + 2 * s.Device.Var16Letters.size());
+    moveToNextBlockWhenFull(s, false);
+  }
 }
 
 // A variable that was refused for want of room also moves the allocator on, so that the next

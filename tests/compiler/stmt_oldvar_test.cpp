@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
         OldVarCase{"LetterOutsideTheLists", "16F84", {"LET Q = 1"}, 17, {}},
         OldVarCase{"LettersFollowTheDevice", "16C54", {"LET H = 1"}, 17, {}},
         OldVarCase{"UndefinedName", "16F84", {"LET NOPE = 1"}, 20, {}},
-        OldVarCase{"AliasOfNothing", "16F84", {"DEFINE XY = NOPE", "LET XY = 1"}, 20, {}}),
+        OldVarCase{"AliasOfNothing", "16F84", {"DEFINE XY = NOPE", "LET XY = 1"}, 20, {}},
+        // the letters take 0Ch..2Bh of the 16F84's block 0: the kept loop end goes behind them
+        OldVarCase{"ComputedLoopEndPastTheLetters", "16F84", {"FOR A = 1 TO B + C", "NEXT A"}, 0,
+                   {I("movlw", "1"), I("movwf", "A_"), I("movf", "B_,W"), I("movwf", "ARG0"), I("movf", "C_,W"),
+                    I("movwf", "ARG1"), I("addwf", "ERG"), I("bcf", "ERR_,7"), I("btfsc", "status,0"),
+                    I("bsf", "ERR_,7"), I("movf", "ERG,W"), I("movwf", "44"), "$_FOR0", I("movf", "44,W"),
+                    I("movwf", "ARG4"), I("movf", "A_,W"), I("incf", "A_"), I("subwf", "ARG4,w"),
+                    I("jnz", "$_FOR0")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What DEFINE accepts in the letter model: numbers in every notation (an offset moves them), names,
