@@ -1,6 +1,7 @@
 #include "compiler/core/frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -247,6 +248,17 @@ void writeVariableClearing(CompilerState& s) {
   line(s, "");
 }
 
+constexpr size_t kFrameHookCount = 2;
+
+std::array<FrameHookWriter, kFrameHookCount>& frameHooks() {
+  static std::array<FrameHookWriter, kFrameHookCount> hooks{};
+  return hooks;
+}
+
+void runFrameHook(CompilerState& s, FrameHook hook) {
+  if (FrameHookWriter w = frameHooks()[static_cast<size_t>(hook)]) w(s);
+}
+
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
   line(s, L("$_START", "clrwdt"));
@@ -268,8 +280,10 @@ void writeStartup(CompilerState& s) {
   writeAdSetup(s);
   writeComparatorAndReference(s);
   if (s.DataItemCount > 0) line(s, I("clrf", "datptr_"));
+  runFrameHook(s, FrameHook::UartSetup);
   line(s, ";*****  main program  *****");
   if (s.InitVariables) writeVariableClearing(s);
+  if (s.DebugMode) runFrameHook(s, FrameHook::DebugStart);
   s.StartupWritten = true;
 }
 
@@ -325,6 +339,12 @@ void DeferLine(CompilerState& s, const DeferredLine& d) {
 
 // Worked example (16F84, no OSCCAL): device line, equates, "org     0", the cold start that
 // tells a wake-up from a reset, the interrupt entry, $_COLDX/$_WAKE, the runtime block, $_START.
+FrameHookWriter RegisterFrameHook(FrameHook hook, FrameHookWriter writer) {
+  FrameHookWriter previous = frameHooks()[static_cast<size_t>(hook)];
+  frameHooks()[static_cast<size_t>(hook)] = writer;
+  return previous;
+}
+
 void EnsureFrame(CompilerState& s) {
   if (s.Pass != 2 || s.FrameWritten) return;
   s.FrameBusy = true;

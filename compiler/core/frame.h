@@ -9,6 +9,15 @@
 namespace ky::compiler {
 
 void EnsureFrame(CompilerState& s);
+
+// Start-up lines owned by statement families: the hardware UART set-up (after the DATA pointer)
+// and the single-step start lines of debug mode (after the variable clearing; called only in
+// debug mode). A hook writes through WriteSrcLine/EmitInstruction; without a writer it is empty.
+enum class FrameHook { UartSetup, DebugStart };
+using FrameHookWriter = void (*)(CompilerState& s);
+
+// Returns the writer it replaces, so that a caller can put it back.
+FrameHookWriter RegisterFrameHook(FrameHook hook, FrameHookWriter writer);
 void WriteProgramEnd(CompilerState& s);
 
 // Queues a line for the frame (pass 1); more than 150 is error 14.

@@ -65,6 +65,7 @@ void ResetCompilerState(CompilerState& s) {
   s.AllocUsed = -1;
   s.I2C4x = false;
   s.ForCount = 0;
+  s.ForEndSlots.clear();
   s.NextCount = 0;
   ResetFlowCounters(s);
   s.GosubTargets.clear();
@@ -100,6 +101,8 @@ void ResetLineState(CompilerState& s) {
   s.ExprStoredDirect = false;
   s.IrpSet = false;
   s.FsrBankBits = 0;
+  s.SpanningIndex.clear();
+  s.SpanningFsr = false;
   s.ArrayUsed = false;
   s.SingleStepArmed = false;
   s.IfGotoTarget.clear();

@@ -163,6 +163,8 @@ struct CompilerState {
   bool ExprStoredDirect = false;  // the byte fast path stored the result itself
   bool IrpSet = false;            // an array element in banks 2/3 set IRP for this statement
   int FsrBankBits = 0;            // 12-bit core: FSR bits 5/6 to set around an "indirect" access
+  std::string SpanningIndex;      // 12-bit bank-4 destination: index whose FSR set-up waits for the value
+  bool SpanningFsr = false;       // FSR holds the bank bits of a bank-4 element until they are cleared
   bool ArrayUsed = false;         // an array element was taken in this statement (a second is error 47)
 
   // flow statements: label counters (restarted each pass so both passes agree), the FOR stack
@@ -173,9 +175,11 @@ struct CompilerState {
     std::string endValue;   // token after TO
     int offsetSign = 0;     // +1 / -1 for "+ n" / "- n"
     long offset = 0;
-    bool computedEnd = false;  // the end expression is already in ARG4
+    bool computedEnd = false;  // the end expression was computed once at FOR
   };
   std::vector<ForEntry> ForStack;
+  // per nesting depth, the word placed to keep a computed end where a nested loop cannot reach it
+  std::vector<std::string> ForEndSlots;
   int ForLabelCount = 0, IfLabelCount = 0, IdcLabelCount = 0, OnExitCount = 0, EndLabelCount = 0;
   std::vector<std::string> GosubTargets;  // distinct targets in order of first appearance
   int GosubCallCount = 0;

@@ -100,6 +100,82 @@ void assignValueList(CompilerState& s) {
   }
 }
 
+// ---- arrays spanning banks 1 to 3 on 12-bit cores --------------------------------------------
+// While the FSR carries an element's bank bits, every direct access to 10h..1Fh reaches that bank,
+// so values are read before the bits are set or after they are cleared; ARG1+1 (unbanked, and
+// left alone by the index computation) carries a value across.
+
+bool isSimpleAssignment(const CompilerState& s);
+
+// One variable value into the element the FSR points at: the FSR waits in ARG1 meanwhile.
+void storeVariableThroughBankedFsr(CompilerState& s, const std::string& src) {
+  EmitPlain(s, "movf", "fsr,W");
+  EmitRegister(s, "movwf", "ARG1");
+  EmitPlain(s, "bcf", "fsr,5");
+  EmitPlain(s, "bcf", "fsr,6");
+  EmitOperand(s, "movf", src, "W");
+  EmitRegister(s, "movwf", "ARG1+1");
+  EmitRegister(s, "movf", "ARG1", "W");
+  EmitPlain(s, "movwf", "fsr");
+  EmitRegister(s, "movf", "ARG1+1", "W");
+  EmitOperand(s, "movwf", "indirect");
+}
+
+// The next element: register 1Fh of one bank is followed by 10h of the next (FSR 3Fh -> 50h).
+void nextSpanningElement(CompilerState& s) {
+  EmitPlain(s, "incf", "fsr");
+  EmitInstruction(s, "movlw", "10H");
+  EmitPlain(s, "btfss", "fsr,4");
+  EmitPlain(s, "addwf", "fsr");
+}
+
+void spanningValue(CompilerState& s, const std::string& src) {
+  if (IsConstant(src)) {
+    assignValue(s, "indirect", src);
+  } else if (IsRamOperand(src)) {
+    storeVariableThroughBankedFsr(s, src);
+  } else {
+    s.ErrorCode = 17;
+  }
+}
+
+void assignToSpanningElement(CompilerState& s) {
+  const std::string src = s.Tokens[3];
+  if (isSimpleAssignment(s) && IsRamOperand(src)) {
+    EmitOperand(s, "movf", src, "W");
+    EmitRegister(s, "movwf", "ARG1+1");
+    ComputeSpanningIndex(s);
+    EmitRegister(s, "movf", "ARG1+1", "W");
+    EmitOperand(s, "movwf", "indirect");
+  } else if (isSimpleAssignment(s)) {
+    ComputeSpanningIndex(s);
+    spanningValue(s, src);
+  } else if (IsOperator(s.Tokens[4])) {
+    s.Width16 = s.Width32 = false;
+    EvaluateExpression(s, 4);  // into ERG, which the index computation leaves alone
+    if (s.ErrorCode) return;
+    ComputeSpanningIndex(s);
+    EmitRegister(s, "movf", "ERG", "W");
+    EmitOperand(s, "movwf", "indirect");
+  } else if (s.TokenCount - 2 > kMaxListValues) {
+    s.ErrorCode = 14;
+  } else {
+    ComputeSpanningIndex(s);
+    for (int k = 3; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
+      if (k > 3) nextSpanningElement(s);
+      spanningValue(s, s.Tokens[k]);
+    }
+  }
+}
+
+// The element is read while the bits are set; W keeps it while they are cleared.
+void assignFromSpanningElement(CompilerState& s, const std::string& dest) {
+  EmitOperand(s, "movf", "indirect", "W");
+  ClearSpanningBits(s);
+  EmitOperand(s, "movwf", dest);
+  for (int k = 1; k < bytesOf(dest); ++k) EmitOperand(s, "clrf", ByteOf(dest, k));
+}
+
 void storeResult(CompilerState& s, const std::string& dest) {
   for (int k = 0; k < bytesOf(dest); ++k) {
     EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
@@ -225,7 +301,11 @@ void GenerateAssignment(CompilerState& s) {
   bool arrayDest = false, arraySource = false;
   if (!takeArrayElements(s, arrayDest, arraySource) || !sourceStandsAlone(s, arraySource)) return;
   const std::string dest = s.Tokens[1];
-  if (arrayDest && !isSimpleAssignment(s) && !IsOperator(s.Tokens[4])) {
+  if (!s.SpanningIndex.empty()) {
+    assignToSpanningElement(s);
+  } else if (arraySource && s.SpanningFsr) {
+    assignFromSpanningElement(s, dest);
+  } else if (arrayDest && !isSimpleAssignment(s) && !IsOperator(s.Tokens[4])) {
     assignValueList(s);
   } else if (isSimpleAssignment(s)) {
     assignValue(s, dest, s.Tokens[3]);

@@ -211,13 +211,8 @@ void copyRegister(CompilerState& s, const std::string& from, const std::string& 
 std::string keptByte32(int k) { return k < 3 ? "arith32+" + std::to_string(13 + k) : "ARG5"; }
 
 // Where a 16-bit left value survives $$MLY16/$$DIV16 (they work in ARG1..ARG3 and ARG5): the
-// 32-bit work area when it exists, else ARG4 unless an open FOR keeps its computed limit there.
-std::string keptRegister16(const CompilerState& s) {
-  if (s.Arith32Defined) return "arith32";
-  for (const auto& e : s.ForStack)
-    if (e.computedEnd) return "";
-  return "ARG4";
-}
+// 32-bit work area when it exists, else ARG4, which NEXT reloads before every loop test.
+std::string keptRegister16(const CompilerState& s) { return s.Arith32Defined ? "arith32" : "ARG4"; }
 
 bool hasRoutineOperator(const CompilerState& s, int from, int to) {
   for (int k = from; k < to; ++k)
@@ -259,10 +254,6 @@ void evaluateBothSides(CompilerState& s, int cmp, int thenPos, int bits, const s
     return;
   }
   std::string kept = bits == 32 ? "" : keptRegister16(s);
-  if (bits < 32 && kept.empty()) {
-    s.ErrorCode = 24;  // no register is free to keep the left value
-    return;
-  }
   EvaluateExpression(s, 2);
   if (s.ErrorCode) return;
   for (int k = 0; k < bits / 8; ++k) {

@@ -9,6 +9,8 @@
 #include "compiler/core/state.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
+#include "compiler/statements/define.h"
+#include "compiler/statements/expressions.h"
 #include "compiler/statements/families.h"
 
 namespace ky::compiler {
@@ -16,6 +18,7 @@ namespace ky::compiler {
 namespace {
 
 constexpr int kBlocks = 4;
+constexpr long kMaxOldVarAddress = 0x1FF;  // the four banks of a 14-bit core
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isNumberText(const std::string& t) { return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%'); }
@@ -69,6 +72,8 @@ bool defineStack(CompilerState& s) {
   return true;
 }
 
+void moveToNextBlockWhenFull(CompilerState& s, bool refused);
+
 // Block 0 is taken from the device record when the first AUTO variable is placed, so that a
 // DEFINE DEVICE before it has already filled the record.
 void startAllocator(CompilerState& s) {
@@ -78,6 +83,11 @@ void startAllocator(CompilerState& s) {
   s.AllocBase = s.Device.VarBlockStart[0];
   s.AllocLimit = s.Device.VarBlockEnd[0];
   s.AllocUsed = s.Device.VarBlockAllocStart[0];
+  // under $OLDVAR the letter variables fill the start of block 0 (bytes, then words)
+  if (s.OldVar && s.AllocUsed >= 0) {
+    s.AllocUsed += static_cast<int>(s.Device.Var8Letters.size() + 2 * s.Device.Var16Letters.size());
+    moveToNextBlockWhenFull(s, false);
+  }
 }
 
 // A variable that was refused for want of room also moves the allocator on, so that the next
@@ -94,6 +104,31 @@ void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
   s.AllocUsed = s.Device.VarBlockAllocStart[s.AllocBlock];
 }
 
+// Places one variable of kind 'B' (size bytes), 'W' or 'D' in the next AUTO block with room and
+// returns its operand form, or "" with error 65.
+std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
+  startAllocator(s);
+  if (s.AllocUsed < 0) {
+    s.ErrorCode = 65;
+    return {};
+  }
+  std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
+  std::string block = std::to_string(s.AllocBlock);
+  std::string placed;
+  if (kind == 'W' || kind == 'D') {
+    s.AllocUsed += kind == 'W' ? 2 : 4;
+    if (s.AllocBase + s.AllocUsed < s.AllocLimit) placed = std::string(1, kind) + block + "~" + address;
+    else s.ErrorCode = 65;
+  } else {
+    s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
+    // an array is never placed past the end of its block
+    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
+    else placed = "B" + block + "~" + address;
+  }
+  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+  return placed;
+}
+
 // Worked example (VARB0 0Ch): COUNT = AUTO gives B0~12, TOTAL = AUTO AS WORD then W0~13.
 void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   long size = 1;
@@ -102,26 +137,13 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
     if (token(s, 6) != ")") s.ErrorCode = 17;
     for (int i = 0; i < 3; ++i) DeleteToken(s, 4);
   }
-  startAllocator(s);
-  if (s.AllocUsed < 0) {
-    s.ErrorCode = 65;
-    return;
-  }
-  std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
-  std::string block = std::to_string(s.AllocBlock);
   char kind = kindAfterAs(s, 4);
-  if (kind == 'W' || kind == 'D') {
-    if (size > 1) s.ErrorCode = 36;
-    s.AllocUsed += kind == 'W' ? 2 : 4;
-    if (s.AllocBase + s.AllocUsed < s.AllocLimit) sym.replacement = std::string(1, kind) + block + "~" + address;
-    else s.ErrorCode = 65;
-  } else {
-    s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
-    // an array is never placed past the end of its block
-    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
-    else sym.replacement = "B" + block + "~" + address;
-  }
-  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+  if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = 36;
+  int errorBefore = s.ErrorCode;
+  s.ErrorCode = 0;
+  std::string placed = placeAuto(s, kind, size, offset);
+  if (!placed.empty()) sym.replacement = placed;
+  if (s.ErrorCode == 0) s.ErrorCode = errorBefore;
 }
 
 // The value of an explicit definition after aliases and literals are resolved; sets the alias
@@ -241,10 +263,41 @@ bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
 }
 
 // $OLDVAR: the replacement is kept as written.
-void defineOldVar(CompilerState& s, Symbol& sym) {
+// The letter model keeps a definition's text and has no placement and no kinds, so AUTO and AS
+// are refused rather than dropped; an offset moves a numeric address and is refused on a name.
+// DEFINE acts in pass 1 only, where this mode forgets errors 3 to 20: these errors lie outside.
+void defineOldVar(CompilerState& s, Symbol& sym, long offset) {
   if (token(s, 2) == "=") DeleteToken(s, 2);
-  sym.replacement = token(s, 2);
-  if (s.TokenCount == 3 && isDigit(token(s, 3)[0])) sym.replacement += "," + token(s, 3);
+  std::string text = token(s, 2);
+  if (text.empty()) {
+    s.ErrorCode = 35;
+    return;
+  }
+  if (text == "AUTO" || token(s, 3) == "AS") {
+    s.ErrorCode = 56;
+    return;
+  }
+  if (offset != 0) {
+    std::optional<long> address = OldVarAddress(text);
+    if (!address) {
+      s.ErrorCode = 56;
+      return;
+    }
+    if (*address + offset < 0 || *address + offset > kMaxOldVarAddress) {
+      s.ErrorCode = 34;
+      return;
+    }
+    text = std::to_string(*address + offset);
+  }
+  if (s.TokenCount >= 3) {
+    const std::string bit = token(s, 3);
+    if (s.TokenCount > 3 || bit.size() != 1 || bit[0] < '0' || bit[0] > '7') {
+      s.ErrorCode = 34;
+      return;
+    }
+    text += "," + bit;
+  }
+  sym.replacement = text;
 }
 
 void GenDefine(CompilerState& s, const std::string& operands) {
@@ -276,7 +329,7 @@ void GenDefine(CompilerState& s, const std::string& operands) {
     return;
   }
   if (s.OldVar) {
-    defineOldVar(s, sym);
+    defineOldVar(s, sym, offset);
     return;
   }
   if (name == "ARITH32" && token(s, 3) == "AUTO" && s.TokenCount == 3) {
@@ -294,6 +347,8 @@ void GenDefine(CompilerState& s, const std::string& operands) {
 }
 
 }  // namespace
+
+std::string PlaceHiddenVariable(CompilerState& s, bool word) { return placeAuto(s, word ? 'W' : 'B', 1, 0); }
 
 void RegisterDefineStatement() { RegisterGenerator("DEFINE", GenDefine); }
 

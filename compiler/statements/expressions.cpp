@@ -15,6 +15,23 @@
 
 namespace ky::compiler {
 
+// An address as the symbol file or the program writes it: "0CH", "12", "$0C", "%1100".
+std::optional<long> OldVarAddress(const std::string& t) {
+  if (t.empty()) return std::nullopt;
+  auto allOf = [](const std::string& x, int (*pred)(int)) {
+    return !x.empty() && std::all_of(x.begin(), x.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (t.size() > 1 && (t.back() == 'H' || t.back() == 'h') && std::isdigit(static_cast<unsigned char>(t[0])) &&
+      allOf(t.substr(0, t.size() - 1), std::isxdigit))
+    return std::stol(t.substr(0, t.size() - 1), nullptr, 16);
+  if (t[0] == '$' && allOf(t.substr(1), std::isxdigit)) return std::stol(t.substr(1), nullptr, 16);
+  if (t[0] == '%' && t.size() > 1 && t.size() <= 17 && t.find_first_not_of("01", 1) == std::string::npos)
+    return std::stol(t.substr(1), nullptr, 2);
+  if (allOf(t, std::isdigit) && t.size() <= 9) return std::stol(t);
+  return std::nullopt;
+}
+
+
 namespace {
 
 bool allDigits(const std::string& t) {
@@ -124,20 +141,6 @@ std::string letterVariable(const CompilerState& s, const std::string& t) {
   return {};
 }
 
-// An address as the symbol file or the program writes it: "0CH", "12", "$0C", "%1100".
-std::optional<long> oldVarAddress(const std::string& t) {
-  if (t.empty()) return std::nullopt;
-  auto allOf = [](const std::string& x, int (*pred)(int)) {
-    return !x.empty() && std::all_of(x.begin(), x.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
-  };
-  if (t.size() > 1 && (t.back() == 'H' || t.back() == 'h') && std::isdigit(static_cast<unsigned char>(t[0])) &&
-      allOf(t.substr(0, t.size() - 1), std::isxdigit))
-    return std::stol(t.substr(0, t.size() - 1), nullptr, 16);
-  if (t[0] == '$' && allOf(t.substr(1), std::isxdigit)) return std::stol(t.substr(1), nullptr, 16);
-  if (allOf(t, std::isdigit) && t.size() <= 9) return std::stol(t);
-  return std::nullopt;
-}
-
 // A register address in the form the generators read, with the bank it lies in.
 std::string oldVarRegister(const CompilerState& s, long address) {
   int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
@@ -149,7 +152,7 @@ std::string oldVarRegister(const CompilerState& s, long address) {
 std::string oldVarOperand(const CompilerState& s, const std::string& text, int depth) {
   if (std::string v = letterVariable(s, text); !v.empty()) return v;
   if (isPortName(text)) return text;
-  if (std::optional<long> a = oldVarAddress(text)) return oldVarRegister(s, *a);
+  if (std::optional<long> a = OldVarAddress(text)) return oldVarRegister(s, *a);
   int index = depth < 4 ? LookupSymbol(s, text) : -1;
   if (index < 0) return {};
   return oldVarOperand(s, s.Symbols[static_cast<size_t>(index)].replacement, depth + 1);
@@ -645,7 +648,14 @@ void twelveBitElement(CompilerState& s, int k, const std::string& base, const st
     return;
   }
   if (bank == 4) {
-    spanningIndex(s, index);
+    // the computation takes W and ARG1 and then banks every direct access to 10h..1Fh, so a
+    // destination's FSR is set up only once the value to store is safe (ComputeSpanningIndex)
+    if (k == 1) {
+      s.SpanningIndex = index;
+    } else {
+      spanningIndex(s, index);
+      s.SpanningFsr = true;
+    }
   } else {
     EmitOperand(s, "movf", index, "W");
     EmitInstruction(s, "andlw", "0FH");
@@ -675,9 +685,24 @@ void ArrayElement(CompilerState& s, int k) {
   else midRangeElement(s, k, base, index);
 }
 
+void ComputeSpanningIndex(CompilerState& s) {
+  if (s.SpanningIndex.empty()) return;
+  spanningIndex(s, s.SpanningIndex);
+  s.SpanningIndex.clear();
+  s.SpanningFsr = true;
+}
+
+void ClearSpanningBits(CompilerState& s) {
+  if (!s.SpanningFsr) return;
+  EmitPlain(s, "bcf", "fsr,5");
+  EmitPlain(s, "bcf", "fsr,6");
+  s.SpanningFsr = false;
+}
+
 void FinishArrayAccess(CompilerState& s) {
   if (s.IrpSet) EmitPlain(s, "bcf", "status,7");
   s.IrpSet = false;
+  ClearSpanningBits(s);
 }
 
 }  // namespace ky::compiler

@@ -29,6 +29,9 @@ std::optional<uint32_t> ConstantValue(const std::string& token);
 // 8, 16 or 32; a constant by its value; 0 for tokens that are no operand.
 int OperandBits(const std::string& token);
 
+// $OLDVAR: the address a definition's text names ("0CH", "12", "$0C", "%1100"), if it is a number.
+std::optional<long> OldVarAddress(const std::string& text);
+
 // "W0~13" + 1 -> "W0~13+1": byte k of a multi-byte variable, as the emitter accepts it.
 std::string ByteOf(const std::string& operand, int k);
 // "ERG" + 2 -> "ERG+2" (k = 0 gives the register itself).
@@ -76,8 +79,12 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination = fals
 // The array element at token k ("name ( index )"): emits the index code and leaves one operand
 // at k (an address form or "indirect"). Errors 17, 46, 47.
 void ArrayElement(CompilerState& s, int k);
-// What ends a statement that used an array element: IRP cleared again.
+// What ends a statement that used an array element: IRP or the FSR bank bits cleared again.
 void FinishArrayAccess(CompilerState& s);
+// 12-bit cores, an array spanning banks 1 to 3 (bank 4) with a variable index: the destination's
+// FSR set-up that ArrayElement left pending, and the end of the banked FSR (bits 5 and 6 cleared).
+void ComputeSpanningIndex(CompilerState& s);
+void ClearSpanningBits(CompilerState& s);
 
 // A two-word pseudo-instruction: jz, jnz, jc, jnc, jb, jnb, cc ("jb" operands "RB,3,$_EL1").
 void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands);

@@ -8,6 +8,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/assign.h"
+#include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/families.h"
 
@@ -58,7 +59,20 @@ bool takeOffset(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
   return true;
 }
 
-// Any other tail is an expression, computed once into ARG4 before the loop starts.
+// The word that keeps the computed end of a loop at this nesting depth; loops at the same depth
+// never run at the same time, so they share it.
+std::string endSlot(CompilerState& s, bool wordVar) {
+  size_t depth = s.ForStack.size();
+  if (s.ForEndSlots.size() <= depth) s.ForEndSlots.resize(depth + 1);
+  std::string& slot = s.ForEndSlots[depth];
+  if (slot.empty()) slot = PlaceHiddenVariable(s, true);
+  if (slot.empty()) return {};
+  return wordVar ? slot : "B" + slot.substr(1);
+}
+
+// Any other tail is an expression, computed once at FOR. ARG4 cannot keep it through the body (a
+// nested loop or any statement using ARG4 would replace it), so it goes to the depth's own word
+// and NEXT loads it from there like a variable end.
 void computeEnd(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
   if (!IsOperator(s.Tokens[toPos + 2])) {
     s.ErrorCode = 17;
@@ -72,10 +86,13 @@ void computeEnd(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
     s.ErrorCode = 12;
     return;
   }
+  std::string slot = endSlot(s, wordVar);
+  if (s.ErrorCode) return;
   for (int k = 0; k < (wordVar ? 2 : 1); ++k) {
     EmitRegister(s, "movf", RegisterByte("ERG", k), "W");
-    EmitRegister(s, "movwf", RegisterByte("ARG4", k));
+    EmitOperand(s, "movwf", wordVar ? ByteOf(slot, k) : slot);
   }
+  e.endValue = slot;
   e.computedEnd = true;
 }
 
@@ -221,7 +238,7 @@ void GenNext(CompilerState& s, const std::string& operands) {
     s.ErrorCode = 6;
     return;
   }
-  if (!e.computedEnd) loadLimit(s, e);
+  loadLimit(s, e);
   if (s.ErrorCode) return;
   loopTest(s, e);
   s.IfGotoTarget = e.label;

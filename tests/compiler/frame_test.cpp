@@ -129,6 +129,42 @@ TEST_F(FrameTest, StartupOptions) {
   EXPECT_EQ(startup, want);
 }
 
+void writeUartMarker(CompilerState& s) { WriteSrcLine(s, "; uart hook"); }
+void writeDebugMarker(CompilerState& s) { WriteSrcLine(s, "; debug hook"); }
+
+// Puts the frame's hooks back as they were when a test ends.
+class HookGuard {
+ public:
+  HookGuard(FrameHook hook, FrameHookWriter writer) : m_hook(hook), m_previous(RegisterFrameHook(hook, writer)) {}
+  ~HookGuard() { RegisterFrameHook(m_hook, m_previous); }
+
+ private:
+  FrameHook m_hook;
+  FrameHookWriter m_previous;
+};
+
+// A family's start-up lines land at their place: the UART set-up after the DATA pointer and
+// before the main program, the debug lines after the variable clearing and only in debug mode.
+TEST_F(FrameTest, RegisteredHooksWriteAtTheirPlace) {
+  HookGuard uart(FrameHook::UartSetup, writeUartMarker);
+  HookGuard debug(FrameHook::DebugStart, writeDebugMarker);
+  for (bool debugMode : {false, true}) {
+    CompilerState s = frameState("16F84", false);
+    s.DataItemCount = 1;
+    s.InitVariables = true;
+    s.DebugMode = debugMode;
+    s.Symbols = {{"V", "B0~12", 0, 0, 0}};
+    s.FirstUserSymbol = 1;
+    EnsureFrame(s);
+    ASSERT_EQ(s.ErrorCode, 0);
+    auto tail = between(s.Out.lines(), I("clrf", "datptr_"), "<none>");
+    std::vector<std::string> want = {I("clrf", "datptr_"), "; uart hook", ";*****  main program  *****",
+                                     I("clrf", "12"), ""};
+    if (debugMode) want.push_back("; debug hook");
+    EXPECT_EQ(tail, want) << "debug mode " << debugMode;
+  }
+}
+
 TEST(Equates, ValueForms) {
   struct Case { bool oldVar; const char* replacement; const char* value; };
   const Case cases[] = {{false, "B1~32", "160"},  {false, "B0~6,3", "6,3"}, {false, "1000", "232"},

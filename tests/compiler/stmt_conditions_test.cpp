@@ -93,8 +93,8 @@ TEST(IfCode, AssignmentsWithoutLetOnBothSides) {
 }
 
 // With a multiplication or division on both sides the left value waits where the right side's
-// routines cannot reach it: the 32-bit work area, else ARG4 unless an open FOR holds its computed
-// limit there (then the statement cannot be compiled).
+// routines cannot reach it: the 32-bit work area, else ARG4, which a loop's computed limit no longer
+// occupies.
 struct KeptLeft {
   const char* name;
   std::vector<std::string> lines;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptLeft{"WorkArea", {"DEFINE ARITH32 = AUTO", "IF XX * 3 = YY * 2 THEN GOTO L1"}, 0, "arith32"},
         KeptLeft{"LoopWithPlainLimit", {"FOR XX = 1 TO 5", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"}, 0, "ARG4"},
         KeptLeft{"LoopWithComputedLimit",
-                 {"FOR XX = 1 TO YY + XX", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"}, 24, ""},
+                 {"FOR XX = 1 TO YY + XX", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"}, 0, "ARG4"},
         KeptLeft{"LoopWithComputedLimitAndWorkArea",
                  {"DEFINE ARITH32 = AUTO", "FOR XX = 1 TO YY + XX", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"},
                  0, "arith32"}),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/core/tokens.h"
+#include "compiler/statements/assign.h"
 #include "compiler/statements/expressions.h"
 #include "stmt_util.h"
 
@@ -123,6 +124,83 @@ TEST(AssignmentCode, ArrayElementsInUpperBanks) {
           I("bsf", "fsr,5"), I("movwf", "indirect"), I("bcf", "fsr,5"), I("movlw", "6"), I("bsf", "fsr,5"),
           I("movwf", "12H"), I("bcf", "fsr,5")};
   EXPECT_EQ(base.code, want);
+}
+
+// An array spanning banks 1 to 3 of a 12-bit core (bank 4): the index computation leaves the FSR
+// banked, so every value is read before the bits are set or after they are cleared. No DEFINE
+// places an array there, so the statement starts from resolved tokens: ZZ at 18h, YY at 19h and
+// WW at 1Ah (bank-0 registers the banked FSR would redirect), the array at B4~16.
+std::vector<std::string> spanningAssignment(const std::vector<std::string>& tokens) {
+  CompilerState s;
+  s.Pass = 2;
+  s.FrameWritten = true;
+  s.Device.DeviceName = "16C57";
+  s.Out.open("unused");
+  s.Keyword = "LET";
+  for (size_t k = 0; k < tokens.size(); ++k) s.Tokens[k + 1] = tokens[k];
+  s.TokenCount = static_cast<int>(tokens.size());
+  GenerateAssignment(s);
+  EXPECT_EQ(s.ErrorCode, 0);
+  return s.Out.lines();
+}
+
+const std::vector<std::string> kSpanningIndex = {
+    I("rlf", "25,w"),   I("movwf", "ARG1"),  I("movlw", "20H"),   I("addwf", "ARG1"),  I("movlw", "0E0H"),
+    I("andwf", "ARG1"), I("movf", "25,W"),   I("andlw", "0FH"),   I("iorwf", "ARG1,w"), I("andlw", "6FH"),
+    I("iorlw", "10H"),  I("movwf", "fsr")};
+const std::vector<std::string> kBitsCleared = {I("bcf", "fsr,5"), I("bcf", "fsr,6")};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct SpanningCase {
+  const char* name;
+  std::vector<std::string> tokens;
+  std::vector<std::string> code;
+};
+
+class SpanningArray : public ::testing::TestWithParam<SpanningCase> {};
+
+TEST_P(SpanningArray, Lines) { EXPECT_EQ(spanningAssignment(GetParam().tokens), GetParam().code); }
+
+INSTANTIATE_TEST_SUITE_P(
+    AssignmentCode, SpanningArray,
+    ::testing::Values(
+        SpanningCase{"VariableIntoElement",
+                     {"B4~16", "(", "B0~25", ")", "=", "B0~24"},
+                     joined({{I("movf", "24,W"), I("movwf", "ARG1+1")}, kSpanningIndex,
+                             {I("movf", "ARG1+1,W"), I("movwf", "indirect")}, kBitsCleared})},
+        SpanningCase{"ConstantIntoElement",
+                     {"B4~16", "(", "B0~25", ")", "=", "7"},
+                     joined({kSpanningIndex, {I("movlw", "7"), I("movwf", "indirect")}, kBitsCleared})},
+        SpanningCase{"ElementIntoByte",
+                     {"B0~24", "=", "B4~16", "(", "B0~25", ")"},
+                     joined({kSpanningIndex, {I("movf", "indirect,W")}, kBitsCleared, {I("movwf", "24")}})},
+        SpanningCase{"ElementIntoWord",
+                     {"W0~26", "=", "B4~16", "(", "B0~25", ")"},
+                     joined({kSpanningIndex, {I("movf", "indirect,W")}, kBitsCleared,
+                             {I("movwf", "26"), I("clrf", "26+1")}})},
+        SpanningCase{"ValueListCrossesIntoTheNextBank",
+                     {"B4~16", "(", "B0~25", ")", "=", "7", "B0~24"},
+                     joined({kSpanningIndex,
+                             {I("movlw", "7"), I("movwf", "indirect"), I("incf", "fsr"), I("movlw", "10H"),
+                              I("btfss", "fsr,4"), I("addwf", "fsr"), I("movf", "fsr,W"), I("movwf", "ARG1")},
+                             kBitsCleared,
+                             {I("movf", "24,W"), I("movwf", "ARG1+1"), I("movf", "ARG1,W"), I("movwf", "fsr"),
+                              I("movf", "ARG1+1,W"), I("movwf", "indirect")},
+                             kBitsCleared})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An expression is computed into ERG before the FSR is banked.
+TEST(AssignmentCode, SpanningElementTakesAnExpressionAfterItIsComputed) {
+  std::vector<std::string> code = spanningAssignment({"B4~16", "(", "B0~25", ")", "=", "B0~24", "+", "1"});
+  std::vector<std::string> tail = joined({kSpanningIndex, {I("movf", "ERG,W"), I("movwf", "indirect")}, kBitsCleared});
+  ASSERT_GT(code.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(code.end() - static_cast<long>(tail.size()), code.end()), tail);
+  EXPECT_EQ(std::count(code.begin(), code.end(), I("movwf", "fsr")), 1);
 }
 
 struct ErrorCase {
