@@ -5,14 +5,12 @@
 
 namespace ky::compiler {
 
-namespace {
-bool allDigits(const std::string& t) {
+bool AllDigits(const std::string& t) {
   if (t.empty()) return false;
   for (char c : t)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
 }
-}  // namespace
 
 std::string BitMaskLiteral(int bit) {
   std::string bits(8, '0');
@@ -84,7 +82,7 @@ bool DeviceHasPort(const CompilerState& s, const std::string& token) {
 }
 
 int64_t ParseNumber(CompilerState& s, const std::string& text) {
-  if (!allDigits(text) || text.size() > 10) {
+  if (!AllDigits(text) || text.size() > 10) {
     s.ErrorCode = 17;
     return -1;
   }

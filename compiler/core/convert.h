@@ -8,6 +8,8 @@
 
 namespace ky::compiler {
 
+// "0123" -> true; "", "12a", "$1F" -> false
+bool AllDigits(const std::string& text);
 std::string BitMaskLiteral(int bit);                  // 3 -> "00001000B"
 std::string InvertBitText(const std::string& bits);   // "0010B" -> "1101B"
 std::string BinaryToDecimal(CompilerState& s, const std::string& text);  // "%101" -> "5"

@@ -177,6 +177,11 @@ std::string LabelledInstructionLine(const std::string& label, const std::string&
   return label + text.substr(label.size());
 }
 
+void WriteLabelledLine(CompilerState& s, const std::string& label, const std::string& mnemonic,
+                       const std::string& operands) {
+  WriteSrcLine(s, LabelledInstructionLine(label, mnemonic, operands));
+}
+
 void WriteSrcLine(CompilerState& s, const std::string& text) { s.Out.line(text); }
 
 void WriteSourceComment(CompilerState& s, const std::string& text) {

@@ -13,6 +13,9 @@ std::string InstructionLine(const std::string& mnemonic, const std::string& oper
 // is followed by one blank so that the assembler still sees the mnemonic.
 std::string LabelledInstructionLine(const std::string& label, const std::string& mnemonic,
                                     const std::string& operands);
+// Writes such a line, as the runtime routine texts are written.
+void WriteLabelledLine(CompilerState& s, const std::string& label, const std::string& mnemonic,
+                       const std::string& operands = {});
 
 void WriteSrcLine(CompilerState& s, const std::string& text);
 // ";text" becomes ";" F8h "~" F8h + the line count in five digits + "text".

@@ -108,10 +108,10 @@ void writeRows(CompilerState& s, const CatalogueRow* rows, size_t count) {
 
 void writeClockAndInterruptEntry(CompilerState& s) {
   if (s.Runtime.has(Routine::Clock) && !IsTwelveBitCore(s)) {
-    WriteSrcLine(s, LabelledInstructionLine("$$CLK_U", "goto", "$$CLK"));
+    WriteLabelledLine(s, "$$CLK_U", "goto", "$$CLK");
     writeRoutine(s, Routine::Clock, 1);
   } else {
-    WriteSrcLine(s, LabelledInstructionLine("$$CLK", "nop", ""));
+    WriteLabelledLine(s, "$$CLK", "nop", "");
     AddProgramWords(s, 1);
   }
   if (s.Runtime.has(Routine::Interrupt) && !IsTwelveBitCore(s)) {
@@ -123,20 +123,20 @@ void writeClockAndInterruptEntry(CompilerState& s) {
 }
 
 void writeErrorFlagRoutines(CompilerState& s) {
-  WriteSrcLine(s, LabelledInstructionLine("$$CERR", "movlw", "80h"));
+  WriteLabelledLine(s, "$$CERR", "movlw", "80h");
   WriteSrcLine(s, InstructionLine("goto", "$$XERR"));
-  WriteSrcLine(s, LabelledInstructionLine("$$XERR", "iorwf", "ERR_"));
+  WriteLabelledLine(s, "$$XERR", "iorwf", "ERR_");
   WriteSrcLine(s, InstructionLine("retlw", "0"));
 }
 
 void writeJumpStubs(CompilerState& s) {
-  if (s.Runtime.has(Routine::UartSend)) WriteSrcLine(s, LabelledInstructionLine("$$TXD", "goto", "$$TXD_"));
-  if (s.Runtime.has(Routine::UartReceive)) WriteSrcLine(s, LabelledInstructionLine("$$RXD", "goto", "$$RXD_"));
+  if (s.Runtime.has(Routine::UartSend)) WriteLabelledLine(s, "$$TXD", "goto", "$$TXD_");
+  if (s.Runtime.has(Routine::UartReceive)) WriteLabelledLine(s, "$$RXD", "goto", "$$RXD_");
   if (!IsTwelveBitCore(s)) return;
   bool lcdCounted = false;
   for (const Stub& stub : kTwelveBitStubs) {
     if (!s.Runtime.has(stub.routine)) continue;
-    WriteSrcLine(s, LabelledInstructionLine(stub.entry, "goto", stub.body));
+    WriteLabelledLine(s, stub.entry, "goto", stub.body);
     if (stub.routine != Routine::Lcd) AddProgramWords(s, 1);
     else if (!lcdCounted) AddProgramWords(s, 5), lcdCounted = true;
   }

@@ -34,13 +34,6 @@ std::optional<long> OldVarAddress(const std::string& t) {
 
 namespace {
 
-bool allDigits(const std::string& t) {
-  if (t.empty()) return false;
-  for (char c : t)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 bool isPortName(const std::string& t) {
   return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E';
 }
@@ -76,7 +69,7 @@ bool isParenthesisAllowed(const CompilerState& s) {
 // A name that the resolver leaves alone: operators, keywords, labels, ports and the few
 // statement-specific words.
 bool isKnownWord(const CompilerState& s, int k, const std::string& t) {
-  if (t.empty() || isResolvedOperand(t) || allDigits(t) || isPortName(t) || t == "indirect") return true;
+  if (t.empty() || isResolvedOperand(t) || AllDigits(t) || isPortName(t) || t == "indirect") return true;
   if (!std::isalpha(static_cast<unsigned char>(t[0])) && t[0] != '_' && t[0] != '$' && t[0] != '%')
     return true;  // operators and punctuation
   if (IsKeyword(t) && (s.Keyword != "LET" || k >= 4)) return true;
@@ -94,7 +87,7 @@ void substituteSymbol(CompilerState& s, int k) {
   if (index < 0) return;
   std::string replacement = s.Symbols[static_cast<size_t>(index)].replacement;
   size_t comma = replacement.find(',');
-  if (comma != std::string::npos && (isResolvedOperand(replacement) || allDigits(replacement.substr(0, comma)))) {
+  if (comma != std::string::npos && (isResolvedOperand(replacement) || AllDigits(replacement.substr(0, comma)))) {
     s.Tokens[k] = replacement.substr(0, comma);
     InsertToken(s, k + 1, replacement.substr(comma + 1));
   } else {
@@ -107,7 +100,7 @@ void convertLiteral(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (t.empty()) return;
   if (std::isdigit(static_cast<unsigned char>(t[0]))) {
-    if (!allDigits(t)) s.ErrorCode = 17;
+    if (!AllDigits(t)) s.ErrorCode = 17;
     return;
   }
   if (keepsFormatLiterals(s.Keyword)) return;
@@ -196,7 +189,7 @@ void resolveToken(CompilerState& s, int k) {
   const std::string& r = s.Tokens[k];
   if (isPortName(r) && !DeviceHasPort(s, r)) {
     s.ErrorCode = 11;
-  } else if (s.TokenAfterDot[k] && allDigits(r) && r.size() <= 3 && std::stoi(r) > 7) {
+  } else if (s.TokenAfterDot[k] && AllDigits(r) && r.size() <= 3 && std::stoi(r) > 7) {
     s.ErrorCode = 19;
   } else if ((r == "(" || r == ")") && !isParenthesisAllowed(s)) {
     s.ErrorCode = 46;
@@ -365,7 +358,7 @@ void emitFastPath(CompilerState& s) {
 OperandKind KindOf(const std::string& token) {
   if (token == "indirect") return OperandKind::Indirect;
   if (token.empty()) return OperandKind::Other;
-  if (allDigits(token)) return OperandKind::Constant;
+  if (AllDigits(token)) return OperandKind::Constant;
   if (isPortName(token)) return OperandKind::Byte;
   if (!isResolvedOperand(token)) return OperandKind::Other;
   switch (token[0]) {
@@ -388,7 +381,7 @@ bool IsRamOperand(const std::string& token) {
 bool IsConstant(const std::string& token) { return KindOf(token) == OperandKind::Constant; }
 
 std::optional<uint32_t> ConstantValue(const std::string& token) {
-  if (!allDigits(token) || token.size() > 10) return std::nullopt;
+  if (!AllDigits(token) || token.size() > 10) return std::nullopt;
   unsigned long long v = std::stoull(token);
   if (v > 0xFFFFFFFFull) return std::nullopt;
   return static_cast<uint32_t>(v);

@@ -247,16 +247,23 @@ void GenNext(CompilerState& s, const std::string& operands) {
 
 // ---- jumps ------------------------------------------------------------------------------------
 
-void GenGoto(CompilerState& s, const std::string& operands) {
-  TakeStatementTokens(s, "GOTO", operands);
+// The label after GOTO or GOSUB; "" with the error set when there is none to jump to.
+std::string jumpTarget(CompilerState& s, const char* keyword, const std::string& operands) {
+  TakeStatementTokens(s, keyword, operands);
   forgiveForwardLabel(s);
-  if (s.ErrorCode) return;
+  if (s.ErrorCode) return {};
   if (s.TokenCount < 1) {
     s.ErrorCode = 17;
-    return;
+    return {};
   }
   const std::string target = s.Tokens[1];
-  if (!isLabel(s, target) && s.ErrorCode) return;
+  if (!isLabel(s, target) && s.ErrorCode) return {};
+  return target;
+}
+
+void GenGoto(CompilerState& s, const std::string& operands) {
+  const std::string target = jumpTarget(s, "GOTO", operands);
+  if (s.ErrorCode) return;
   EmitInstruction(s, "goto", target);
 }
 
@@ -278,15 +285,8 @@ void emitGosubCall(CompilerState& s, const std::string& target) {
 }
 
 void GenGosub(CompilerState& s, const std::string& operands) {
-  TakeStatementTokens(s, "GOSUB", operands);
-  forgiveForwardLabel(s);
+  const std::string target = jumpTarget(s, "GOSUB", operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 1) {
-    s.ErrorCode = 17;
-    return;
-  }
-  const std::string target = s.Tokens[1];
-  if (!isLabel(s, target) && s.ErrorCode) return;
   registerGosubTarget(s, target);
   if (s.ErrorCode) return;
   emitGosubCall(s, target);

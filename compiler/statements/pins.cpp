@@ -26,19 +26,12 @@ constexpr const char* kShadowBit = "fsr,4";      // 12-bit cores: the shadow lie
 constexpr const char* kBankOneFsrBit = "fsr,7";  // 14-bit cores: bank 1 through fsr
 constexpr const char* kTrisOffset18 = "12h";     // 18-series: TRISx is PORTx + 12h
 
-bool isDigitText(const std::string& t) {
-  if (t.empty()) return false;
-  for (char c : t)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 // "B1~32" -> kind, bank, offset; false when the token has no such form.
 bool splitTildeForm(const std::string& t, PinOperand& op) {
   size_t tilde = t.find('~');
   if (tilde < 2 || tilde > 3 || tilde + 1 >= t.size()) return false;
   std::string bank = t.substr(1, tilde - 1), offset = t.substr(tilde + 1);
-  if (!isDigitText(bank) || !isDigitText(offset) || offset.size() > 5) return false;
+  if (!AllDigits(bank) || !AllDigits(offset) || offset.size() > 5) return false;
   op.bank = std::stoi(bank);
   op.offset = std::stoi(offset);
   return true;
@@ -377,7 +370,7 @@ PinOperand ClassifyPinOperand(const std::string& token) {
     return op;
   }
   if (std::isdigit(static_cast<unsigned char>(token[0]))) {
-    op.kind = isDigitText(token) && token.size() <= 9 ? PinOperand::Number : PinOperand::Other;
+    op.kind = AllDigits(token) && token.size() <= 9 ? PinOperand::Number : PinOperand::Other;
     if (op.kind == PinOperand::Number) op.value = std::stol(token);
     return op;
   }
