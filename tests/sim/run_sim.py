@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+import peripherals
+
 SKIP = 77
 DEFAULT_LIMIT = 2_000_000
 PORT_ADDRESS = {"RA": 5, "RB": 6, "RC": 7, "RD": 8, "RE": 9, "GP": 6}
@@ -42,7 +44,8 @@ def parse_number(text):
 
 def parse_expectations(path):
     is_basic = path.lower().endswith(".bas")
-    expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": []}
+    expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": [],
+                "world": peripherals.World(), "must_fail": []}
     with open(path, encoding="cp1252") as f:
         for number, line in enumerate(f, 1):
             c = comment_text(line.rstrip("\r\n"), is_basic)
@@ -62,7 +65,11 @@ def parse_expectations(path):
 def add_expectation(expected, kind, body, number):
     if kind == "sim":
         key, _, value = body.partition(" ")
-        if key == "stop":
+        if expected["world"].add_setting(key, value.strip(), number):
+            return
+        if key == "fails":
+            expected["must_fail"].append((number, value.strip().strip('"')))
+        elif key == "stop":
             expected["stop"] = value.strip()
         elif key == "limit":
             expected["limit"] = int(value)
@@ -92,7 +99,7 @@ def add_expectation(expected, kind, body, number):
             level, _, at = item.partition("@")
             changes.append((int(level), int(at)))
         expected["waves"].append((number, m.group(1).upper(), m.group(2), changes, tolerance))
-    else:
+    elif not expected["world"].add_expectation(what, rest, number):
         raise ValueError(f"unknown expectation '{what}'")
 
 
@@ -128,6 +135,22 @@ def run_chain(bin_dir, work, base, is_basic):
             raise Failure(f"{tool}: {message}")
 
 
+def is_twelve_bit(device):
+    """The 12-bit-core devices, named as the compiler's device classes name them."""
+    d = device.upper()
+    return (d.startswith(("12C5", "12E5", "12F5", "16F5", "16C50", "10F20"))
+            or (d.startswith("16C5") and len(d) == 5))
+
+
+def real_address(symbols_address, twelve_bit):
+    """A RAM address as gpsim numbers it. Listing and symbol file give a banked name as
+    bank * 128 + offset; on 12-bit cores the offset already holds the bank bits (bank 1 of a
+    12F509 is 30h-3Fh), so 1*128+32h is register 32h."""
+    if twelve_bit and symbols_address >= 128:
+        return symbols_address & 0x7F
+    return symbols_address
+
+
 def read_listing(path):
     """Symbols (upper-case name -> value, bit) and the device of a Za_ZUZ16 listing."""
     symbols, device, in_symbols = {}, None, False
@@ -141,13 +164,16 @@ def read_listing(path):
                 in_symbols = True
                 continue
             if in_symbols:
-                m = re.match(r"(\S+)\s+[L=] ([0-9A-F]{4})(?:,(\d))?$", line)
+                m = re.match(r"(\S+)\s+([L=]) ([0-9A-F]{4})(?:,(\d))?$", line)
                 if m:
-                    symbols[m.group(1).upper()] = int(m.group(2), 16)
+                    value = int(m.group(3), 16)
+                    if m.group(2) == "=":
+                        value = real_address(value, is_twelve_bit(device or ""))
+                    symbols[m.group(1).upper()] = value
     return symbols, device
 
 
-def read_tds(path, symbols):
+def read_tds(path, symbols, twelve_bit=False):
     """NAME~B0~32 lines of the compiler's symbol file add names the listing lacks."""
     if not path:
         return
@@ -157,7 +183,8 @@ def read_tds(path, symbols):
             if len(parts) == 3 and parts[1] != "C":
                 m = re.match(r"[BWDX](\d+)", parts[1])
                 if m and parts[2].split(",")[0].isdigit():
-                    symbols.setdefault(parts[0].upper(), int(m.group(1)) * 128 + int(parts[2].split(",")[0]))
+                    address = int(m.group(1)) * 128 + int(parts[2].split(",")[0])
+                    symbols.setdefault(parts[0].upper(), real_address(address, twelve_bit))
 
 
 def address_of(symbols, text):
@@ -314,6 +341,20 @@ def pin_changes(log, port, bit, start_cycle):
     return changes
 
 
+def check_world(sim, expected, symbols, device, failures):
+    world = expected["world"]
+    if not world.active():
+        return
+    stop = expected["stop"] or "$\xb0END_X"
+    try:
+        run = peripherals.Run(world, symbols, address_of, is_twelve_bit(device))
+        run.execute(sim.processor, sim.hex_path, sim.work, stop, expected["limit"])
+    except (peripherals.LineError, RuntimeError, Failure) as e:
+        failures.append(str(e))
+        return
+    peripherals.check(run, failures)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--bin", required=True, help="the program folder (build/bin)")
@@ -332,13 +373,15 @@ def main():
             shutil.copy(a.test, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
             run_chain(a.bin, work, base, is_basic)
             symbols, device = read_listing(os.path.join(work, base + ".LST"))
-            read_tds(find_case_insensitive(work, base + ".tds"), symbols)
+            read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
+
             hex_path = find_case_insensitive(work, base + ".HEX")
             sim = Gpsim("p" + device.lower(), hex_path, work)
             failures = []
             check_final_state(sim, expected, symbols, failures)
             check_cycles(sim, expected, symbols, failures)
             check_waves(sim, expected, symbols, failures)
+            check_world(sim, expected, symbols, device, failures)
         finally:
             if a.keep:
                 print("work folder:", work)
@@ -348,14 +391,27 @@ def main():
         print("FAIL:", f)
         return 1
     for f in failures:
-        print("FAIL:", f)
-    checked = len(expected["ram"]) + len(expected["pins"]) + len(expected["cycles"]) + len(expected["waves"])
+        print("expected failure:" if expected["must_fail"] else "FAIL:", f)
+    checked = (len(expected["ram"]) + len(expected["pins"]) + len(expected["cycles"]) + len(expected["waves"])
+               + len(expected["world"].expectations))
     if checked == 0:
         print("FAIL: the file expects nothing")
         return 1
+    if expected["must_fail"]:
+        return expected_failures(expected["must_fail"], failures)
     if not failures:
         print(f"ok: {checked} expectations")
     return 1 if failures else 0
+
+
+def expected_failures(wanted, failures):
+    """A deliberately wrong program passes only when each named failure was reported."""
+    missing = [(n, text) for n, text in wanted if not any(text in f for f in failures)]
+    for n, text in missing:
+        print(f"FAIL: line {n}: expected a failure containing '{text}'; got: {failures or 'no failure'}")
+    if not missing:
+        print(f"ok: the harness rejected the run as expected ({failures[0]})")
+    return 1 if missing else 0
 
 
 if __name__ == "__main__":
