@@ -182,11 +182,6 @@ class Session:
             self.proc.wait()
 
 
-def register_values(output):
-    """Values printed by reg(N) commands, in order."""
-    return [int(v, 16) for v in re.findall(r"\] = \$([0-9a-fA-F]+)", output)]
-
-
 def tris_addresses(hex_path):
     """Program addresses of 12-bit tris instructions (words 0005h-0007h), from the HEX file."""
     words = {}
@@ -223,6 +218,7 @@ class Run:
         self.seen = {}
         self.problems = []
         self.sample_every = None
+        self.final_reads, self.final_values = [], []
         for number, key, value in world.settings:
             try:
                 getattr(self, "set_" + key)(value)
@@ -381,9 +377,14 @@ class Run:
         self.ports = ports
 
     def read_ports(self, s):
-        out = s.cmd(*[f"reg({PORT_ADDRESS[p]})" for p in self.ports])
-        values = register_values(out)
-        return dict(zip(self.ports, values))
+        """Pin levels: the port symbol prints what gpsim's pins carry; reg(N) would print the
+        register's stored value, which does not follow an external driver."""
+        out = s.cmd(*[PORT_NAMES[p] for p in self.ports])
+        levels = {}
+        for port in self.ports:
+            m = re.search(rf"^{PORT_NAMES[port]} = 0x([0-9a-fA-F]+)\s*$", out, re.M)
+            levels[port] = int(m.group(1), 16) if m else 0
+        return levels
 
     def record(self, cycle, ports):
         changed = False
@@ -427,6 +428,8 @@ class Run:
             self.react(s, cycle)
             if address == stop_address and stop_label.upper() in self.seen:
                 self.end_cycle = cycle
+                out = s.cmd(*[f"reg({a})" for a in self.final_reads])
+                self.final_values = [int(v, 16) for v in re.findall(r"\] = \$([0-9a-fA-F]+)", out)]
                 return
             if cycle >= limit:
                 raise RuntimeError(f"program did not reach {stop_label} within {limit} cycles")

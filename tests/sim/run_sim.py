@@ -259,7 +259,21 @@ def check_final_state(sim, expected, symbols, failures):
         return
     if not (expected["ram"] or expected["pins"]):
         return
-    commands = run_to(address_of(symbols, stop), expected["limit"])
+    reads = final_reads(expected, symbols)
+    if expected["world"].active():
+        # the final state belongs to the run with the outside world attached
+        values = [0] + world_run(sim, expected, symbols, failures, [a for _, _, a in reads])
+        if len(values) == 1:
+            return
+    else:
+        values = read_final_state(sim, expected, symbols, stop, reads)
+    if not values or values[0] is None or values[0] >= expected["limit"]:
+        failures.append(f"program did not reach {stop} within {expected['limit']} cycles")
+        return
+    compare_final_state(expected, values[1:], failures)
+
+
+def final_reads(expected, symbols):
     reads = []
     for number, name, value, width in expected["ram"]:
         for k in range(width):
@@ -267,13 +281,17 @@ def check_final_state(sim, expected, symbols, failures):
     for number, pin, level in expected["pins"]:
         port, _ = pin_of(pin)
         reads.append((number, f"pin {pin}", port))
+    return reads
+
+
+def read_final_state(sim, expected, symbols, stop, reads):
+    commands = run_to(address_of(symbols, stop), expected["limit"])
     for _, _, address in reads:
         commands += ["echo @V", f"reg({address})"]
-    values = Gpsim.marked_values(sim.run(commands))
-    if not values or values[0] is None or values[0] >= expected["limit"]:
-        failures.append(f"program did not reach {stop} within {expected['limit']} cycles")
-        return
-    got = values[1:]
+    return Gpsim.marked_values(sim.run(commands))
+
+
+def compare_final_state(expected, got, failures):
     k = 0
     for number, name, value, width in expected["ram"]:
         actual = sum((got[k + i] or 0) << (8 * i) for i in range(width))
@@ -341,18 +359,23 @@ def pin_changes(log, port, bit, start_cycle):
     return changes
 
 
-def check_world(sim, expected, symbols, device, failures):
-    world = expected["world"]
-    if not world.active():
-        return
+def world_run(sim, expected, symbols, failures, final_reads=()):
+    """Runs the program once with the world attached; checks its lines; returns the final reads."""
     stop = expected["stop"] or "$\xb0END_X"
     try:
-        run = peripherals.Run(world, symbols, address_of, is_twelve_bit(device))
+        run = peripherals.Run(expected["world"], symbols, address_of, sim.twelve_bit)
+        run.final_reads = list(final_reads)
         run.execute(sim.processor, sim.hex_path, sim.work, stop, expected["limit"])
     except (peripherals.LineError, RuntimeError, Failure) as e:
         failures.append(str(e))
-        return
+        return []
     peripherals.check(run, failures)
+    return run.final_values
+
+
+def check_world(sim, expected, symbols, failures):
+    if expected["world"].active() and not (expected["ram"] or expected["pins"]):
+        world_run(sim, expected, symbols, failures)
 
 
 def main():
@@ -377,11 +400,12 @@ def main():
 
             hex_path = find_case_insensitive(work, base + ".HEX")
             sim = Gpsim("p" + device.lower(), hex_path, work)
+            sim.twelve_bit = is_twelve_bit(device)
             failures = []
             check_final_state(sim, expected, symbols, failures)
             check_cycles(sim, expected, symbols, failures)
             check_waves(sim, expected, symbols, failures)
-            check_world(sim, expected, symbols, device, failures)
+            check_world(sim, expected, symbols, failures)
         finally:
             if a.keep:
                 print("work folder:", work)
