@@ -140,7 +140,7 @@ bool assemblerTakesAsDirective(const Sighting& s, za::Core core) {
 }
 
 bool knownInstruction(const std::string& mnemonic, za::Core core) {
-  return za::findMachineOp(core, mnemonic) || za::findPseudoOp(mnemonic);
+  return za::findMachineOp(core, mnemonic) || za::findPseudoOp(core, mnemonic);
 }
 
 class EmittedMnemonics : public ::testing::Test {
