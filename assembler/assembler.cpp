@@ -404,6 +404,9 @@ class Assembler {
 
   Operands evaluateOperands(const SourceLine& l, bool bitForm, int destinationIndex) {
     Operands out;
+    // "sleep ,A": the compiler's access-bank suffix on an instruction without operands.
+    if (core() == Core::Pic18 && l.operands.size() == 2 && l.operands[0].empty() && accessToken(l.operands[1]))
+      return out;
     for (size_t i = 0; i < l.operands.size(); ++i) {
       std::string_view t = l.operands[i];
       if (t.empty()) {
