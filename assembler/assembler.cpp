@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
+#include <unordered_set>
 
 #include "assembler/expression.h"
 #include "assembler/instruction_set.h"
@@ -10,14 +12,15 @@
 namespace za {
 namespace {
 
-enum class Directive { None, Equ, Org, End, List, Lrange, Device, Config, RawConfig, Dw, Ignored };
+enum class Directive { None, Equ, Org, End, List, Lrange, Device, Config, RawConfig, Dw, Db, Ignored };
 
 struct DirectiveName { std::string_view name; Directive directive; };
-constexpr std::array<DirectiveName, 12> kDirectives = {{
+constexpr std::array<DirectiveName, 14> kDirectives = {{
     {"equ", Directive::Equ},       {"org", Directive::Org},         {"end", Directive::End},
     {"list", Directive::List},     {"lrange", Directive::Lrange},   {"device", Directive::Device},
     {"processor", Directive::Device}, {"config", Directive::Config}, {"__config", Directive::RawConfig},
     {"dw", Directive::Dw},         {"nolist", Directive::Ignored},  {"title", Directive::Ignored},
+    {"db", Directive::Db},         {"de", Directive::Db},
 }};
 
 Directive directiveOf(std::string_view lowerMnemonic) {
@@ -28,8 +31,16 @@ Directive directiveOf(std::string_view lowerMnemonic) {
 
 std::string hex4(int64_t v) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(v & 0xFFFF));
+  std::snprintf(buf, sizeof buf, v > 0xFFFF ? "%06X" : "%04X", static_cast<unsigned>(v & 0xFFFFFF));
   return buf;
+}
+
+// The compiler appends ",A" for the access bank; gpasm's names for the flag are taken as well.
+std::optional<int> accessToken(std::string_view t) {
+  std::string u = toUpper(t);
+  if (u == "A" || u == "ACCESS") return 0;
+  if (u == "BANKED") return 1;
+  return std::nullopt;
 }
 
 struct Symbol {
@@ -192,7 +203,7 @@ class Assembler {
       }
       int words = wordsOf(l);
       if (words < 0) continue;
-      m_address += words;
+      m_address += words * unit();
     }
   }
 
@@ -203,7 +214,8 @@ class Assembler {
       case Directive::Org: setOrigin(l); break;
       case Directive::Device: selectDevice(l); break;
       case Directive::List: takeListOptions(l); break;
-      case Directive::Dw: m_address += static_cast<int>(l.operands.size()); break;
+      case Directive::Dw: m_address += static_cast<int>(l.operands.size()) * unit(); break;
+      case Directive::Db: m_address += bytesOfDb(l); break;
       default: break;
     }
     return true;
@@ -213,7 +225,8 @@ class Assembler {
     if (l.operands.size() != 1) return error(l.number, "ORG needs one address");
     EvalResult v = eval(l.operands[0], m_address);
     if (!v.ok()) return error(l.number, "ORG: " + describe(v));
-    if (v.value < 0 || v.value >= kImageWords) return error(l.number, "ORG address " + hex4(v.value) + "H out of range");
+    int64_t limit = core() == Core::Pic18 ? 0x1000000 : kImageWords;
+    if (v.value < 0 || v.value >= limit) return error(l.number, "ORG address " + hex4(v.value) + "H out of range");
     m_address = static_cast<int>(v.value);
     m_origins[l.number] = m_address;
   }
@@ -232,21 +245,39 @@ class Assembler {
     }
   }
 
-  void applyDeviceName(int line, const std::string& name) {
-    if (classOfDevice(name) == DeviceClass::Series18) {
-      error(line, "18-series devices (" + name + ") are not supported by this assembler");
-      m_fatal = true;
-      return;
-    }
+  void applyDeviceName(int, const std::string& name) {
     m_out.device = describeDevice(name, m_options.deviceFile);
     m_deviceGiven = true;
+    if (core() != Core::Pic18) return;
+    m_out.image.assign(std::max(kImageWords, m_out.device.romWords), -1);
+    m_out.config18.assign(kConfig18Bytes, -1);
+    m_out.eeprom18.assign(m_out.device.eepromBytes, -1);
+  }
+
+  // Bytes of a DB/DE line (18-series only): one per value; in program memory padded to a word.
+  int bytesOfDb(const SourceLine& l) {
+    if (core() != Core::Pic18) {
+      error(l.number, "'" + std::string(l.mnemonic) + "' is for 18-series devices; use DW");
+      return 0;
+    }
+    int n = static_cast<int>(l.operands.size());
+    return m_address < kConfig18Address ? (n + 1) / 2 * 2 : n;
   }
 
   // Words of an instruction line; -1 (and an error) for an unknown mnemonic.
   int wordsOf(const SourceLine& l) {
-    if (findMachineOp(core(), l.lowerMnemonic)) return 1;
-    if (const PseudoOp* p = findPseudoOp(l.lowerMnemonic)) return static_cast<int>(p->steps.size());
-    if (findMachineOp(otherCore(), l.lowerMnemonic))
+    if (const MachineOp* op = findMachineOp(core(), l.lowerMnemonic)) return za::wordsOf(op->operands);
+    if (const PseudoOp* p = findPseudoOp(core(), l.lowerMnemonic)) {
+      int words = 0;
+      for (const ExpansionStep& step : p->steps)
+        if (const MachineOp* op = findMachineOp(core(), step.mnemonic)) words += za::wordsOf(op->operands);
+        else ++words;  // the page-bit steps of the 12/14-bit cores
+      return words;
+    }
+    bool elsewhere = false;
+    for (Core other : {Core::Baseline12, Core::Midrange14, Core::Pic18})
+      if (other != core() && findMachineOp(other, l.lowerMnemonic)) elsewhere = true;
+    if (elsewhere)
       error(l.number, "'" + std::string(l.mnemonic) + "' does not exist on " + coreName() + " devices");
     else
       error(l.number, "unknown mnemonic '" + std::string(l.mnemonic) + "'");
@@ -254,8 +285,14 @@ class Assembler {
   }
 
   Core core() const { return m_out.device.core(); }
-  Core otherCore() const { return core() == Core::Midrange14 ? Core::Baseline12 : Core::Midrange14; }
-  std::string coreName() const { return core() == Core::Midrange14 ? "14-bit-core" : "12-bit-core"; }
+  int unit() const { return traitsOf(core()).addressUnit; }
+  std::string coreName() const {
+    switch (core()) {
+      case Core::Midrange14: return "14-bit-core";
+      case Core::Pic18: return "18-series";
+      default: return "12-bit-core";
+    }
+  }
 
   // ---- stage 2: words ------------------------------------------------------------------------
   void encodeProgram() {
@@ -281,10 +318,11 @@ class Assembler {
       m_lineStart = m_address;
       m_lineWords = 0;
       if (const MachineOp* op = findMachineOp(core(), l.lowerMnemonic)) {
-        encodeMachine(l, *op);
+        if (core() == Core::Pic18) encodeMachine18(l, *op);
+        else encodeMachine(l, *op);
         entry.cycles = op->cycles;
         entry.cyclesTaken = op->cyclesSkipping;
-      } else if (const PseudoOp* p = findPseudoOp(l.lowerMnemonic)) {
+      } else if (const PseudoOp* p = findPseudoOp(core(), l.lowerMnemonic)) {
         encodePseudo(l, *p);
         entry.cycles = p->cyclesNotTaken;
         entry.cyclesTaken = p->cyclesTaken != p->cyclesNotTaken ? p->cyclesTaken : 0;
@@ -314,11 +352,13 @@ class Assembler {
         entry.address = m_lineStart;
         entry.wordCount = m_lineWords;
         break;
+      case Directive::Db: placeDb(l, entry); break;
       default: break;
     }
   }
 
   void takeRawConfig(const SourceLine& l) {
+    if (core() == Core::Pic18) return takeRawConfig18(l);
     if (l.operands.size() != 1) return error(l.number, "__CONFIG needs one value");
     EvalResult v = eval(l.operands[0], m_address);
     if (!v.ok()) return error(l.number, describe(v));
@@ -327,6 +367,12 @@ class Assembler {
 
   // Puts one word at the current address and moves on.
   void place(int line, uint16_t word) {
+    if (core() == Core::Pic18) {
+      placeByte(line, word & 0xFF);
+      placeByte(line, word >> 8);
+      ++m_lineWords;
+      return;
+    }
     int a = m_address;
     ++m_address;
     ++m_lineWords;
@@ -358,6 +404,9 @@ class Assembler {
 
   Operands evaluateOperands(const SourceLine& l, bool bitForm, int destinationIndex) {
     Operands out;
+    // "sleep ,A": the compiler's access-bank suffix on an instruction without operands.
+    if (core() == Core::Pic18 && l.operands.size() == 2 && l.operands[0].empty() && accessToken(l.operands[1]))
+      return out;
     for (size_t i = 0; i < l.operands.size(); ++i) {
       std::string_view t = l.operands[i];
       if (t.empty()) {
@@ -371,6 +420,12 @@ class Assembler {
         out.texts.push_back(t);
         continue;
       }
+      if (core() == Core::Pic18 && i > 0)
+        if (std::optional<int> a = accessToken(t)) {
+          out.values.push_back(*a);
+          out.texts.push_back(t);
+          continue;
+        }
       if (bitForm && i == 0 && isPlainSymbol(t)) {
         if (Symbol* s = findSymbol(t); s && s->bit >= 0) {
           out.values.push_back(s->value);
@@ -463,6 +518,8 @@ class Assembler {
           return std::nullopt;
         }
         return static_cast<uint16_t>(op.opcode | v[0]);
+      default:
+        break;  // 18-series classes: encode18
     }
     return std::nullopt;
   }
@@ -495,8 +552,18 @@ class Assembler {
   void encodePseudo(const SourceLine& l, const PseudoOp& p) {
     bool bitForm = p.operandCount == 3;
     Operands o = evaluateOperands(l, bitForm, -1);
+    // "jnz L,A": the compiler's access-bank suffix; the skip reads STATUS in the access bank anyway.
+    if (core() == Core::Pic18 && o.ok && o.values.size() == static_cast<size_t>(p.operandCount) + 1 &&
+        accessToken(o.texts.back())) {
+      o.values.pop_back();
+      o.texts.pop_back();
+    }
     bool good = o.ok && expectCount(l, o.values.size(), p.operandCount, p.operandCount);
     for (const ExpansionStep& s : p.steps) {
+      if (core() == Core::Pic18) {
+        good = encodeStep18(l, s, o.values, good) && good;
+        continue;
+      }
       if (!good) {
         place(l.number, 0);
         continue;
@@ -540,8 +607,211 @@ class Assembler {
     return encodeWord(l, *op, args);
   }
 
+  // ---- 18-series ---------------------------------------------------------------------------
+  // Byte addresses: program memory from 0, configuration bytes from 300000h, data EEPROM from
+  // F00000h. Words are stored low byte first.
+  void placeByte(int line, int value) {
+    int64_t a = m_address++;
+    int32_t* cell = nullptr;
+    const int romBytes = m_out.device.romWords * 2;
+    if (a < romBytes) {
+      int32_t& word = m_out.image[a / 2];
+      if (word < 0) word = 0xFFFF;
+      int shift = (a & 1) ? 8 : 0;
+      if (!m_used18.insert(a).second) return error(line, "address " + hex4(a) + "H is used twice");
+      word = (word & ~(0xFF << shift)) | ((value & 0xFF) << shift);
+      return;
+    }
+    if (a >= kConfig18Address && a < kConfig18Address + kConfig18Bytes) cell = &m_out.config18[a - kConfig18Address];
+    int64_t e = a - kEeprom18Address;
+    if (e >= 0 && e < static_cast<int64_t>(m_out.eeprom18.size())) cell = &m_out.eeprom18[e];
+    if (!cell) {
+      if (!m_overflowReported)
+        error(line, a < kConfig18Address ? "program does not fit: address " + hex4(a) + "H beyond " +
+                                               std::to_string(romBytes) + " bytes of " + m_out.device.name
+                                         : "address " + hex4(a) + "H is not memory of " + m_out.device.name);
+      m_overflowReported = true;
+      return;
+    }
+    if (*cell >= 0) return error(line, "address " + hex4(a) + "H is used twice");
+    *cell = value & 0xFF;
+  }
+
+  void placeDb(const SourceLine& l, ListingEntry& entry) {
+    if (core() != Core::Pic18) return;
+    m_lineStart = m_address;
+    for (std::string_view o : l.operands) {
+      EvalResult v = eval(o, m_lineStart);
+      if (!v.ok()) error(l.number, describe(v));
+      else if (v.value < -128 || v.value > 255) error(l.number, "byte " + std::to_string(v.value) + " out of range 0..255");
+      placeByte(l.number, static_cast<int>(v.value));
+    }
+    if (m_lineStart < kConfig18Address && (m_address & 1)) placeByte(l.number, 0);
+    entry.address = m_lineStart;
+    entry.wordCount = static_cast<int>((m_address - m_lineStart + 1) / 2);
+  }
+
+  // "__CONFIG 300001h, 22h" sets one configuration byte, as gpasm's 18-series form does.
+  void takeRawConfig18(const SourceLine& l) {
+    if (l.operands.size() != 2) return error(l.number, "__CONFIG needs an address and a value on 18-series devices");
+    EvalResult a = eval(l.operands[0], m_address), v = eval(l.operands[1], m_address);
+    if (!a.ok() || !v.ok()) return error(l.number, describe(a.ok() ? v : a));
+    int64_t k = a.value - kConfig18Address;
+    if (k < 0 || k >= kConfig18Bytes) return error(l.number, "configuration address " + hex4(a.value) + "H out of range");
+    m_rawConfig18[static_cast<int>(k)] = static_cast<uint8_t>(v.value);
+  }
+
+  void encodeMachine18(const SourceLine& l, const MachineOp& op) {
+    int dest = op.operands == OperandClass::FileDestAccess ? 1 : -1;
+    Operands o = evaluateOperands(l, op.operands == OperandClass::FileBitAccess, dest);
+    std::vector<uint16_t> words;
+    if (o.ok) words = encode18(l, op, o.values, o.texts);
+    if (words.empty()) words.assign(static_cast<size_t>(za::wordsOf(op.operands)), op.opcode);
+    for (uint16_t w : words) place(l.number, w);
+  }
+
+  bool encodeStep18(const SourceLine& l, const ExpansionStep& s, const std::vector<int64_t>& v, bool good) {
+    const MachineOp* op = findMachineOp(core(), s.mnemonic);
+    std::vector<uint16_t> words;
+    if (good) {
+      std::vector<int64_t> args;
+      for (auto [arg, fixed] : {std::pair{s.first, s.firstFixed}, std::pair{s.second, s.secondFixed}}) {
+        if (arg == Arg::Fixed) args.push_back(fixed);
+        else if (arg == Arg::Operand0 || arg == Arg::Operand1 || arg == Arg::Operand2)
+          args.push_back(v[static_cast<size_t>(arg == Arg::Operand0 ? 0 : arg == Arg::Operand1 ? 1 : 2)]);
+      }
+      words = encode18(l, *op, args, {});
+    }
+    bool ok = !words.empty();
+    if (!ok) words.assign(static_cast<size_t>(za::wordsOf(op->operands)), 0);
+    for (uint16_t w : words) place(l.number, w);
+    return ok;
+  }
+
+  // The words of one 18-series instruction; empty (and an error) when an operand is wrong.
+  // `texts` tells an access-bank token ("A") from a number; empty for expansion steps.
+  std::vector<uint16_t> encode18(const SourceLine& l, const MachineOp& op, std::vector<int64_t> v,
+                                 const std::vector<std::string_view>& texts) {
+    auto isAccessAt = [&](size_t i) { return i < texts.size() && accessToken(texts[i]).has_value(); };
+    const uint16_t code = op.opcode;
+    switch (op.operands) {
+      case OperandClass::None:
+        if (!expectCount(l, v.size(), 0, 0)) return {};
+        return {code};
+      case OperandClass::Fast: {
+        if (!expectCount(l, v.size(), 0, 1)) return {};
+        if (!v.empty() && v[0] != 0 && v[0] != 1) return fail18(l, "fast-return flag must be 0 or 1");
+        return {static_cast<uint16_t>(code | (v.empty() ? 0 : v[0]))};
+      }
+      case OperandClass::FileAccess: {
+        if (!expectCount(l, v.size(), 1, 2)) return {};
+        auto fa = fileAccess18(l, v[0], v.size() == 2 ? std::optional<int64_t>(v[1]) : std::nullopt);
+        if (!fa) return {};
+        return {static_cast<uint16_t>(code | *fa)};
+      }
+      case OperandClass::FileDestAccess: {
+        if (!expectCount(l, v.size(), 1, 3)) return {};
+        // "incf X,A": the compiler's access-bank suffix behind a defaulted destination.
+        if (v.size() == 2 && isAccessAt(1)) v.insert(v.begin() + 1, 1);
+        int64_t d = v.size() >= 2 ? v[1] : 1;
+        if (d != 0 && d != 1) return fail18(l, "destination must be w (0) or f (1)");
+        auto fa = fileAccess18(l, v[0], v.size() == 3 ? std::optional<int64_t>(v[2]) : std::nullopt);
+        if (!fa) return {};
+        return {static_cast<uint16_t>(code | (d << 9) | *fa)};
+      }
+      case OperandClass::FileBitAccess: {
+        if (!expectCount(l, v.size(), 2, 3)) return {};
+        if (v[1] < 0 || v[1] > 7) return fail18(l, "bit number " + std::to_string(v[1]) + " out of range 0..7");
+        auto fa = fileAccess18(l, v[0], v.size() == 3 ? std::optional<int64_t>(v[2]) : std::nullopt);
+        if (!fa) return {};
+        return {static_cast<uint16_t>(code | (v[1] << 9) | *fa)};
+      }
+      case OperandClass::Literal8:
+        if (!expectCount(l, v.size(), 1, 1)) return {};
+        if (v[0] < -128 || v[0] > 255) return fail18(l, "literal " + std::to_string(v[0]) + " out of range 0..255");
+        return {static_cast<uint16_t>(code | (v[0] & 0xFF))};
+      case OperandClass::Literal4:
+        if (!expectCount(l, v.size(), 1, 1)) return {};
+        if (v[0] < 0 || v[0] > 15) return fail18(l, "bank " + std::to_string(v[0]) + " out of range 0..15");
+        return {static_cast<uint16_t>(code | v[0])};
+      case OperandClass::Branch8:
+      case OperandClass::Branch11: {
+        if (!expectCount(l, v.size(), 1, 1)) return {};
+        int bits = op.operands == OperandClass::Branch8 ? 8 : 11;
+        auto n = relative18(l, v[0], bits);
+        if (!n) return {};
+        return {static_cast<uint16_t>(code | (*n & ((1 << bits) - 1)))};
+      }
+      case OperandClass::LongJump:
+      case OperandClass::LongCall: {
+        size_t most = op.operands == OperandClass::LongCall ? 2 : 1;
+        if (!expectCount(l, v.size(), 1, most)) return {};
+        int64_t fast = v.size() == 2 ? v[1] : 0;  // "call L,A" (the compiler's text) is a plain call
+        if (fast != 0 && fast != 1) return fail18(l, "fast-call flag must be 0 or 1");
+        auto k = target18(l, v[0]);
+        if (!k) return {};
+        return {static_cast<uint16_t>(code | (fast << 8) | (*k & 0xFF)), static_cast<uint16_t>(0xF000 | ((*k >> 8) & 0xFFF))};
+      }
+      case OperandClass::Lfsr:
+        if (!expectCount(l, v.size(), 2, 2)) return {};
+        if (v[0] < 0 || v[0] > 2) return fail18(l, "lfsr needs FSR 0, 1 or 2");
+        if (v[1] < 0 || v[1] > 0xFFF) return fail18(l, "lfsr address " + std::to_string(v[1]) + " out of range");
+        return {static_cast<uint16_t>(code | (v[0] << 4) | (v[1] >> 8)), static_cast<uint16_t>(0xF000 | (v[1] & 0xFF))};
+      case OperandClass::Movff:
+        if (!expectCount(l, v.size(), 2, 2)) return {};
+        for (int64_t f : {v[0], v[1]})
+          if (f < 0 || f > 0xFFF) return fail18(l, "register address " + std::to_string(f) + " out of range");
+        return {static_cast<uint16_t>(code | v[0]), static_cast<uint16_t>(0xF000 | v[1])};
+      default:
+        return fail18(l, "'" + std::string(l.mnemonic) + "' does not exist on 18-series devices");
+    }
+  }
+
+  std::vector<uint16_t> fail18(const SourceLine& l, std::string text) {
+    error(l.number, std::move(text));
+    return {};
+  }
+
+  // File field and access flag: without a flag, 00h..7Fh and F80h..FFFh are reached through the
+  // access bank and every other address through BSR, as gpasm decides.
+  std::optional<int> fileAccess18(const SourceLine& l, int64_t f, std::optional<int64_t> a) {
+    if (f < 0 || f > 0xFFF) {
+      error(l.number, "register address " + std::to_string(f) + " out of range");
+      return std::nullopt;
+    }
+    if (a && *a != 0 && *a != 1) {
+      error(l.number, "access flag must be A (0) or 1");
+      return std::nullopt;
+    }
+    int banked = a ? static_cast<int>(*a) : (f < 0x80 || f >= 0xF80) ? 0 : 1;
+    return (banked << 8) | static_cast<int>(f & 0xFF);
+  }
+
+  // Word address of a goto or call target.
+  std::optional<int64_t> target18(const SourceLine& l, int64_t a) {
+    if (a < 0 || a >= m_out.device.romWords * 2 || (a & 1)) {
+      error(l.number, "jump target " + std::to_string(a) + (a & 1 ? " is odd" : " outside program memory of " + m_out.device.name));
+      return std::nullopt;
+    }
+    return a / 2;
+  }
+
+  // Words from the next instruction to the target, within what the field holds.
+  std::optional<int> relative18(const SourceLine& l, int64_t target, int bits) {
+    if (!target18(l, target)) return std::nullopt;
+    int64_t n = (target - (m_address + 2)) / 2;
+    int64_t reach = int64_t{1} << (bits - 1);
+    if (n < -reach || n >= reach) {
+      error(l.number, "branch target " + hex4(target) + "H out of reach (" + std::to_string(n) + " words; " +
+                          std::to_string(-reach) + ".." + std::to_string(reach - 1) + ")");
+      return std::nullopt;
+    }
+    return static_cast<int>(n);
+  }
+
   // ---- results -----------------------------------------------------------------------------
   void finishConfiguration() {
+    if (core() == Core::Pic18) return finishConfiguration18();
     const CoreTraits& t = traitsOf(core());
     uint16_t word = t.wordMask;  // erased
     // The compiler writes its configuration bytes as CONF0 (low) and CONF1 (high) equates.
@@ -554,6 +824,15 @@ class Assembler {
       if (w < 0) break;
       m_out.id += "0123456789ABCDEF"[w & 0xF];
     }
+  }
+
+  // The compiler's CONF0 .. CONF13 equates are the configuration bytes 300000h .. 30000Dh.
+  void finishConfiguration18() {
+    for (int n = 0; n < kConfig18Bytes; ++n) {
+      if (auto c = lookupIfDefined("CONF" + std::to_string(n))) m_out.config18[n] = static_cast<int32_t>(*c & 0xFF);
+      if (auto it = m_rawConfig18.find(n); it != m_rawConfig18.end()) m_out.config18[n] = it->second;
+    }
+    m_out.configWord = static_cast<uint16_t>(((m_out.config18[1] & 0xFF) << 8) | (m_out.config18[0] & 0xFF));
   }
 
   std::optional<int64_t> lookupIfDefined(std::string_view name) {
@@ -585,6 +864,8 @@ class Assembler {
   bool m_reportEquateErrors = false;
   bool m_overflowReported = false;
   std::optional<uint16_t> m_rawConfig;
+  std::map<int, uint8_t> m_rawConfig18;
+  std::unordered_set<int64_t> m_used18;   // program-memory bytes placed (18-series)
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ bool readSizesFromFile(DeviceInfo& info, const std::string& path) {
   auto lines = ky::readLines(path);
   if (!lines) return false;
   bool inSection = false, found = false;
-  int rom = -1, page = -1;
+  int rom = -1, page = -1, eeprom = -1;
   for (std::string line : *lines) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (!inSection) {
@@ -37,10 +37,12 @@ bool readSizesFromFile(DeviceInfo& info, const std::string& path) {
     if (line.empty() || line[0] == ':' || line[0] == ' ') continue;
     if (startsWith(line, "ROM")) rom = leadingNumber(line);
     if (startsWith(line, "PAGE")) page = leadingNumber(line);
+    if (startsWith(line, "EERAM")) eeprom = leadingNumber(line);
   }
   if (!found || rom <= 0) return false;
   info.romWords = rom;
   info.pageWords = page > 0 ? page : rom;
+  info.eepromBytes = eeprom > 0 ? eeprom : 0;
   return true;
 }
 
@@ -78,7 +80,13 @@ DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile
     info.sizesKnown = true;
     return info;
   }
-  // Unknown device: the largest memory of its core, so nothing valid is refused.
+  // Unknown device: the largest memory of its core, so nothing valid is refused; for the 18
+  // series that of the parts the suite serves (32 KB, one "page", 256 EEPROM bytes).
+  if (info.deviceClass == DeviceClass::Series18) {
+    info.romWords = info.pageWords = 16384;
+    info.eepromBytes = 256;
+    return info;
+  }
   info.romWords = info.deviceClass == DeviceClass::Baseline12 ? 2048 : 8192;
   info.pageWords = info.deviceClass == DeviceClass::Baseline12 ? 512 : 2048;
   return info;

@@ -19,8 +19,15 @@ struct DeviceInfo {
   DeviceClass deviceClass = DeviceClass::Midrange14;
   int romWords = 1024;
   int pageWords = 2048;
+  int eepromBytes = 0;         // EERAM of the device file (18-series data EEPROM at F00000h)
   bool sizesKnown = false;     // false: the fallback values above were used
-  Core core() const { return deviceClass == DeviceClass::Baseline12 ? Core::Baseline12 : Core::Midrange14; }
+  Core core() const {
+    switch (deviceClass) {
+      case DeviceClass::Baseline12: return Core::Baseline12;
+      case DeviceClass::Series18: return Core::Pic18;
+      default: return Core::Midrange14;
+    }
+  }
   bool paged() const { return romWords > pageWords; }
 };
 

@@ -51,6 +51,50 @@ const std::vector<MachineOp> kBaselineOps = {
     {"xorlw", 0xF00, OC::Literal8, 1},
 };
 
+// 18-series (PIC18): the data sheets' instruction set summary. Skips take 2 cycles, 3 when they
+// skip a two-word instruction; the listing shows 2.
+const std::vector<MachineOp> kPic18Ops = {
+    {"addwf", 0x2400, OC::FileDestAccess, 1},  {"addwfc", 0x2000, OC::FileDestAccess, 1},
+    {"andwf", 0x1400, OC::FileDestAccess, 1},  {"clrf", 0x6A00, OC::FileAccess, 1},
+    {"comf", 0x1C00, OC::FileDestAccess, 1},   {"cpfseq", 0x6200, OC::FileAccess, 1, 2},
+    {"cpfsgt", 0x6400, OC::FileAccess, 1, 2},  {"cpfslt", 0x6000, OC::FileAccess, 1, 2},
+    {"decf", 0x0400, OC::FileDestAccess, 1},   {"decfsz", 0x2C00, OC::FileDestAccess, 1, 2},
+    {"dcfsnz", 0x4C00, OC::FileDestAccess, 1, 2}, {"incf", 0x2800, OC::FileDestAccess, 1},
+    {"incfsz", 0x3C00, OC::FileDestAccess, 1, 2}, {"infsnz", 0x4800, OC::FileDestAccess, 1, 2},
+    {"iorwf", 0x1000, OC::FileDestAccess, 1},  {"movf", 0x5000, OC::FileDestAccess, 1},
+    {"movff", 0xC000, OC::Movff, 2},           {"movwf", 0x6E00, OC::FileAccess, 1},
+    {"mulwf", 0x0200, OC::FileAccess, 1},      {"negf", 0x6C00, OC::FileAccess, 1},
+    {"rlcf", 0x3400, OC::FileDestAccess, 1},   {"rlncf", 0x4400, OC::FileDestAccess, 1},
+    {"rrcf", 0x3000, OC::FileDestAccess, 1},   {"rrncf", 0x4000, OC::FileDestAccess, 1},
+    {"setf", 0x6800, OC::FileAccess, 1},       {"subfwb", 0x5400, OC::FileDestAccess, 1},
+    {"subwf", 0x5C00, OC::FileDestAccess, 1},  {"subwfb", 0x5800, OC::FileDestAccess, 1},
+    {"swapf", 0x3800, OC::FileDestAccess, 1},  {"tstfsz", 0x6600, OC::FileAccess, 1, 2},
+    {"xorwf", 0x1800, OC::FileDestAccess, 1},
+    {"bcf", 0x9000, OC::FileBitAccess, 1},     {"bsf", 0x8000, OC::FileBitAccess, 1},
+    {"btfsc", 0xB000, OC::FileBitAccess, 1, 2}, {"btfss", 0xA000, OC::FileBitAccess, 1, 2},
+    {"btg", 0x7000, OC::FileBitAccess, 1},
+    {"bc", 0xE200, OC::Branch8, 1, 2},         {"bn", 0xE600, OC::Branch8, 1, 2},
+    {"bnc", 0xE300, OC::Branch8, 1, 2},        {"bnn", 0xE700, OC::Branch8, 1, 2},
+    {"bnov", 0xE500, OC::Branch8, 1, 2},       {"bnz", 0xE100, OC::Branch8, 1, 2},
+    {"bov", 0xE400, OC::Branch8, 1, 2},        {"bz", 0xE000, OC::Branch8, 1, 2},
+    {"bra", 0xD000, OC::Branch11, 2},          {"rcall", 0xD800, OC::Branch11, 2},
+    {"call", 0xEC00, OC::LongCall, 2},         {"goto", 0xEF00, OC::LongJump, 2},
+    {"clrwdt", 0x0004, OC::None, 1},           {"daw", 0x0007, OC::None, 1},
+    {"nop", 0x0000, OC::None, 1},              {"pop", 0x0006, OC::None, 1},
+    {"push", 0x0005, OC::None, 1},             {"reset", 0x00FF, OC::None, 1},
+    {"sleep", 0x0003, OC::None, 1},            {"retfie", 0x0010, OC::Fast, 2},
+    {"return", 0x0012, OC::Fast, 2},
+    {"addlw", 0x0F00, OC::Literal8, 1},        {"andlw", 0x0B00, OC::Literal8, 1},
+    {"iorlw", 0x0900, OC::Literal8, 1},        {"lfsr", 0xEE00, OC::Lfsr, 2},
+    {"movlb", 0x0100, OC::Literal4, 1},        {"movlw", 0x0E00, OC::Literal8, 1},
+    {"mullw", 0x0D00, OC::Literal8, 1},        {"retlw", 0x0C00, OC::Literal8, 2},
+    {"sublw", 0x0800, OC::Literal8, 1},        {"xorlw", 0x0A00, OC::Literal8, 1},
+    {"tblrd*", 0x0008, OC::None, 2},           {"tblrd*+", 0x0009, OC::None, 2},
+    {"tblrd*-", 0x000A, OC::None, 2},          {"tblrd+*", 0x000B, OC::None, 2},
+    {"tblwt*", 0x000C, OC::None, 2},           {"tblwt*+", 0x000D, OC::None, 2},
+    {"tblwt*-", 0x000E, OC::None, 2},          {"tblwt+*", 0x000F, OC::None, 2},
+};
+
 // STATUS is register 3 on both cores: C is bit 0, DC bit 1, Z bit 2.
 constexpr int kStatus = 3;
 
@@ -76,8 +120,32 @@ const std::vector<PseudoOp> kPseudoOps = {
                  {"goto", Arg::Operand0, 0, Arg::None, 0}}, 4, 4},
 };
 
-const CoreTraits kMidrangeTraits = {7, 11, 11, 0x3FFF, 0x0A, 3, 4, 0x2007};
-const CoreTraits kBaselineTraits = {5, 9, 8, 0x0FFF, 0x03, 5, 6, 0x0FFF};
+// The compiler's texts for the 12- and 14-bit cores, in their 18-series forms. STATUS is FD8h
+// (access bank); a jump stays a skip and a two-word goto, 3 cycles either way, so that `$$WAIT`'s
+// inner pass is 6 cycles as on the other cores. No page bits: call and goto reach everything.
+constexpr int kStatus18 = 0xFD8;
+constexpr int kWreg18 = 0xFE8;
+const std::vector<PseudoOp> kPic18PseudoOps = {
+    {"jz", 1, {{"btfsc", Arg::Fixed, kStatus18, Arg::Fixed, 2}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
+    {"jnz", 1, {{"btfss", Arg::Fixed, kStatus18, Arg::Fixed, 2}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
+    {"jc", 1, {{"btfsc", Arg::Fixed, kStatus18, Arg::Fixed, 0}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
+    {"jnc", 1, {{"btfss", Arg::Fixed, kStatus18, Arg::Fixed, 0}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
+    {"jdc", 1, {{"btfsc", Arg::Fixed, kStatus18, Arg::Fixed, 1}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
+    {"jb", 3, {{"btfsc", Arg::Operand0, 0, Arg::Operand1, 0}, {"goto", Arg::Operand2, 0, Arg::None, 0}}, 3, 3},
+    {"jnb", 3, {{"btfss", Arg::Operand0, 0, Arg::Operand1, 0}, {"goto", Arg::Operand2, 0, Arg::None, 0}}, 3, 3},
+    {"cc", 1, {{"btfsc", Arg::Fixed, kStatus18, Arg::Fixed, 0}, {"call", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
+    {"lcall", 1, {{"call", Arg::Operand0, 0, Arg::None, 0}}, 2, 2},
+    {"ljmp", 1, {{"goto", Arg::Operand0, 0, Arg::None, 0}}, 2, 2},
+    {"clrw", 0, {{"clrf", Arg::Fixed, kWreg18, Arg::None, 0}}, 1, 1},
+};
+
+// The 14-bit names of the rotations through carry, as the compiler's routine texts write them.
+struct Alias { std::string_view name; std::string_view machine; };
+constexpr Alias kPic18Aliases[] = {{"rlf", "rlcf"}, {"rrf", "rrcf"}};
+
+const CoreTraits kMidrangeTraits = {7, 11, 11, 0x3FFF, 0x0A, 3, 4, 0x2007, 1};
+const CoreTraits kBaselineTraits = {5, 9, 8, 0x0FFF, 0x03, 5, 6, 0x0FFF, 1};
+const CoreTraits kPic18Traits = {8, 20, 20, 0xFFFF, 0, 0, 0, 0, 2};
 
 template <typename T>
 const T* findByMnemonic(const std::vector<T>& table, std::string_view m) {
@@ -87,20 +155,38 @@ const T* findByMnemonic(const std::vector<T>& table, std::string_view m) {
 
 }  // namespace
 
-const std::vector<MachineOp>& machineOps(Core core) {
-  return core == Core::Midrange14 ? kMidrangeOps : kBaselineOps;
+int wordsOf(OperandClass operands) {
+  switch (operands) {
+    case OC::LongJump: case OC::LongCall: case OC::Lfsr: case OC::Movff: return 2;
+    default: return 1;
+  }
 }
 
-const std::vector<PseudoOp>& pseudoOps() { return kPseudoOps; }
+const std::vector<MachineOp>& machineOps(Core core) {
+  switch (core) {
+    case Core::Midrange14: return kMidrangeOps;
+    case Core::Pic18: return kPic18Ops;
+    default: return kBaselineOps;
+  }
+}
+
+const std::vector<PseudoOp>& pseudoOps(Core core) { return core == Core::Pic18 ? kPic18PseudoOps : kPseudoOps; }
 
 const MachineOp* findMachineOp(Core core, std::string_view m) {
+  if (core == Core::Pic18)
+    for (const Alias& a : kPic18Aliases)
+      if (a.name == m) m = a.machine;
   return findByMnemonic(machineOps(core), m);
 }
 
-const PseudoOp* findPseudoOp(std::string_view m) { return findByMnemonic(kPseudoOps, m); }
+const PseudoOp* findPseudoOp(Core core, std::string_view m) { return findByMnemonic(pseudoOps(core), m); }
 
 const CoreTraits& traitsOf(Core core) {
-  return core == Core::Midrange14 ? kMidrangeTraits : kBaselineTraits;
+  switch (core) {
+    case Core::Midrange14: return kMidrangeTraits;
+    case Core::Pic18: return kPic18Traits;
+    default: return kBaselineTraits;
+  }
 }
 
 }  // namespace za

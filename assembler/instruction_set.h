@@ -7,7 +7,7 @@
 
 namespace za {
 
-enum class Core { Baseline12, Midrange14 };
+enum class Core { Baseline12, Midrange14, Pic18 };
 
 // How the operands of a machine instruction are placed into its word.
 enum class OperandClass {
@@ -18,7 +18,23 @@ enum class OperandClass {
   Literal8,    // movlw k
   Address,     // goto k, call k
   TrisPort,    // tris f (5..7)
+  // 18-series forms; the access flag a is optional and follows the address when omitted
+  // (access bank for 00h..7Fh and F80h..FFFh, else the bank BSR selects).
+  FileAccess,      // clrf f[,a]
+  FileDestAccess,  // addwf f[,d[,a]]; "addwf f,A" is the compiler's access-bank form with d = f
+  FileBitAccess,   // bsf f,b[,a]
+  Literal4,        // movlb k
+  Branch8,         // bz n: a target within -128..127 words of the next instruction
+  Branch11,        // bra n, rcall n: -1024..1023 words
+  LongJump,        // goto k: two words
+  LongCall,        // call k[,s]: two words, s = fast register stack
+  Fast,            // return [s], retfie [s]
+  Lfsr,            // lfsr f,k: two words
+  Movff,           // movff fs,fd: two words
 };
+
+// Words a machine instruction of this class takes.
+int wordsOf(OperandClass operands);
 
 struct MachineOp {
   std::string_view mnemonic;  // lower case
@@ -50,9 +66,9 @@ struct PseudoOp {
 
 // Machine instructions of the core; nullptr when the core has no such mnemonic.
 const MachineOp* findMachineOp(Core core, std::string_view lowerMnemonic);
-const PseudoOp* findPseudoOp(std::string_view lowerMnemonic);
+const PseudoOp* findPseudoOp(Core core, std::string_view lowerMnemonic);
 const std::vector<MachineOp>& machineOps(Core core);
-const std::vector<PseudoOp>& pseudoOps();
+const std::vector<PseudoOp>& pseudoOps(Core core);
 
 // Register file layout that differs between the cores.
 struct CoreTraits {
@@ -63,7 +79,8 @@ struct CoreTraits {
   int pageBitReg;       // pclath (0Ah) or status (3)
   int pageBit0;         // bit of the register selecting page bit 0 (3 or 5)
   int pageBit1;
-  int configAddress;    // word address of the configuration word
+  int configAddress;    // word address of the configuration word (12/14-bit cores)
+  int addressUnit;      // 1: addresses count words; 2: they count bytes (18-series)
 };
 const CoreTraits& traitsOf(Core core);
 

@@ -58,6 +58,11 @@ class Pager {
     PagerResult r;
     Assembly first = assemble(m_original, m_options);
     m_device = first.device;
+    // An 18-series call or goto reaches all program memory: there is nothing to page.
+    if (m_device.deviceClass == DeviceClass::Series18) {
+      r.lines = source;
+      return r;
+    }
     if (!m_device.paged()) {
       checkSize(first, r);
       r.lines = m_hadMarks ? m_original : source;

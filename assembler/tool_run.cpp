@@ -32,6 +32,11 @@ int ToolRun::fail(const std::vector<AsmError>& errors) const {
   return 1;
 }
 
+int ToolRun::note(const std::string& text) const {
+  ky::writeLines(path(".ERR"), {m_shownName + " (0): " + text});
+  return 0;
+}
+
 int ToolRun::succeed() const {
   remove(".ERR");
   return 0;

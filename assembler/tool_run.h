@@ -26,6 +26,8 @@ class ToolRun {
   int fail(const std::vector<AsmError>& errors) const;
   int fail(const std::string& text) const { return fail({{0, text}}); }
   int succeed() const;
+  // Success with one line in NAME.ERR ("NAME.SRC (0): text"), for what a reader should know.
+  int note(const std::string& text) const;
 
  private:
   std::string m_base;

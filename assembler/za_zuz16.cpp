@@ -1,12 +1,19 @@
 #include "assembler/za_zuz16.h"
 
+#include "assembler/device_info.h"
+
 #include "assembler/assembler.h"
 #include "assembler/object_file.h"
 #include "assembler/output_files.h"
 #include "assembler/tool_run.h"
+#include "common/paths.h"
 #include "common/textfile.h"
 
 namespace za {
+
+std::string noObjectNote(const std::string& hexName) {
+  return "NOTE: no object file: its format carries no 18-series device; " + hexName + " holds the program";
+}
 
 int runAssembler(const std::string& nameArgument, const std::string& programFolder) {
   ToolRun run(nameArgument, programFolder);
@@ -18,6 +25,13 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     run.remove(".OBJ");
     run.remove(".HEX");
     return run.fail(a.errors);
+  }
+  if (a.device.deviceClass == DeviceClass::Series18) {
+    // The object format holds word addresses up to 2100h and a device of the programmer's table:
+    // no 18-series image fits. NAME.HEX carries it; the note is no error, the chain goes on.
+    run.remove(".OBJ");
+    if (!ky::writeLines(run.path(".HEX"), hexRecords(a))) return run.fail("cannot write the HEX file");
+    return run.note(noObjectNote(ky::fileNamePart(run.path(".HEX"))));
   }
   if (programmerDeviceNumber(a.device.name) < 0)
     return run.fail("device " + a.device.name + " is not in the programmer's device table");

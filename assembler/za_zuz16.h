@@ -5,6 +5,10 @@
 
 namespace za {
 
+// The line NAME.ERR holds after an 18-series source assembled: written without "ERROR:", so the
+// chain goes on, but a reader sees why there is no NAME.OBJ.
+std::string noObjectNote(const std::string& hexName);
+
 // Returns the exit status: 0 success, 1 errors (written to NAME.ERR).
 int runAssembler(const std::string& nameArgument, const std::string& programFolder);
 

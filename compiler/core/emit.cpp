@@ -66,6 +66,9 @@ int oldVarBank(const std::string& t) {
 }
 
 long numericValue(const std::string& text) {
+  // "162+1", the high byte of a word at 162: a banked address, not the access bank's 0.
+  if (size_t plus = text.find('+'); plus != std::string::npos && plus > 0)
+    return numericValue(text.substr(0, plus)) + numericValue(text.substr(plus + 1));
   if (text.empty() || text.size() > 9) return 0;
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return 0;

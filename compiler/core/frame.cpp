@@ -108,6 +108,11 @@ void writeColdStart(CompilerState& s) {
     line(s, I("goto", "$_WAKE"));
     line(s, I("goto", "$_COLDX"));
     line(s, I("nop"));
+  } else if (IsEighteenSeries(s)) {
+    // Reset vector at 0, interrupt vector at 8: a two-word goto and two nops fill the gap.
+    line(s, L("$_COLD", "goto", "$_COLDX"));
+    line(s, I("nop"));
+    line(s, I("nop"));
   }
 }
 

@@ -65,8 +65,12 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
   if (s.TokenCount < 3 || s.Tokens[2] != "EQU") return;
   std::string replacement = s.Tokens[3];
   if (!s.OldVar) {
+    // Banks of 256 bytes on 18-series devices, so that F80h..FFFh is bank 15 above 127 and the
+    // emitter reaches it through the access bank.
+    int shift = IsEighteenSeries(s) ? 8 : 7;
     if (auto value = EquValue(replacement))
-      replacement = "X" + std::to_string((*value >> 7) & 0x1FF) + "~" + std::to_string(*value & 0x7F);
+      replacement = "X" + std::to_string((*value >> shift) & (0xFFFF >> shift)) + "~" +
+                    std::to_string(*value & ((1 << shift) - 1));
   }
   if (s.TokenCount >= 4) replacement += "," + s.Tokens[4];
   s.Symbols.push_back({s.Tokens[1], replacement, 0, 0, 0});

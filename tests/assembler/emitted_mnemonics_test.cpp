@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -105,7 +106,7 @@ std::optional<za::Core> coreOf(const std::vector<std::string>& src) {
     za::SourceLine l = za::splitSourceLine(src[i], static_cast<int>(i + 1));
     if (l.lowerMnemonic == "device" && !l.operands.empty()) {
       auto cls = za::classOfDevice(za::deviceNameFromOperands(std::string(l.operands[0])));
-      if (cls == za::DeviceClass::Series18) return std::nullopt;
+      if (cls == za::DeviceClass::Series18) return za::Core::Pic18;
       return cls == za::DeviceClass::Baseline12 ? za::Core::Baseline12 : za::Core::Midrange14;
     }
   }
@@ -126,12 +127,15 @@ bool collect(const Compiled& c, Inventory& inventory) {
   return true;
 }
 
-const char* coreName(za::Core core) { return core == za::Core::Baseline12 ? "12-bit" : "14-bit"; }
+const char* coreName(za::Core core) {
+  return core == za::Core::Baseline12 ? "12-bit" : core == za::Core::Pic18 ? "18-series" : "14-bit";
+}
 
 // A mnemonic outside the instruction tables must be one of the assembler's directives: assembled
 // on its own, the line may fail for its operands but not for its mnemonic.
 bool assemblerTakesAsDirective(const Sighting& s, za::Core core) {
-  za::Assembly a = za::assemble({std::string("          device    ") + (core == za::Core::Baseline12 ? "16C56" : "16F84"),
+  const char* device = core == za::Core::Baseline12 ? "16C56" : core == za::Core::Pic18 ? "18F452" : "16F84";
+  za::Assembly a = za::assemble({std::string("          device    ") + device,
                                  s.line});
   for (const za::AsmError& e : a.errors)
     if (e.text.find("unknown mnemonic") != std::string::npos || e.text.find("does not exist on") != std::string::npos)
@@ -140,7 +144,7 @@ bool assemblerTakesAsDirective(const Sighting& s, za::Core core) {
 }
 
 bool knownInstruction(const std::string& mnemonic, za::Core core) {
-  return za::findMachineOp(core, mnemonic) || za::findPseudoOp(mnemonic);
+  return za::findMachineOp(core, mnemonic) || za::findPseudoOp(core, mnemonic);
 }
 
 class EmittedMnemonics : public ::testing::Test {
@@ -148,6 +152,7 @@ class EmittedMnemonics : public ::testing::Test {
   static void SetUpTestSuite() {
     s_inventory = new Inventory;
     s_errors = new std::vector<std::string>;
+    s_frames18 = new std::vector<Compiled>;
     Compilations compilations;
     auto add = [&](const std::string& origin, const std::vector<std::string>& lines) {
       std::string error;
@@ -170,19 +175,25 @@ class EmittedMnemonics : public ::testing::Test {
         if (lines) add(entry.path().filename().string(), *lines);
       }
     for (const std::string& device : shippedDevices()) {
-      if (za::classOfDevice(device) == za::DeviceClass::Series18) continue;  // not this assembler's
-      add("frame of " + device, {"DEFINE DEVICE = " + device, "END"});
+      std::string error;
+      Compiled c = compilations.compile("frame of " + device, {"DEFINE DEVICE = " + device, "END"}, error);
+      if (error.empty() && !collect(c, *s_inventory)) error = c.origin + ": no DEVICE line";
+      if (!error.empty()) s_errors->push_back(error);
+      else if (za::classOfDevice(device) == za::DeviceClass::Series18) s_frames18->push_back(c);
     }
   }
   static void TearDownTestSuite() {
     delete s_inventory;
     delete s_errors;
+    delete s_frames18;
   }
   static Inventory* s_inventory;
   static std::vector<std::string>* s_errors;
+  static std::vector<Compiled>* s_frames18;
 };
 Inventory* EmittedMnemonics::s_inventory = nullptr;
 std::vector<std::string>* EmittedMnemonics::s_errors = nullptr;
+std::vector<Compiled>* EmittedMnemonics::s_frames18 = nullptr;
 
 TEST_F(EmittedMnemonics, EveryProgramCompiles) {
   for (const std::string& e : *s_errors) ADD_FAILURE() << e;
@@ -196,6 +207,24 @@ TEST_F(EmittedMnemonics, TheCollectionReachesBothCores) {
       EXPECT_TRUE(s_inventory->count({m, core})) << m << " never seen on the " << coreName(core) << " core";
   for (const char* m : {"option", "lcall"}) EXPECT_TRUE(s_inventory->count({m, za::Core::Baseline12})) << m;
   for (const char* m : {"retfie", "addlw", "sublw"}) EXPECT_TRUE(s_inventory->count({m, za::Core::Midrange14})) << m;
+}
+
+// Every shipped 18-series device's frame becomes words at byte addresses: the reset goto at 0,
+// the interrupt entry at the vector 8, the configuration bytes CONF0..CONF13 at 300000h.
+TEST_F(EmittedMnemonics, EveryEighteenSeriesFrameAssembles) {
+  ASSERT_EQ(s_frames18->size(), 6u) << "18F242, 18F252, 18F442, 18F452, 18F2520, 18F4520";
+  for (const Compiled& c : *s_frames18) {
+    SCOPED_TRACE(c.origin);
+    za::AssemblerOptions options{std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC"};
+    za::Assembly a = za::assemble(c.src, options);
+    for (const za::AsmError& e : a.errors) ADD_FAILURE() << "line " << e.line << ": " << e.text;
+    EXPECT_EQ(a.image[0] & 0xFF00, 0xEF00) << "goto at the reset vector";
+    const auto intup = std::find_if(a.symbols.begin(), a.symbols.end(), [](const za::SymbolValue& s) { return s.name == "$_INTUP"; });
+    ASSERT_NE(intup, a.symbols.end());
+    EXPECT_EQ(intup->value, 8);
+    ASSERT_EQ(a.config18.size(), static_cast<size_t>(za::kConfig18Bytes));
+    for (int32_t b : a.config18) EXPECT_EQ(b, 0xFF);
+  }
 }
 
 TEST_F(EmittedMnemonics, TheAssemblerKnowsEveryOne) {

@@ -1,4 +1,4 @@
-// Every instruction of both cores, with the edge values of its operands, must give the same
+// Every instruction of the 12- and 14-bit cores and the 18 series, with the edge values of its operands, must give the same
 // words as gputils' gpasm. The pseudo-instructions are compared with the machine sequences
 // they stand for, written out here independently of the assembler's own tables.
 #include <gtest/gtest.h>
@@ -65,13 +65,56 @@ struct CoreSetup {
 
 const CoreSetup kMidrange = {za::Core::Midrange14, "16F877A", "16f877a", 127, 2047, 2047};
 const CoreSetup kBaseline = {za::Core::Baseline12, "16C57", "16c57", 31, 511, 255};
+// 18-series: byte addresses; maxGoto is the last even address of the 18F452's 32 KB.
+const CoreSetup kPic18 = {za::Core::Pic18, "18F452", "18f452", 0xFFF, 0x7FFE, 0x7FFE};
+
+// File operands at the edges of the access bank (7Fh/80h, F7Fh/F80h), with the access flag
+// left to the address and given as 0 and 1.
+std::vector<std::string> fileAccessOperands(const std::string& middle) {
+  std::vector<std::string> out;
+  for (int f : {0, 0x7F, 0x80, 0xFF, 0x1FF, 0xF7F, 0xF80, 0xFFF})
+    for (const char* a : {"", ",0", ",1"}) out.push_back(std::to_string(f) + middle + a);
+  return out;
+}
+
+std::vector<std::string> pic18Operands(const za::MachineOp& op, const CoreSetup& s) {
+  std::vector<std::string> out;
+  switch (op.operands) {
+    case za::OperandClass::FileAccess: return fileAccessOperands("");
+    case za::OperandClass::FileDestAccess:
+      out = fileAccessOperands(",0");
+      for (const std::string& o : fileAccessOperands(",1")) out.push_back(o);
+      out.push_back("128");  // destination left out: f
+      return out;
+    case za::OperandClass::FileBitAccess:
+      for (const char* b : {",0", ",7"}) for (const std::string& o : fileAccessOperands(b)) out.push_back(o);
+      return out;
+    case za::OperandClass::Literal4: return {"0", "15"};
+    // Relative targets at both ends of the reach, counted from the next instruction.
+    case za::OperandClass::Branch8: return {"$+2", "$+2+254", "$+2-256", "$"};
+    case za::OperandClass::Branch11: return {"$+2", "$+2+2046", "$+2-2048", "$"};
+    case za::OperandClass::LongJump: return {"0", "2", std::to_string(s.maxGoto)};
+    case za::OperandClass::LongCall: return {"0", "2,1", std::to_string(s.maxCall) + ",0"};
+    case za::OperandClass::Fast: return {"", "0", "1"};
+    case za::OperandClass::Lfsr: return {"0,0", "1,2049", "2,4095"};
+    // gpasm refuses PCL and TOSL..TOSU (FF9h, FFDh..FFFh) as destinations.
+    case za::OperandClass::Movff: return {"0,4092", "4095,0", "291,3968"};
+    default: return {};
+  }
+}
 
 // One instruction line per operand combination at the edges of each operand's range.
 std::vector<std::string> machineLines(const CoreSetup& s) {
   std::vector<std::string> out;
+  // Far enough from 0 that the backward branches stay inside program memory.
+  if (s.core == za::Core::Pic18) out.push_back("org 4096");
   for (const za::MachineOp& op : za::machineOps(s.core)) {
     std::string m(op.mnemonic);
     auto add = [&](const std::string& operands) { out.push_back(m + " " + operands); };
+    if (s.core == za::Core::Pic18 && op.operands != za::OperandClass::None && op.operands != za::OperandClass::Literal8) {
+      for (const std::string& o : pic18Operands(op, s)) add(o);
+      continue;
+    }
     switch (op.operands) {
       case za::OperandClass::None: out.push_back(m); break;
       case za::OperandClass::File:
@@ -94,6 +137,7 @@ std::vector<std::string> machineLines(const CoreSetup& s) {
       case za::OperandClass::TrisPort:
         for (int p : {5, 6, 7}) add(std::to_string(p));
         break;
+      default: break;
     }
   }
   return out;
@@ -117,6 +161,17 @@ const PseudoCase kBaselinePseudo[] = {
     {"jz 100", "btfsc 3,2|goto 100"},  {"jnb 31,7,511", "btfss 31,7|goto 511"},
     {"cc 200", "btfsc 3,0|call 200"},  {"lcall 1100", "bcf 3,5|bsf 3,6|call 1100"},
     {"ljmp 700", "bsf 3,5|bcf 3,6|goto 700"}, {"lcall 1560", "bsf 3,5|bsf 3,6|call 1560"},
+};
+
+// STATUS is FD8h (4056) and WREG FE8h (4072); jumps keep the skip-and-goto form, without page bits.
+const PseudoCase kPic18Pseudo[] = {
+    {"jz 100", "btfsc 4056,2|goto 100"},     {"jnz 100,A", "btfss 4056,2|goto 100"},
+    {"jc 32766", "btfsc 4056,0|goto 32766"}, {"jnc 0", "btfss 4056,0|goto 0"},
+    {"jdc 64", "btfsc 4056,1|goto 64"},      {"jb 4033,3,16", "btfsc 4033,3|goto 16"},
+    {"jnb 200,7,8", "btfss 200,7|goto 8"},   {"cc 300", "btfsc 4056,0|call 300"},
+    {"lcall 1000", "call 1000"},             {"ljmp 2000", "goto 2000"},
+    {"rlf 5,1", "rlcf 5,1"},                 {"rrf 200,0", "rrcf 200,0"},
+    {"clrw", "clrf 4072"},                   {"decf 129,A", "decf 129,1,0"},
 };
 
 class GpasmDifferential : public ::testing::Test {
@@ -200,5 +255,7 @@ TEST_F(GpasmDifferential, MidrangeInstructions) { compareMachine(kMidrange); }
 TEST_F(GpasmDifferential, BaselineInstructions) { compareMachine(kBaseline); }
 TEST_F(GpasmDifferential, MidrangePseudoInstructions) { comparePseudo(kMidrange, kMidrangePseudo); }
 TEST_F(GpasmDifferential, BaselinePseudoInstructions) { comparePseudo(kBaseline, kBaselinePseudo); }
+TEST_F(GpasmDifferential, Series18Instructions) { compareMachine(kPic18); }
+TEST_F(GpasmDifferential, Series18PseudoInstructions) { comparePseudo(kPic18, kPic18Pseudo); }
 
 }  // namespace

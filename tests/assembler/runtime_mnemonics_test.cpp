@@ -18,7 +18,7 @@ TEST(RuntimeMnemonics, EveryMnemonicOfTheRuntimeTextsIsKnown) {
     in >> mnemonic;
     while (in >> core) {
       za::Core c = core == "12" ? za::Core::Baseline12 : za::Core::Midrange14;
-      bool known = za::findMachineOp(c, mnemonic) || za::findPseudoOp(mnemonic);
+      bool known = za::findMachineOp(c, mnemonic) || za::findPseudoOp(c, mnemonic);
       EXPECT_TRUE(known) << mnemonic << " on the " << core << "-bit core";
       ++checked;
     }

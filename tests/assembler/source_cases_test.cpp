@@ -64,7 +64,17 @@ std::vector<uint32_t> wordsOfLine(const za::Assembly& a, int line) {
   const za::ListingEntry& e = a.listing[line - 1];
   if (e.value) return {static_cast<uint32_t>(*e.value)};
   std::vector<uint32_t> out;
-  for (int k = 0; k < e.wordCount; ++k) out.push_back(static_cast<uint32_t>(a.image[e.address + k]));
+  // 18-series addresses count bytes; DE/DB lines show their bytes in pairs, low byte first.
+  bool bytes = a.device.core() == za::Core::Pic18;
+  for (int k = 0; k < e.wordCount; ++k) {
+    if (bytes && e.address >= za::kEeprom18Address) {
+      int i = e.address - za::kEeprom18Address + 2 * k;
+      int32_t hi = i + 1 < static_cast<int>(a.eeprom18.size()) ? a.eeprom18[i + 1] : -1;
+      out.push_back(static_cast<uint32_t>(a.eeprom18[i] | (hi < 0 ? 0 : hi << 8)));
+      continue;
+    }
+    out.push_back(static_cast<uint32_t>(a.image[(bytes ? e.address / 2 : e.address) + k]));
+  }
   return out;
 }
 

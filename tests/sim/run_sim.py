@@ -18,6 +18,8 @@ import peripherals
 SKIP = 77
 DEFAULT_LIMIT = 2_000_000
 PORT_ADDRESS = {"RA": 5, "RB": 6, "RC": 7, "RD": 8, "RE": 9, "GP": 6}
+# 18-series ports are PORTA..PORTE at F80h..F84h, and RAM banks are 256 bytes long.
+PORT_ADDRESS_18 = {"RA": 0xF80, "RB": 0xF81, "RC": 0xF82, "RD": 0xF83, "RE": 0xF84}
 
 
 class Failure(Exception):
@@ -173,6 +175,9 @@ def read_listing(path):
     return symbols, device
 
 
+BANK_SIZE = [128]
+
+
 def read_tds(path, symbols, twelve_bit=False):
     """NAME~B0~32 lines of the compiler's symbol file add names the listing lacks."""
     if not path:
@@ -183,7 +188,7 @@ def read_tds(path, symbols, twelve_bit=False):
             if len(parts) == 3 and parts[1] != "C":
                 m = re.match(r"[BWDX](\d+)", parts[1])
                 if m and parts[2].split(",")[0].isdigit():
-                    address = int(m.group(1)) * 128 + int(parts[2].split(",")[0])
+                    address = int(m.group(1)) * BANK_SIZE[0] + int(parts[2].split(",")[0])
                     symbols.setdefault(parts[0].upper(), real_address(address, twelve_bit))
 
 
@@ -396,6 +401,9 @@ def main():
             shutil.copy(a.test, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
             run_chain(a.bin, work, base, is_basic)
             symbols, device = read_listing(os.path.join(work, base + ".LST"))
+            if device.startswith("18"):
+                PORT_ADDRESS.update(PORT_ADDRESS_18)
+                BANK_SIZE[0] = 256
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
 
             hex_path = find_case_insensitive(work, base + ".HEX")
