@@ -12,6 +12,11 @@ struct TavSettings {
   bool picKit2 = false;
 };
 
+// Where "tav.ini" and "LastProj.pcl" live: the program folder when a file can be created there
+// (a portable suite), otherwise `configFolder` (an installed suite), which is then created.
+// Both end in "/".
+std::string chooseSettingsFolder(const std::string& programFolder, const std::string& configFolder);
+
 TavSettings TavIni_Lesen(const std::string& programFolder);
 // Writes all three keys; other entries of the file stay.
 bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings);
