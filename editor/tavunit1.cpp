@@ -137,6 +137,7 @@ void TForm1::createEditors() {
 
 void TForm1::createMenus() {
   QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
   QMenu* projekt = bar->addMenu("&Projekt");
   projekt->setObjectName("Projekt1");
   action(projekt, "Neu1", "&Neu");
@@ -431,6 +432,7 @@ void TForm1::FormActivate() {
   ProjektLaden();
   if (!m_startFile.empty()) loadStartFile();
   m_initLabel->hide();
+  m_settings = TavIni_Lesen(m_settingsFolder);
   applyLocalisation();
   m_interaction->information(this, "Ky_Tav",
                              "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
@@ -576,7 +578,8 @@ void TForm1::setToolAvailability() {
 }
 
 void TForm1::applyLocalisation() {
-  auto entries = readLocalisationFile(m_programFolder + kLocalisationFile);
+  auto entries =
+      readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_settings.language)));
   m_texts.apply(entries);
   for (const auto& e : entries) {
     const int i = e.index.front();
@@ -588,7 +591,9 @@ void TForm1::applyLocalisation() {
       if (auto* b = findChild<QToolButton*>(q(e.component))) b->setToolTip(text);
     } else if (e.cls == "TMainMenu") {
       QList<QAction*> acts;
-      if (e.index.size() == 1) {
+      if (e.index.size() == 1 && e.component == "MainMenu1") {
+        acts = menuBar()->actions();
+      } else if (e.index.size() == 1) {
         if (auto* menu = findChild<QMenu*>(q(e.component))) acts = menu->actions();
       } else {
         acts = menuBar()->actions();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/inifile.h"
+#include "common/paths.h"
 
 namespace ky::tav {
 
@@ -15,6 +16,8 @@ const std::string kAutoKey = "AUTOCOMPL";
 const std::string kPrommerSection = "PROMMER";
 const std::string kKyRur16Key = "KY_RUR16";
 const std::string kPicKit2Key = "PICKIT2";
+const std::string kLanguageSection = "LANGUAGE";
+const std::string kLanguageKey = "LANG";
 }  // namespace
 
 namespace {
@@ -45,12 +48,19 @@ std::string chooseSettingsFolder(const std::string& programFolder, const std::st
   return withSlash(configFolder);
 }
 
+std::string localisationFileFor(const std::string& language) {
+  const std::string code = upper(language);
+  if (code.empty() || code == "DE") return "Ky_Tav_M.txt";
+  return "Ky_Tav_M_" + code + ".txt";
+}
+
 TavSettings TavIni_Lesen(const std::string& programFolder) {
   IniFile ini(programFolder + kTavIni);
   TavSettings s;
   s.autoComplete = ini.readBool(kAutoSection, kAutoKey, s.autoComplete);
   s.kyRur16 = ini.readBool(kPrommerSection, kKyRur16Key, s.kyRur16);
   s.picKit2 = ini.readBool(kPrommerSection, kPicKit2Key, s.picKit2);
+  s.language = upper(ini.readString(kLanguageSection, kLanguageKey, ""));
   return s;
 }
 

@@ -81,7 +81,9 @@ TEST_F(Behaviour, KeyCommands) {
     caretAt(c.caret);
     keys(c.keys);
     EXPECT_EQ(text(), c.after);
-    if (c.caretAfter >= 0) EXPECT_EQ(e->caret(), c.caretAfter);
+    if (c.caretAfter >= 0) {
+      EXPECT_EQ(e->caret(), c.caretAfter);
+    }
     EXPECT_EQ(form->statusPanel(5), "");
   }
 }
@@ -352,6 +354,35 @@ TEST_F(Behaviour, CommandLineOpensAFileOrAProject) {
   EXPECT_EQ(form->tabFileName(1), proj + "lib.bas");
   EXPECT_TRUE(ui->errors.isEmpty());
   EXPECT_EQ(form->settingsFolder(), prog.folder());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Behaviour, EnglishTextsWhenTheSettingPicksThem) {
+  writeFile(prog / "Ky_Tav_M_EN.txt", kytest::readFile(std::string(KY_DATA_DIR) + "/Ky_Tav_M_EN.txt"));
+  writeFile(prog / "Ky_Tav_M.txt", kytest::readFile(std::string(KY_DATA_DIR) + "/Ky_Tav_M.txt"));
+  struct { const char* lang; const char* menu; const char* item; const char* insert; const char* notFound; } cases[] = {
+      {"", "&Projekt", "&Neu", "Einfügen", "Suchstring nicht gefunden"},
+      {"EN", "&Project", "&New", "Insert", "Search text not found"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.lang);
+    ky::IniFile ini(prog / "tav.ini");
+    ini.writeString("LANGUAGE", "LANG", c.lang);
+    ini.save();
+    TForm1& f = startWith("x\r\n");
+    EXPECT_EQ(f.findChild<QMenu*>("Projekt1")->menuAction()->text(), QString::fromUtf8(c.menu));
+    EXPECT_EQ(f.findChild<QAction*>("Neu1")->text(), QString::fromUtf8(c.item));
+    QTest::qWait(300);
+    EXPECT_EQ(f.statusPanel(3), QString::fromUtf8(c.insert));
+    f.Suchen1Click();
+    f.findDialog()->setFindText("nothing");
+    f.FindDialog1Find();
+    EXPECT_EQ(ui->infos.back(), QString::fromUtf8(c.notFound));
+    form->tools().SchliesseProgramme();
+  }
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ TEST(WordLists, ShippedFilesAreTheCompilersKeywordTable) {
   for (const auto& f : files) {
     const std::string path = std::string(KY_DATA_DIR) + "/" + f.file;
     auto expected = wordListLines(f.colour, reservedWords(f.kind));
-    if (std::getenv("KY_UPDATE_DATA")) ASSERT_TRUE(ky::writeLines(path, expected));
+    if (std::getenv("KY_UPDATE_DATA")) {
+      ASSERT_TRUE(ky::writeLines(path, expected));
+    }
     EXPECT_EQ(ky::readLines(path).value_or(std::vector<std::string>{}), expected)
         << f.file << " differs from the compiler's keyword table";
   }
