@@ -1,6 +1,11 @@
 #include "editor/interaction.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -42,5 +47,19 @@ std::optional<QFont> QtInteraction::chooseFont(QWidget* parent, const QFont& cur
 int QtInteraction::exec(QDialog& dialog) { return dialog.exec(); }
 
 void QtInteraction::beep() { QApplication::beep(); }
+
+bool Interaction::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool Interaction::choosePrinter(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                    QAbstractPrintDialog::PrintSelection);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void Interaction::pageSetup(QWidget* parent, QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, parent);
+  dialog.exec();
+}
 
 }  // namespace ky::tav

@@ -7,6 +7,8 @@
 #include <optional>
 
 class QDialog;
+class QPrinter;
+class QUrl;
 class QWidget;
 
 namespace ky::tav {
@@ -28,6 +30,11 @@ class Interaction {
   // The editor's own modal dialogs (error dialogs, new project); returns QDialog's result.
   virtual int exec(QDialog& dialog) = 0;
   virtual void beep() = 0;
+  // The desktop's opener for a document or page (help, manual, data sheets); false on failure.
+  virtual bool openUrl(const QUrl& url);
+  // The print dialog; true when the user prints (to a printer or a PDF file).
+  virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
+  virtual void pageSetup(QWidget* parent, QPrinter& printer);
 };
 
 class QtInteraction : public Interaction {

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "common/textfile.h"
 
 namespace ky::tav {
@@ -37,6 +39,7 @@ QImage bookmarkImage(int n) {
 
 TavEditor::TavEditor(QWidget* parent) : QsciScintilla(parent) {
   m_bookmarkHandles.fill(-1);
+  m_lexer = new KyLexer(std::make_shared<KeywordSets>(), this);
   setUtf8(true);
   setEolMode(EolWindows);
   setMarginType(kNumberMargin, NumberMargin);
@@ -66,6 +69,7 @@ void TavEditor::defineBookmarkMarkers() {
 bool TavEditor::loadFile(const std::string& path) {
   auto bytes = readBytes(path);
   if (!bytes) return false;
+  m_lexer->setLanguage(KyLexer::languageForFile(path));
   clearBookmarks();
   setText(QString::fromStdString(cp1252ToUtf8(*bytes)));
   resetFolding();
@@ -140,6 +144,99 @@ void TavEditor::setRegions(const std::vector<Region>& regions) {
   for (auto it = regions.rbegin(); it != regions.rend(); ++it)
     if (it->collapsed && it->start < count && levels[it->start].header)
       SendScintilla(SCI_FOLDLINE, it->start, SC_FOLDACTION_CONTRACT);
+}
+
+void TavEditor::setModified(bool modified) {
+  m_forcedModified = modified;
+  if (!modified) QsciScintilla::setModified(false);
+}
+
+long TavEditor::caret() const {
+  return const_cast<TavEditor*>(this)->SendScintilla(SCI_GETCURRENTPOS);
+}
+long TavEditor::selectionStart() const {
+  return const_cast<TavEditor*>(this)->SendScintilla(SCI_GETSELECTIONSTART);
+}
+long TavEditor::selectionEnd() const {
+  return const_cast<TavEditor*>(this)->SendScintilla(SCI_GETSELECTIONEND);
+}
+void TavEditor::selectRange(long anchor, long caretPos) { SendScintilla(SCI_SETSEL, anchor, caretPos); }
+void TavEditor::gotoPosition(long pos) { SendScintilla(SCI_GOTOPOS, pos); }
+
+std::string_view TavEditor::bytes() const {
+  auto* self = const_cast<TavEditor*>(this);
+  const auto* p = static_cast<const char*>(self->SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+  return {p, static_cast<size_t>(self->SendScintilla(SCI_GETLENGTH))};
+}
+
+std::string TavEditor::bytesOf(long start, long end) const {
+  std::string_view all = bytes();
+  start = std::clamp<long>(start, 0, static_cast<long>(all.size()));
+  end = std::clamp<long>(end, start, static_cast<long>(all.size()));
+  return std::string(all.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+}
+
+void TavEditor::insertBytes(long pos, const std::string& text) {
+  SendScintilla(SCI_INSERTTEXT, pos, text.c_str());
+}
+
+void TavEditor::replaceSelectionBytes(const std::string& text) {
+  SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), text.c_str());
+}
+
+void TavEditor::setHighlighting(bool on) {
+  m_highlight = on;
+  // Setting or removing a lexer resets every style, so the font is given again either way.
+  setLexer(on ? m_lexer : nullptr);
+  setEditorFont(m_font);
+}
+
+void TavEditor::setKeywordSets(std::shared_ptr<const KeywordSets> words) {
+  m_lexer->setWords(std::move(words));
+  if (m_highlight) recolor();
+}
+
+void TavEditor::setEditorFont(const QFont& font) {
+  m_font = font;
+  m_lexer->setEditorFont(font);
+  if (!m_highlight) setFont(font);
+  setMarginsFont(font);
+}
+
+bool TavEditor::addRegion(int first, int last) {
+  if (first > last) std::swap(first, last);
+  if (first < 0 || last >= paragraphCount() || first == last) return false;
+  auto current = regions();
+  int around = 0;
+  for (const Region& r : current) {
+    const bool holdsFirst = r.start <= first && first <= r.end;
+    const bool holdsLast = r.start <= last && last <= r.end;
+    if (holdsFirst != holdsLast && !(first <= r.start && r.end <= last)) return false;
+    if (holdsFirst && holdsLast) ++around;
+    // One paragraph heads one fold only.
+    if (r.start == first) return false;
+  }
+  if (around >= 2) return false;
+  current.push_back({first, last, false});
+  std::stable_sort(current.begin(), current.end(), [](const Region& a, const Region& b) {
+    return a.start != b.start ? a.start < b.start : a.end > b.end;
+  });
+  setRegions(current);
+  return true;
+}
+
+bool TavEditor::removeRegionAt(int paragraph) {
+  auto current = regions();
+  int inner = -1;
+  for (int i = 0; i < static_cast<int>(current.size()); ++i)
+    if (current[i].start <= paragraph && paragraph <= current[i].end &&
+        (inner < 0 || current[i].end - current[i].start <
+                          current[inner].end - current[inner].start))
+      inner = i;
+  if (inner < 0) return false;
+  current.erase(current.begin() + inner);
+  setRegions(current);
+  return true;
 }
 
 void TavEditor::resetFolding() {

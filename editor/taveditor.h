@@ -4,11 +4,14 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/core/collapse.h"
 #include "editor/core/sidefiles.h"
+#include "editor/kylexer.h"
 
 namespace ky::tav {
 
@@ -22,6 +25,11 @@ class TavEditor : public QsciScintilla {
   bool saveFile(const std::string& path) const;
   void clearText();
 
+  // QScintilla can only clear its modified flag; the editor also sets it (a file opened into a
+  // tab, a region folded), so the flag is kept here as well.
+  bool isModified() const { return m_forcedModified || QsciScintilla::isModified(); }
+  void setModified(bool modified);
+
   // Paragraphs as the text file has lines: a final line end starts no paragraph.
   int paragraphCount() const;
 
@@ -33,8 +41,29 @@ class TavEditor : public QsciScintilla {
   std::vector<Region> regions() const;
   void setRegions(const std::vector<Region>& regions);
 
+  // Keyword colouring on or off; off shows the plain text in the editor font.
   bool highlighting() const { return m_highlight; }
-  void setHighlighting(bool on) { m_highlight = on; }
+  void setHighlighting(bool on);
+  void setKeywordSets(std::shared_ptr<const KeywordSets> words);
+  void setEditorFont(const QFont& font);
+  KyLexer* kyLexer() const { return m_lexer; }
+
+  // Byte positions as the text is held (UTF-8).
+  long caret() const;
+  long selectionStart() const;
+  long selectionEnd() const;
+  void selectRange(long anchor, long caretPos);
+  void gotoPosition(long pos);
+  std::string_view bytes() const;
+  std::string bytesOf(long start, long end) const;
+  void insertBytes(long pos, const std::string& text);
+  void replaceSelectionBytes(const std::string& text);
+
+  // Folding by hand: a region over paragraphs [first, last]. Refused (false) for a single
+  // paragraph, inside two regions already, or crossing the edge of another region.
+  bool addRegion(int first, int last);
+  // Removes the innermost region that holds the paragraph; false when none does.
+  bool removeRegionAt(int paragraph);
 
  private:
   void defineBookmarkMarkers();
@@ -42,6 +71,9 @@ class TavEditor : public QsciScintilla {
 
   std::array<int, kBookmarkCount> m_bookmarkHandles;
   bool m_highlight = false;
+  bool m_forcedModified = false;
+  KyLexer* m_lexer = nullptr;
+  QFont m_font;
 };
 
 }  // namespace ky::tav

@@ -6,8 +6,11 @@
 #include <QCursor>
 #include <QDate>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -24,6 +27,9 @@
 #include "editor/core/collapse.h"
 #include "editor/core/nachfragen.h"
 #include "editor/errordialogs.h"
+#include "editor/findreplace.h"
+#include "editor/kylexer.h"
+#include "editor/panels.h"
 #include "editor/taveditor.h"
 
 namespace ky::tav {
@@ -77,7 +83,10 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
       m_programFolder(std::move(programFolder)),
       m_interaction(interaction ? std::move(interaction) : std::make_unique<QtInteraction>()),
       m_chain(m_programFolder),
-      m_projectFolder(m_programFolder) {
+      m_projectFolder(m_programFolder),
+      m_settingsFolder(chooseSettingsFolder(
+          m_programFolder,
+          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString())) {
   setObjectName("Form1");
   m_chain.setPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
   m_font = QFont(q(kDefaultFontName), kDefaultFontSize);
@@ -85,6 +94,7 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
   createMenus();
   createSpeedButtons();
   createStatusBar();
+  createPanels();
   connectActions();
   resize(900, 640);
   qApp->installEventFilter(this);
@@ -127,6 +137,7 @@ void TForm1::createEditors() {
 
 void TForm1::createMenus() {
   QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
   QMenu* projekt = bar->addMenu("&Projekt");
   projekt->setObjectName("Projekt1");
   action(projekt, "Neu1", "&Neu");
@@ -144,6 +155,23 @@ void TForm1::createMenus() {
   action(datei, "Speichern", "&Speichern");
   action(datei, "Speichern_unter", "Speichern &unter");
   action(datei, "Schliessen2", "S&chließen");
+
+  datei->addSeparator();
+  action(datei, "Drucken1", "&Drucken");
+  action(datei, "Druckereinstellung1", "Drucker &einrichten");
+
+  QMenu* bearbeiten = bar->addMenu("&Bearbeiten");
+  bearbeiten->setObjectName("Bearbeiten1");
+  action(bearbeiten, "Undo", "R&ückgängig");
+  action(bearbeiten, "Redo", "&Widerrufen");
+  bearbeiten->addSeparator();
+  action(bearbeiten, "Ausschneiden1", "&Ausschneiden");
+  action(bearbeiten, "Kopieren1", "&Kopieren");
+  action(bearbeiten, "Einfgen1", "&Einfügen");
+  action(bearbeiten, "Markieren1", "Alles &markieren");
+  bearbeiten->addSeparator();
+  action(bearbeiten, "Suchen1", "&Suchen");
+  action(bearbeiten, "Ersetzen1", "E&rsetzen");
 
   QMenu* ansicht = bar->addMenu("&Ansicht");
   ansicht->setObjectName("Ansicht1");
@@ -175,6 +203,21 @@ void TForm1::createMenus() {
   action(werkzeuge, "Simulator1", "S&imulator");
   action(werkzeuge, "Download1", "Download");
 
+  QMenu* utility = bar->addMenu("&Utility");
+  utility->setObjectName("Utility1");
+  action(utility, "DuraDidi1", "DuraDidi");
+  action(utility, "VEREzovacterDesigner1", "LCD Character Designer");
+  action(utility, "N7SegmentPatternDesigner1", "7-Segment Pattern Designer");
+  action(utility, "LCDfont5x101", "LCD font 5x10");
+
+  QMenu* hilfe = bar->addMenu("&Hilfe");
+  hilfe->setObjectName("Hilfe1");
+  action(hilfe, "Hilfe2", "&Hilfe");
+  action(hilfe, "Handbuch1", "Hand&buch");
+  action(hilfe, "Dokumentation1", "&PIC Literatur");
+  hilfe->addSeparator();
+  action(hilfe, "Info1", "&Info über Ky_Tav");
+
   // The editors' pop-up menu, and the single steps that a speed button pops up.
   m_popup = new QMenu(this);
   m_popup->setObjectName("PopupMenu1");
@@ -183,6 +226,20 @@ void TForm1::createMenus() {
   action(m_popup, "KyBAS161", "Ky_DOD16");
   action(m_popup, "KyPAGE1", "Ky_PAGE");
   action(m_popup, "KyASS161", "Za_ZUZ16");
+  m_popup->addSeparator();
+  action(m_popup, "Ausschneiden2", "&Ausschneiden");
+  action(m_popup, "Kopieren2", "&Kopieren");
+  action(m_popup, "Einfgen2", "&Einfügen");
+  action(m_popup, "Suchen2", "&Suchen");
+  action(m_popup, "SucheWortbeimCursor1", "Wort beim Cursor suchen");
+  m_popup->addSeparator();
+  action(m_popup, "Bereicheinklappen1", "Jalousie ein");
+  action(m_popup, "Bereichexpandieren1", "Jalousie aus");
+  action(m_popup, "ZeichenTabelle1", "Zeichentabelle");
+  action(m_popup, "Hilfe3", "&Hilfe");
+  // The PIC parameter dialog's place: shown once a dialog is attached to it.
+  action(m_popup, "PICParameter1", "PIC-Parameter")->setVisible(false);
+  connect(m_popup, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
   m_stepMenu = new QMenu(this);
   m_stepMenu->setObjectName("PopupMenu2");
   action(m_stepMenu, "KyBAS163", "Ky_DOD16");
@@ -208,6 +265,11 @@ void TForm1::createSpeedButtons() {
       {"SpeedButton3", "Debugger", "Debugger"},
       {"SpeedButton4", "Simulator", "Simulator"},
       {"SpeedButton5", "Download", "Download"},
+      {"UndoButton", "Rückgängig", "Eingabe rückgängig"},
+      {"RedoButton", "Widerrufen", "Rücknahme rückgängig"},
+      {"SuchButton", "Suche", "Suche"},
+      {"HighlightButton", "Highlight", "Highlight ein/aus"},
+      {"HilfeButton", "Hilfe", "Hilfe"},
   };
   for (const Button& b : buttons) {
     auto* button = new QToolButton(bar);
@@ -219,6 +281,23 @@ void TForm1::createSpeedButtons() {
   }
   m_stepButton = bar->findChild<QToolButton*>("SpeedButton7");
 }
+
+void TForm1::createPanels() {
+  m_findDialog = new TFindDialog(this, false);
+  m_replaceDialog = new TFindDialog(this, true);
+  m_autoComplete = new QListWidget(centralWidget());
+  m_autoComplete->setObjectName("AutoComplete");
+  m_autoComplete->setSortingEnabled(true);
+  m_autoComplete->resize(140, 120);
+  m_autoComplete->setFocusPolicy(Qt::NoFocus);
+  m_autoComplete->hide();
+  m_charTable = new CharTablePanel(centralWidget());
+  m_lcdPanel = new LcdFontPanel(centralWidget());
+  m_docList = new DocListPanel(centralWidget(), q(m_texts.message(kMsgPicController)),
+                               q(m_texts.message(kMsgDocument)));
+}
+
+QString TForm1::statusPanel(int n) const { return m_panels[n - 1]->text(); }
 
 void TForm1::createStatusBar() {
   const int widths[] = {70, 80, 100, 90, 70, 0};
@@ -269,6 +348,33 @@ void TForm1::connectActions() {
       {"Debug1", &TForm1::Debug1Click},
       {"Simulator1", &TForm1::Simulator1Click},
       {"Download1", &TForm1::Download1Click},
+      {"Undo", &TForm1::UndoClick},
+      {"Redo", &TForm1::RedoClick},
+      {"Kopieren1", &TForm1::Kopieren1Click},
+      {"Kopieren2", &TForm1::Kopieren1Click},
+      {"Ausschneiden1", &TForm1::Ausschneiden1Click},
+      {"Ausschneiden2", &TForm1::Ausschneiden1Click},
+      {"Einfgen1", &TForm1::Einfgen1Click},
+      {"Einfgen2", &TForm1::Einfgen1Click},
+      {"Markieren1", &TForm1::Markieren1Click},
+      {"Suchen1", &TForm1::Suchen1Click},
+      {"Suchen2", &TForm1::Suchen1Click},
+      {"Ersetzen1", &TForm1::Ersetzen1Click},
+      {"SucheWortbeimCursor1", &TForm1::SucheWortbeimCursor1Click},
+      {"Drucken1", &TForm1::Drucken1Click},
+      {"Druckereinstellung1", &TForm1::Druckereinstellung1Click},
+      {"Bereicheinklappen1", &TForm1::Bereicheinklappen1Click},
+      {"Bereichexpandieren1", &TForm1::Bereichexpandieren1Click},
+      {"ZeichenTabelle1", &TForm1::ZeichenTabelle1Click},
+      {"Hilfe2", &TForm1::Hilfe2Click},
+      {"Hilfe3", &TForm1::Hilfe2Click},
+      {"Handbuch1", &TForm1::Handbuch1Click},
+      {"Dokumentation1", &TForm1::Dokumentation1Click},
+      {"Info1", &TForm1::Info1Click},
+      {"DuraDidi1", &TForm1::DuraDidi1Click},
+      {"VEREzovacterDesigner1", &TForm1::VEREzovacterDesigner1Click},
+      {"N7SegmentPatternDesigner1", &TForm1::N7SegmentPatternDesigner1Click},
+      {"LCDfont5x101", &TForm1::LCDfont5x101Click},
   };
   for (const Binding& b : bindings)
     if (auto* a = findChild<QAction*>(b.name)) connect(a, &QAction::triggered, this, b.handler);
@@ -277,12 +383,31 @@ void TForm1::connectActions() {
       {"SpeedButton1", &TForm1::Compiler1Click}, {"SpeedButton7", &TForm1::SpeedButton7Click},
       {"SpeedButton2", &TForm1::Prommer1Click},  {"SpeedButton3", &TForm1::Debug1Click},
       {"SpeedButton4", &TForm1::Simulator1Click}, {"SpeedButton5", &TForm1::Download1Click},
+      {"UndoButton", &TForm1::UndoClick},         {"RedoButton", &TForm1::RedoClick},
+      {"SuchButton", &TForm1::Suchen1Click},      {"HighlightButton", &TForm1::HighlightClick},
+      {"HilfeButton", &TForm1::Hilfe2Click},
   };
   for (const Binding& b : buttons)
     if (auto* button = findChild<QToolButton*>(b.name))
       connect(button, &QToolButton::clicked, this, b.handler);
 
   connect(m_tabBar, &QTabBar::currentChanged, this, &TForm1::TabControl1Change);
+  for (TFindDialog* d : {m_findDialog, m_replaceDialog})
+    connect(d, &TFindDialog::findNext, this, &TForm1::FindDialog1Find);
+  connect(m_replaceDialog, &TFindDialog::replace, this, &TForm1::ReplaceDialog1Replace);
+  // Auto-completion looks at the word once the letter has entered it; tab 1 only.
+  connect(m_tabs[0].editor, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
+    if (m_settings.autoComplete && std::isalpha(ch) && ch < 128) showAutoComplete(m_tabs[0].editor);
+  });
+  connect(m_autoComplete, &QListWidget::itemActivated, this,
+          [this] { takeCompletion(m_tabs[0].editor); });
+  connect(m_docList, &DocListPanel::documentChosen, this,
+          [this](const QString& controller, const QString& document) {
+            const std::string path = resolveFile(m_programFolder + "DOC/" + document.toStdString());
+            if (document.isEmpty() || !fileExists(path) || !openDocument(path))
+              m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + s(controller) +
+                                           " " + path));
+          });
   connect(m_timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
@@ -298,19 +423,23 @@ void TForm1::FormActivate() {
   m_activated = true;
   m_initLabel->show();
   m_tools.SchliesseProgramme();
+  SetKeywords();
   TabControl1Change(0);
   for (auto& tab : m_tabs) tab.editor->setModified(false);
-  readLastProject();
+  if (m_startFile.empty()) readLastProject();
+  else openStartFile();
   m_panels[5]->setText(q(m_projectName));
   ProjektLaden();
+  if (!m_startFile.empty()) loadStartFile();
   m_initLabel->hide();
+  m_settings = TavIni_Lesen(m_settingsFolder);
   applyLocalisation();
   m_interaction->information(this, "Ky_Tav",
                              "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
                              "Compiler Ky_DOD16, Programmer Ky_RUR16");
   LeseIni();
   LoadBookmarks();
-  m_settings = TavIni_Lesen(m_programFolder);
+  m_settings = TavIni_Lesen(m_settingsFolder);
   findChild<QAction*>("KyPRG161")->setChecked(m_settings.kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(m_settings.picKit2);
   setToolAvailability();
@@ -321,7 +450,7 @@ void TForm1::FormActivate() {
 void TForm1::readLastProject() {
   m_projectName = kNoname;
   m_projectFolder = m_programFolder;
-  auto last = ky::tav::readLastProject(m_programFolder);
+  auto last = ky::tav::readLastProject(m_settingsFolder);
   if (!last) return;
   if (!last->folder.empty()) m_projectFolder = last->folder;
   if (last->name.size() < 2) return;
@@ -331,6 +460,40 @@ void TForm1::readLastProject() {
     return;
   }
   m_projectName = last->name;
+}
+
+// A project named on the command line is opened as the last project would be; a source file
+// becomes the main file of a project of its own name beside it (that project when it exists).
+void TForm1::openStartFile() {
+  m_projectFolder = folderOf(m_startFile);
+  m_projectName = Check_ProjektName(m_startFile);
+  if (iequals(upper(m_startFile).substr(m_startFile.size() >= 4 ? m_startFile.size() - 4 : 0), ".PCL") &&
+      !fileExists(m_startFile)) {
+    m_interaction->error(this, q(m_texts.missingFile(m_startFile)));
+    m_startFile.clear();
+    readLastProject();
+  }
+}
+
+void TForm1::loadStartFile() {
+  const std::string path = resolveFile(m_startFile);
+  if (iequals(upper(path).substr(path.size() >= 4 ? path.size() - 4 : 0), ".PCL")) return;
+  for (int t = 0; t < kTabCount; ++t)
+    if (!isEmptyTabName(m_tabs[t].fileName) && iequals(tabPath(t), path)) {
+      TabControl1Change(t);
+      return;
+    }
+  int tab = 0;
+  while (tab < kTabCount && !isEmptyTabName(m_tabs[tab].fileName)) ++tab;
+  if (tab == kTabCount) tab = 0;
+  m_tabs[tab].fileName = path;
+  // A name that does not exist yet is a new file, created by the first save.
+  if (fileExists(path) && !loadTab(tab)) m_interaction->error(this, q(m_texts.missingFile(path)));
+  readCollapseBuffer(tab);
+  ReadCollapsFile(tab);
+  m_tabs[tab].editor->setModified(false);
+  ReiterAnTabs();
+  TabControl1Change(tab);
 }
 
 void TForm1::B1Click() { close(); }
@@ -355,7 +518,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // Folding changes no text, so the fold state is kept here rather than only with a save.
   for (int t = 0; t < kTabCount; ++t) writeCollapseFile(t);
   writeProjectLines();
-  writeLastProject(m_programFolder, m_projectFolder, m_projectName);
+  writeLastProject(m_settingsFolder, m_projectFolder, m_projectName);
   m_timer1->stop();
   event->accept();
 }
@@ -368,6 +531,21 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  TavEditor* editor = qobject_cast<TavEditor*>(watched);
+  if (!editor && watched && watched->parent()) editor = qobject_cast<TavEditor*>(watched->parent());
+  if (editor && editor->window() != this) editor = nullptr;
+  if (editor && event->type() == QEvent::KeyPress && watched == editor &&
+      FormKeyDown(editor, static_cast<QKeyEvent*>(event)))
+    return true;
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (editor == m_tabs[0].editor) m_autoComplete->hide();
+    if (mouse->button() == Qt::MiddleButton && widget && widget->window() == this) {
+      contextHelp(wordAtCaret(m_tabs[m_current].editor));
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     bool shiftKey = key->key() == Qt::Key_Shift;
@@ -400,7 +578,8 @@ void TForm1::setToolAvailability() {
 }
 
 void TForm1::applyLocalisation() {
-  auto entries = readLocalisationFile(m_programFolder + kLocalisationFile);
+  auto entries =
+      readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_settings.language)));
   m_texts.apply(entries);
   for (const auto& e : entries) {
     const int i = e.index.front();
@@ -412,7 +591,9 @@ void TForm1::applyLocalisation() {
       if (auto* b = findChild<QToolButton*>(q(e.component))) b->setToolTip(text);
     } else if (e.cls == "TMainMenu") {
       QList<QAction*> acts;
-      if (e.index.size() == 1) {
+      if (e.index.size() == 1 && e.component == "MainMenu1") {
+        acts = menuBar()->actions();
+      } else if (e.index.size() == 1) {
         if (auto* menu = findChild<QMenu*>(q(e.component))) acts = menu->actions();
       } else {
         acts = menuBar()->actions();
@@ -429,8 +610,14 @@ void TForm1::applyLocalisation() {
 }
 
 void TForm1::Timer1Timer() {
-  setWindowTitle(q("Ky_Tav         Project: " + m_projectFolder + m_projectName));
+  // The file in front first, as desktop windows are named after what they show.
+  const std::string shown = isEmptyTabName(m_tabs[m_current].fileName)
+                                ? std::string()
+                                : fileNamePart(m_tabs[m_current].fileName) + " - ";
+  setWindowTitle(q(shown + "Ky_Tav         Project: " + m_projectFolder + m_projectName));
   TavEditor* e = m_tabs[m_current].editor;
+  if (e->isModified()) enableUndo(true, e->isRedoAvailable());
+  else enableUndo(false, false);
   int line = 0, column = 0;
   e->getCursorPosition(&line, &column);
   m_panels[0]->setText(QString("%1:%2").arg(line + 1).arg(column + 1));
@@ -467,10 +654,7 @@ void TForm1::applyFont() {
   // "Courier New" is rare here: whatever stands in for it must still be fixed-pitch.
   m_font.setStyleHint(QFont::TypeWriter);
   m_font.setFixedPitch(true);
-  for (auto& tab : m_tabs) {
-    tab.editor->setFont(m_font);
-    tab.editor->setMarginsFont(m_font);
-  }
+  for (auto& tab : m_tabs) tab.editor->setEditorFont(m_font);
 }
 
 void TForm1::readCollapseBuffer(int tab) {
@@ -733,7 +917,9 @@ void TForm1::Zeichensatz1Click() {
 void TForm1::HighlightClick() {
   Tab& tab = m_tabs[m_current];
   const bool on = !tab.editor->highlighting();
+  const bool modified = tab.editor->isModified();
   tab.editor->setHighlighting(on);
+  tab.editor->setModified(modified);
   tab.highlight = on ? 1 : 0;
 }
 
@@ -965,7 +1151,7 @@ void TForm1::choosePrommer(bool kyRur16) {
   m_settings.picKit2 = !kyRur16;
   findChild<QAction*>("KyPRG161")->setChecked(kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(!kyRur16);
-  TavIni_Schreiben(m_programFolder, m_settings);
+  TavIni_Schreiben(m_settingsFolder, m_settings);
   setToolAvailability();
   Prommer1Click();
 }

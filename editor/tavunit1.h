@@ -18,7 +18,10 @@
 #include "editor/interaction.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QListWidget;
+class QPrinter;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
@@ -28,7 +31,12 @@ class QToolButton;
 
 namespace ky::tav {
 
+class CharTablePanel;
+class DocListPanel;
+class LcdFontPanel;
+class TFindDialog;
 class TavEditor;
+struct KeywordSets;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -72,6 +80,44 @@ class TForm1 : public QMainWindow {
   void Debug1Click();
   void Simulator1Click();
   void Download1Click();
+  // Edit commands, search, printing and folding.
+  void UndoClick();
+  void RedoClick();
+  void Kopieren1Click();
+  void Ausschneiden1Click();
+  void Einfgen1Click();
+  void Markieren1Click();
+  void Suchen1Click();
+  void Ersetzen1Click();
+  void SucheWortbeimCursor1Click();
+  void FindDialog1Find();
+  void ReplaceDialog1Replace(bool all);
+  void Drucken1Click();
+  void Druckereinstellung1Click();
+  // Prints the current tab on a printer the caller has set up (the print dialog's result).
+  bool printCurrent(QPrinter& printer);
+  void Bereicheinklappen1Click();
+  void Bereichexpandieren1Click();
+  void PopupMenu1Popup();
+  // Utilities and help.
+  void DuraDidi1Click();
+  void VEREzovacterDesigner1Click();
+  void N7SegmentPatternDesigner1Click();
+  void LCDfont5x101Click();
+  void ZeichenTabelle1Click();
+  void Hilfe2Click();
+  void Handbuch1Click();
+  void Dokumentation1Click();
+  void Info1Click();
+  // Opens the help page at "Marke_" + word.
+  void contextHelp(const std::string& word);
+  // Reads the two keyword files into the eight editors.
+  void SetKeywords();
+  // A file or project named on the command line, opened instead of the last project.
+  void openOnStart(const std::string& path) { m_startFile = path; }
+  // Where "tav.ini" and "LastProj.pcl" live: the program folder, or the user's configuration
+  // folder when the program folder cannot be written.
+  const std::string& settingsFolder() const { return m_settingsFolder; }
 
   // What the dialogs and the tests see of the tabs.
   std::string tabFileName(int tab) const { return m_tabs[tab].fileName; }
@@ -92,6 +138,14 @@ class TForm1 : public QMainWindow {
   ToolProcesses& tools() { return m_tools; }
   BuildChain& chain() { return m_chain; }
   bool busy() const { return m_busy; }
+  TFindDialog* findDialog() const { return m_findDialog; }
+  TFindDialog* replaceDialog() const { return m_replaceDialog; }
+  QListWidget* autoCompleteList() const { return m_autoComplete; }
+  QString statusPanel(int n) const;  // 1..6
+  int blockStart() const { return m_blockStart; }
+  int blockLength() const { return m_blockLength; }
+  // The caret line recorded when the pop-up opened on DEVICE; -1 otherwise.
+  int deviceLine() const { return m_deviceLine; }
   // The Shift state of the last key event; the PICkit2 start looks at it.
   void setShiftState(bool held) { m_shift = held; }
 
@@ -141,6 +195,27 @@ class TForm1 : public QMainWindow {
   void applyLocalisation();
   void setToolAvailability();
   void Timer1Timer();
+  void createPanels();
+  void openStartFile();
+  void loadStartFile();
+  void enableUndo(bool undo, bool redo);
+
+  // Keys (FormKeyDown): true when the key was consumed.
+  enum class Prefix { None, CtrlK, CtrlQ };
+  enum class SearchMode { None, Find, Replace };
+  bool FormKeyDown(TavEditor* editor, QKeyEvent* key);
+  void ctrlKCommand(TavEditor* e, int key);
+  void ctrlQCommand(TavEditor* e, int key);
+  bool ctrlCommand(TavEditor* e, int key);
+  void insertTabBlanks(TavEditor* e);
+  bool searchNext();
+  std::string wordAtCaret(TavEditor* e) const;
+  void showAutoComplete(TavEditor* e);
+  bool autoCompleteKey(TavEditor* e, QKeyEvent* key);
+  void takeCompletion(TavEditor* e);
+  void startUtility(const char* name);
+  bool openDocument(const std::string& path, const QString& fragment = {});
+  std::string helpFilePath() const;
 
   // Build chain.
   std::string mainBase() const;
@@ -178,6 +253,15 @@ class TForm1 : public QMainWindow {
   bool m_busy = false;
   bool m_askedBeforeClose = false;
   std::string m_helpFile;
+  std::string m_startFile;
+  std::string m_settingsFolder;
+  Prefix m_prefix = Prefix::None;
+  SearchMode m_searchMode = SearchMode::None;
+  bool m_match = false;
+  int m_blockStart = 0;
+  int m_blockLength = 0;
+  int m_deviceLine = -1;
+  std::shared_ptr<KeywordSets> m_keywords;
 
   QTabBar* m_tabBar = nullptr;
   QStackedWidget* m_stack = nullptr;
@@ -188,6 +272,12 @@ class TForm1 : public QMainWindow {
   QMenu* m_stepMenu = nullptr;
   QToolButton* m_stepButton = nullptr;
   QToolBar* m_toolBar = nullptr;
+  TFindDialog* m_findDialog = nullptr;
+  TFindDialog* m_replaceDialog = nullptr;
+  QListWidget* m_autoComplete = nullptr;
+  CharTablePanel* m_charTable = nullptr;
+  LcdFontPanel* m_lcdPanel = nullptr;
+  DocListPanel* m_docList = nullptr;
 };
 
 }  // namespace ky::tav

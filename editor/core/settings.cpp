@@ -1,6 +1,12 @@
 #include "editor/core/settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "common/inifile.h"
+#include "common/paths.h"
 
 namespace ky::tav {
 
@@ -10,7 +16,43 @@ const std::string kAutoKey = "AUTOCOMPL";
 const std::string kPrommerSection = "PROMMER";
 const std::string kKyRur16Key = "KY_RUR16";
 const std::string kPicKit2Key = "PICKIT2";
+const std::string kLanguageSection = "LANGUAGE";
+const std::string kLanguageKey = "LANG";
 }  // namespace
+
+namespace {
+
+std::string withSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Permission bits do not tell it (root writes anywhere, a read-only mount refuses everyone):
+// only creating a file does.
+bool canCreateFileIn(const std::string& folder) {
+  const std::string probe = folder + ".ky_tav_probe_" + std::to_string(getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::string chooseSettingsFolder(const std::string& programFolder, const std::string& configFolder) {
+  const std::string program = withSlash(programFolder);
+  if (canCreateFileIn(program) || configFolder.empty()) return program;
+  std::error_code ec;
+  std::filesystem::create_directories(configFolder, ec);
+  return withSlash(configFolder);
+}
+
+std::string localisationFileFor(const std::string& language) {
+  const std::string code = upper(language);
+  if (code.empty() || code == "DE") return "Ky_Tav_M.txt";
+  return "Ky_Tav_M_" + code + ".txt";
+}
 
 TavSettings TavIni_Lesen(const std::string& programFolder) {
   IniFile ini(programFolder + kTavIni);
@@ -18,6 +60,7 @@ TavSettings TavIni_Lesen(const std::string& programFolder) {
   s.autoComplete = ini.readBool(kAutoSection, kAutoKey, s.autoComplete);
   s.kyRur16 = ini.readBool(kPrommerSection, kKyRur16Key, s.kyRur16);
   s.picKit2 = ini.readBool(kPrommerSection, kPicKit2Key, s.picKit2);
+  s.language = upper(ini.readString(kLanguageSection, kLanguageKey, ""));
   return s;
 }
 

@@ -10,7 +10,17 @@ struct TavSettings {
   bool autoComplete = false;
   bool kyRur16 = true;
   bool picKit2 = false;
+  // [LANGUAGE] LANG: "" or "DE" keeps the German texts; "EN" reads "Ky_Tav_M_EN.txt".
+  std::string language;
 };
+
+// The localisation file of a language: "Ky_Tav_M.txt" for German, else "Ky_Tav_M_" + code.
+std::string localisationFileFor(const std::string& language);
+
+// Where "tav.ini" and "LastProj.pcl" live: the program folder when a file can be created there
+// (a portable suite), otherwise `configFolder` (an installed suite), which is then created.
+// Both end in "/".
+std::string chooseSettingsFolder(const std::string& programFolder, const std::string& configFolder);
 
 TavSettings TavIni_Lesen(const std::string& programFolder);
 // Writes all three keys; other entries of the file stay.

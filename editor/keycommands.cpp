@@ -1,0 +1,326 @@
+// The editor's WordStar-like key commands (Ctrl-K and Ctrl-Q prefixes, Ctrl-L/N/U/Y), tab stops,
+// auto-completion, search and replace, and the edit commands of the menus.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+
+#include "editor/core/editing.h"
+#include "editor/findreplace.h"
+#include "editor/taveditor.h"
+#include "editor/tavunit1.h"
+
+namespace ky::tav {
+
+namespace {
+
+int digitOf(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : -1; }
+
+constexpr int kCompletionOffset = 50;  // px right of and below the caret
+
+}  // namespace
+
+// Sees every key before the editors do.
+bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
+  const int k = key->key();
+  if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta)
+    return false;
+  m_panels[4]->clear();
+  if (m_prefix != Prefix::None) {
+    const Prefix prefix = std::exchange(m_prefix, Prefix::None);
+    if (prefix == Prefix::CtrlK) ctrlKCommand(e, k);
+    else ctrlQCommand(e, k);
+    return true;
+  }
+  if (m_autoComplete->isVisible() && autoCompleteKey(e, key)) return true;
+  const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier) &&
+                    !key->modifiers().testFlag(Qt::AltModifier);
+  if (ctrl) return ctrlCommand(e, k);
+  if (k == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+    insertTabBlanks(e);
+    return true;
+  }
+  if (k == Qt::Key_F1) {
+    contextHelp(wordAtCaret(e));
+    return true;
+  }
+  return false;
+}
+
+bool TForm1::ctrlCommand(TavEditor* e, int k) {
+  switch (k) {
+    case Qt::Key_K:
+      m_prefix = Prefix::CtrlK;
+      m_panels[4]->setText("CTRL-K");
+      return true;
+    case Qt::Key_Q:
+      m_prefix = Prefix::CtrlQ;
+      m_panels[4]->setText("CTRL-Q");
+      return true;
+    case Qt::Key_L:
+      searchNext();
+      return true;
+    case Qt::Key_N: {
+      const long at = e->caret();
+      e->insertBytes(at, "\r\n");
+      e->gotoPosition(at);
+      return true;
+    }
+    case Qt::Key_U:
+      if (!m_findDialog->isVisible() && !m_replaceDialog->isVisible()) return false;
+      m_findDialog->hide();
+      m_replaceDialog->hide();
+      m_searchMode = SearchMode::None;
+      return true;
+    case Qt::Key_Y:
+      e->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TForm1::ctrlKCommand(TavEditor* e, int k) {
+  if (int n = digitOf(k); n >= 0) {
+    int line = 0, col = 0;
+    e->getCursorPosition(&line, &col);
+    e->setBookmark(n, line);
+    return;
+  }
+  const long caret = e->caret();
+  switch (k) {
+    case Qt::Key_B:
+      m_blockStart = static_cast<int>(caret);
+      m_blockLength = 0;
+      break;
+    case Qt::Key_K: {
+      // The block is the text between its start and the caret, whichever comes first.
+      const long from = std::min<long>(caret, m_blockStart), to = std::max<long>(caret, m_blockStart);
+      e->selectRange(m_blockStart, caret);
+      m_blockStart = static_cast<int>(from);
+      m_blockLength = static_cast<int>(to - from);
+      break;
+    }
+    case Qt::Key_C:
+      if (m_blockLength != 0) {
+        const std::string block = e->bytesOf(m_blockStart, m_blockStart + m_blockLength);
+        e->insertBytes(caret, block);
+        e->selectRange(caret, caret + static_cast<long>(block.size()));
+      }
+      break;
+    case Qt::Key_V:
+      if (m_blockLength != 0) {
+        auto landing = caretAfterCut(m_blockStart, m_blockLength, caret);
+        if (!landing) break;  // into itself: nothing moves
+        const std::string block = e->bytesOf(m_blockStart, m_blockStart + m_blockLength);
+        e->beginUndoAction();
+        e->selectRange(m_blockStart, m_blockStart + m_blockLength);
+        e->replaceSelectionBytes("");
+        e->insertBytes(static_cast<long>(*landing), block);
+        e->selectRange(static_cast<long>(*landing), static_cast<long>(*landing + block.size()));
+        e->endUndoAction();
+        m_blockLength = 0;
+      }
+      break;
+    case Qt::Key_S:
+      Speichern1Click();
+      break;
+    case Qt::Key_T: {
+      Range r = blankDelimitedWordAt(e->bytes(), static_cast<size_t>(caret));
+      e->selectRange(static_cast<long>(r.start), static_cast<long>(r.end));
+      m_blockStart = static_cast<int>(r.start);
+      m_blockLength = static_cast<int>(r.length());
+      break;
+    }
+    case Qt::Key_Y:
+      e->SendScintilla(QsciScintillaBase::SCI_CLEAR);
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::ctrlQCommand(TavEditor* e, int k) {
+  if (int n = digitOf(k); n >= 0) {
+    const int line = e->bookmark(n);
+    if (line >= 0) {
+      e->setCursorPosition(line, 0);
+      e->ensureLineVisible(line);
+    }
+    return;
+  }
+  switch (k) {
+    case Qt::Key_A:
+      m_replaceDialog->setFindText(QString::fromStdString(wordAtCaret(e)));
+      Ersetzen1Click();
+      break;
+    case Qt::Key_F:
+      SucheWortbeimCursor1Click();
+      break;
+    case Qt::Key_L:
+      UndoClick();
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm1::insertTabBlanks(TavEditor* e) {
+  int line = 0, col = 0;
+  e->getCursorPosition(&line, &col);
+  const int n = blanksToTabStop(col);
+  e->insertBytes(e->caret(), std::string(static_cast<size_t>(n), ' '));
+  e->setCursorPosition(line, col + n);
+}
+
+std::string TForm1::wordAtCaret(TavEditor* e) const {
+  std::string_view text = e->bytes();
+  Range r = wordAt(text, static_cast<size_t>(e->caret()));
+  return std::string(text.substr(r.start, r.length()));
+}
+
+// ---------------------------------------------------------------- auto-completion
+
+void TForm1::showAutoComplete(TavEditor* e) {
+  std::string_view text = e->bytes();
+  Range r = wordBefore(text, static_cast<size_t>(e->caret()));
+  auto hits = r.length() > 1 ? completionsFor(text.substr(r.start, r.length()), autoCompleteSymbols())
+                             : std::vector<std::string>{};
+  m_autoComplete->clear();
+  for (const auto& h : hits) m_autoComplete->addItem(QString::fromStdString(h));
+  if (hits.empty()) {
+    m_autoComplete->hide();
+    return;
+  }
+  const long pos = e->caret();
+  QPoint caretPoint(static_cast<int>(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos)),
+                    static_cast<int>(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)));
+  QWidget* parent = m_autoComplete->parentWidget();
+  QPoint at = e->viewport()->mapTo(parent, caretPoint + QPoint(kCompletionOffset, kCompletionOffset));
+  m_autoComplete->move(at);
+  m_autoComplete->setCurrentRow(0);
+  m_autoComplete->show();
+  m_autoComplete->raise();
+}
+
+bool TForm1::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      takeCompletion(e);
+      return true;
+    case Qt::Key_Escape:
+      m_autoComplete->hide();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      const int step = key->key() == Qt::Key_Up ? -1 : 1;
+      const int row = std::clamp(m_autoComplete->currentRow() + step, 0, m_autoComplete->count() - 1);
+      m_autoComplete->setCurrentRow(row);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The chosen name replaces the part of the word already typed.
+void TForm1::takeCompletion(TavEditor* e) {
+  QListWidgetItem* item = m_autoComplete->currentItem();
+  m_autoComplete->hide();
+  if (!item) return;
+  Range r = wordBefore(e->bytes(), static_cast<size_t>(e->caret()));
+  e->selectRange(static_cast<long>(r.start), static_cast<long>(r.end));
+  e->replaceSelectionBytes(item->text().toStdString());
+}
+
+// ---------------------------------------------------------------- search and replace
+
+void TForm1::Suchen1Click() {
+  m_searchMode = SearchMode::Find;
+  m_findDialog->show();
+  m_findDialog->raise();
+}
+
+void TForm1::Ersetzen1Click() {
+  m_match = false;
+  m_searchMode = SearchMode::Replace;
+  m_replaceDialog->show();
+  m_replaceDialog->raise();
+}
+
+void TForm1::SucheWortbeimCursor1Click() {
+  m_findDialog->setFindText(QString::fromStdString(wordAtCaret(m_tabs[m_current].editor)));
+  Suchen1Click();
+}
+
+// From the end of the selection forward, without wrapping; true on a hit.
+bool TForm1::searchNext() {
+  TFindDialog* dialog = m_searchMode == SearchMode::Replace ? m_replaceDialog : m_findDialog;
+  if (m_searchMode == SearchMode::None) return false;
+  TavEditor* e = m_tabs[m_current].editor;
+  const std::string needle = dialog->findText().toStdString();
+  auto hit = findForward(e->bytes(), needle, static_cast<size_t>(e->selectionEnd()),
+                         dialog->matchCase());
+  if (!hit) {
+    m_findDialog->hide();
+    m_replaceDialog->hide();
+    m_match = false;
+    m_interaction->information(this, "Ky_Tav", QString::fromStdString(m_texts.message(kMsgNotFound)));
+    return false;
+  }
+  m_interaction->beep();
+  e->selectRange(static_cast<long>(*hit), static_cast<long>(*hit + needle.size()));
+  e->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+  e->setFocus();
+  m_match = true;
+  return true;
+}
+
+void TForm1::FindDialog1Find() {
+  m_searchMode = sender() == m_replaceDialog ? SearchMode::Replace : SearchMode::Find;
+  searchNext();
+}
+
+// The replacement goes straight into the text; the clipboard keeps what the user put there.
+void TForm1::ReplaceDialog1Replace(bool all) {
+  m_searchMode = SearchMode::Replace;
+  TavEditor* e = m_tabs[m_current].editor;
+  const std::string replacement = m_replaceDialog->replaceText().toStdString();
+  if (!m_match && !searchNext()) return;
+  e->beginUndoAction();
+  do {
+    m_match = false;
+    e->replaceSelectionBytes(replacement);
+    if (!all) break;
+  } while (!m_replaceDialog->findText().isEmpty() && searchNext());
+  e->endUndoAction();
+}
+
+// ---------------------------------------------------------------- edit commands
+
+void TForm1::enableUndo(bool undo, bool redo) {
+  for (const char* n : {"Undo", "UndoButton"}) {
+    if (auto* a = findChild<QAction*>(n)) a->setEnabled(undo);
+    if (auto* b = findChild<QToolButton*>(n)) b->setEnabled(undo);
+  }
+  for (const char* n : {"Redo", "RedoButton"}) {
+    if (auto* a = findChild<QAction*>(n)) a->setEnabled(redo);
+    if (auto* b = findChild<QToolButton*>(n)) b->setEnabled(redo);
+  }
+}
+
+void TForm1::UndoClick() {
+  m_tabs[m_current].editor->undo();
+  enableUndo(true, true);
+}
+
+void TForm1::RedoClick() { m_tabs[m_current].editor->redo(); }
+void TForm1::Kopieren1Click() { m_tabs[m_current].editor->copy(); }
+void TForm1::Ausschneiden1Click() { m_tabs[m_current].editor->cut(); }
+void TForm1::Einfgen1Click() { m_tabs[m_current].editor->paste(); }
+void TForm1::Markieren1Click() { m_tabs[m_current].editor->selectAll(); }
+
+}  // namespace ky::tav

@@ -1,0 +1,226 @@
+// The Utility and Help menus, context help, the reference panels, printing, folding by hand and
+// the keyword lists.
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QUrl>
+#include <Qsci/qsciprinter.h>
+
+#include "common/paths.h"
+#include "common/process.h"
+#include "common/textfile.h"
+#include "editor/kylexer.h"
+#include "editor/panels.h"
+#include "editor/taveditor.h"
+#include "editor/tavunit1.h"
+
+namespace ky::tav {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+const std::string kManual = "Ky_DOD16.pdf";
+const std::string kDocList = "PIC_LIT.LST";
+const std::string kDocFolder = "DOC/";
+const std::string kHelpTopic = "Help_Topic";
+const std::string kTopicPrefix = "Marke_";
+
+// Margins in inches: left, top, right, bottom.
+constexpr double kMarginLeft = 1.0, kMarginRight = 0.5, kMarginTop = 0.75, kMarginBottom = 0.75;
+
+// The page number stands centred below each page.
+class TavPrinter : public QsciPrinter {
+ public:
+  using QsciPrinter::QsciPrinter;
+  void formatPage(QPainter& painter, bool drawing, QRect& area, int pageNumber) override {
+    const int footer = painter.fontMetrics().height() * 2;
+    if (drawing) {
+      QRect foot(area.left(), area.bottom() - footer + 1, area.width(), footer);
+      painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom, QString::number(pageNumber));
+    }
+    area.setBottom(area.bottom() - footer);
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- keyword lists
+
+void TForm1::SetKeywords() {
+  auto sets = std::make_shared<KeywordSets>();
+  if (auto list = readWordList(resolveFile(m_programFolder + kKeywordFile))) {
+    sets->statements.insert(list->words.begin(), list->words.end());
+    sets->statementColour = list->colour;
+  }
+  if (auto list = readWordList(resolveFile(m_programFolder + kDirectiveFile))) {
+    sets->directives.insert(list->words.begin(), list->words.end());
+    sets->directiveColour = list->colour;
+  }
+  m_keywords = sets;
+  for (auto& tab : m_tabs) tab.editor->setKeywordSets(sets);
+}
+
+// ---------------------------------------------------------------- utilities
+
+void TForm1::startUtility(const char* name) {
+  SpeichernClick();
+  const std::string path = resolveFile(m_programFolder + name);
+  if (!fileExists(path)) {
+    m_interaction->error(this, q(m_texts.missingFile(path)));
+    return;
+  }
+  Started started = startProcess(path, {}, m_programFolder);
+  if (!started.ok()) reportStartFailure(started.code);
+}
+
+void TForm1::DuraDidi1Click() { startUtility("DuraDidi"); }
+void TForm1::VEREzovacterDesigner1Click() { startUtility("VerEzov"); }
+void TForm1::N7SegmentPatternDesigner1Click() { startUtility("Zar7Adoz"); }
+
+void TForm1::LCDfont5x101Click() {
+  m_lcdPanel->move(40, 40);
+  m_lcdPanel->show();
+  m_lcdPanel->raise();
+}
+
+void TForm1::ZeichenTabelle1Click() {
+  m_charTable->move(40, 40);
+  m_charTable->show();
+  m_charTable->raise();
+}
+
+// ---------------------------------------------------------------- help and documents
+
+bool TForm1::openDocument(const std::string& path, const QString& fragment) {
+  QUrl url = QUrl::fromLocalFile(q(path));
+  if (!fragment.isEmpty()) url.setFragment(fragment);
+  return m_interaction->openUrl(url);
+}
+
+// The help file's name comes from the localisation file ("Ky_DOD16.hlp"); here it is an HTML
+// page of the same base name.
+std::string TForm1::helpFilePath() const {
+  std::string name = m_texts.helpFile();
+  if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
+  return resolveFile(m_programFolder + name + ".html");
+}
+
+void TForm1::contextHelp(const std::string& word) {
+  const std::string help = helpFilePath();
+  if (!fileExists(help)) {
+    m_interaction->error(this, q(m_texts.missingFile(help)));
+    return;
+  }
+  const std::string topic = word.empty() ? kHelpTopic : kTopicPrefix + upper(word);
+  openDocument(help, q(topic));
+}
+
+void TForm1::Hilfe2Click() {
+  const std::string help = helpFilePath();
+  if (!fileExists(help)) {
+    m_interaction->error(this, q(m_texts.missingFile(help)));
+    return;
+  }
+  openDocument(help, q(kHelpTopic));
+}
+
+void TForm1::Handbuch1Click() {
+  const std::string manual = resolveFile(m_programFolder + kManual);
+  if (!fileExists(manual) || !openDocument(manual))
+    m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + manual));
+}
+
+void TForm1::Dokumentation1Click() {
+  m_docList->setHeadings(q(m_texts.message(kMsgPicController)), q(m_texts.message(kMsgDocument)));
+  const std::string list = resolveFile(m_programFolder + kDocList);
+  auto lines = readLines(list);
+  if (!lines) {
+    m_interaction->error(this, q(m_texts.missingFile(list)));
+    return;
+  }
+  m_docList->fill(*lines);
+  m_docList->move(40, 40);
+  m_docList->show();
+  m_docList->raise();
+}
+
+void TForm1::Info1Click() {
+  m_interaction->information(this, "Ky_Tav",
+                             "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
+                             "Compiler Ky_DOD16, Programmer Ky_RUR16");
+}
+
+// ---------------------------------------------------------------- printing
+
+void TForm1::Drucken1Click() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(windowTitle());
+  if (m_interaction->choosePrinter(this, printer)) printCurrent(printer);
+}
+
+bool TForm1::printCurrent(QPrinter& printer) {
+  TavPrinter tp(QPrinter::HighResolution);
+  tp.setOutputFormat(printer.outputFormat());
+  tp.setOutputFileName(printer.outputFileName());
+  tp.setPrinterName(printer.printerName());
+  tp.setPageLayout(printer.pageLayout());
+  tp.setPageMargins(QMarginsF(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom),
+                    QPageLayout::Inch);
+  tp.setDocName(printer.docName());
+  tp.setMagnification(-1);
+  tp.setWrapMode(QsciScintilla::WrapWord);
+  TavEditor* e = m_tabs[m_current].editor;
+  int from = -1, to = -1;
+  if (printer.printRange() == QPrinter::Selection && e->hasSelectedText()) {
+    int c1 = 0, c2 = 0;
+    e->getSelection(&from, &c1, &to, &c2);
+  } else if (printer.printRange() == QPrinter::PageRange) {
+    tp.setFromTo(printer.fromPage(), printer.toPage());
+  }
+  const int pages = tp.printRange(e, from, to);
+  if (pages <= 0) {
+    m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " +
+                                 printer.outputFileName().toStdString()));
+    return false;
+  }
+  return true;
+}
+
+void TForm1::Druckereinstellung1Click() {
+  QPrinter printer(QPrinter::HighResolution);
+  m_interaction->pageSetup(this, printer);
+}
+
+// ---------------------------------------------------------------- folding and pop-up
+
+void TForm1::Bereicheinklappen1Click() {
+  TavEditor* e = m_tabs[m_current].editor;
+  int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+  e->getSelection(&l1, &c1, &l2, &c2);
+  if (l1 < 0) e->getCursorPosition(&l1, &c1), l2 = l1;
+  if (e->addRegion(l1, l2)) e->setModified(true);
+}
+
+void TForm1::Bereichexpandieren1Click() {
+  TavEditor* e = m_tabs[m_current].editor;
+  int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+  e->getSelection(&l1, &c1, &l2, &c2);
+  if (l1 < 0) e->getCursorPosition(&l1, &c1);
+  e->removeRegionAt(l1);
+}
+
+// The PIC parameter dialog attaches to "PICParameter1": it is offered on the word DEVICE only.
+void TForm1::PopupMenu1Popup() {
+  TavEditor* e = m_tabs[m_current].editor;
+  const bool onDevice = upper(wordAtCaret(e)) == "DEVICE";
+  int line = 0, col = 0;
+  e->getCursorPosition(&line, &col);
+  m_deviceLine = onDevice ? line : -1;
+  if (auto* a = findChild<QAction*>("PICParameter1")) a->setEnabled(onDevice);
+}
+
+}  // namespace ky::tav

@@ -1,0 +1,165 @@
+// What the window tests share: a scripted interaction that answers every question and dialog,
+// and a fixture with a temporary program folder of stand-in tools and a project beside it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPrinter>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "common/textfile.h"
+#include "editor/tavunit1.h"
+#include "testdir.h"
+
+namespace kytest {
+
+using namespace ky::tav;
+
+struct ScriptedInteraction : Interaction {
+  QStringList questions, errors, infos, dialogs;
+  std::function<bool(const QString&)> answer = [](const QString&) { return true; };
+  std::deque<QString> openNames, saveNames;
+  std::function<void(QDialog&)> onDialog;
+  int beeps = 0;
+
+  bool askYesNo(QWidget*, const QString& text) override {
+    questions << text;
+    return answer(text);
+  }
+  bool error(QWidget*, const QString& text) override {
+    errors << text;
+    return true;
+  }
+  void information(QWidget*, const QString&, const QString& text) override { infos << text; }
+  static QString next(std::deque<QString>& names) {
+    if (names.empty()) return {};
+    QString n = names.front();
+    names.pop_front();
+    return n;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
+    return next(openNames);
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
+    return next(saveNames);
+  }
+  std::optional<QFont> chooseFont(QWidget*, const QFont&) override {
+    return QFont("DejaVu Sans Mono", 13);
+  }
+  int exec(QDialog& dialog) override {
+    dialogs << dialog.objectName();
+    if (onDialog) onDialog(dialog);
+    return dialog.result();
+  }
+  void beep() override { ++beeps; }
+  // Documents are not opened: the URL is noted, and `openWorks` says what the desktop answers.
+  QList<QUrl> opened;
+  bool openWorks = true;
+  bool openUrl(const QUrl& url) override {
+    opened << url;
+    return openWorks;
+  }
+  // The print dialog's answer: print to this PDF file, or cancel when it is empty.
+  QString pdfFile;
+  bool choosePrinter(QWidget*, QPrinter& printer) override {
+    if (pdfFile.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFile);
+    return true;
+  }
+  void pageSetup(QWidget*, QPrinter&) override { dialogs << "PageSetup"; }
+};
+
+// Each tool logs "name|current folder|arg|arg..." and acts by files beside it: NAME.err becomes
+// the error file, NAME.out the assembler source, NAME.sleep keeps it running, NAME.delay makes
+// it take a second.
+inline const char* const kToolScript =
+    "dir=$(dirname \"$0\"); tool=$(basename \"$0\")\n"
+    "line=\"$tool|$PWD\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
+    // one write per call: two tools started together must not interleave their lines
+    "printf '%s\\n' \"$line\" >> \"$dir/calls.log\"\n"
+    "[ -f \"$dir/$tool.err\" ] && cp \"$dir/$tool.err\" \"$1.ERR\"\n"
+    "[ -f \"$dir/$tool.out\" ] && cp \"$dir/$tool.out\" \"$1.SRC\"\n"
+    "[ -f \"$dir/$tool.sleep\" ] && exec sleep 30\n"
+    "[ -f \"$dir/$tool.delay\" ] && sleep 1\n"
+    "exit 0\n";
+
+inline std::string numberedLines(int count, const std::string& prefix) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class TavForm : public ::testing::Test {
+ public:
+  TempDir prog{"kytavprog"};
+  TempDir projDir{"kytav proj.v2"};  // a blank and a dot in the project's folder name
+  std::string proj = projDir.folder();
+  ScriptedInteraction* ui = nullptr;
+  std::unique_ptr<TForm1> form;
+
+  void SetUp() override {
+    for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Ky_RUR16", "Di_REZOR",
+                             "Du_RAZ16", "Zu_DADU", "pk2cmd"})
+      kytest::writeScript(prog / tool, kToolScript);
+    writeFile(proj + "blink.bas", numberedLines(20, "LET A = "));
+    writeFile(proj + "lib.bas", numberedLines(5, "REM lib "));
+    writeFile(proj + "blink.src", "DEVICE    16F84,WDT_ON\r\n" + numberedLines(8, "  nop ; "));
+    writeProject({proj + "blink.bas", proj + "lib.bas", proj + "blink.src"});
+  }
+
+  void TearDown() override {
+    if (form) form->tools().SchliesseProgramme();
+  }
+
+  void writeProject(const std::vector<std::string>& files, const std::string& name = "blink") {
+    std::vector<std::string> lines = files;
+    ky::writeLines(proj + name + ".PCL", lines);
+    ky::writeLines(prog / "LastProj.pcl", {proj + name});
+  }
+
+  TForm1& start() {
+    auto scripted = std::make_unique<ScriptedInteraction>();
+    ui = scripted.get();
+    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form->FormActivate();
+    return *form;
+  }
+
+  // The form stays until the next start(), so that its answers can still be looked at.
+  void closeForm() { form->close(); }
+
+  std::vector<std::string> calls() const {
+    return ky::readLines(prog / "calls.log").value_or(std::vector<std::string>{});
+  }
+  std::string call(const std::string& tool, const std::vector<std::string>& args) const {
+    std::string line = tool + "|" + prog.path.string();
+    for (const auto& a : args) line += "|" + a;
+    return line;
+  }
+  std::string base() const { return proj + "blink"; }
+
+  QAction* act(const char* name) { return form->findChild<QAction*>(name); }
+
+  static bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+};
+
+}  // namespace kytest
