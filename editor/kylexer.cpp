@@ -150,9 +150,10 @@ class LineStyler {
 }  // namespace
 
 KeywordSets::KeywordSets() {
-  for (auto core : {za::Core::Baseline12, za::Core::Midrange14})
+  for (auto core : {za::Core::Baseline12, za::Core::Midrange14, za::Core::Pic18}) {
     for (const auto& op : za::machineOps(core)) mnemonics.insert(std::string(op.mnemonic));
-  for (const auto& op : za::pseudoOps()) mnemonics.insert(std::string(op.mnemonic));
+    for (const auto& op : za::pseudoOps(core)) mnemonics.insert(std::string(op.mnemonic));
+  }
   for (const char* d : {"DEVICE", "CONFIG", "EQU", "ORG", "END", "LIST", "LRANGE", "CONF0",
                         "CONF1", "CONF2", "CONF3", "CONF4", "CONF5", "CONF6", "CONF7"})
     asmDirectives.insert(d);
