@@ -273,13 +273,17 @@ std::optional<std::vector<std::string>> basicView(const std::vector<std::string>
   return out;
 }
 
-bool writeCodFile(const ToolRun& run, const Assembly& a) {
+void removeCodFiles(const ToolRun& run) {
   run.remove(".cod");
+  run.remove(kBasicViewExtension);
+}
+
+bool writeCodFile(const ToolRun& run, const Assembly& a) {
+  removeCodFiles(run);
   std::string path = run.path(".cod");
   CodContents c;
   c.codName = ky::fileNamePart(path);
   c.sourceName = ky::fileNamePart(run.path(".SRC"));
-  run.remove(kBasicViewExtension);
   std::string basic = run.path(".bas");
   if (auto view = ky::fileExists(basic) ? basicView(run.source(), ky::fileNamePart(basic)) : std::nullopt) {
     std::string viewPath = run.path(kBasicViewExtension);

@@ -70,5 +70,7 @@ constexpr const char* kBasicViewExtension = ".src.asm";
 // source, replacing one spelled otherwise; the variables come from base + ".tds" when it exists.
 // Beside a BASIC source the line records point into base + ".src.asm", the BASIC view above.
 bool writeCodFile(const ToolRun& run, const Assembly& a);
+// After a failed assembly: a simulator must not run an older program as if it were this one.
+void removeCodFiles(const ToolRun& run);
 
 }  // namespace za

@@ -18,7 +18,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     // Old object files would otherwise be programmed as if they were this source's.
     run.remove(".OBJ");
     run.remove(".HEX");
-    run.remove(".cod");
+    removeCodFiles(run);
     return run.fail(a.errors);
   }
   if (programmerDeviceNumber(a.device.name) < 0)

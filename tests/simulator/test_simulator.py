@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -136,6 +137,17 @@ class CodInGpsim(unittest.TestCase):
         records = re.findall(r"^\s+\d+\s+(\d+)\s+([0-9A-Fa-f]{6})\s+80 ", out, re.MULTILINE)
         self.assertEqual({int(a, 16) for _, a in records}, self.program_words(base))
 
+    def test_a_failed_assembly_leaves_no_cod_behind(self):
+        base = build(self.work, sum_program(self.work, "16F84"))
+        self.assertTrue(os.path.exists(base + ".cod") and os.path.exists(base + ".src.asm"))
+        with open(base + ".SRC", "rb") as f:
+            text = f.read()
+        with open(base + ".SRC", "wb") as f:
+            f.write(b"          bogus     1\r\n" + text)
+        subprocess.run([os.path.join(BIN, "Za_ZUZ16"), base], cwd=BIN, capture_output=True, timeout=60)
+        self.assertFalse(os.path.exists(base + ".cod"), "gpsim would run the older program")
+        self.assertFalse(os.path.exists(base + ".src.asm"))
+
     @staticmethod
     def label_address(base, label):
         with open(base + ".LST", encoding="cp1252") as f:
@@ -236,6 +248,33 @@ class DuRaz16(unittest.TestCase):
         self.run_du([base], env=env)
         with open(os.path.join(home, ".gpsim")) as f:
             self.assertEqual(f.read(), settings)
+
+    def test_a_close_request_ends_the_gpsim_it_started(self):
+        base = build(self.work, sum_program(self.work, "16F84"))
+        folder = os.path.join(self.work, "fakebin")
+        os.mkdir(folder)
+        record = os.path.join(self.work, "record.txt")
+        with open(os.path.join(folder, "gpsim"), "w") as f:
+            f.write(textwrap.dedent(f"""\
+                #!/usr/bin/env python3
+                import signal, sys, time
+                def ended(*_):
+                    open({record!r}, "a").write("terminated\\n")
+                    sys.exit(0)
+                signal.signal(signal.SIGTERM, ended)
+                open({record!r}, "a").write("started\\n")
+                time.sleep(60)
+                """))
+        os.chmod(os.path.join(folder, "gpsim"), 0o755)
+        env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], HOME=self.work)
+        du = subprocess.Popen([self.du, base], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while not (os.path.exists(record) and "started" in open(record).read()):
+            self.assertLess(time.monotonic(), deadline, "gpsim was not started")
+            time.sleep(0.05)
+        du.terminate()
+        self.assertEqual(du.wait(timeout=20), 0)
+        self.assertEqual(open(record).read().split(), ["started", "terminated"])
 
     def test_an_upper_case_cod_name_reaches_gpsim_in_lower_case(self):
         base = build(self.work, sum_program(self.work, "16F84"))
