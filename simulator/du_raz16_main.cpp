@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,11 @@ std::optional<Child> spawn(const std::string& exe, const std::vector<std::string
                            bool captureOutput, int& stdinKeeper) {
   int in[2], out[2] = {-1, -1};
   if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
-  if (captureOutput && ::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  if (captureOutput && ::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return std::nullopt;
+  }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
