@@ -3,6 +3,7 @@
 #include "assembler/device_info.h"
 
 #include "assembler/assembler.h"
+#include "assembler/codfile.h"
 #include "assembler/object_file.h"
 #include "assembler/output_files.h"
 #include "assembler/tool_run.h"
@@ -24,6 +25,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     // Old object files would otherwise be programmed as if they were this source's.
     run.remove(".OBJ");
     run.remove(".HEX");
+    removeCodFiles(run);
     return run.fail(a.errors);
   }
   if (a.device.deviceClass == DeviceClass::Series18) {
@@ -35,7 +37,8 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
   }
   if (programmerDeviceNumber(a.device.name) < 0)
     return run.fail("device " + a.device.name + " is not in the programmer's device table");
-  if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a))
+  if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a) ||
+      !writeCodFile(run, a))
     return run.fail("cannot write the object files");
   return run.succeed();
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <system_error>
 
@@ -72,6 +73,22 @@ std::string resolveFile(const std::string& path) {
 bool fileExists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(resolveFile(path), ec);
+}
+
+std::string findOnPath(const std::string& name, bool (*accept)(const std::string& path)) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t pos = 0;
+  while (pos <= dirs.size()) {
+    size_t colon = dirs.find(':', pos);
+    std::string dir = dirs.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+    std::string candidate = dir + "/" + name;
+    std::error_code ec;
+    if (!dir.empty() && (accept ? accept(candidate) : fs::is_regular_file(candidate, ec))) return candidate;
+    if (colon == std::string::npos) break;
+    pos = colon + 1;
+  }
+  return {};
 }
 
 bool removeFile(const std::string& path) {

@@ -32,6 +32,10 @@ bool fileExists(const std::string& path);
 // Deletes the file that resolveFile finds; true when nothing of that name remains.
 bool removeFile(const std::string& path);
 
+// The first `dir/name` along PATH that `accept` takes (an existing regular file by default);
+// empty entries are skipped, so the current folder is never searched by accident. "" when none.
+std::string findOnPath(const std::string& name, bool (*accept)(const std::string& path) = nullptr);
+
 bool iequals(const std::string& a, const std::string& b);
 std::string upper(std::string s);
 

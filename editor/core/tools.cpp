@@ -39,16 +39,8 @@ ToolAvailability toolAvailability(const std::string& programFolder) {
 std::optional<std::string> findPk2cmd(const std::string& programFolder) {
   std::string local = resolveFile(programFolder + "pk2cmd");
   if (readable(local)) return local;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  size_t pos = 0;
-  while (pos <= dirs.size()) {
-    size_t colon = dirs.find(':', pos);
-    std::string dir = dirs.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-    if (!dir.empty() && readable(dir + "/pk2cmd")) return dir + "/pk2cmd";
-    if (colon == std::string::npos) break;
-    pos = colon + 1;
-  }
+  std::string found = findOnPath("pk2cmd", readable);
+  if (!found.empty()) return found;
   return std::nullopt;
 }
 

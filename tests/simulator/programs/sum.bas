@@ -1,0 +1,11 @@
+' A sum in a FOR loop, a word, then a label to stop at; the tests change the device line.
+DEFINE DEVICE = 16F84, WDT_OFF
+DEFINE TOTAL = AUTO
+DEFINE COUNT = AUTO
+DEFINE BIG = AUTO AS WORD
+LET TOTAL = 0
+FOR COUNT = 1 TO 10
+LET TOTAL = TOTAL + COUNT
+NEXT COUNT
+LET BIG = 1000
+DONE: GOTO DONE
