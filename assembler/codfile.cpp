@@ -221,6 +221,9 @@ std::vector<CodSymbol> variablesFromSymbolFile(const std::vector<std::string>& t
     if (!v || v->bit >= 0) continue;
     uint32_t address = static_cast<uint32_t>(v->registerAddress());
     if (auto it = equates.find(toUpper(v->name)); it != equates.end()) address = static_cast<uint32_t>(it->second->value);
+    // The compiler numbers a 12-bit bank as bank * 128 + offset, but the offset already carries
+    // the bank bits (bank 1 of a 12F509 is 30h-3Fh): gpsim knows that register as 32h, not B2h.
+    if (a.device.core() == Core::Baseline12) address &= 0x7F;
     out.push_back({v->name, CodSymbolType::Register, address});
   }
   return out;

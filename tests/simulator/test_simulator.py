@@ -125,6 +125,16 @@ class CodInGpsim(unittest.TestCase):
         out = gpsim(base + ".cod", ["break e FAR", "run", "list"])
         self.assertIn(";#CSRC far.bas 407", out[out.index("listing"):])
 
+    def test_a_variable_in_bank_1_of_a_12_bit_part_is_named_at_its_register(self):
+        # The compiler numbers it bank * 128 + offset; gpsim knows register 32h, not B2h.
+        with open(os.path.join(self.work, "banked.source"), "w", newline="") as f:
+            f.write("DEFINE DEVICE = 12F509, WDT_OFF\r\nDEFINE V1 = 50\r\nDEFINE V0 = 12\r\n"
+                    "LET V1 = 7\r\nLET V0 = 3\r\nDONE: GOTO DONE\r\n")
+        base = build(self.work, os.path.join(self.work, "banked.source"), "banked")
+        out = gpsim(base + ".cod", ["break e DONE", "run", "V1", "V0"])
+        self.assertEqual(value_of(out, "V1"), 7)
+        self.assertEqual(value_of(out, "V0"), 3)
+
     def test_gpvc_of_gputils_reads_the_same_file(self):
         base = build(self.work, sum_program(self.work, "16F84"))
         out = subprocess.run(["gpvc", "-a", base + ".cod"], capture_output=True, text=True, errors="replace",
