@@ -29,6 +29,12 @@ std::string L(const std::string& label, const std::string& mnemonic, const std::
 
 void line(CompilerState& s, const std::string& text) { WriteSrcLine(s, text); }
 
+std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks();
+
+void runFrameHook(CompilerState& s, FrameHook hook) {
+  if (FrameHookWriter w = frameHooks()[static_cast<size_t>(hook)]) w(s);
+}
+
 std::string padded(const std::string& text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
@@ -111,34 +117,6 @@ void writeColdStart(CompilerState& s) {
   }
 }
 
-// The interrupt entry saves W, STATUS, FSR and PCLATH; with a save area of its own the routine
-// saves the runtime registers there instead of FSR.
-void writeInterruptEntry(CompilerState& s) {
-  if (IsTwelveBitCore(s)) return;
-  bool saveArea = (s.StackDefined || s.SaveAreaDefined) && !IsEighteenSeries(s);
-  line(s, "$_INTUP");
-  line(s, I("movwf", "PUPOPW"));
-  line(s, I("swapf", "status,w"));
-  if (!IsEighteenSeries(s)) line(s, I("clrf", "status"));
-  line(s, I("movwf", "PUPOPS"));
-  if (!saveArea) {
-    line(s, I("movf", "FSR,w"));
-    line(s, I("movwf", "PUPOPF"));
-    line(s, I("movf", "PCLATH,w"));
-    line(s, I("movwf", "PUPOPP"));
-    line(s, I("clrf", "PCLATH"));
-  } else {
-    line(s, I("movf", "PCLATH,w"));
-    line(s, I("movwf", s.StackArea + "+12"));
-    line(s, I("clrf", "PCLATH"));
-    if (s.DebugMode) {
-      line(s, I("nop"));
-      line(s, I("nop"));
-    }
-  }
-  line(s, I("goto", s.Runtime.has(Routine::Clock) ? "$$CLK_U" : "$$CLK"));
-}
-
 void writeWakeUp(CompilerState& s) {
   if (namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"})) {
     line(s, L("$_COLD1", "btfsc", "status,3"));
@@ -154,20 +132,6 @@ void writeWakeUp(CompilerState& s) {
   line(s, I("movwf", IsTwelveBitCore(s) ? "status" : "0ah"));
   line(s, I("movf", "ERG,w"));
   line(s, I("movwf", "pc"));
-}
-
-// The DTMF and keypad tables stand in the frame, before the runtime block that reads them.
-void writeTables(CompilerState& s) {
-  if (IsEighteenSeries(s)) return;
-  struct Table { Routine request, table; int words; };
-  const Table tables[] = {{Routine::Dtmf, Routine::DtmfTable, 28},
-                          {Routine::Inkey, Routine::KeyTable, s.Runtime.KeyCount + 1}};
-  for (const Table& t : tables) {
-    if (!s.Runtime.has(t.request)) continue;
-    AddProgramWords(s, t.words);
-    if (RoutineWriter w = FindRoutineWriter(t.table)) w(s);
-    else s.ErrorCode = 17;
-  }
 }
 
 void writeDeferredLines(CompilerState& s) {
@@ -248,16 +212,11 @@ void writeVariableClearing(CompilerState& s) {
   line(s, "");
 }
 
-constexpr size_t kFrameHookCount = 2;
-
-std::array<FrameHookWriter, kFrameHookCount>& frameHooks() {
-  static std::array<FrameHookWriter, kFrameHookCount> hooks{};
+std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks() {
+  static std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)> hooks{};
   return hooks;
 }
 
-void runFrameHook(CompilerState& s, FrameHook hook) {
-  if (FrameHookWriter w = frameHooks()[static_cast<size_t>(hook)]) w(s);
-}
 
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
@@ -359,10 +318,13 @@ void EnsureFrame(CompilerState& s) {
   line(s, "          org     0");
   line(s, "");
   writeColdStart(s);
-  writeInterruptEntry(s);
+  runFrameHook(s, FrameHook::InterruptEntry);
   writeWakeUp(s);
   s.ProgramWords = 17;
-  writeTables(s);
+  if (!IsEighteenSeries(s)) {
+    runFrameHook(s, FrameHook::DtmfTable);
+    runFrameHook(s, FrameHook::KeyTable);
+  }
   writeDeferredLines(s);
   if (!s.StartupWritten) writeStartup(s);
   s.FrameBusy = false;
@@ -370,10 +332,7 @@ void EnsureFrame(CompilerState& s) {
 
 void WriteProgramEnd(CompilerState& s) {
   line(s, "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here");
-  if (s.Runtime.has(Routine::DataReader)) {
-    if (RoutineWriter w = FindRoutineWriter(Routine::DataReader)) w(s);
-    else s.ErrorCode = 17;
-  }
+  runFrameHook(s, FrameHook::ProgramEnd);
   if (s.Config.InternalRcOsc && s.Config.CalibrationWord) {
     char org[16];
     std::snprintf(org, sizeof org, "%04XH", (s.Device.RomSize - 1) & 0xFFFF);

@@ -11,7 +11,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -350,6 +350,13 @@ void GenDefine(CompilerState& s, const std::string& operands) {
 
 std::string PlaceHiddenVariable(CompilerState& s, bool word) { return placeAuto(s, word ? 'W' : 'B', 1, 0); }
 
-void RegisterDefineStatement() { RegisterGenerator("DEFINE", GenDefine); }
+namespace {
+constexpr StatementEntry kStatements[] = {{"DEFINE", GenDefine}};
+}  // namespace
+
+namespace families {
+extern const Family define;
+const Family define{"define", kStatements, {}, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

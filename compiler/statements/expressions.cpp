@@ -198,37 +198,18 @@ void resolveToken(CompilerState& s, int k) {
   }
 }
 
-void requestRoutine(CompilerState& s, const std::string& label) {
-  struct Row {
-    const char* label;
-    Routine routine;
-  };
-  static constexpr Row kRows[] = {
-      {"$$ADD16", Routine::Add16},   {"$$SUB16", Routine::Sub16},   {"$$MLY16", Routine::Mult16},
-      {"$$DIV16", Routine::Div16},   {"$$AND", Routine::And},       {"$$OR", Routine::Or},
-      {"$$XOR", Routine::Xor},       {"$$ADD32", Routine::Add32},   {"$$SUB32", Routine::Sub32},
-      {"$$MULT32", Routine::Mult32}, {"$$DIV32", Routine::Div32},   {"$$AND32", Routine::And32},
-      {"$$OR32", Routine::Or32},     {"$$XOR32", Routine::Xor32},
-  };
-  for (const Row& row : kRows)
-    if (label == row.label) s.Runtime.request(row.routine);
-  // multiplication adds through $$ADD16; both share the loop set-up
-  if (label == "$$MLY16") s.Runtime.request(Routine::Add16);
-  if (label == "$$MLY16" || label == "$$DIV16") s.Runtime.request(Routine::Setup);
-}
-
 // One operation of the expression on ERG (left) and ARG1/arith32 (right).
 struct OperatorRow {
   const char* token;
   const char* byteOp;  // 8 bits, W holding the right operand; nullptr: always 16 bits or more
-  const char* routine16;
-  const char* routine32;
+  Routine routine16;
+  Routine routine32;
 };
 constexpr OperatorRow kOperators[] = {
-    {"+", "addwf", "$$ADD16", "$$ADD32"}, {"-", "subwf", "$$SUB16", "$$SUB32"},
-    {"*", nullptr, "$$MLY16", "$$MULT32"}, {"/", nullptr, "$$DIV16", "$$DIV32"},
-    {"MOD", nullptr, "$$DIV16", "$$DIV32"}, {"AND", "andwf", "$$AND", "$$AND32"},
-    {"OR", "iorwf", "$$OR", "$$OR32"},     {"XOR", "xorwf", "$$XOR", "$$XOR32"},
+    {"+", "addwf", Routine::Add16, Routine::Add32},  {"-", "subwf", Routine::Sub16, Routine::Sub32},
+    {"*", nullptr, Routine::Mult16, Routine::Mult32}, {"/", nullptr, Routine::Div16, Routine::Div32},
+    {"MOD", nullptr, Routine::Div16, Routine::Div32}, {"AND", "andwf", Routine::And, Routine::And32},
+    {"OR", "iorwf", Routine::Or, Routine::Or32},      {"XOR", "xorwf", Routine::Xor, Routine::Xor32},
 };
 
 const OperatorRow* findOperator(const std::string& token) {
@@ -261,8 +242,7 @@ void emitOperation(CompilerState& s, const OperatorRow& row, const std::string& 
     if (row.token[0] == '+' || row.token[0] == '-') emitCarryCheck(s, row.token[0] == '-');
     return;
   }
-  const char* routine = s.Width32 ? row.routine32 : row.routine16;
-  CallRoutine(s, routine);
+  CallRoutine(s, s.Width32 ? row.routine32 : row.routine16);
   if (std::strcmp(row.token, "MOD") == 0) {
     if (s.Width32) copyRegisters(s, "ARG2", "ERG", 4);
     else copyRegisters(s, "ARG1", "ERG", 2);
@@ -555,11 +535,6 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
 void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands) {
   EmitInstruction(s, mnemonic, operands);
   AddProgramWords(s, 1);  // the assembler expands it to a skip and a goto (or call)
-}
-
-void CallRoutine(CompilerState& s, const std::string& label) {
-  requestRoutine(s, label);
-  EmitPlain(s, "call", label);
 }
 
 // ---- array elements -------------------------------------------------------------------------

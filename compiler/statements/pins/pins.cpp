@@ -2,7 +2,7 @@
 // pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
 // write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/pins.h"
+#include "compiler/statements/pins/pins.h"
 
 #include <cctype>
 
@@ -11,8 +11,7 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/runtime/pins.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -47,8 +46,6 @@ PinOperand::Kind kindOfLetter(char letter) {
   }
 }
 
-void request(CompilerState& s, Routine r) { s.Runtime.request(r); }
-
 std::string portOperand(char port) { return std::to_string(PortAddress(port)); }
 std::string shadowOf(char port) { return std::string("R") + port + "TRIS_"; }
 
@@ -68,8 +65,8 @@ void loadMask(CompilerState& s, const PinOperand& bit, bool inverted) {
     return;
   }
   EmitInstruction(s, "movf", bit.text, "W");
-  EmitInstruction(s, "call", "$$D2BN");
-  request(s, Routine::BitMask);
+  EmitInstruction(s, "call", RoutineEntry(Routine::BitMask));
+  RequestRoutine(s, Routine::BitMask);
   EmitInstruction(s, "movf", "ERG", "W");
   if (inverted) EmitInstruction(s, "xorlw", kFlipMask);
 }
@@ -486,19 +483,25 @@ void GenOutput(CompilerState& s, const std::string& operands) {
   EmitInstruction(s, "movwf", registerText(destination));
 }
 
-void RegisterPinStatements() {
-  RegisterGenerator("HIGH", GenHigh);
-  RegisterGenerator("LOW", GenLow);
-  RegisterGenerator("REVERS", GenRevers);
-  RegisterGenerator("OUTP", GenOutp);
-  RegisterGenerator("INP", GenInp);
-  RegisterGenerator("TOGGLE", GenToggle);
-  RegisterGenerator("SET", GenSet);
-  RegisterGenerator("RES", GenRes);
-  RegisterGenerator("TRIS", GenTris);
-  RegisterGenerator("INPUT", GenInput);
-  RegisterGenerator("OUTPUT", GenOutput);
-  RegisterPinRoutines();
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"HIGH", GenHigh},
+    {"LOW", GenLow},
+    {"REVERS", GenRevers},
+    {"OUTP", GenOutp},
+    {"INP", GenInp},
+    {"TOGGLE", GenToggle},
+    {"SET", GenSet},
+    {"RES", GenRes},
+    {"TRIS", GenTris},
+    {"INPUT", GenInput},
+    {"OUTPUT", GenOutput},
+};
+}  // namespace
+
+namespace families {
+extern const Family pins;
+const Family pins{"pins", kStatements, kPinRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -5,7 +5,7 @@
 //   DeviceLine  = "DEVICE    16F84,WDT_ON,PROTECT_OFF"
 //   WDTEN 0004 2007    -> CONF0 bit 2 set (watchdog on)
 //   CP $3FF0 2007 /    -> CP bits set (active-low: off = 1)
-#include "compiler/statements/device_select.h"
+#include "compiler/statements/device/device_select.h"
 
 #include <algorithm>
 #include <array>
@@ -383,6 +383,7 @@ int ConfByteStatement(DeviceConfig& config, int pass, const std::string& keyword
 }  // namespace ky
 
 // ---- The statements in the compiler: the context is the compilation's state.
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -441,10 +442,17 @@ void GenerateDefineDevice(CompilerState& s) {
     s.ErrorCode = DefineDevice(c, tokensFrom(s, 1));
 }
 
-void RegisterDeviceStatements() {
-    RegisterGenerator("CONFIG", generateConfig);
-    RegisterGenerator("CONF", generateConfByte);
-    RegisterGenerator("DEFINE DEVICE", generateDefineDevice);
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"CONFIG", generateConfig},
+    {"CONF", generateConfByte},
+    {"DEFINE DEVICE", generateDefineDevice},
+};
+}  // namespace
+
+namespace families {
+extern const Family device;
+const Family device{"device", kStatements, {}, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -1,12 +1,12 @@
 // LET and the assignment without keyword after THEN/ELSE, INC, DEC and ERR.
-#include "compiler/statements/assign.h"
+#include "compiler/statements/arithmetic/assign.h"
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -316,13 +316,19 @@ void GenerateAssignment(CompilerState& s) {
   FinishArrayAccess(s);
 }
 
-void RegisterAssignStatements() {
-  RegisterGenerator("LET", GenLet);
-  RegisterGenerator(kAssignment, GenAssignmentWithoutLet);
-  RegisterGenerator("INC", GenInc);
-  RegisterGenerator("DEC", GenDec);
-  RegisterGenerator("ERR", GenErr);
-  InstallNameResolver(ResolveStatementNames);
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"LET", GenLet},
+    {kAssignment, GenAssignmentWithoutLet},
+    {"INC", GenInc},
+    {"DEC", GenDec},
+    {"ERR", GenErr},
+};
+}  // namespace
+
+namespace families {
+extern const Family arithmetic;
+const Family arithmetic{"arithmetic", kStatements, kArithmeticRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

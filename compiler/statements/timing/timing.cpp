@@ -10,10 +10,10 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/runtime/timing.h"
-#include "compiler/statements/families.h"
+#include "compiler/statements/timing/timing.h"
+#include "compiler/core/family.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/pins.h"
+#include "compiler/statements/pins/pins.h"
 
 namespace ky::compiler {
 
@@ -127,8 +127,8 @@ void generateWait(CompilerState& s, const std::string& operands, double perMHz, 
   }
   EmitInstruction(s, "movlw", std::to_string(inner));
   EmitInstruction(s, "movwf", "ARG1");
-  EmitInstruction(s, "call", "$$WAIT");
-  s.Runtime.request(Routine::Wait);
+  EmitInstruction(s, "call", RoutineEntry(Routine::Wait));
+  RequestRoutine(s, Routine::Wait);
 }
 
 // --- SLEEP and DOZE -------------------------------------------------------------------------
@@ -139,11 +139,11 @@ struct SleepLabels {
 
 // Takes $_SLEEPn and $_SLEEPn+1 and, on 12-bit cores, saves the directions first.
 SleepLabels beginSleep(CompilerState& s) {
-  int n = s.Runtime.SleepLabelCount;
-  s.Runtime.SleepLabelCount += 2;
+  int n = Timing(s).sleepLabelCount;
+  Timing(s).sleepLabelCount += 2;
   if (IsTwelveBitCore(s)) {
-    EmitInstruction(s, "call", "$$STRIS");
-    s.Runtime.request(Routine::SaveTris);
+    EmitInstruction(s, "call", RoutineEntry(Routine::SaveTris));
+    RequestRoutine(s, Routine::SaveTris);
   }
   return {"$_SLEEP" + std::to_string(n), "$_SLEEP" + std::to_string(n + 1)};
 }
@@ -336,7 +336,7 @@ void generateTimer0Clock(CompilerState& s, const std::string& operands) {
   EmitLabel(s, "$_CLKY");
   leaveInterrupt(s);
   EmitLabel(s, "$_CLKZ");
-  s.Runtime.request(Routine::Clock);
+  RequestRoutine(s, Routine::Clock);
 }
 
 bool hasTimer1(const CompilerState& s) { return s.Device.Tmr1L != 0 || s.Device.Tmr1H != 0; }
@@ -355,8 +355,8 @@ void generateTimer1Clock(CompilerState& s, const std::string& operands) {
   if (!readClockOperands(s, operands, var, periodMs)) return;
   long perTick = periodMs ? periodMs / 10 : 100;
   if (perTick < 1 || perTick > 200) return void(s.ErrorCode = 34);
-  bool external = s.Runtime.Clk1XtalHz > 0;
-  double counts = (external ? s.Runtime.Clk1XtalHz : s.Runtime.XtalMHz * kCyclesPerMHz) / 4 / 100;
+  bool external = Timing(s).clk1XtalHz > 0;
+  double counts = (external ? Timing(s).clk1XtalHz : s.Runtime.XtalMHz * kCyclesPerMHz) / 4 / 100;
   long reload = roundEven(65536 - counts);
   if (reload < 0 || reload > 65535) return void(s.ErrorCode = 34);
   WriteSrcLine(s, "; time solution in TIMER is " + std::to_string(perTick * 10) + "ms");
@@ -378,7 +378,7 @@ void generateTimer1Clock(CompilerState& s, const std::string& operands) {
   EmitLabel(s, "$_CLKY");
   leaveInterrupt(s);
   EmitLabel(s, "$_CLKZ");
-  s.Runtime.request(Routine::Clock);
+  RequestRoutine(s, Routine::Clock);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,7 +403,7 @@ void GenXtal(CompilerState& s, const std::string& operands) {
 
 void GenClk1Xtal(CompilerState& s, const std::string& operands) {
   double hz = 0;
-  if (readSetting(s, operands, hz, true)) s.Runtime.Clk1XtalHz = hz;
+  if (readSetting(s, operands, hz, true)) Timing(s).clk1XtalHz = hz;
 }
 
 void GenCalval(CompilerState& s, const std::string& operands) {
@@ -480,20 +480,26 @@ void writeStamp(CompilerState& s, const std::string& stamp) {
 void GenDate(CompilerState& s, const std::string&) { writeStamp(s, s.DateText); }
 void GenTime(CompilerState& s, const std::string&) { writeStamp(s, s.TimeText); }
 
-void RegisterTimingStatements() {
-  RegisterGenerator("XTAL", GenXtal);
-  RegisterGenerator("CLK1XTAL", GenClk1Xtal);
-  RegisterGenerator("CALVAL", GenCalval);
-  RegisterGenerator("WAIT", GenWait);
-  RegisterGenerator("DELAY", GenDelay);
-  RegisterGenerator("SLEEP", GenSleep);
-  RegisterGenerator("DOZE", GenDoze);
-  RegisterGenerator("CLOCK", GenClock);
-  RegisterGenerator("CLOCK0", GenClock);
-  RegisterGenerator("CLOCK1", GenClock);
-  RegisterGenerator("DATE", GenDate);
-  RegisterGenerator("TIME", GenTime);
-  RegisterTimingRoutines();
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"XTAL", GenXtal},
+    {"CLK1XTAL", GenClk1Xtal},
+    {"CALVAL", GenCalval},
+    {"WAIT", GenWait},
+    {"DELAY", GenDelay},
+    {"SLEEP", GenSleep},
+    {"DOZE", GenDoze},
+    {"CLOCK", GenClock},
+    {"CLOCK0", GenClock},
+    {"CLOCK1", GenClock},
+    {"DATE", GenDate},
+    {"TIME", GenTime},
+};
+}  // namespace
+
+namespace families {
+extern const Family timing;
+const Family timing{"timing", kStatements, kTimingRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -7,10 +7,11 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/statements/assign.h"
+#include "compiler/statements/arithmetic/assign.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
+#include "compiler/statements/flow/flow.h"
 
 namespace ky::compiler {
 
@@ -268,7 +269,7 @@ void GenGoto(CompilerState& s, const std::string& operands) {
 }
 
 void registerGosubTarget(CompilerState& s, const std::string& target) {
-  s.Runtime.request(Routine::GosubStubs);
+  RequestRoutine(s, Routine::GosubStubs);
   if (s.Pass != 1) return;
   if (std::find(s.GosubTargets.begin(), s.GosubTargets.end(), target) == s.GosubTargets.end())
     s.GosubTargets.push_back(target);
@@ -377,15 +378,25 @@ void writeGosubStubs(CompilerState& s) {
 
 }  // namespace
 
-void RegisterLoopStatements() {
-  RegisterGenerator("FOR", GenFor);
-  RegisterGenerator("NEXT", GenNext);
-  RegisterGenerator("GOTO", GenGoto);
-  RegisterGenerator("GOSUB", GenGosub);
-  RegisterGenerator("RETURN", GenReturn);
-  RegisterGenerator("ON", GenOn);
-  RegisterGenerator("END", GenEnd);
-  RegisterRoutineWriter(Routine::GosubStubs, writeGosubStubs);
-}
+namespace {
+constexpr RoutineRecord kFlowRoutines[] = {
+    {.id = Routine::GosubStubs, .entry = "$$RETSUBS", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeGosubStubs},
+};
+constexpr StatementEntry kStatements[] = {
+    {kIfStatement, GenIf},
+    {"FOR", GenFor},
+    {"NEXT", GenNext},
+    {"GOTO", GenGoto},
+    {"GOSUB", GenGosub},
+    {"RETURN", GenReturn},
+    {"ON", GenOn},
+    {"END", GenEnd},
+};
+}  // namespace
+
+namespace families {
+extern const Family flow;
+const Family flow{"flow", kStatements, kFlowRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -9,7 +9,7 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/statements/flow/flow.h"
 
 namespace ky::compiler {
 
@@ -173,7 +173,7 @@ void compareValues(CompilerState& s, int bits) {
       EmitRegister(s, "movwf", RegisterByte("ARG1", k));
     }
   }
-  CallRoutine(s, bits == 16 ? "$$SUB16" : "$$SUB32");
+  CallRoutine(s, bits == 16 ? Routine::Sub16 : Routine::Sub32);
   // right - left borrowed exactly when left > right: that becomes the carry
   EmitPlain(s, "bcf", "status,0");
   EmitRegister(s, "btfsc", "ERR_", "7");
@@ -338,6 +338,8 @@ void deleteThrough(CompilerState& s, int k) {
   while (k-- > 0) DeleteToken(s, 1);
 }
 
+}  // namespace
+
 void GenIf(CompilerState& s, const std::string& operands) {
   if (operands.find_first_not_of(' ') == std::string::npos) {
     s.ErrorCode = 14;
@@ -385,8 +387,5 @@ void GenIf(CompilerState& s, const std::string& operands) {
   if (undefinedName) s.ErrorCode = 20;  // held back so that THEN and ELSE could report first
 }
 
-}  // namespace
-
-void RegisterConditionStatements() { RegisterGenerator(kIfStatement, GenIf); }
 
 }  // namespace ky::compiler
