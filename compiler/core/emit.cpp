@@ -1,3 +1,4 @@
+#include "compiler/core/operand.h"
 #include "compiler/core/emit.h"
 
 #include <cctype>
@@ -33,11 +34,7 @@ struct Operand {
 
 // "B1~32" -> {"32", 1}; "B12~5" -> {"5", 12}; anything else stays as it is, bank 0.
 Operand stripBankTag(const std::string& text, int bank) {
-  if (text.size() >= 3 && text[2] == '~' && std::isdigit(static_cast<unsigned char>(text[1])))
-    return {text.substr(3), text[1] - '0'};
-  if (text.size() >= 4 && text[3] == '~' && std::isdigit(static_cast<unsigned char>(text[1])) &&
-      std::isdigit(static_cast<unsigned char>(text[2])))
-    return {text.substr(4), (text[1] - '0') * 10 + (text[2] - '0')};
+  if (std::optional<ResolvedOperand> r = ParseResolved(text)) return {r->address, r->bank};
   return {text, bank};
 }
 

@@ -1,3 +1,4 @@
+#include "compiler/core/operand.h"
 #include "compiler/core/frame.h"
 
 #include <algorithm>
@@ -199,14 +200,13 @@ void writeVariableClearing(CompilerState& s) {
   size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
   for (size_t k = first; k < s.Symbols.size(); ++k) {
     const std::string& r = s.Symbols[k].replacement;
-    if (r.size() < 3 || r.find('~') == std::string::npos) continue;
-    char kind = r[0];
-    size_t comma = r.find(',');
-    if (comma != std::string::npos) {
-      EmitInstruction(s, "bcf", r.substr(0, comma), r.substr(comma + 1));
+    std::optional<ResolvedOperand> op = ParseResolved(r);
+    if (!op) continue;
+    if (!op->bit().empty()) {
+      EmitInstruction(s, "bcf", r.substr(0, r.find(',')), op->bit().substr(1));
       continue;
     }
-    int bytes = kind == 'W' ? 2 : kind == 'D' ? 4 : kind == 'B' ? 1 : 0;
+    int bytes = op->kind == 'W' ? 2 : op->kind == 'D' ? 4 : op->kind == 'B' ? 1 : 0;
     for (int i = 0; i < bytes; ++i) EmitInstruction(s, "clrf", i == 0 ? r : r + "+" + std::to_string(i));
   }
   line(s, "");
@@ -277,13 +277,9 @@ std::string EquateValue(CompilerState& s, const std::string& replacement) {
   bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
   if (digits && value.size() <= 10) {
     value = std::to_string(std::stoll(value) & 255);
-  } else if (!s.OldVar && value.size() >= 3 && value.find('~') != std::string::npos &&
-             std::isdigit(static_cast<unsigned char>(value[1]))) {
+  } else if (std::optional<ResolvedOperand> op = ParseResolved(value); op && !s.OldVar) {
     // a double word is listed like the others: refusing it would make every DWORD program fail
-    size_t tilde = value.find('~');
-    long bank = std::atol(value.substr(1, tilde - 1).c_str());
-    long offset = std::atol(value.substr(tilde + 1).c_str());
-    value = std::to_string(offset + bank * (IsEighteenSeries(s) ? 256 : 128));
+    value = std::to_string(op->offset() + op->bank * (IsEighteenSeries(s) ? 256 : 128));
   }
   return value + bit;
 }

@@ -1,3 +1,4 @@
+#include "compiler/core/operand.h"
 #include "compiler/core/symbols.h"
 
 #include <cctype>
@@ -66,7 +67,7 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
   std::string replacement = s.Tokens[3];
   if (!s.OldVar) {
     if (auto value = EquValue(replacement))
-      replacement = "X" + std::to_string((*value >> 7) & 0x1FF) + "~" + std::to_string(*value & 0x7F);
+      replacement = ResolvedOperand::Format('X', static_cast<int>((*value >> 7) & 0x1FF), std::to_string(*value & 0x7F));
   }
   if (s.TokenCount >= 4) replacement += "," + s.Tokens[4];
   s.Symbols.push_back({s.Tokens[1], replacement, 0, 0, 0});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "compiler/core/operand.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
@@ -22,17 +23,15 @@ constexpr long kMaxOldVarAddress = 0x1FF;  // the four banks of a 14-bit core
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isNumberText(const std::string& t) { return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%'); }
-bool isTildeForm(const std::string& t) { return t.size() >= 3 && (t[2] == '~' || (t.size() >= 4 && t[3] == '~')); }
+bool isTildeForm(const std::string& t) { return IsResolved(t); }
 bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E'; }
 
 std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
 
 // "B1~20" -> 20 + 1 * 128 (256 on 18-series devices); the bank may have two digits there.
 long tildeAddress(const CompilerState& s, const std::string& text) {
-  size_t tilde = text.find('~');
-  long bank = std::atol(text.substr(1, tilde - 1).c_str());
-  long offset = std::atol(text.substr(tilde + 1).c_str());
-  return offset + bank * (IsEighteenSeries(s) ? 256 : 128);
+  std::optional<ResolvedOperand> op = ParseResolved(text);
+  return op ? op->offset() + op->bank * (IsEighteenSeries(s) ? 256 : 128) : 0;
 }
 
 std::string afterTilde(const std::string& t) {

@@ -1,3 +1,4 @@
+#include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
 
 #include <algorithm>
@@ -38,20 +39,16 @@ bool isPortName(const std::string& t) {
   return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E';
 }
 
-// "B1~32", "X0~6", "W12~5" ...: a resolved operand (with or without bit or offset).
-bool isResolvedOperand(const std::string& t) {
-  return (t.size() >= 3 && t[2] == '~') || (t.size() >= 4 && t[3] == '~');
-}
+bool isResolvedOperand(const std::string& t) { return IsResolved(t); }
 
 int bankDigits(const std::string& t) {
-  size_t tilde = t.find('~');
-  if (tilde == std::string::npos || tilde < 2) return 0;
-  return std::atoi(t.substr(1, tilde - 1).c_str());
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  return r ? r->bank : 0;
 }
 
 int offsetAfterTilde(const std::string& t) {
-  size_t tilde = t.find('~');
-  return tilde == std::string::npos ? 0 : std::atoi(t.c_str() + tilde + 1);
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  return r ? r->offset() : 0;
 }
 
 // Statements whose "$" and "%" tokens select output formats and stay as written.
@@ -137,7 +134,7 @@ std::string letterVariable(const CompilerState& s, const std::string& t) {
 // A register address in the form the generators read, with the bank it lies in.
 std::string oldVarRegister(const CompilerState& s, long address) {
   int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
-  return "X" + std::to_string(bank) + "~" + std::to_string(address & 0x7F);
+  return ResolvedOperand::Format('X', bank, std::to_string(address & 0x7F));
 }
 
 // The operand a name's text stands for: a letter variable, a port, an address, or (through at
@@ -612,7 +609,7 @@ void twelveBitElement(CompilerState& s, int k, const std::string& base, const st
     }
     int realBank = bank == 4 ? 1 + static_cast<int>(n / 16) : bank;
     // the bank form lets the emitter set the FSR bank bits around the access
-    s.Tokens[k] = "B" + std::to_string(realBank) + "~" + hexAddress(0x10 + static_cast<int>(n % 16));
+    s.Tokens[k] = ResolvedOperand::Format('B', realBank, hexAddress(0x10 + static_cast<int>(n % 16)));
     return;
   }
   if (bank == 4) {

@@ -1,6 +1,7 @@
 // HIGH, LOW, REVERS, OUTP, INP, TOGGLE, SET, RES, TRIS, INPUT and OUTPUT: inline code on single
 // pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
 // write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
+#include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
 
@@ -27,12 +28,10 @@ constexpr const char* kTrisOffset18 = "12h";     // 18-series: TRISx is PORTx + 
 
 // "B1~32" -> kind, bank, offset; false when the token has no such form.
 bool splitTildeForm(const std::string& t, PinOperand& op) {
-  size_t tilde = t.find('~');
-  if (tilde < 2 || tilde > 3 || tilde + 1 >= t.size()) return false;
-  std::string bank = t.substr(1, tilde - 1), offset = t.substr(tilde + 1);
-  if (!AllDigits(bank) || !AllDigits(offset) || offset.size() > 5) return false;
-  op.bank = std::stoi(bank);
-  op.offset = std::stoi(offset);
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  if (!r || r->address.empty() || !AllDigits(r->address) || r->address.size() > 5) return false;
+  op.bank = r->bank;
+  op.offset = r->offset();
   return true;
 }
 
