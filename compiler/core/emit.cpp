@@ -1,3 +1,4 @@
+#include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/emit.h"
 
@@ -248,7 +249,7 @@ void EmitLabel(CompilerState& s, const std::string& text) {
 }
 
 void AddProgramWords(CompilerState& s, int n) {
-  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = 29;
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
   s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
 }
 
@@ -282,11 +283,11 @@ void DefineLabel(CompilerState& s, const std::string& labelWithColon) {
     return;
   }
   if (FindLabel(s, name) >= 0 || LookupSymbol(s, name) >= 0) {
-    s.ErrorCode = 1;
+    s.ErrorCode = msg::NameDefinedTwice;
     return;
   }
   if (static_cast<int>(s.LabelTable.size()) >= kMaxLabels) {
-    s.ErrorCode = 2;  // the table is full: the label is not kept
+    s.ErrorCode = msg::TableFull;  // the table is full: the label is not kept
     return;
   }
   s.LabelTable.push_back({name, s.ProgramWords, s.DataItemCount});

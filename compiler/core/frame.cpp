@@ -1,3 +1,4 @@
+#include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/frame.h"
 
@@ -58,12 +59,12 @@ void writeDeviceEquates(CompilerState& s) {
   line(s, ";variables, symbols and constants used by the compiler");
   auto lines = readLines(DeviceSymbolFile(s));
   if (!lines) {
-    s.ErrorCode = 58;
+    s.ErrorCode = msg::SymbolFileMissing;
     return;
   }
   auto section = DeviceSection(*lines, s.Device.DeviceName);
   if (!section || (s.OldVar && section->empty())) {
-    s.ErrorCode = 51;
+    s.ErrorCode = msg::DeviceNotSupported;
     return;
   }
   for (const std::string& l : *section) {
@@ -286,7 +287,7 @@ std::string EquateValue(CompilerState& s, const std::string& replacement) {
 
 void DeferLine(CompilerState& s, const DeferredLine& d) {
   if (static_cast<int>(s.DeferredLines.size()) >= kMaxDeferredLines) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return;
   }
   s.DeferredLines.push_back(d);

@@ -1,3 +1,4 @@
+#include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/symbols.h"
 
@@ -77,11 +78,11 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
 
 int LoadDeviceSymbols(CompilerState& s) {
   auto lines = readLines(DeviceSymbolFile(s));
-  if (!lines) return s.ErrorCode = 58;
+  if (!lines) return s.ErrorCode = msg::SymbolFileMissing;
   auto section = DeviceSection(*lines, s.Device.DeviceName);
   if (s.SymbolsBeforeDevice < 0) s.SymbolsBeforeDevice = static_cast<int>(s.Symbols.size());
   int error = 0;
-  if (!section) error = s.ErrorCode = 51;
+  if (!section) error = s.ErrorCode = msg::DeviceNotSupported;
   else
     for (const std::string& line : *section) addPredefinedSymbol(s, line);
   if (s.FirstUserSymbol == 0) s.FirstUserSymbol = static_cast<int>(s.Symbols.size()) + 1;

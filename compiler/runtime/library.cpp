@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 
 namespace ky::compiler {
@@ -59,14 +60,14 @@ int wordsOf(const CompilerState& s, const RoutineRecord& r) {
 void writeRoutine(CompilerState& s, Routine id, int words) {
   AddProgramWords(s, words);
   if (const RoutineRecord* r = FindRoutine(id)) r->write(s);
-  else s.ErrorCode = 17;
+  else s.ErrorCode = msg::SyntaxError;
 }
 
 void writeRows(CompilerState& s, std::span<const Routine> order) {
   for (Routine id : order) {
     if (!s.Runtime.has(id)) continue;
     const RoutineRecord* r = FindRoutine(id);
-    if (!r) s.ErrorCode = 17;
+    if (!r) s.ErrorCode = msg::SyntaxError;
     else if (coreGetsIt(s, r->cores)) writeRoutine(s, id, wordsOf(s, *r));
   }
 }
@@ -122,7 +123,7 @@ void RequestRoutine(CompilerState& s, Routine id) {
   if (s.Runtime.has(id)) return;
   const RoutineRecord* r = FindRoutine(id);
   if (!r) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   s.Runtime.request(id);

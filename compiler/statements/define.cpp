@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/generators.h"
@@ -47,7 +48,7 @@ char kindAfterAs(const CompilerState& s, int asPosition) {
 
 bool defineStack(CompilerState& s) {
   if (token(s, 2) != "=") {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return false;
   }
   std::string value = token(s, 3);
@@ -55,14 +56,14 @@ bool defineStack(CompilerState& s) {
   if (k >= 0) {
     const std::string& r = s.Symbols[k].replacement;
     if (!r.empty() && (r[0] == 'W' || r[0] == 'D')) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return false;
     }
     s.StackArea = r.back() == '_' ? r : r + "_";
   } else {
     int64_t address = LiteralValue(s, value);
     if (address < 32 || address > 127) {
-      s.ErrorCode = 34;
+      s.ErrorCode = msg::ValueOutOfRange;
       return false;
     }
     s.StackArea = std::to_string(address);
@@ -108,7 +109,7 @@ void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
 std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   startAllocator(s);
   if (s.AllocUsed < 0) {
-    s.ErrorCode = 65;
+    s.ErrorCode = msg::NoFreeRam;
     return {};
   }
   std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
@@ -117,14 +118,14 @@ std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   if (kind == 'W' || kind == 'D') {
     s.AllocUsed += kind == 'W' ? 2 : 4;
     if (s.AllocBase + s.AllocUsed < s.AllocLimit) placed = std::string(1, kind) + block + "~" + address;
-    else s.ErrorCode = 65;
+    else s.ErrorCode = msg::NoFreeRam;
   } else {
     s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
     // an array is never placed past the end of its block
-    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
+    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = msg::NoFreeRam;
     else placed = "B" + block + "~" + address;
   }
-  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+  moveToNextBlockWhenFull(s, s.ErrorCode == msg::NoFreeRam);
   return placed;
 }
 
@@ -133,11 +134,11 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   long size = 1;
   if (token(s, 4) == "(") {
     size = LiteralValue(s, token(s, 5));
-    if (token(s, 6) != ")") s.ErrorCode = 17;
+    if (token(s, 6) != ")") s.ErrorCode = msg::SyntaxError;
     for (int i = 0; i < 3; ++i) DeleteToken(s, 4);
   }
   char kind = kindAfterAs(s, 4);
-  if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = 36;
+  if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = msg::VariableKindNotAllowed;
   int errorBefore = s.ErrorCode;
   s.ErrorCode = 0;
   std::string placed = placeAuto(s, kind, size, offset);
@@ -163,13 +164,13 @@ bool resolveExplicitValue(CompilerState& s, std::string& value, long& aliasAddre
   }
   if (IsEighteenSeries(s) && !isTildeForm(value) && !isPortName(value)) {
     if (!value.empty() && isDigit(value[0])) {
-      if (std::atol(value.c_str()) < 128 && !isConst) s.ErrorCode = 78;
+      if (std::atol(value.c_str()) < 128 && !isConst) s.ErrorCode = msg::NeedsAsConst;
     } else {
-      s.ErrorCode = 56;
+      s.ErrorCode = msg::NotPossibleWithSettings;
     }
   }
   if (value.find_first_of("$%") != std::string::npos) {
-    s.ErrorCode = 34;
+    s.ErrorCode = msg::ValueOutOfRange;
     return false;
   }
   return true;
@@ -191,7 +192,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     if (k >= 0 && isTildeForm(s.Symbols[k].replacement)) {
       replacement = s.Symbols[k].replacement;
       address = tildeAddress(s, replacement) + offset;
-      if (IsEighteenSeries(s) && address == 0 && !isConst) s.ErrorCode = 78;
+      if (IsEighteenSeries(s) && address == 0 && !isConst) s.ErrorCode = msg::NeedsAsConst;
     }
   } else if (isTildeForm(replacement)) {
     // the whole address (bank included) is kept, so that an alias stays in its variable's bank
@@ -206,7 +207,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     if (third.size() == 1 && third[0] >= '0' && third[0] <= '7') {
       if (isPortName(replacement)) replacement = std::to_string(5 + (replacement[1] - 'A'));
     } else {
-      s.ErrorCode = 10;
+      s.ErrorCode = msg::BitOutOfRange;
     }
   }
   if (!addressKnown && !replacement.empty() && isDigit(replacement[0]))
@@ -214,7 +215,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
 
   int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
   bool numeric = !replacement.empty() && isDigit(replacement[0]);
-  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = 1020;  // reported already in pass 1
+  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = msg::kReportedInPass1;  // reported already in pass 1
   std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
   if (address != 0) replacement = std::to_string(address & 0x7F) + bit;
 
@@ -236,7 +237,7 @@ void appendBitNumber(CompilerState& s, Symbol& sym) {
     return;
   }
   int k = LookupSymbol(s, bit);
-  if (k < 0) s.ErrorCode = 35;
+  if (k < 0) s.ErrorCode = msg::NameOrNumberExpected;
   else sym.replacement += "," + s.Symbols[k].replacement;
 }
 
@@ -249,7 +250,7 @@ bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
   if (first == "DEVICE" || first == "KEYS") {
     Generator g = FindGenerator("DEFINE " + first);
     if (g) g(s, operands);
-    else s.ErrorCode = 17;
+    else s.ErrorCode = msg::SyntaxError;
     return true;
   }
   if ((first == "SERIN" || first == "SEROUT") && token(s, 2) == "SOFT") {
@@ -269,21 +270,21 @@ void defineOldVar(CompilerState& s, Symbol& sym, long offset) {
   if (token(s, 2) == "=") DeleteToken(s, 2);
   std::string text = token(s, 2);
   if (text.empty()) {
-    s.ErrorCode = 35;
+    s.ErrorCode = msg::NameOrNumberExpected;
     return;
   }
   if (text == "AUTO" || token(s, 3) == "AS") {
-    s.ErrorCode = 56;
+    s.ErrorCode = msg::NotPossibleWithSettings;
     return;
   }
   if (offset != 0) {
     std::optional<long> address = OldVarAddress(text);
     if (!address) {
-      s.ErrorCode = 56;
+      s.ErrorCode = msg::NotPossibleWithSettings;
       return;
     }
     if (*address + offset < 0 || *address + offset > kMaxOldVarAddress) {
-      s.ErrorCode = 34;
+      s.ErrorCode = msg::ValueOutOfRange;
       return;
     }
     text = std::to_string(*address + offset);
@@ -291,7 +292,7 @@ void defineOldVar(CompilerState& s, Symbol& sym, long offset) {
   if (s.TokenCount >= 3) {
     const std::string bit = token(s, 3);
     if (s.TokenCount > 3 || bit.size() != 1 || bit[0] < '0' || bit[0] > '7') {
-      s.ErrorCode = 34;
+      s.ErrorCode = msg::ValueOutOfRange;
       return;
     }
     text += "," + bit;
@@ -304,17 +305,17 @@ void GenDefine(CompilerState& s, const std::string& operands) {
   if (handledAsSpecialForm(s, operands)) return;
   const std::string name = token(s, 1);
   if (LookupSymbol(s, name) >= 0) {
-    if (s.Pass == 1) s.ErrorCode = 13;
+    if (s.Pass == 1) s.ErrorCode = msg::NameAlreadyDefined;
     return;
   }
   if (static_cast<int>(s.Symbols.size()) + 1 >= kMaxSymbols + 1) {
-    s.ErrorCode = 2;
+    s.ErrorCode = msg::TableFull;
     return;
   }
   long offset = 0;
   if (token(s, 4) == "+" || token(s, 4) == "-") {
     if (!isNumberText(token(s, 5))) {
-      s.ErrorCode = 14;
+      s.ErrorCode = msg::WrongOperandCount;
       return;
     }
     offset = static_cast<long>(LiteralValue(s, token(s, 5))) * (token(s, 4) == "-" ? -1 : 1);
@@ -324,7 +325,7 @@ void GenDefine(CompilerState& s, const std::string& operands) {
   s.Symbols.push_back({name, {}, 0, 0, 0});
   Symbol& sym = s.Symbols.back();
   if (name.size() < 2 || token(s, 3) == "=") {
-    s.ErrorCode = 34;
+    s.ErrorCode = msg::ValueOutOfRange;
     return;
   }
   if (s.OldVar) {

@@ -1,3 +1,4 @@
+#include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
 
@@ -97,7 +98,7 @@ void convertLiteral(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (t.empty()) return;
   if (std::isdigit(static_cast<unsigned char>(t[0]))) {
-    if (!AllDigits(t)) s.ErrorCode = 17;
+    if (!AllDigits(t)) s.ErrorCode = msg::SyntaxError;
     return;
   }
   if (keepsFormatLiterals(s.Keyword)) return;
@@ -177,7 +178,7 @@ void resolveToken(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (s.OldVar) resolveOldVarToken(s, k);
   if (t.size() == 1 && std::isalpha(static_cast<unsigned char>(t[0])) && s.Keyword != "PULSOUT") {
-    s.ErrorCode = 17;  // names have at least two characters
+    s.ErrorCode = msg::SyntaxError;  // names have at least two characters
     return;
   }
   substituteSymbol(s, k);
@@ -185,13 +186,13 @@ void resolveToken(CompilerState& s, int k) {
   normalisePortForms(s, k);
   const std::string& r = s.Tokens[k];
   if (isPortName(r) && !DeviceHasPort(s, r)) {
-    s.ErrorCode = 11;
+    s.ErrorCode = msg::InvalidPort;
   } else if (s.TokenAfterDot[k] && AllDigits(r) && r.size() <= 3 && std::stoi(r) > 7) {
-    s.ErrorCode = 19;
+    s.ErrorCode = msg::BitTooLarge;
   } else if ((r == "(" || r == ")") && !isParenthesisAllowed(s)) {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
   } else if (!isKnownWord(s, k, r)) {
-    s.ErrorCode = 20;
+    s.ErrorCode = msg::NameNotDefined;
   }
 }
 
@@ -310,7 +311,7 @@ void emitFastPath(CompilerState& s) {
   if (IsConstant(a) && IsConstant(b)) {
     long value = foldConstants(op, *ConstantValue(a), *ConstantValue(b));
     if (value < 0 || value > 255) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return;
     }
     EmitInstruction(s, "movlw", std::to_string(value));
@@ -410,12 +411,12 @@ void ResolveStatementNames(CompilerState& s) {
   bool undefined = false;
   for (int k = 1; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
     resolveToken(s, k);
-    if (s.ErrorCode == 20) {
+    if (s.ErrorCode == msg::NameNotDefined) {
       undefined = true;
       s.ErrorCode = 0;
     }
   }
-  if (undefined && s.ErrorCode == 0) s.ErrorCode = 20;
+  if (undefined && s.ErrorCode == 0) s.ErrorCode = msg::NameNotDefined;
 }
 
 void StartCode(CompilerState& s) {
@@ -446,14 +447,14 @@ void LoadW(CompilerState& s, const std::string& token) {
   if (IsConstant(token)) {
     std::optional<uint32_t> v = ConstantValue(token);
     if (!v || *v > 255) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return;
     }
     EmitInstruction(s, "movlw", token);
   } else if (IsByteOperand(token)) {
     EmitOperand(s, "movf", token, "W");
   } else {
-    s.ErrorCode = 16;
+    s.ErrorCode = msg::ConstantOutOfRange;
   }
 }
 
@@ -464,7 +465,7 @@ void LoadOperand(CompilerState& s, const std::string& token, const std::string& 
     uint32_t v = ConstantValue(token).value_or(0xFFFFFFFFu);
     if (v > 0xFFFF) {
       s.Width32 = true;
-      if (s.Pass == 2 && !s.Arith32Defined) s.ErrorCode = 62;
+      if (s.Pass == 2 && !s.Arith32Defined) s.ErrorCode = msg::Arith32NeedsDefine;
     } else if (v > 0xFF) {
       s.Width16 = true;
     }
@@ -509,7 +510,7 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
   bool first = true;
   while (start <= s.TokenCount && !EndsExpression(s.Tokens[start]) && s.ErrorCode == 0) {
     if (start + 1 > s.TokenCount || EndsExpression(s.Tokens[start + 1])) {
-      s.ErrorCode = 17;  // an operator without its right operand
+      s.ErrorCode = msg::SyntaxError;  // an operator without its right operand
       return;
     }
     SwapTokens(s, start);
@@ -520,7 +521,7 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
     LoadOperand(s, right, s.Width32 ? "arith32" : "ARG1");
     if (row) emitOperation(s, *row, right);
     if (start + 2 <= s.TokenCount && s.Tokens[start + 2] == "(") {
-      s.ErrorCode = 46;
+      s.ErrorCode = msg::ArrayIndexError;
       return;
     }
     DeleteToken(s, start - 1);
@@ -541,14 +542,14 @@ namespace {
 // Takes "( index )" off the list; returns the index token, or "" after an error.
 std::string cutIndex(CompilerState& s, int k) {
   if (k + 3 > s.TokenCount || s.Tokens[k + 1] != "(" || s.Tokens[k + 3] != ")") {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return {};
   }
   std::string index = s.Tokens[k + 2];
   for (int i = 0; i < 3; ++i) DeleteToken(s, k + 1);
   if (KindOf(index) == OperandKind::Word || KindOf(index) == OperandKind::DWord ||
       (!IsConstant(index) && !IsByteOperand(index))) {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
     return {};
   }
   return index;
@@ -598,13 +599,13 @@ void spanningIndex(CompilerState& s, const std::string& index) {
 void twelveBitElement(CompilerState& s, int k, const std::string& base, const std::string& index) {
   int bank = bankDigits(base);
   if (bank < 1 || bank > 4 || base[1] == '0') {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
     return;
   }
   if (IsConstant(index)) {
     long n = *ConstantValue(index);
     if (n > (bank == 4 ? 47 : 15)) {
-      s.ErrorCode = 46;
+      s.ErrorCode = msg::ArrayIndexError;
       return;
     }
     int realBank = bank == 4 ? 1 + static_cast<int>(n / 16) : bank;
@@ -635,13 +636,13 @@ void twelveBitElement(CompilerState& s, int k, const std::string& base, const st
 
 void ArrayElement(CompilerState& s, int k) {
   if (s.ArrayUsed) {
-    s.ErrorCode = 47;
+    s.ErrorCode = msg::BracketNotAllowed;
     return;
   }
   s.ArrayUsed = true;
   std::string base = s.Tokens[k];
   if (!isResolvedOperand(base) || KindOf(base) != OperandKind::Byte) {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
     return;
   }
   std::string index = cutIndex(s, k);

@@ -1,6 +1,7 @@
 // HIGH, LOW, REVERS, OUTP, INP, TOGGLE, SET, RES, TRIS, INPUT and OUTPUT: inline code on single
 // pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
 // write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
+#include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
@@ -190,20 +191,20 @@ void invertPin(CompilerState& s, const PinTarget& t) {
 bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return false;
-  if (s.TokenCount < 2) return (s.ErrorCode = 14), false;
+  if (s.TokenCount < 2) return (s.ErrorCode = msg::WrongOperandCount), false;
   t.where = ClassifyPinOperand(s.Tokens[1]);
   t.bit = ClassifyPinOperand(s.Tokens[2]);
   if (t.where.kind == PinOperand::Number) {
-    if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = 17), false;
+    if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = msg::SyntaxError), false;
     t.where = ClassifyPinOperand(std::string("R") + static_cast<char>('A' + t.where.value - PortAddress('A')));
   }
-  if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = 16), false;
+  if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&
       t.where.kind != PinOperand::Word)
-    return (s.ErrorCode = 17), false;
+    return (s.ErrorCode = msg::SyntaxError), false;
   bool bitOk = (t.bit.kind == PinOperand::Number && t.bit.value <= 7) ||
                t.bit.kind == PinOperand::Byte || t.bit.kind == PinOperand::Register;
-  if (!bitOk) return (s.ErrorCode = 11), false;
+  if (!bitOk) return (s.ErrorCode = msg::InvalidPort), false;
   return true;
 }
 
@@ -281,13 +282,13 @@ std::string registerText(const PinOperand& op) {
 void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand reg = ClassifyPinOperand(s.Tokens[1]);
   PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
-  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double) return void(s.ErrorCode = 66);
+  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double) return void(s.ErrorCode = msg::DoubleWordNotAllowed);
   if (isVariableBit(bit)) {
     if (reg.kind == PinOperand::Number || reg.kind == PinOperand::Word || reg.kind == PinOperand::Other)
-      return void(s.ErrorCode = 17);
+      return void(s.ErrorCode = msg::SyntaxError);
     bool irp = needsIrp(s, bit);
     if (irp) EmitInstruction(s, "bsf", "status", "7");
     loadMask(s, bit, !set);
@@ -397,7 +398,7 @@ void GenInp(CompilerState& s, const std::string& operands) {
 void GenToggle(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand where = ClassifyPinOperand(s.Tokens[1]);
   PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
   bool variable = isVariableBit(bit);
@@ -415,7 +416,7 @@ void GenToggle(CompilerState& s, const std::string& operands) {
       toggleVariable(s, where, bit);
       return;
     default:
-      s.ErrorCode = 17;
+      s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -427,14 +428,14 @@ void GenTris(CompilerState& s, const std::string& operands) {
   if (s.ErrorCode) return;
   int count = operandCount(s);
   if (count == 3 && s.Tokens[2] == "=") DeleteToken(s, 2), --count;
-  if (count != 2) return void(s.ErrorCode = 17);
+  if (count != 2) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (port.kind != PinOperand::Port) return void(s.ErrorCode = value.kind == PinOperand::Number ? 35 : 17);
   if (value.kind == PinOperand::Number) {
-    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255) return void(s.ErrorCode = 11);
+    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255) return void(s.ErrorCode = msg::InvalidPort);
   } else if (value.kind != PinOperand::Byte && value.kind != PinOperand::Register) {
-    return void(s.ErrorCode = 11);
+    return void(s.ErrorCode = msg::InvalidPort);
   }
   bool fourteenBit = !IsTwelveBitCore(s) && !IsEighteenSeries(s);
   if (fourteenBit && value.kind == PinOperand::Number) {
@@ -453,11 +454,11 @@ void GenTris(CompilerState& s, const std::string& operands) {
 void GenInput(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand source = ClassifyPinOperand(s.Tokens[1]);
   PinOperand destination = ClassifyPinOperand(s.Tokens[2]);
-  if (destination.kind == PinOperand::Number) return void(s.ErrorCode = 12);
-  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = 17);
+  if (destination.kind == PinOperand::Number) return void(s.ErrorCode = msg::VariableRequired);
+  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, source)) return;
   EmitInstruction(s, "movwf", registerText(destination));
 }
@@ -465,7 +466,7 @@ void GenInput(CompilerState& s, const std::string& operands) {
 void GenOutput(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand destination = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (destination.kind == PinOperand::Byte) {  // a pointer to the register
@@ -477,7 +478,7 @@ void GenOutput(CompilerState& s, const std::string& operands) {
   }
   if (destination.kind != PinOperand::Port && destination.kind != PinOperand::Register &&
       destination.kind != PinOperand::Number)
-    return void(s.ErrorCode = 17);
+    return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, value)) return;
   EmitInstruction(s, "movwf", registerText(destination));
 }
