@@ -1,3 +1,4 @@
+#include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 
 #include <cctype>
@@ -31,7 +32,7 @@ std::string BinaryToDecimal(CompilerState& s, const std::string& text) {
   int value = 0;
   for (char c : digits) {
     if (c != '0' && c != '1') {
-      s.ErrorCode = 17;
+      s.ErrorCode = msg::SyntaxError;
       return "0";
     }
     value = value * 2 + (c - '0');
@@ -83,7 +84,7 @@ bool DeviceHasPort(const CompilerState& s, const std::string& token) {
 
 int64_t ParseNumber(CompilerState& s, const std::string& text) {
   if (!AllDigits(text) || text.size() > 10) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return -1;
   }
   return std::stoll(text);

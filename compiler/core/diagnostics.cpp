@@ -1,6 +1,7 @@
 #include "compiler/core/diagnostics.h"
 
 #include "common/textfile.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 
 namespace ky::compiler {
@@ -43,7 +44,7 @@ void ReportWarning(CompilerState& s, int number) {
   std::string text = Message(s, number);
   if (!s.Status.silent()) {
     if (s.Pass == 1) ++s.WarningCount;
-    s.Status.replaceLine(9, Message(s, 52) + " " + std::to_string(s.TotalLineCount) + "  " + text);
+    s.Status.replaceLine(9, Message(s, msg::WarningInLine) + " " + std::to_string(s.TotalLineCount) + "  " + text);
   }
   if (s.Pass == 2)
     appendErr(s, s.SourceName + ".BAS (" + std::to_string(s.TotalLineCount) + "): WARNING: " + text);
@@ -53,7 +54,7 @@ void ReportWarning(CompilerState& s, int number) {
 void ReportAsmBlockError(CompilerState& s, int number) {
   std::string line = std::to_string(currentLineNumber(s));
   s.Status.statusLine("");
-  s.Status.statusLine(Message(s, 50) + " " + line + "  " + Message(s, number));
+  s.Status.statusLine(Message(s, msg::AsmBlockErrorInLine) + " " + line + "  " + Message(s, number));
   std::string file = s.SourceName + (s.ReadingInclude ? ".INC" : ".BAS");
   appendErr(s, file + " (" + line + "): ERROR: " + Message(s, number));
 }

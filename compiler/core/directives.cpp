@@ -2,6 +2,7 @@
 // that set switches or pass a line to the assembler.
 #include <string>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
@@ -29,7 +30,7 @@ void splitOperands(CompilerState& s, const std::string& operands) {
 int64_t singleValue(CompilerState& s, const std::string& operands) {
   splitOperands(s, operands);
   if (s.TokenCount != 1) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return -1;
   }
   return LiteralValue(s, s.Tokens[1]);
@@ -79,7 +80,7 @@ void genDebug(CompilerState& s, const std::string& operands) {
   s.TraceOn = true;
   if (trimmed(operands).empty()) return;
   if (Generator selfprog = FindGenerator("$SELFPRG")) selfprog(s, operands);
-  else s.ErrorCode = 17;
+  else s.ErrorCode = msg::SyntaxError;
 }
 
 void genOsccon(CompilerState& s, const std::string& operands) {
@@ -99,7 +100,7 @@ void genVcfg(CompilerState& s, const std::string& operands) {
 void genDbgLineOffset(CompilerState& s, const std::string& operands) {
   splitOperands(s, operands);
   if (s.TokenCount < 1 || s.TokenCount > 2) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return;
   }
   s.DbgLineOffset = s.Tokens[1] + (s.TokenCount == 2 ? s.Tokens[2] : std::string());

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
@@ -118,7 +119,7 @@ void disableInterruptsBefore(CompilerState& s) {
 
 void callGenerator(CompilerState& s, const std::string& key) {
   if (Generator g = FindGenerator(key)) g(s, s.LineText);
-  else s.ErrorCode = 17;  // not yet compiled by this compiler: never silently dropped
+  else s.ErrorCode = msg::SyntaxError;  // not yet compiled by this compiler: never silently dropped
 }
 
 }  // namespace
@@ -150,7 +151,7 @@ void SplitLine(CompilerState& s, const std::string& input) {
     }
     s.Keyword = text.substr(0, p);
     if (text[p] == ':') {
-      if (s.Keyword.size() > kMaxLabelLength) s.ErrorCode = 63;
+      if (s.Keyword.size() > kMaxLabelLength) s.ErrorCode = msg::NameTooLong;
       s.Keyword += ':';
     }
     text.erase(0, p + 1);
@@ -214,7 +215,7 @@ void Dispatch(CompilerState& s, bool assignmentAllowed) {
       EmitInstruction(s, "clrwdt");
     }
   } else {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
   }
   if (s.Keyword == "INTEND") s.InInterruptProc = false;
 }

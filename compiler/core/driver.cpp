@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
@@ -83,7 +84,7 @@ bool openSource(CompilerState& s, const std::string& name) {
 }
 
 void runPassOne(CompilerState& s, const std::string& name) {
-  s.Status.setLabel(Message(s, 39) + ": " + name);
+  s.Status.setLabel(Message(s, msg::SourceFile) + ": " + name);
   // Only the name is upper-cased: a folder spelled otherwise would not exist here.
   s.SourceName = folderOf(s.SourcePath) + UpperOutsideQuotes(fileNamePart(s.SourcePath));
   s.Out.open(resolveFile(s.SourcePath + ".SRC"));
@@ -91,16 +92,16 @@ void runPassOne(CompilerState& s, const std::string& name) {
   s.ErrorCode = 0;
   s.Status.statusLine("");
   s.Pass = 1;
-  s.Status.setLabel(Message(s, 40));
+  s.Status.setLabel(Message(s, msg::Pass1));
   RunPass(s);
   s.Files[0].next = 0;
   s.Out.close();
   // an error inside the block ended the pass there: that error is the one to report
-  if (s.InAsmBlock && s.ErrorCode == 0) s.ErrorCode = 31;
+  if (s.InAsmBlock && s.ErrorCode == 0) s.ErrorCode = msg::AsmNotClosed;
 }
 
 void runPassTwo(CompilerState& s) {
-  s.Status.setLabel(Message(s, 45) + " ");
+  s.Status.setLabel(Message(s, msg::Pass2Line) + " ");
   s.Out.open(resolveFile(s.SourcePath + ".SRC"));
   s.DbgOut.open(resolveFile(s.SourcePath + ".DBG"));
   s.Pass = 2;
@@ -108,10 +109,10 @@ void runPassTwo(CompilerState& s) {
   ResetBeforePass2(s);
   RunPass(s);
   s.Status.setLabel(std::to_string(s.TotalLineCount) + "       ");
-  if (s.ErrorCode == 0 && s.CondLevel != 0) s.ErrorCode = 68;
-  if (s.ErrorCode == 0 && s.ForCount != s.NextCount) s.ErrorCode = 73;
+  if (s.ErrorCode == 0 && s.CondLevel != 0) s.ErrorCode = msg::ConditionalUnbalanced;
+  if (s.ErrorCode == 0 && s.ForCount != s.NextCount) s.ErrorCode = msg::ForNextCountDiffers;
   if (s.ErrorCode == 0) {
-    s.Status.setLabel(Message(s, 41));
+    s.Status.setLabel(Message(s, msg::Pass2Finished));
     WriteProgramEnd(s);
   }
   WriteSymbolList(s);
@@ -121,14 +122,14 @@ void runPassTwo(CompilerState& s) {
 // Success: the finished text replaces NAME.SRC. It is rewritten in memory, so no temporary file
 // is left in the current folder.
 void finishSuccessfulCompilation(CompilerState& s) {
-  s.Status.setLabel(Message(s, 42));
+  s.Status.setLabel(Message(s, msg::Optimizing));
   s.Status.setLabel("... peep hole optimization");
   s.Out.lines() = OptimizeOutput(s, s.Out.lines());
   s.Out.line("");
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
-  s.Status.addLine(Message(s, 43));
-  s.ErrLines.push_back(Message(s, 43));
-  if (!s.Out.close()) s.ErrorCode = 44;  // a file error: NAME.SRC could not be written
+  s.Status.addLine(Message(s, msg::CompilationSuccessful));
+  s.ErrLines.push_back(Message(s, msg::CompilationSuccessful));
+  if (!s.Out.close()) s.ErrorCode = msg::FileNotFound;  // a file error: NAME.SRC could not be written
   else writeLines(resolveFile(s.SourcePath + ".tds"), SymbolFileLines(s));
 }
 
@@ -152,11 +153,11 @@ int Hauptprogramm(const Invocation& call) {
     if (s.ErrorCode == 0) runPassTwo(s);
     if (s.ErrorCode == 0) finishSuccessfulCompilation(s);
     else s.Out.close();
-    if (s.ErrorCode != 0) s.Status.statusLine(Message(s, 44) + ": " + name);
+    if (s.ErrorCode != 0) s.Status.statusLine(Message(s, msg::FileNotFound) + ": " + name);
   } else {
-    s.ErrorCode = 44;
+    s.ErrorCode = msg::FileNotFound;
   }
-  if (s.ErrorCode == 31) ReportAsmBlockError(s, 31);
+  if (s.ErrorCode == msg::AsmNotClosed) ReportAsmBlockError(s, msg::AsmNotClosed);
   if (s.ErrorCode > 0 || s.WarningCount > 0) ReportFinalResult(s);
   if (s.ErrFileOpen) writeLines(resolveFile(s.SourcePath + ".ERR"), s.ErrLines);
   int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 ? kResultOk : kResultError;

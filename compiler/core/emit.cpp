@@ -1,3 +1,5 @@
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/emit.h"
 
 #include <cctype>
@@ -33,11 +35,7 @@ struct Operand {
 
 // "B1~32" -> {"32", 1}; "B12~5" -> {"5", 12}; anything else stays as it is, bank 0.
 Operand stripBankTag(const std::string& text, int bank) {
-  if (text.size() >= 3 && text[2] == '~' && std::isdigit(static_cast<unsigned char>(text[1])))
-    return {text.substr(3), text[1] - '0'};
-  if (text.size() >= 4 && text[3] == '~' && std::isdigit(static_cast<unsigned char>(text[1])) &&
-      std::isdigit(static_cast<unsigned char>(text[2])))
-    return {text.substr(4), (text[1] - '0') * 10 + (text[2] - '0')};
+  if (std::optional<ResolvedOperand> r = ParseResolved(text)) return {r->address, r->bank};
   return {text, bank};
 }
 
@@ -254,7 +252,7 @@ void EmitLabel(CompilerState& s, const std::string& text) {
 }
 
 void AddProgramWords(CompilerState& s, int n) {
-  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = 29;
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
   s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
 }
 
@@ -288,11 +286,11 @@ void DefineLabel(CompilerState& s, const std::string& labelWithColon) {
     return;
   }
   if (FindLabel(s, name) >= 0 || LookupSymbol(s, name) >= 0) {
-    s.ErrorCode = 1;
+    s.ErrorCode = msg::NameDefinedTwice;
     return;
   }
   if (static_cast<int>(s.LabelTable.size()) >= kMaxLabels) {
-    s.ErrorCode = 2;  // the table is full: the label is not kept
+    s.ErrorCode = msg::TableFull;  // the table is full: the label is not kept
     return;
   }
   s.LabelTable.push_back({name, s.ProgramWords, s.DataItemCount});

@@ -1,3 +1,5 @@
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/frame.h"
 
 #include <algorithm>
@@ -29,6 +31,12 @@ std::string L(const std::string& label, const std::string& mnemonic, const std::
 
 void line(CompilerState& s, const std::string& text) { WriteSrcLine(s, text); }
 
+std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks();
+
+void runFrameHook(CompilerState& s, FrameHook hook) {
+  if (FrameHookWriter w = frameHooks()[static_cast<size_t>(hook)]) w(s);
+}
+
 std::string padded(const std::string& text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
@@ -51,12 +59,12 @@ void writeDeviceEquates(CompilerState& s) {
   line(s, ";variables, symbols and constants used by the compiler");
   auto lines = readLines(DeviceSymbolFile(s));
   if (!lines) {
-    s.ErrorCode = 58;
+    s.ErrorCode = msg::SymbolFileMissing;
     return;
   }
   auto section = DeviceSection(*lines, s.Device.DeviceName);
   if (!section || (s.OldVar && section->empty())) {
-    s.ErrorCode = 51;
+    s.ErrorCode = msg::DeviceNotSupported;
     return;
   }
   for (const std::string& l : *section) {
@@ -116,34 +124,6 @@ void writeColdStart(CompilerState& s) {
   }
 }
 
-// The interrupt entry saves W, STATUS, FSR and PCLATH; with a save area of its own the routine
-// saves the runtime registers there instead of FSR.
-void writeInterruptEntry(CompilerState& s) {
-  if (IsTwelveBitCore(s)) return;
-  bool saveArea = (s.StackDefined || s.SaveAreaDefined) && !IsEighteenSeries(s);
-  line(s, "$_INTUP");
-  line(s, I("movwf", "PUPOPW"));
-  line(s, I("swapf", "status,w"));
-  if (!IsEighteenSeries(s)) line(s, I("clrf", "status"));
-  line(s, I("movwf", "PUPOPS"));
-  if (!saveArea) {
-    line(s, I("movf", "FSR,w"));
-    line(s, I("movwf", "PUPOPF"));
-    line(s, I("movf", "PCLATH,w"));
-    line(s, I("movwf", "PUPOPP"));
-    line(s, I("clrf", "PCLATH"));
-  } else {
-    line(s, I("movf", "PCLATH,w"));
-    line(s, I("movwf", s.StackArea + "+12"));
-    line(s, I("clrf", "PCLATH"));
-    if (s.DebugMode) {
-      line(s, I("nop"));
-      line(s, I("nop"));
-    }
-  }
-  line(s, I("goto", s.Runtime.has(Routine::Clock) ? "$$CLK_U" : "$$CLK"));
-}
-
 void writeWakeUp(CompilerState& s) {
   if (namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"})) {
     line(s, L("$_COLD1", "btfsc", "status,3"));
@@ -159,20 +139,6 @@ void writeWakeUp(CompilerState& s) {
   line(s, I("movwf", IsTwelveBitCore(s) ? "status" : "0ah"));
   line(s, I("movf", "ERG,w"));
   line(s, I("movwf", "pc"));
-}
-
-// The DTMF and keypad tables stand in the frame, before the runtime block that reads them.
-void writeTables(CompilerState& s) {
-  if (IsEighteenSeries(s)) return;
-  struct Table { Routine request, table; int words; };
-  const Table tables[] = {{Routine::Dtmf, Routine::DtmfTable, 28},
-                          {Routine::Inkey, Routine::KeyTable, s.Runtime.KeyCount + 1}};
-  for (const Table& t : tables) {
-    if (!s.Runtime.has(t.request)) continue;
-    AddProgramWords(s, t.words);
-    if (RoutineWriter w = FindRoutineWriter(t.table)) w(s);
-    else s.ErrorCode = 17;
-  }
 }
 
 void writeDeferredLines(CompilerState& s) {
@@ -240,29 +206,23 @@ void writeVariableClearing(CompilerState& s) {
   size_t first = s.FirstUserSymbol > 0 ? static_cast<size_t>(s.FirstUserSymbol - 1) : 0;
   for (size_t k = first; k < s.Symbols.size(); ++k) {
     const std::string& r = s.Symbols[k].replacement;
-    if (r.size() < 3 || r.find('~') == std::string::npos) continue;
-    char kind = r[0];
-    size_t comma = r.find(',');
-    if (comma != std::string::npos) {
-      EmitInstruction(s, "bcf", r.substr(0, comma), r.substr(comma + 1));
+    std::optional<ResolvedOperand> op = ParseResolved(r);
+    if (!op) continue;
+    if (!op->bit().empty()) {
+      EmitInstruction(s, "bcf", r.substr(0, r.find(',')), op->bit().substr(1));
       continue;
     }
-    int bytes = kind == 'W' ? 2 : kind == 'D' ? 4 : kind == 'B' ? 1 : 0;
+    int bytes = op->kind == 'W' ? 2 : op->kind == 'D' ? 4 : op->kind == 'B' ? 1 : 0;
     for (int i = 0; i < bytes; ++i) EmitInstruction(s, "clrf", i == 0 ? r : r + "+" + std::to_string(i));
   }
   line(s, "");
 }
 
-constexpr size_t kFrameHookCount = 2;
-
-std::array<FrameHookWriter, kFrameHookCount>& frameHooks() {
-  static std::array<FrameHookWriter, kFrameHookCount> hooks{};
+std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks() {
+  static std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)> hooks{};
   return hooks;
 }
 
-void runFrameHook(CompilerState& s, FrameHook hook) {
-  if (FrameHookWriter w = frameHooks()[static_cast<size_t>(hook)]) w(s);
-}
 
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
@@ -323,20 +283,16 @@ std::string EquateValue(CompilerState& s, const std::string& replacement) {
   bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
   if (digits && value.size() <= 10) {
     value = std::to_string(std::stoll(value) & 255);
-  } else if (!s.OldVar && value.size() >= 3 && value.find('~') != std::string::npos &&
-             std::isdigit(static_cast<unsigned char>(value[1]))) {
+  } else if (std::optional<ResolvedOperand> op = ParseResolved(value); op && !s.OldVar) {
     // a double word is listed like the others: refusing it would make every DWORD program fail
-    size_t tilde = value.find('~');
-    long bank = std::atol(value.substr(1, tilde - 1).c_str());
-    long offset = std::atol(value.substr(tilde + 1).c_str());
-    value = std::to_string(offset + bank * (IsEighteenSeries(s) ? 256 : 128));
+    value = std::to_string(op->offset() + op->bank * (IsEighteenSeries(s) ? 256 : 128));
   }
   return value + bit;
 }
 
 void DeferLine(CompilerState& s, const DeferredLine& d) {
   if (static_cast<int>(s.DeferredLines.size()) >= kMaxDeferredLines) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return;
   }
   s.DeferredLines.push_back(d);
@@ -364,10 +320,13 @@ void EnsureFrame(CompilerState& s) {
   line(s, "          org     0");
   line(s, "");
   writeColdStart(s);
-  writeInterruptEntry(s);
+  runFrameHook(s, FrameHook::InterruptEntry);
   writeWakeUp(s);
   s.ProgramWords = 17;
-  writeTables(s);
+  if (!IsEighteenSeries(s)) {
+    runFrameHook(s, FrameHook::DtmfTable);
+    runFrameHook(s, FrameHook::KeyTable);
+  }
   writeDeferredLines(s);
   if (!s.StartupWritten) writeStartup(s);
   s.FrameBusy = false;
@@ -375,10 +334,7 @@ void EnsureFrame(CompilerState& s) {
 
 void WriteProgramEnd(CompilerState& s) {
   line(s, "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here");
-  if (s.Runtime.has(Routine::DataReader)) {
-    if (RoutineWriter w = FindRoutineWriter(Routine::DataReader)) w(s);
-    else s.ErrorCode = 17;
-  }
+  runFrameHook(s, FrameHook::ProgramEnd);
   if (s.Config.InternalRcOsc && s.Config.CalibrationWord) {
     char org[16];
     std::snprintf(org, sizeof org, "%04XH", (s.Device.RomSize - 1) & 0xFFFF);

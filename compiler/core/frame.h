@@ -10,10 +10,12 @@ namespace ky::compiler {
 
 void EnsureFrame(CompilerState& s);
 
-// Start-up lines owned by statement families: the hardware UART set-up (after the DATA pointer)
-// and the single-step start lines of debug mode (after the variable clearing; called only in
-// debug mode). A hook writes through WriteSrcLine/EmitInstruction; without a writer it is empty.
-enum class FrameHook { UartSetup, DebugStart };
+// Places of the frame that statement families fill, in the frame's order: the interrupt entry
+// (after the cold start), the DTMF and keypad tables (before the runtime block), the hardware UART
+// set-up (after the DATA pointer), the single-step start lines (after the variable clearing; debug
+// mode only) and the lines after the program's end. A hook writes through WriteSrcLine or the
+// emitters; a place without a writer stays empty. One family owns each place.
+enum class FrameHook { InterruptEntry, DtmfTable, KeyTable, UartSetup, DebugStart, ProgramEnd, Count };
 using FrameHookWriter = void (*)(CompilerState& s);
 
 // Returns the writer it replaces, so that a caller can put it back.

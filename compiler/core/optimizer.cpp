@@ -1,3 +1,4 @@
+#include "compiler/core/operand.h"
 #include "compiler/core/optimizer.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ const std::string kBsf6 = "          bsf       status,6";
 void dropBankTag(std::string& line) {
   size_t p = line.find('~');
   if (p == std::string::npos || p < 2) return;
-  char kind = line[p - 2];
-  if (kind == 'B' || kind == 'D' || kind == 'W' || kind == 'X') line.erase(p - 2, 3);
+  if (IsOperandKind(line[p - 2])) line.erase(p - 2, 3);
 }
 
 // The skip instructions: a line after one of them may not have run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
@@ -38,7 +39,7 @@ std::string joinContinuation(CompilerState& s, std::string line) {
     size_t nextMark = next.find(kContinuation, 1);
     more = nextMark != std::string::npos;
     line += next.substr(0, nextMark);
-    if (line.size() > kMaxLogicalLine) s.ErrorCode = 48;
+    if (line.size() > kMaxLogicalLine) s.ErrorCode = msg::ContinuedLineTooLong;
   }
   return line;
 }

@@ -6,6 +6,7 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
@@ -50,11 +51,11 @@ void defineAsmLabel(CompilerState& s, const std::string& label) {
     return;
   }
   if (FindLabel(s, label) >= 0) {
-    s.ErrorCode = 1;
+    s.ErrorCode = msg::NameDefinedTwice;
     return;
   }
   if (static_cast<int>(s.LabelTable.size()) >= kMaxLabels) {
-    s.ErrorCode = 2;
+    s.ErrorCode = msg::TableFull;
     return;
   }
   s.LabelTable.push_back({label, s.ProgramWords, s.DataItemCount});
@@ -123,12 +124,12 @@ void OpenInclude(CompilerState& s, const std::string& operands) {
   // An include that cannot be entered is reported at its $INCLUDE line, where the user can fix
   // it, not at line 0 of a file that was never read.
   if (s.IncludeLevel + 1 >= kMaxIncludeLevel) {
-    s.ErrorCode = 71;
+    s.ErrorCode = msg::IncludeNestedTooDeep;
     return;
   }
   int level = s.IncludeLevel + 1;
   if (!LoadSourceFile(name, s.Files[level])) {
-    s.ErrorCode = 44;
+    s.ErrorCode = msg::FileNotFound;
     return;
   }
   s.IncludeLevel = level;
@@ -147,13 +148,13 @@ void Conditional(CompilerState& s, const std::string& keyword, const std::string
   }
   if (keyword == "$IF") {
     if (s.CondLevel >= kMaxCondLevel) {
-      s.ErrorCode = 67;
+      s.ErrorCode = msg::ConditionalNestedTooDeep;
       return;
     }
     ++s.CondLevel;
     s.CondSkip[s.CondLevel] = s.TokenCount >= 1 && s.Tokens[1] == "0";
   } else if (s.CondLevel == 0) {
-    s.ErrorCode = 68;
+    s.ErrorCode = msg::ConditionalUnbalanced;
   } else if (keyword == "$ELSE") {
     s.CondSkip[s.CondLevel] = !s.CondSkip[s.CondLevel];
   } else {

@@ -71,6 +71,7 @@ void ResetCompilerState(CompilerState& s) {
   s.GosubTargets.clear();
   s.GosubCallCount = 0;
   s.Runtime = RuntimeRequests{};
+  s.Families.clear();
   s.ProgramWords = 0;
   s.FrameWritten = false;
   s.StartupWritten = false;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "compiler/core/device.h"
-#include "compiler/statements/device_select.h"
+#include "compiler/core/family_state.h"
 #include "compiler/core/output.h"
+#include "compiler/statements/device/device_select.h"
 #include "compiler/core/status.h"
 #include "compiler/runtime/requests.h"
 
@@ -127,6 +128,8 @@ struct CompilerState {
 
   // runtime library requests
   RuntimeRequests Runtime;
+  // what each statement family keeps for itself (FamilyState<T>, core/family.h)
+  FamilyStates Families;
 
   // counts kept for the end-of-pass checks of FOR and NEXT
   int ForCount = 0;

@@ -1,3 +1,5 @@
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/symbols.h"
 
 #include <cctype>
@@ -69,8 +71,8 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
     // emitter reaches it through the access bank.
     int shift = IsEighteenSeries(s) ? 8 : 7;
     if (auto value = EquValue(replacement))
-      replacement = "X" + std::to_string((*value >> shift) & (0xFFFF >> shift)) + "~" +
-                    std::to_string(*value & ((1 << shift) - 1));
+      replacement = ResolvedOperand::Format('X', static_cast<int>((*value >> shift) & (0xFFFF >> shift)),
+                                            std::to_string(*value & ((1 << shift) - 1)));
   }
   if (s.TokenCount >= 4) replacement += "," + s.Tokens[4];
   s.Symbols.push_back({s.Tokens[1], replacement, 0, 0, 0});
@@ -80,11 +82,11 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
 
 int LoadDeviceSymbols(CompilerState& s) {
   auto lines = readLines(DeviceSymbolFile(s));
-  if (!lines) return s.ErrorCode = 58;
+  if (!lines) return s.ErrorCode = msg::SymbolFileMissing;
   auto section = DeviceSection(*lines, s.Device.DeviceName);
   if (s.SymbolsBeforeDevice < 0) s.SymbolsBeforeDevice = static_cast<int>(s.Symbols.size());
   int error = 0;
-  if (!section) error = s.ErrorCode = 51;
+  if (!section) error = s.ErrorCode = msg::DeviceNotSupported;
   else
     for (const std::string& line : *section) addPredefinedSymbol(s, line);
   if (s.FirstUserSymbol == 0) s.FirstUserSymbol = static_cast<int>(s.Symbols.size()) + 1;

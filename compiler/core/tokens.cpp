@@ -1,3 +1,4 @@
+#include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
 
 #include <cstring>
@@ -38,11 +39,11 @@ std::string cutToken(std::string_view& rest) {
 
 bool appendToken(CompilerState& s, std::string token) {
   if (s.TokenCount >= kMaxTokens) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return false;
   }
   if (token.size() > kMaxTokenLength) {
-    s.ErrorCode = 63;
+    s.ErrorCode = msg::NameTooLong;
     token.resize(kStoredTokenLength);
   }
   s.Tokens[++s.TokenCount] = std::move(token);
@@ -105,7 +106,7 @@ void DeleteToken(CompilerState& s, int k) {
 
 void InsertToken(CompilerState& s, int k, const std::string& text) {
   if (s.TokenCount >= kMaxTokens) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return;
   }
   if (k < 1) k = 1;

@@ -1,24 +1,37 @@
 // The runtime block: every requested routine written once, in the fixed order of groups A to E,
 // with the jump stubs of 12-bit-core devices and the program-word estimate for each routine.
+// A routine's facts (entry label, words, stub, needs, text) are its record in the owning family
+// (core/family.h); this file keeps only the order.
 #pragma once
+#include "compiler/core/family.h"
 #include "compiler/core/state.h"
 #include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
 
-// Writes a routine's text through WriteSrcLine (words are counted by the library writer).
-using RoutineWriter = void (*)(CompilerState& s);
+// Returns the record it replaces (tests put it back); nullptr removes the record.
+const RoutineRecord* RegisterRoutineRecord(Routine id, const RoutineRecord* record);
+const RoutineRecord* FindRoutine(Routine id);
 
-// A family registers the text of each routine it owns (compiler/runtime/<family>.cpp).
-RoutineWriter RegisterRoutineWriter(Routine routine, RoutineWriter writer);
+// Asks for a routine and everything it needs, in either pass. A routine without a record stops
+// the compilation with error 17: the program would call a label that is never written.
+void RequestRoutine(CompilerState& s, Routine id);
 
-RoutineWriter FindRoutineWriter(Routine routine);
+// `call` to the routine's entry label, requesting it.
+void CallRoutine(CompilerState& s, Routine id);
+
+// The entry label of a routine that has a record ("" when none).
+const char* RoutineEntry(Routine id);
 
 // Called once by the program frame in pass 2, before the start-up code.
 void WriteRuntimeLibrary(CompilerState& s);
 
-// Program words a routine adds for this device class (catalogue data).
-int RoutineWords(const CompilerState& s, Routine routine);
+// Writes a routine that the frame places itself (tables), counting `words`; error 17 without a
+// record.
+void WriteRoutineAt(CompilerState& s, Routine id, int words);
+
+// Program words a routine adds for this device class (from its record; 0 when none).
+int RoutineWords(const CompilerState& s, Routine id);
 
 // The clrwdt/nop of the library's waiting loops: clrwdt only when the watchdog runs and
 // $NOLIBCW was not given, so that a loop takes the same time either way.

@@ -19,12 +19,9 @@ enum class Routine {
 struct RuntimeRequests {
   std::bitset<static_cast<size_t>(Routine::Count)> wanted;
   double XtalMHz = 4.0;
-  double Clk1XtalHz = 0;     // CLK1XTAL; 0: Timer1 counts the instruction clock
-  int SleepLabelCount = 0;   // $_SLEEPn labels taken by SLEEP and DOZE, two each
   int TxdDelay = 125;
   int I2cDelay = 2;
   int AdDelay = 0;           // 0: the routine uses 10
-  int KeyCount = 16;         // entries of $$KEYTAB (DEFINE KEYS)
   bool LibraryWritten = false;
 
   void request(Routine r) { wanted.set(static_cast<size_t>(r)); }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
@@ -11,7 +13,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -22,17 +24,15 @@ constexpr long kMaxOldVarAddress = 0x1FF;  // the four banks of a 14-bit core
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isNumberText(const std::string& t) { return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%'); }
-bool isTildeForm(const std::string& t) { return t.size() >= 3 && (t[2] == '~' || (t.size() >= 4 && t[3] == '~')); }
+bool isTildeForm(const std::string& t) { return IsResolved(t); }
 bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E'; }
 
 std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
 
 // "B1~20" -> 20 + 1 * 128 (256 on 18-series devices); the bank may have two digits there.
 long tildeAddress(const CompilerState& s, const std::string& text) {
-  size_t tilde = text.find('~');
-  long bank = std::atol(text.substr(1, tilde - 1).c_str());
-  long offset = std::atol(text.substr(tilde + 1).c_str());
-  return offset + bank * (IsEighteenSeries(s) ? 256 : 128);
+  std::optional<ResolvedOperand> op = ParseResolved(text);
+  return op ? op->offset() + op->bank * (IsEighteenSeries(s) ? 256 : 128) : 0;
 }
 
 std::string afterTilde(const std::string& t) {
@@ -48,7 +48,7 @@ char kindAfterAs(const CompilerState& s, int asPosition) {
 
 bool defineStack(CompilerState& s) {
   if (token(s, 2) != "=") {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return false;
   }
   std::string value = token(s, 3);
@@ -56,14 +56,14 @@ bool defineStack(CompilerState& s) {
   if (k >= 0) {
     const std::string& r = s.Symbols[k].replacement;
     if (!r.empty() && (r[0] == 'W' || r[0] == 'D')) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return false;
     }
     s.StackArea = r.back() == '_' ? r : r + "_";
   } else {
     int64_t address = LiteralValue(s, value);
     if (address < 32 || address > 127) {
-      s.ErrorCode = 34;
+      s.ErrorCode = msg::ValueOutOfRange;
       return false;
     }
     s.StackArea = std::to_string(address);
@@ -109,7 +109,7 @@ void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
 std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   startAllocator(s);
   if (s.AllocUsed < 0) {
-    s.ErrorCode = 65;
+    s.ErrorCode = msg::NoFreeRam;
     return {};
   }
   std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
@@ -118,14 +118,14 @@ std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   if (kind == 'W' || kind == 'D') {
     s.AllocUsed += kind == 'W' ? 2 : 4;
     if (s.AllocBase + s.AllocUsed < s.AllocLimit) placed = std::string(1, kind) + block + "~" + address;
-    else s.ErrorCode = 65;
+    else s.ErrorCode = msg::NoFreeRam;
   } else {
     s.AllocUsed += static_cast<int>(size < 1 ? 1 : size);
     // an array is never placed past the end of its block
-    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = 65;
+    if (size > 1 && s.AllocBase + s.AllocUsed - 1 > s.AllocLimit) s.ErrorCode = msg::NoFreeRam;
     else placed = "B" + block + "~" + address;
   }
-  moveToNextBlockWhenFull(s, s.ErrorCode == 65);
+  moveToNextBlockWhenFull(s, s.ErrorCode == msg::NoFreeRam);
   return placed;
 }
 
@@ -134,11 +134,11 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   long size = 1;
   if (token(s, 4) == "(") {
     size = LiteralValue(s, token(s, 5));
-    if (token(s, 6) != ")") s.ErrorCode = 17;
+    if (token(s, 6) != ")") s.ErrorCode = msg::SyntaxError;
     for (int i = 0; i < 3; ++i) DeleteToken(s, 4);
   }
   char kind = kindAfterAs(s, 4);
-  if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = 36;
+  if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = msg::VariableKindNotAllowed;
   int errorBefore = s.ErrorCode;
   s.ErrorCode = 0;
   std::string placed = placeAuto(s, kind, size, offset);
@@ -164,13 +164,13 @@ bool resolveExplicitValue(CompilerState& s, std::string& value, long& aliasAddre
   }
   if (IsEighteenSeries(s) && !isTildeForm(value) && !isPortName(value)) {
     if (!value.empty() && isDigit(value[0])) {
-      if (std::atol(value.c_str()) < 128 && !isConst) s.ErrorCode = 78;
+      if (std::atol(value.c_str()) < 128 && !isConst) s.ErrorCode = msg::NeedsAsConst;
     } else {
-      s.ErrorCode = 56;
+      s.ErrorCode = msg::NotPossibleWithSettings;
     }
   }
   if (value.find_first_of("$%") != std::string::npos) {
-    s.ErrorCode = 34;
+    s.ErrorCode = msg::ValueOutOfRange;
     return false;
   }
   return true;
@@ -192,7 +192,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     if (k >= 0 && isTildeForm(s.Symbols[k].replacement)) {
       replacement = s.Symbols[k].replacement;
       address = tildeAddress(s, replacement) + offset;
-      if (IsEighteenSeries(s) && address == 0 && !isConst) s.ErrorCode = 78;
+      if (IsEighteenSeries(s) && address == 0 && !isConst) s.ErrorCode = msg::NeedsAsConst;
     }
   } else if (isTildeForm(replacement)) {
     // the whole address (bank included) is kept, so that an alias stays in its variable's bank
@@ -207,7 +207,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     if (third.size() == 1 && third[0] >= '0' && third[0] <= '7') {
       if (isPortName(replacement)) replacement = std::to_string(5 + (replacement[1] - 'A'));
     } else {
-      s.ErrorCode = 10;
+      s.ErrorCode = msg::BitOutOfRange;
     }
   }
   if (!addressKnown && !replacement.empty() && isDigit(replacement[0]))
@@ -215,7 +215,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
 
   int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
   bool numeric = !replacement.empty() && isDigit(replacement[0]);
-  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = 1020;  // reported already in pass 1
+  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = msg::kReportedInPass1;  // reported already in pass 1
   std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
   if (address != 0) replacement = std::to_string(address & 0x7F) + bit;
 
@@ -237,7 +237,7 @@ void appendBitNumber(CompilerState& s, Symbol& sym) {
     return;
   }
   int k = LookupSymbol(s, bit);
-  if (k < 0) s.ErrorCode = 35;
+  if (k < 0) s.ErrorCode = msg::NameOrNumberExpected;
   else sym.replacement += "," + s.Symbols[k].replacement;
 }
 
@@ -250,7 +250,7 @@ bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
   if (first == "DEVICE" || first == "KEYS") {
     Generator g = FindGenerator("DEFINE " + first);
     if (g) g(s, operands);
-    else s.ErrorCode = 17;
+    else s.ErrorCode = msg::SyntaxError;
     return true;
   }
   if ((first == "SERIN" || first == "SEROUT") && token(s, 2) == "SOFT") {
@@ -270,21 +270,21 @@ void defineOldVar(CompilerState& s, Symbol& sym, long offset) {
   if (token(s, 2) == "=") DeleteToken(s, 2);
   std::string text = token(s, 2);
   if (text.empty()) {
-    s.ErrorCode = 35;
+    s.ErrorCode = msg::NameOrNumberExpected;
     return;
   }
   if (text == "AUTO" || token(s, 3) == "AS") {
-    s.ErrorCode = 56;
+    s.ErrorCode = msg::NotPossibleWithSettings;
     return;
   }
   if (offset != 0) {
     std::optional<long> address = OldVarAddress(text);
     if (!address) {
-      s.ErrorCode = 56;
+      s.ErrorCode = msg::NotPossibleWithSettings;
       return;
     }
     if (*address + offset < 0 || *address + offset > kMaxOldVarAddress) {
-      s.ErrorCode = 34;
+      s.ErrorCode = msg::ValueOutOfRange;
       return;
     }
     text = std::to_string(*address + offset);
@@ -292,7 +292,7 @@ void defineOldVar(CompilerState& s, Symbol& sym, long offset) {
   if (s.TokenCount >= 3) {
     const std::string bit = token(s, 3);
     if (s.TokenCount > 3 || bit.size() != 1 || bit[0] < '0' || bit[0] > '7') {
-      s.ErrorCode = 34;
+      s.ErrorCode = msg::ValueOutOfRange;
       return;
     }
     text += "," + bit;
@@ -305,17 +305,17 @@ void GenDefine(CompilerState& s, const std::string& operands) {
   if (handledAsSpecialForm(s, operands)) return;
   const std::string name = token(s, 1);
   if (LookupSymbol(s, name) >= 0) {
-    if (s.Pass == 1) s.ErrorCode = 13;
+    if (s.Pass == 1) s.ErrorCode = msg::NameAlreadyDefined;
     return;
   }
   if (static_cast<int>(s.Symbols.size()) + 1 >= kMaxSymbols + 1) {
-    s.ErrorCode = 2;
+    s.ErrorCode = msg::TableFull;
     return;
   }
   long offset = 0;
   if (token(s, 4) == "+" || token(s, 4) == "-") {
     if (!isNumberText(token(s, 5))) {
-      s.ErrorCode = 14;
+      s.ErrorCode = msg::WrongOperandCount;
       return;
     }
     offset = static_cast<long>(LiteralValue(s, token(s, 5))) * (token(s, 4) == "-" ? -1 : 1);
@@ -325,7 +325,7 @@ void GenDefine(CompilerState& s, const std::string& operands) {
   s.Symbols.push_back({name, {}, 0, 0, 0});
   Symbol& sym = s.Symbols.back();
   if (name.size() < 2 || token(s, 3) == "=") {
-    s.ErrorCode = 34;
+    s.ErrorCode = msg::ValueOutOfRange;
     return;
   }
   if (s.OldVar) {
@@ -350,6 +350,13 @@ void GenDefine(CompilerState& s, const std::string& operands) {
 
 std::string PlaceHiddenVariable(CompilerState& s, bool word) { return placeAuto(s, word ? 'W' : 'B', 1, 0); }
 
-void RegisterDefineStatement() { RegisterGenerator("DEFINE", GenDefine); }
+namespace {
+constexpr StatementEntry kStatements[] = {{"DEFINE", GenDefine}};
+}  // namespace
+
+namespace families {
+extern const Family define;
+const Family define{"define", kStatements, {}, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

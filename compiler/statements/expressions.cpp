@@ -1,3 +1,5 @@
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
 
 #include <algorithm>
@@ -38,20 +40,16 @@ bool isPortName(const std::string& t) {
   return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E';
 }
 
-// "B1~32", "X0~6", "W12~5" ...: a resolved operand (with or without bit or offset).
-bool isResolvedOperand(const std::string& t) {
-  return (t.size() >= 3 && t[2] == '~') || (t.size() >= 4 && t[3] == '~');
-}
+bool isResolvedOperand(const std::string& t) { return IsResolved(t); }
 
 int bankDigits(const std::string& t) {
-  size_t tilde = t.find('~');
-  if (tilde == std::string::npos || tilde < 2) return 0;
-  return std::atoi(t.substr(1, tilde - 1).c_str());
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  return r ? r->bank : 0;
 }
 
 int offsetAfterTilde(const std::string& t) {
-  size_t tilde = t.find('~');
-  return tilde == std::string::npos ? 0 : std::atoi(t.c_str() + tilde + 1);
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  return r ? r->offset() : 0;
 }
 
 // Statements whose "$" and "%" tokens select output formats and stay as written.
@@ -100,7 +98,7 @@ void convertLiteral(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (t.empty()) return;
   if (std::isdigit(static_cast<unsigned char>(t[0]))) {
-    if (!AllDigits(t)) s.ErrorCode = 17;
+    if (!AllDigits(t)) s.ErrorCode = msg::SyntaxError;
     return;
   }
   if (keepsFormatLiterals(s.Keyword)) return;
@@ -137,7 +135,7 @@ std::string letterVariable(const CompilerState& s, const std::string& t) {
 // A register address in the form the generators read, with the bank it lies in.
 std::string oldVarRegister(const CompilerState& s, long address) {
   int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
-  return "X" + std::to_string(bank) + "~" + std::to_string(address & 0x7F);
+  return ResolvedOperand::Format('X', bank, std::to_string(address & 0x7F));
 }
 
 // The operand a name's text stands for: a letter variable, a port, an address, or (through at
@@ -180,7 +178,7 @@ void resolveToken(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (s.OldVar) resolveOldVarToken(s, k);
   if (t.size() == 1 && std::isalpha(static_cast<unsigned char>(t[0])) && s.Keyword != "PULSOUT") {
-    s.ErrorCode = 17;  // names have at least two characters
+    s.ErrorCode = msg::SyntaxError;  // names have at least two characters
     return;
   }
   substituteSymbol(s, k);
@@ -188,47 +186,28 @@ void resolveToken(CompilerState& s, int k) {
   normalisePortForms(s, k);
   const std::string& r = s.Tokens[k];
   if (isPortName(r) && !DeviceHasPort(s, r)) {
-    s.ErrorCode = 11;
+    s.ErrorCode = msg::InvalidPort;
   } else if (s.TokenAfterDot[k] && AllDigits(r) && r.size() <= 3 && std::stoi(r) > 7) {
-    s.ErrorCode = 19;
+    s.ErrorCode = msg::BitTooLarge;
   } else if ((r == "(" || r == ")") && !isParenthesisAllowed(s)) {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
   } else if (!isKnownWord(s, k, r)) {
-    s.ErrorCode = 20;
+    s.ErrorCode = msg::NameNotDefined;
   }
-}
-
-void requestRoutine(CompilerState& s, const std::string& label) {
-  struct Row {
-    const char* label;
-    Routine routine;
-  };
-  static constexpr Row kRows[] = {
-      {"$$ADD16", Routine::Add16},   {"$$SUB16", Routine::Sub16},   {"$$MLY16", Routine::Mult16},
-      {"$$DIV16", Routine::Div16},   {"$$AND", Routine::And},       {"$$OR", Routine::Or},
-      {"$$XOR", Routine::Xor},       {"$$ADD32", Routine::Add32},   {"$$SUB32", Routine::Sub32},
-      {"$$MULT32", Routine::Mult32}, {"$$DIV32", Routine::Div32},   {"$$AND32", Routine::And32},
-      {"$$OR32", Routine::Or32},     {"$$XOR32", Routine::Xor32},
-  };
-  for (const Row& row : kRows)
-    if (label == row.label) s.Runtime.request(row.routine);
-  // multiplication adds through $$ADD16; both share the loop set-up
-  if (label == "$$MLY16") s.Runtime.request(Routine::Add16);
-  if (label == "$$MLY16" || label == "$$DIV16") s.Runtime.request(Routine::Setup);
 }
 
 // One operation of the expression on ERG (left) and ARG1/arith32 (right).
 struct OperatorRow {
   const char* token;
   const char* byteOp;  // 8 bits, W holding the right operand; nullptr: always 16 bits or more
-  const char* routine16;
-  const char* routine32;
+  Routine routine16;
+  Routine routine32;
 };
 constexpr OperatorRow kOperators[] = {
-    {"+", "addwf", "$$ADD16", "$$ADD32"}, {"-", "subwf", "$$SUB16", "$$SUB32"},
-    {"*", nullptr, "$$MLY16", "$$MULT32"}, {"/", nullptr, "$$DIV16", "$$DIV32"},
-    {"MOD", nullptr, "$$DIV16", "$$DIV32"}, {"AND", "andwf", "$$AND", "$$AND32"},
-    {"OR", "iorwf", "$$OR", "$$OR32"},     {"XOR", "xorwf", "$$XOR", "$$XOR32"},
+    {"+", "addwf", Routine::Add16, Routine::Add32},  {"-", "subwf", Routine::Sub16, Routine::Sub32},
+    {"*", nullptr, Routine::Mult16, Routine::Mult32}, {"/", nullptr, Routine::Div16, Routine::Div32},
+    {"MOD", nullptr, Routine::Div16, Routine::Div32}, {"AND", "andwf", Routine::And, Routine::And32},
+    {"OR", "iorwf", Routine::Or, Routine::Or32},      {"XOR", "xorwf", Routine::Xor, Routine::Xor32},
 };
 
 const OperatorRow* findOperator(const std::string& token) {
@@ -261,8 +240,7 @@ void emitOperation(CompilerState& s, const OperatorRow& row, const std::string& 
     if (row.token[0] == '+' || row.token[0] == '-') emitCarryCheck(s, row.token[0] == '-');
     return;
   }
-  const char* routine = s.Width32 ? row.routine32 : row.routine16;
-  CallRoutine(s, routine);
+  CallRoutine(s, s.Width32 ? row.routine32 : row.routine16);
   if (std::strcmp(row.token, "MOD") == 0) {
     if (s.Width32) copyRegisters(s, "ARG2", "ERG", 4);
     else copyRegisters(s, "ARG1", "ERG", 2);
@@ -333,7 +311,7 @@ void emitFastPath(CompilerState& s) {
   if (IsConstant(a) && IsConstant(b)) {
     long value = foldConstants(op, *ConstantValue(a), *ConstantValue(b));
     if (value < 0 || value > 255) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return;
     }
     EmitInstruction(s, "movlw", std::to_string(value));
@@ -433,12 +411,12 @@ void ResolveStatementNames(CompilerState& s) {
   bool undefined = false;
   for (int k = 1; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
     resolveToken(s, k);
-    if (s.ErrorCode == 20) {
+    if (s.ErrorCode == msg::NameNotDefined) {
       undefined = true;
       s.ErrorCode = 0;
     }
   }
-  if (undefined && s.ErrorCode == 0) s.ErrorCode = 20;
+  if (undefined && s.ErrorCode == 0) s.ErrorCode = msg::NameNotDefined;
 }
 
 void StartCode(CompilerState& s) {
@@ -469,14 +447,14 @@ void LoadW(CompilerState& s, const std::string& token) {
   if (IsConstant(token)) {
     std::optional<uint32_t> v = ConstantValue(token);
     if (!v || *v > 255) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return;
     }
     EmitInstruction(s, "movlw", token);
   } else if (IsByteOperand(token)) {
     EmitOperand(s, "movf", token, "W");
   } else {
-    s.ErrorCode = 16;
+    s.ErrorCode = msg::ConstantOutOfRange;
   }
 }
 
@@ -487,7 +465,7 @@ void LoadOperand(CompilerState& s, const std::string& token, const std::string& 
     uint32_t v = ConstantValue(token).value_or(0xFFFFFFFFu);
     if (v > 0xFFFF) {
       s.Width32 = true;
-      if (s.Pass == 2 && !s.Arith32Defined) s.ErrorCode = 62;
+      if (s.Pass == 2 && !s.Arith32Defined) s.ErrorCode = msg::Arith32NeedsDefine;
     } else if (v > 0xFF) {
       s.Width16 = true;
     }
@@ -532,7 +510,7 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
   bool first = true;
   while (start <= s.TokenCount && !EndsExpression(s.Tokens[start]) && s.ErrorCode == 0) {
     if (start + 1 > s.TokenCount || EndsExpression(s.Tokens[start + 1])) {
-      s.ErrorCode = 17;  // an operator without its right operand
+      s.ErrorCode = msg::SyntaxError;  // an operator without its right operand
       return;
     }
     SwapTokens(s, start);
@@ -543,7 +521,7 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
     LoadOperand(s, right, s.Width32 ? "arith32" : "ARG1");
     if (row) emitOperation(s, *row, right);
     if (start + 2 <= s.TokenCount && s.Tokens[start + 2] == "(") {
-      s.ErrorCode = 46;
+      s.ErrorCode = msg::ArrayIndexError;
       return;
     }
     DeleteToken(s, start - 1);
@@ -557,11 +535,6 @@ void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& 
   AddProgramWords(s, 1);  // the assembler expands it to a skip and a goto (or call)
 }
 
-void CallRoutine(CompilerState& s, const std::string& label) {
-  requestRoutine(s, label);
-  EmitPlain(s, "call", label);
-}
-
 // ---- array elements -------------------------------------------------------------------------
 
 namespace {
@@ -569,14 +542,14 @@ namespace {
 // Takes "( index )" off the list; returns the index token, or "" after an error.
 std::string cutIndex(CompilerState& s, int k) {
   if (k + 3 > s.TokenCount || s.Tokens[k + 1] != "(" || s.Tokens[k + 3] != ")") {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return {};
   }
   std::string index = s.Tokens[k + 2];
   for (int i = 0; i < 3; ++i) DeleteToken(s, k + 1);
   if (KindOf(index) == OperandKind::Word || KindOf(index) == OperandKind::DWord ||
       (!IsConstant(index) && !IsByteOperand(index))) {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
     return {};
   }
   return index;
@@ -626,18 +599,18 @@ void spanningIndex(CompilerState& s, const std::string& index) {
 void twelveBitElement(CompilerState& s, int k, const std::string& base, const std::string& index) {
   int bank = bankDigits(base);
   if (bank < 1 || bank > 4 || base[1] == '0') {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
     return;
   }
   if (IsConstant(index)) {
     long n = *ConstantValue(index);
     if (n > (bank == 4 ? 47 : 15)) {
-      s.ErrorCode = 46;
+      s.ErrorCode = msg::ArrayIndexError;
       return;
     }
     int realBank = bank == 4 ? 1 + static_cast<int>(n / 16) : bank;
     // the bank form lets the emitter set the FSR bank bits around the access
-    s.Tokens[k] = "B" + std::to_string(realBank) + "~" + hexAddress(0x10 + static_cast<int>(n % 16));
+    s.Tokens[k] = ResolvedOperand::Format('B', realBank, hexAddress(0x10 + static_cast<int>(n % 16)));
     return;
   }
   if (bank == 4) {
@@ -663,13 +636,13 @@ void twelveBitElement(CompilerState& s, int k, const std::string& base, const st
 
 void ArrayElement(CompilerState& s, int k) {
   if (s.ArrayUsed) {
-    s.ErrorCode = 47;
+    s.ErrorCode = msg::BracketNotAllowed;
     return;
   }
   s.ArrayUsed = true;
   std::string base = s.Tokens[k];
   if (!isResolvedOperand(base) || KindOf(base) != OperandKind::Byte) {
-    s.ErrorCode = 46;
+    s.ErrorCode = msg::ArrayIndexError;
     return;
   }
   std::string index = cutIndex(s, k);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/core/state.h"
+#include "compiler/runtime/library.h"  // CallRoutine
 
 namespace ky::compiler {
 
@@ -88,9 +89,5 @@ void ClearSpanningBits(CompilerState& s);
 
 // A two-word pseudo-instruction: jz, jnz, jc, jnc, jb, jnb, cc ("jb" operands "RB,3,$_EL1").
 void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands);
-
-// The registry key of a runtime routine is recorded through this, so a statement never calls a
-// routine that the library will not write.
-void CallRoutine(CompilerState& s, const std::string& label);
 
 }  // namespace ky::compiler

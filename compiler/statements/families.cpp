@@ -1,24 +1,43 @@
-// The one place where statement families hook their generators into the dispatcher. A family
-// adds a Register... function in its own file and one call below.
-#include "compiler/core/generators.h"
-#include "compiler/statements/device_select.h"
-#include "compiler/statements/families.h"
+// The statement families, one line each, in registration order. A family is a folder under
+// statements/ that defines `const Family families::<name>` (core/family.h); adding the folder and
+// its line here is all the registration it needs.
+#include "compiler/core/family.h"
+#include "compiler/core/tokens.h"
+#include "compiler/statements/expressions.h"
+
+#define KY_STATEMENT_FAMILIES(F) \
+  F(define)                      \
+  F(device)                      \
+  F(pins)                        \
+  F(timing)                      \
+  F(arithmetic)                  \
+  F(flow)                        \
+  F(interrupts)                  \
+  F(sound)                       \
+  F(keypad)
 
 namespace ky::compiler {
+
+namespace families {
+#define KY_DECLARE_FAMILY(name) extern const Family name;
+KY_STATEMENT_FAMILIES(KY_DECLARE_FAMILY)
+#undef KY_DECLARE_FAMILY
+}  // namespace families
+
+std::span<const Family* const> StatementFamilies() {
+#define KY_FAMILY_ADDRESS(name) &families::name,
+  static const Family* const kFamilies[] = {KY_STATEMENT_FAMILIES(KY_FAMILY_ADDRESS)};
+#undef KY_FAMILY_ADDRESS
+  return kFamilies;
+}
 
 void RegisterStatementFamilies() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   RegisterCoreStatements();
-  RegisterDefineStatement();
-  RegisterDeviceStatements();
-  RegisterPinStatements();
-  RegisterTimingStatements();
-  RegisterAssignStatements();
-  RegisterConditionStatements();
-  RegisterLoopStatements();
-  RegisterArithmeticRoutines();
+  InstallNameResolver(ResolveStatementNames);
+  for (const Family* f : StatementFamilies()) RegisterFamily(*f);
 }
 
 }  // namespace ky::compiler

@@ -27,6 +27,7 @@ std::vector<std::string> between(const std::vector<std::string>& lines, const st
 class FrameTest : public ::testing::Test {
  protected:
   CompilerState frameState(const std::string& device, bool oscCal) {
+    RegisterStatementFamilies();  // the interrupt entry and the tables are the families' frame places
     m_dir.write("DEFAULT.EQU", ":" + device + "\r\nSTATUS    EQU 3\r\nCONF0 EQU 0\r\nCONF1 EQU 1\r\n:\r\n");
     CompilerState s;
     s.Pass = 2;
@@ -212,8 +213,11 @@ TEST_F(FrameTest, DeferredLinesAreBoundedAndWrittenInOrder) {
 void writeKeyTable(CompilerState& s) { WriteSrcLine(s, "$$KEYTAB  table"); }
 
 TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
-  RoutineWriter saved = RegisterRoutineWriter(Routine::KeyTable, writeKeyTable);
-  RoutineWriter savedInkey = RegisterRoutineWriter(Routine::Inkey, writeKeyTable);
+  static constexpr RoutineRecord kTable{.id = Routine::KeyTable, .entry = "$$KEYTAB", .wordsTwelveBit = 0,
+                                        .wordsOther = 0, .write = writeKeyTable};
+  static constexpr RoutineRecord kInkey{.id = Routine::Inkey, .entry = "$$INKEY", .wordsTwelveBit = 0,
+                                        .wordsOther = 0, .write = writeKeyTable};
+  test::RoutineRecordGuard tableRecord(Routine::KeyTable, &kTable), inkeyRecord(Routine::Inkey, &kInkey);
   CompilerState s = frameState("16F84", false);
   s.Runtime.request(Routine::Inkey);
   EnsureFrame(s);
@@ -221,8 +225,6 @@ TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
   auto table = std::find(out.begin(), out.end(), "$$KEYTAB  table");
   auto block = std::find(out.begin(), out.end(), ";******* runtime subroutines *******");
   EXPECT_LT(table, block);
-  RegisterRoutineWriter(Routine::KeyTable, saved);
-  RegisterRoutineWriter(Routine::Inkey, savedInkey);
 }
 
 // --- runtime library ---------------------------------------------------------------------
@@ -231,17 +233,20 @@ void writeAnd(CompilerState& s) { WriteSrcLine(s, "$$AND     body"); }
 void writeSeri(CompilerState& s) { WriteSrcLine(s, "$$SERI_   body"); }
 void writeDelay(CompilerState& s) { WriteSrcLine(s, std::string("$$DLY     ") + WaitLoopInstruction(s)); }
 
+// Stand-in records: software serial input reaches the shared bit delay through its needs.
+constexpr Routine kSeriNeeds[] = {Routine::BitDelay};
+constexpr JumpStub kSeriStub[] = {{"$$SERI", "$$SERI_"}};
+constexpr RoutineRecord kAnd{.id = Routine::And, .entry = "$$AND", .wordsTwelveBit = 5, .wordsOther = 5,
+                             .write = writeAnd};
+constexpr RoutineRecord kSeri{.id = Routine::SerialIn, .entry = "$$SERI", .wordsTwelveBit = 37, .wordsOther = 37,
+                              .write = writeSeri, .needs = kSeriNeeds, .stubs = kSeriStub};
+constexpr RoutineRecord kDelay{.id = Routine::BitDelay, .entry = "$$DLY", .wordsTwelveBit = 45, .wordsOther = 45,
+                               .write = writeDelay};
+
 struct RoutineTexts {
-  RoutineTexts() {
-    m_saved = {RegisterRoutineWriter(Routine::And, writeAnd), RegisterRoutineWriter(Routine::SerialIn, writeSeri),
-               RegisterRoutineWriter(Routine::BitDelay, writeDelay)};
-  }
-  ~RoutineTexts() {
-    RegisterRoutineWriter(Routine::And, m_saved[0]);
-    RegisterRoutineWriter(Routine::SerialIn, m_saved[1]);
-    RegisterRoutineWriter(Routine::BitDelay, m_saved[2]);
-  }
-  std::vector<RoutineWriter> m_saved;
+  test::RoutineRecordGuard andRecord{Routine::And, &kAnd};
+  test::RoutineRecordGuard seriRecord{Routine::SerialIn, &kSeri};
+  test::RoutineRecordGuard delayRecord{Routine::BitDelay, &kDelay};
 };
 
 TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
@@ -265,7 +270,7 @@ TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
   CompilerState s;
   s.Device.DeviceName = "12F508";
   s.Out.open("unused");
-  s.Runtime.request(Routine::SerialIn);
+  RequestRoutine(s, Routine::SerialIn);
   WriteRuntimeLibrary(s);
   const auto& out = s.Out.lines();
   EXPECT_EQ(out[2], I("retlw", "0"));
@@ -293,11 +298,38 @@ TEST(RuntimeLibrary, RequestedRoutineWithoutTextStopsTheCompilation) {
   CompilerState s;
   s.Device.DeviceName = "16F84";
   s.Out.open("unused");
-  RoutineWriter saved = RegisterRoutineWriter(Routine::Random, nullptr);
+  test::RoutineRecordGuard none(Routine::Random, nullptr);
   s.Runtime.request(Routine::Random);
   WriteRuntimeLibrary(s);
   EXPECT_EQ(s.ErrorCode, 17);
-  RegisterRoutineWriter(Routine::Random, saved);
+}
+
+// A statement asking for a routine that no family owns stops at once, in the compiler, rather
+// than leaving a call to a label that the assembler will not find.
+TEST(RuntimeLibrary, CallingARoutineWithoutRecordIsAnError) {
+  test::RoutineRecordGuard none(Routine::Lcd, nullptr);
+  CompilerState s;
+  s.Device.DeviceName = "16F84";
+  s.Out.open("unused");
+  CallRoutine(s, Routine::Lcd);
+  EXPECT_EQ(s.ErrorCode, 17);
+  EXPECT_FALSE(s.Runtime.has(Routine::Lcd));
+  EXPECT_TRUE(s.Out.lines().empty());
+}
+
+// Dependencies come with the routine: the multiplication brings the addition it jumps through
+// and the loop set-up it shares with the division, and each is written once.
+TEST(RuntimeLibrary, CallRequestsWhatTheRoutineNeeds) {
+  RegisterStatementFamilies();
+  CompilerState s;
+  s.Device.DeviceName = "16F84";
+  s.Out.open("unused");
+  CallRoutine(s, Routine::Mult16);
+  CallRoutine(s, Routine::Div16);
+  ASSERT_EQ(s.ErrorCode, 0);
+  for (Routine r : {Routine::Mult16, Routine::Add16, Routine::Setup, Routine::Div16}) EXPECT_TRUE(s.Runtime.has(r));
+  EXPECT_FALSE(s.Runtime.has(Routine::Sub16));
+  EXPECT_EQ(s.Out.lines(), (std::vector<std::string>{I("call", "$$MLY16"), I("call", "$$DIV16")}));
 }
 
 }  // namespace

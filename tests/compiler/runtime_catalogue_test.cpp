@@ -39,17 +39,17 @@ TEST_P(RoutineWordCount, MatchesTheCatalogue) {
   int checked = 0;
   for (int r = 0; r < static_cast<int>(Routine::Count); ++r) {
     Routine routine = static_cast<Routine>(r);
-    RoutineWriter writer = FindRoutineWriter(routine);
+    const RoutineRecord* record = FindRoutine(routine);
     int catalogued = 0;
     CompilerState s;
     s.ProgramDir = std::string(KY_PROGRAM_DIR) + "/";
     s.Device.DeviceName = GetParam().device;
     ReadDeviceDefinitions(s);  // some texts follow the device's ports
     catalogued = RoutineWords(s, routine);
-    if (!writer || catalogued == 0) continue;  // no text yet, or written outside the catalogue
+    if (!record || catalogued == 0) continue;  // no text yet, or written outside the catalogue
     s.Runtime.request(routine);
     s.Out.open("unused");
-    writer(s);
+    record->write(s);
     int words = 0;
     for (const std::string& line : s.Out.lines()) words += lineWords(line);
     EXPECT_EQ(words, catalogued) << "routine #" << r << " on " << GetParam().device;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/core/tokens.h"
-#include "compiler/statements/assign.h"
+#include "compiler/statements/arithmetic/assign.h"
 #include "compiler/statements/expressions.h"
 #include "stmt_util.h"
 

@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include "compiler/runtime/library.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -124,5 +126,10 @@ std::vector<std::string> CodeLines(const std::vector<std::string>& src) {
     if (!l.empty() && l[0] != ';') code.push_back(l);
   return code;
 }
+
+RoutineRecordGuard::RoutineRecordGuard(Routine id, const RoutineRecord* record)
+    : m_id(id), m_previous(RegisterRoutineRecord(id, record)) {}
+
+RoutineRecordGuard::~RoutineRecordGuard() { RegisterRoutineRecord(m_id, m_previous); }
 
 }  // namespace ky::compiler::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/core/family.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
 
@@ -57,5 +58,18 @@ std::string SourceComment(int count, const std::string& text);
 
 // Lines that are not source comments (the code a program produced).
 std::vector<std::string> CodeLines(const std::vector<std::string>& src);
+
+// Puts a stand-in routine record in place for the life of the guard (nullptr: no record).
+class RoutineRecordGuard {
+ public:
+  RoutineRecordGuard(Routine id, const RoutineRecord* record);
+  ~RoutineRecordGuard();
+  RoutineRecordGuard(const RoutineRecordGuard&) = delete;
+  RoutineRecordGuard& operator=(const RoutineRecordGuard&) = delete;
+
+ private:
+  Routine m_id;
+  const RoutineRecord* m_previous;
+};
 
 }  // namespace ky::compiler::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compiler/runtime/library.h"
+#include "compiler/statements/timing/timing.h"
 #include "pins_timing_fixture.h"
 
 namespace ky::compiler {
@@ -95,7 +96,7 @@ TEST(TimingSettings, XtalClk1XtalAndCalval) {
   RunStatement(s, "XTAL", "3.579");
   EXPECT_DOUBLE_EQ(s.Runtime.XtalMHz, 3.579);
   RunStatement(s, "CLK1XTAL", "32768");
-  EXPECT_DOUBLE_EQ(s.Runtime.Clk1XtalHz, 32768);
+  EXPECT_DOUBLE_EQ(Timing(s).clk1XtalHz, 32768);
   RunStatement(s, "CALVAL", "52");
   EXPECT_EQ(s.CalibrationValue, 52);
   EXPECT_TRUE(s.Out.lines().empty());
@@ -286,9 +287,9 @@ int wordsOf(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> routineText(CompilerState& s, Routine r) {
-  RoutineWriter w = FindRoutineWriter(r);
-  EXPECT_NE(w, nullptr);
-  if (w) w(s);
+  const RoutineRecord* record = FindRoutine(r);
+  EXPECT_NE(record, nullptr);
+  if (record) record->write(s);
   return s.Out.lines();
 }
 

@@ -1,8 +1,7 @@
-#include "compiler/runtime/timing.h"
+#include "compiler/statements/timing/timing.h"
 
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
-#include "compiler/runtime/pins.h"
 
 namespace ky::compiler {
 
@@ -35,11 +34,18 @@ void writeWait(CompilerState& s) {
 // entry jump "$$CLK_U  goto $$CLK" before calling this.
 void writeNothingMore(CompilerState&) {}
 
+constexpr JumpStub kWaitStub[] = {{"$$WAIT", "$$WAIT_"}};
+
+// The clock's one word is the library's entry jump, counted there.
+constexpr RoutineRecord kRecords[] = {
+    {.id = Routine::Wait, .entry = "$$WAIT", .wordsTwelveBit = 17, .wordsOther = 17, .write = writeWait,
+     .stubs = kWaitStub},
+    {.id = Routine::Clock, .entry = "$$CLK", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeNothingMore,
+     .cores = Cores::NotTwelveBit},
+};
+
 }  // namespace
 
-void RegisterTimingRoutines() {
-  RegisterRoutineWriter(Routine::Wait, writeWait);
-  RegisterRoutineWriter(Routine::Clock, writeNothingMore);
-}
+const std::span<const RoutineRecord> kTimingRoutines{kRecords};
 
 }  // namespace ky::compiler

@@ -3,7 +3,9 @@
 #pragma once
 #include <string>
 
-#include "compiler/core/state.h"
+#include <span>
+
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -34,5 +36,8 @@ void GenRes(CompilerState& s, const std::string& operands);
 void GenTris(CompilerState& s, const std::string& operands);
 void GenInput(CompilerState& s, const std::string& operands);
 void GenOutput(CompilerState& s, const std::string& operands);
+
+// $$D2BN and the TRIS shadow pair (routines.cpp).
+extern const std::span<const RoutineRecord> kPinRoutines;
 
 }  // namespace ky::compiler

@@ -1,8 +1,10 @@
 // HIGH, LOW, REVERS, OUTP, INP, TOGGLE, SET, RES, TRIS, INPUT and OUTPUT: inline code on single
 // pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
 // write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/pins.h"
+#include "compiler/statements/pins/pins.h"
 
 #include <cctype>
 
@@ -11,8 +13,7 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/runtime/pins.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -28,12 +29,10 @@ constexpr const char* kTrisOffset18 = "12h";     // 18-series: TRISx is PORTx + 
 
 // "B1~32" -> kind, bank, offset; false when the token has no such form.
 bool splitTildeForm(const std::string& t, PinOperand& op) {
-  size_t tilde = t.find('~');
-  if (tilde < 2 || tilde > 3 || tilde + 1 >= t.size()) return false;
-  std::string bank = t.substr(1, tilde - 1), offset = t.substr(tilde + 1);
-  if (!AllDigits(bank) || !AllDigits(offset) || offset.size() > 5) return false;
-  op.bank = std::stoi(bank);
-  op.offset = std::stoi(offset);
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  if (!r || r->address.empty() || !AllDigits(r->address) || r->address.size() > 5) return false;
+  op.bank = r->bank;
+  op.offset = r->offset();
   return true;
 }
 
@@ -46,8 +45,6 @@ PinOperand::Kind kindOfLetter(char letter) {
     default: return PinOperand::Other;
   }
 }
-
-void request(CompilerState& s, Routine r) { s.Runtime.request(r); }
 
 std::string portOperand(char port) { return std::to_string(PortAddress(port)); }
 std::string shadowOf(char port) { return std::string("R") + port + "TRIS_"; }
@@ -68,8 +65,8 @@ void loadMask(CompilerState& s, const PinOperand& bit, bool inverted) {
     return;
   }
   EmitInstruction(s, "movf", bit.text, "W");
-  EmitInstruction(s, "call", "$$D2BN");
-  request(s, Routine::BitMask);
+  EmitInstruction(s, "call", RoutineEntry(Routine::BitMask));
+  RequestRoutine(s, Routine::BitMask);
   EmitInstruction(s, "movf", "ERG", "W");
   if (inverted) EmitInstruction(s, "xorlw", kFlipMask);
 }
@@ -194,20 +191,20 @@ void invertPin(CompilerState& s, const PinTarget& t) {
 bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return false;
-  if (s.TokenCount < 2) return (s.ErrorCode = 14), false;
+  if (s.TokenCount < 2) return (s.ErrorCode = msg::WrongOperandCount), false;
   t.where = ClassifyPinOperand(s.Tokens[1]);
   t.bit = ClassifyPinOperand(s.Tokens[2]);
   if (t.where.kind == PinOperand::Number) {
-    if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = 17), false;
+    if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = msg::SyntaxError), false;
     t.where = ClassifyPinOperand(std::string("R") + static_cast<char>('A' + t.where.value - PortAddress('A')));
   }
-  if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = 16), false;
+  if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&
       t.where.kind != PinOperand::Word)
-    return (s.ErrorCode = 17), false;
+    return (s.ErrorCode = msg::SyntaxError), false;
   bool bitOk = (t.bit.kind == PinOperand::Number && t.bit.value <= 7) ||
                t.bit.kind == PinOperand::Byte || t.bit.kind == PinOperand::Register;
-  if (!bitOk) return (s.ErrorCode = 11), false;
+  if (!bitOk) return (s.ErrorCode = msg::InvalidPort), false;
   return true;
 }
 
@@ -285,13 +282,13 @@ std::string registerText(const PinOperand& op) {
 void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand reg = ClassifyPinOperand(s.Tokens[1]);
   PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
-  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double) return void(s.ErrorCode = 66);
+  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double) return void(s.ErrorCode = msg::DoubleWordNotAllowed);
   if (isVariableBit(bit)) {
     if (reg.kind == PinOperand::Number || reg.kind == PinOperand::Word || reg.kind == PinOperand::Other)
-      return void(s.ErrorCode = 17);
+      return void(s.ErrorCode = msg::SyntaxError);
     bool irp = needsIrp(s, bit);
     if (irp) EmitInstruction(s, "bsf", "status", "7");
     loadMask(s, bit, !set);
@@ -401,7 +398,7 @@ void GenInp(CompilerState& s, const std::string& operands) {
 void GenToggle(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand where = ClassifyPinOperand(s.Tokens[1]);
   PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
   bool variable = isVariableBit(bit);
@@ -419,7 +416,7 @@ void GenToggle(CompilerState& s, const std::string& operands) {
       toggleVariable(s, where, bit);
       return;
     default:
-      s.ErrorCode = 17;
+      s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -431,14 +428,14 @@ void GenTris(CompilerState& s, const std::string& operands) {
   if (s.ErrorCode) return;
   int count = operandCount(s);
   if (count == 3 && s.Tokens[2] == "=") DeleteToken(s, 2), --count;
-  if (count != 2) return void(s.ErrorCode = 17);
+  if (count != 2) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (port.kind != PinOperand::Port) return void(s.ErrorCode = value.kind == PinOperand::Number ? 35 : 17);
   if (value.kind == PinOperand::Number) {
-    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255) return void(s.ErrorCode = 11);
+    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255) return void(s.ErrorCode = msg::InvalidPort);
   } else if (value.kind != PinOperand::Byte && value.kind != PinOperand::Register) {
-    return void(s.ErrorCode = 11);
+    return void(s.ErrorCode = msg::InvalidPort);
   }
   bool fourteenBit = !IsTwelveBitCore(s) && !IsEighteenSeries(s);
   if (fourteenBit && value.kind == PinOperand::Number) {
@@ -457,11 +454,11 @@ void GenTris(CompilerState& s, const std::string& operands) {
 void GenInput(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand source = ClassifyPinOperand(s.Tokens[1]);
   PinOperand destination = ClassifyPinOperand(s.Tokens[2]);
-  if (destination.kind == PinOperand::Number) return void(s.ErrorCode = 12);
-  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = 17);
+  if (destination.kind == PinOperand::Number) return void(s.ErrorCode = msg::VariableRequired);
+  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, source)) return;
   EmitInstruction(s, "movwf", registerText(destination));
 }
@@ -469,7 +466,7 @@ void GenInput(CompilerState& s, const std::string& operands) {
 void GenOutput(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 2) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand destination = ClassifyPinOperand(s.Tokens[1]);
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (destination.kind == PinOperand::Byte) {  // a pointer to the register
@@ -481,24 +478,30 @@ void GenOutput(CompilerState& s, const std::string& operands) {
   }
   if (destination.kind != PinOperand::Port && destination.kind != PinOperand::Register &&
       destination.kind != PinOperand::Number)
-    return void(s.ErrorCode = 17);
+    return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, value)) return;
   EmitInstruction(s, "movwf", registerText(destination));
 }
 
-void RegisterPinStatements() {
-  RegisterGenerator("HIGH", GenHigh);
-  RegisterGenerator("LOW", GenLow);
-  RegisterGenerator("REVERS", GenRevers);
-  RegisterGenerator("OUTP", GenOutp);
-  RegisterGenerator("INP", GenInp);
-  RegisterGenerator("TOGGLE", GenToggle);
-  RegisterGenerator("SET", GenSet);
-  RegisterGenerator("RES", GenRes);
-  RegisterGenerator("TRIS", GenTris);
-  RegisterGenerator("INPUT", GenInput);
-  RegisterGenerator("OUTPUT", GenOutput);
-  RegisterPinRoutines();
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"HIGH", GenHigh},
+    {"LOW", GenLow},
+    {"REVERS", GenRevers},
+    {"OUTP", GenOutp},
+    {"INP", GenInp},
+    {"TOGGLE", GenToggle},
+    {"SET", GenSet},
+    {"RES", GenRes},
+    {"TRIS", GenTris},
+    {"INPUT", GenInput},
+    {"OUTPUT", GenOutput},
+};
+}  // namespace
+
+namespace families {
+extern const Family pins;
+const Family pins{"pins", kStatements, kPinRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -4,12 +4,13 @@
 #include <cctype>
 #include <string>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/statements/flow/flow.h"
 
 namespace ky::compiler {
 
@@ -50,14 +51,14 @@ bool isBitTest(const CompilerState& s) {
 
 void genBitTest(CompilerState& s, const IfLabels& l) {
   if (s.TokenCount < 4 || s.Tokens[3] != "=") {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   std::string reg = s.Tokens[1];
   int bit = std::stoi(s.Tokens[2]);
   bool word = KindOf(reg) == OperandKind::Word;
   if (bit > (word ? 15 : 7)) {
-    s.ErrorCode = 19;
+    s.ErrorCode = msg::BitTooLarge;
     return;
   }
   if (bit > 7) {
@@ -72,7 +73,7 @@ void genBitTest(CompilerState& s, const IfLabels& l) {
   }
   const std::string& value = s.Tokens[4];
   if (value.empty() || (value[0] != '0' && value[0] != '1')) {
-    s.ErrorCode = 19;
+    s.ErrorCode = msg::BitTooLarge;
     return;
   }
   EmitJump(s, value[0] == '0' ? "jb" : "jnb", reg + "," + std::to_string(bit) + "," + l.otherwise);
@@ -122,7 +123,7 @@ void genInlineByteComparison(CompilerState& s, const IfLabels& l) {
   if (s.ErrorCode) return;
   if (IsConstant(left)) {
     if (!ConstantValue(left) || *ConstantValue(left) > 255) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return;
     }
     EmitInstruction(s, "sublw", left);
@@ -152,7 +153,7 @@ int comparisonBits(const CompilerState& s, int cmp, int thenPos) {
 bool constantFits(CompilerState& s, const std::string& t, int bits) {
   std::optional<uint32_t> v = ConstantValue(t);
   if (!IsConstant(t) || (v && (bits == 32 || *v < (1u << bits)))) return true;
-  s.ErrorCode = 34;
+  s.ErrorCode = msg::ValueOutOfRange;
   return false;
 }
 
@@ -173,7 +174,7 @@ void compareValues(CompilerState& s, int bits) {
       EmitRegister(s, "movwf", RegisterByte("ARG1", k));
     }
   }
-  CallRoutine(s, bits == 16 ? "$$SUB16" : "$$SUB32");
+  CallRoutine(s, bits == 16 ? Routine::Sub16 : Routine::Sub32);
   // right - left borrowed exactly when left > right: that becomes the carry
   EmitPlain(s, "bcf", "status,0");
   EmitRegister(s, "btfsc", "ERR_", "7");
@@ -277,7 +278,7 @@ void genGeneralComparison(CompilerState& s, const IfLabels& l) {
   while (cmp <= s.TokenCount && !IsComparison(s.Tokens[cmp]) && s.Tokens[cmp] != "THEN") ++cmp;
   int thenPos = findToken(s, "THEN");
   if (cmp > s.TokenCount || !IsComparison(s.Tokens[cmp]) || thenPos <= cmp + 1) {
-    s.ErrorCode = 17;  // IF X THEN ...: there is nothing to compare
+    s.ErrorCode = msg::SyntaxError;  // IF X THEN ...: there is nothing to compare
     return;
   }
   int bits = comparisonBits(s, cmp, thenPos);
@@ -318,7 +319,7 @@ void genGeneralComparison(CompilerState& s, const IfLabels& l) {
 void generateCondition(CompilerState& s, const IfLabels& l) {
   if (isBitTest(s)) genBitTest(s, l);
   else if (isZeroTest(s)) genZeroTest(s, l);
-  else if (s.TokenCount < 3) s.ErrorCode = 17;
+  else if (s.TokenCount < 3) s.ErrorCode = msg::SyntaxError;
   else if (isInlineByteComparison(s)) genInlineByteComparison(s, l);
   else genGeneralComparison(s, l);
 }
@@ -338,9 +339,11 @@ void deleteThrough(CompilerState& s, int k) {
   while (k-- > 0) DeleteToken(s, 1);
 }
 
+}  // namespace
+
 void GenIf(CompilerState& s, const std::string& operands) {
   if (operands.find_first_not_of(' ') == std::string::npos) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return;
   }
   int n = s.IfLabelCount++;
@@ -348,27 +351,27 @@ void GenIf(CompilerState& s, const std::string& operands) {
   SplitStatement(s, operands);
   if (s.ErrorCode) return;
   ResolveNames(s);
-  bool undefinedName = s.ErrorCode == 20;
+  bool undefinedName = s.ErrorCode == msg::NameNotDefined;
   if (undefinedName) s.ErrorCode = 0;
   if (s.ErrorCode) return;
   if (malformedComparison(s)) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   if (undefinedName && isBitTest(s)) {
-    s.ErrorCode = 20;
+    s.ErrorCode = msg::NameNotDefined;
     return;
   }
   generateCondition(s, l);
   if (s.ErrorCode) return;
   int thenPos = findToken(s, "THEN");
   if (thenPos == 0) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   deleteThrough(s, thenPos);
   if (s.TokenCount == 0 || s.Tokens[1] == "ELSE") {
-    s.ErrorCode = 15;
+    s.ErrorCode = msg::ThenMissing;
     return;
   }
   generateBranch(s);
@@ -382,11 +385,8 @@ void GenIf(CompilerState& s, const std::string& operands) {
     if (s.ErrorCode) return;
   }
   EmitLabel(s, l.end);
-  if (undefinedName) s.ErrorCode = 20;  // held back so that THEN and ELSE could report first
+  if (undefinedName) s.ErrorCode = msg::NameNotDefined;  // held back so that THEN and ELSE could report first
 }
 
-}  // namespace
-
-void RegisterConditionStatements() { RegisterGenerator(kIfStatement, GenIf); }
 
 }  // namespace ky::compiler

@@ -1,12 +1,13 @@
 // LET and the assignment without keyword after THEN/ELSE, INC, DEC and ERR.
-#include "compiler/statements/assign.h"
+#include "compiler/statements/arithmetic/assign.h"
 
+#include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -39,7 +40,7 @@ void portToVariable(CompilerState& s, int k) {
 void assignConstant(CompilerState& s, const std::string& dest, uint32_t value) {
   int bytes = bytesOf(dest);
   if ((bytes == 1 && value > 0xFF) || (bytes == 2 && value > 0xFFFF)) {
-    s.ErrorCode = 61;
+    s.ErrorCode = msg::ConstantTooLarge;
     return;
   }
   for (int k = 0; k < bytes; ++k) {
@@ -67,12 +68,12 @@ void assignVariable(CompilerState& s, const std::string& dest, const std::string
 void assignValue(CompilerState& s, const std::string& dest, const std::string& src) {
   if (IsConstant(src)) {
     std::optional<uint32_t> v = ConstantValue(src);
-    if (!v) s.ErrorCode = 61;
+    if (!v) s.ErrorCode = msg::ConstantTooLarge;
     else assignConstant(s, dest, *v);
   } else if (IsRamOperand(src) || KindOf(src) == OperandKind::DWord) {
     assignVariable(s, dest, src);
   } else {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -90,7 +91,7 @@ std::string nextElement(CompilerState& s, const std::string& element) {
 
 void assignValueList(CompilerState& s) {
   if (s.TokenCount - 2 > kMaxListValues) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
     return;
   }
   std::string dest = s.Tokens[1];
@@ -135,7 +136,7 @@ void spanningValue(CompilerState& s, const std::string& src) {
   } else if (IsRamOperand(src)) {
     storeVariableThroughBankedFsr(s, src);
   } else {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -158,7 +159,7 @@ void assignToSpanningElement(CompilerState& s) {
     EmitRegister(s, "movf", "ERG", "W");
     EmitOperand(s, "movwf", "indirect");
   } else if (s.TokenCount - 2 > kMaxListValues) {
-    s.ErrorCode = 14;
+    s.ErrorCode = msg::WrongOperandCount;
   } else {
     ComputeSpanningIndex(s);
     for (int k = 3; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
@@ -186,8 +187,8 @@ void storeResult(CompilerState& s, const std::string& dest) {
 bool checkDestination(CompilerState& s) {
   const std::string& dest = s.Tokens[1];
   bool ramDest = IsRamOperand(dest);
-  if (ramDest && s.TokenCount >= 3 && KindOf(s.Tokens[3]) == OperandKind::DWord) s.ErrorCode = 34;
-  else if (!ramDest && KindOf(dest) != OperandKind::DWord) s.ErrorCode = 12;
+  if (ramDest && s.TokenCount >= 3 && KindOf(s.Tokens[3]) == OperandKind::DWord) s.ErrorCode = msg::ValueOutOfRange;
+  else if (!ramDest && KindOf(dest) != OperandKind::DWord) s.ErrorCode = msg::VariableRequired;
   return s.ErrorCode == 0;
 }
 
@@ -196,15 +197,15 @@ bool takeArrayElements(CompilerState& s, bool& arrayDest, bool& arraySource) {
   arrayDest = s.TokenCount >= 2 && s.Tokens[2] == "(";
   arraySource = s.TokenCount >= 4 && s.Tokens[4] == "(";
   if (arrayDest && arraySource) {
-    s.ErrorCode = 47;
+    s.ErrorCode = msg::BracketNotAllowed;
     return false;
   }
   if (arrayDest) ArrayElement(s, 1);
-  if (arrayDest && s.ErrorCode == 0 && s.TokenCount >= 4 && s.Tokens[4] == "(") s.ErrorCode = 47;
+  if (arrayDest && s.ErrorCode == 0 && s.TokenCount >= 4 && s.Tokens[4] == "(") s.ErrorCode = msg::BracketNotAllowed;
   if (arraySource) ArrayElement(s, 3);
   if (s.ErrorCode) return false;
   if (s.TokenCount < 2 || s.Tokens[2] != "=") {
-    s.ErrorCode = 3;
+    s.ErrorCode = msg::EqualsExpected;
     return false;
   }
   return true;
@@ -218,7 +219,7 @@ bool isSimpleAssignment(const CompilerState& s) {
 // instead of silently storing A(I) alone.
 bool sourceStandsAlone(CompilerState& s, bool arraySource) {
   if (!arraySource || isSimpleAssignment(s)) return true;
-  s.ErrorCode = 14;
+  s.ErrorCode = msg::WrongOperandCount;
   return false;
 }
 
@@ -226,7 +227,7 @@ void GenLet(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "LET", operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 3 || s.TokenCount == 4) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   GenerateAssignment(s);
@@ -261,7 +262,7 @@ void genIncDec(CompilerState& s, const std::string& keyword, const std::string& 
   portToVariable(s, 1);
   const std::string v = s.Tokens[1];
   if (s.TokenCount < 1 || (!IsRamOperand(v) && KindOf(v) != OperandKind::DWord)) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   EmitStep(s, v, keyword == "INC", bytesOf(v));
@@ -278,7 +279,7 @@ void GenErr(CompilerState& s, const std::string& operands) {
   if (IsConstant(t)) {
     std::optional<uint32_t> v = ConstantValue(t);
     if (!v || *v > 255) {
-      s.ErrorCode = 16;
+      s.ErrorCode = msg::ConstantOutOfRange;
       return;
     }
     EmitInstruction(s, "movlw", t);
@@ -288,7 +289,7 @@ void GenErr(CompilerState& s, const std::string& operands) {
     EmitOperand(s, "movwf", t);
     if (KindOf(t) == OperandKind::Word) EmitOperand(s, "clrf", ByteOf(t, 1));
   } else {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -316,13 +317,19 @@ void GenerateAssignment(CompilerState& s) {
   FinishArrayAccess(s);
 }
 
-void RegisterAssignStatements() {
-  RegisterGenerator("LET", GenLet);
-  RegisterGenerator(kAssignment, GenAssignmentWithoutLet);
-  RegisterGenerator("INC", GenInc);
-  RegisterGenerator("DEC", GenDec);
-  RegisterGenerator("ERR", GenErr);
-  InstallNameResolver(ResolveStatementNames);
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"LET", GenLet},
+    {kAssignment, GenAssignmentWithoutLet},
+    {"INC", GenInc},
+    {"DEC", GenDec},
+    {"ERR", GenErr},
+};
+}  // namespace
+
+namespace families {
+extern const Family arithmetic;
+const Family arithmetic{"arithmetic", kStatements, kArithmeticRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -59,7 +59,4 @@ struct CompilerState;
 // DEFINE DEVICE with the statement's tokens already split (token 1 is DEVICE).
 void GenerateDefineDevice(CompilerState& s);
 
-// Hooks CONFIG, CONF0..CONF13 and DEFINE DEVICE (called by DEFINE) into the dispatcher.
-void RegisterDeviceStatements();
-
 }  // namespace ky::compiler

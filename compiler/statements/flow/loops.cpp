@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/statements/assign.h"
+#include "compiler/statements/arithmetic/assign.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/families.h"
+#include "compiler/core/family.h"
+#include "compiler/statements/flow/flow.h"
 
 namespace ky::compiler {
 
@@ -35,12 +37,12 @@ std::string stubLabel(const std::string& target) { return "$\xB0" + target; }
 // In pass 1 a label defined further down is not known yet; the undefined-name error of that pass
 // is dropped anyway, and the target must still be recorded.
 void forgiveForwardLabel(CompilerState& s) {
-  if (s.Pass == 1 && s.ErrorCode == 20) s.ErrorCode = 0;
+  if (s.Pass == 1 && s.ErrorCode == msg::NameNotDefined) s.ErrorCode = 0;
 }
 
 bool isLabel(CompilerState& s, const std::string& name) {
   if (FindLabel(s, name) >= 0) return true;
-  if (s.Pass == 2) s.ErrorCode = 20;
+  if (s.Pass == 2) s.ErrorCode = msg::NameNotDefined;
   return false;
 }
 
@@ -75,7 +77,7 @@ std::string endSlot(CompilerState& s, bool wordVar) {
 // and NEXT loads it from there like a variable end.
 void computeEnd(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
   if (!IsOperator(s.Tokens[toPos + 2])) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   bool wordVar = KindOf(e.variable) == OperandKind::Word;
@@ -83,7 +85,7 @@ void computeEnd(CompilerState& s, CompilerState::ForEntry& e, int toPos) {
   EvaluateExpression(s, toPos + 2);
   if (s.ErrorCode) return;
   if (s.Width16 && !wordVar) {
-    s.ErrorCode = 12;
+    s.ErrorCode = msg::VariableRequired;
     return;
   }
   std::string slot = endSlot(s, wordVar);
@@ -103,17 +105,17 @@ void GenFor(CompilerState& s, const std::string& operands) {
   CompilerState::ForEntry e;
   e.variable = s.Tokens[1];
   if (!IsRamOperand(e.variable) || KindOf(e.variable) == OperandKind::Indirect) {
-    s.ErrorCode = 12;
+    s.ErrorCode = msg::VariableRequired;
     return;
   }
   if (findToken(s, "TO") == 0) {
-    s.ErrorCode = 4;
+    s.ErrorCode = msg::ToMissing;
     return;
   }
   GenerateAssignment(s);  // the start value; an expression stops at TO
   if (s.ErrorCode) return;
   if (s.ForStack.size() >= kMaxOpenLoops) {
-    s.ErrorCode = 5;
+    s.ErrorCode = msg::ForNestedTooDeep;
     return;
   }
   int toPos = findToken(s, "TO");
@@ -171,12 +173,12 @@ void loadWordEnd(CompilerState& s, const CompilerState::ForEntry& e) {
 void loadConstantEnd(CompilerState& s, const CompilerState::ForEntry& e, bool wordVar) {
   std::optional<uint32_t> v = ConstantValue(e.endValue);
   if (!v) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   long end = static_cast<long>(*v) + e.offsetSign * e.offset;
   if (end < 0 || end > 0xFFFF || (end > 0xFF && !wordVar)) {
-    s.ErrorCode = 24;
+    s.ErrorCode = msg::NotPossibleHere;
     return;
   }
   for (int k = 0; k < (wordVar ? 2 : 1); ++k) {
@@ -200,7 +202,7 @@ void loadLimit(CompilerState& s, const CompilerState::ForEntry& e) {
     loadByteEnd(s, e);
     if (wordVar) EmitRegister(s, "clrf", "ARG4+1");  // a byte end of a word loop
   } else {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -230,12 +232,12 @@ void GenNext(CompilerState& s, const std::string& operands) {
   if (s.ErrorCode) return;
   ++s.NextCount;
   if (s.ForStack.empty()) {
-    s.ErrorCode = 7;
+    s.ErrorCode = msg::NextWithoutFor;
     return;
   }
   CompilerState::ForEntry e = s.ForStack.back();
   if (s.TokenCount < 1 || s.Tokens[1] != e.variable) {
-    s.ErrorCode = 6;
+    s.ErrorCode = msg::NextVariableDiffers;
     return;
   }
   loadLimit(s, e);
@@ -253,7 +255,7 @@ std::string jumpTarget(CompilerState& s, const char* keyword, const std::string&
   forgiveForwardLabel(s);
   if (s.ErrorCode) return {};
   if (s.TokenCount < 1) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return {};
   }
   const std::string target = s.Tokens[1];
@@ -268,11 +270,11 @@ void GenGoto(CompilerState& s, const std::string& operands) {
 }
 
 void registerGosubTarget(CompilerState& s, const std::string& target) {
-  s.Runtime.request(Routine::GosubStubs);
+  RequestRoutine(s, Routine::GosubStubs);
   if (s.Pass != 1) return;
   if (std::find(s.GosubTargets.begin(), s.GosubTargets.end(), target) == s.GosubTargets.end())
     s.GosubTargets.push_back(target);
-  if (++s.GosubCallCount > kMaxGosubCalls) s.ErrorCode = 2;
+  if (++s.GosubCallCount > kMaxGosubCalls) s.ErrorCode = msg::TableFull;
 }
 
 // The call itself, as GOSUB and ON ... GOSUB write it.
@@ -307,7 +309,7 @@ void GenOn(CompilerState& s, const std::string& operands) {
   forgiveForwardLabel(s);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2 || (s.Tokens[2] != "GOTO" && s.Tokens[2] != "GOSUB")) {
-    s.ErrorCode = 17;
+    s.ErrorCode = msg::SyntaxError;
     return;
   }
   bool gosub = s.Tokens[2] == "GOSUB";
@@ -377,15 +379,25 @@ void writeGosubStubs(CompilerState& s) {
 
 }  // namespace
 
-void RegisterLoopStatements() {
-  RegisterGenerator("FOR", GenFor);
-  RegisterGenerator("NEXT", GenNext);
-  RegisterGenerator("GOTO", GenGoto);
-  RegisterGenerator("GOSUB", GenGosub);
-  RegisterGenerator("RETURN", GenReturn);
-  RegisterGenerator("ON", GenOn);
-  RegisterGenerator("END", GenEnd);
-  RegisterRoutineWriter(Routine::GosubStubs, writeGosubStubs);
-}
+namespace {
+constexpr RoutineRecord kFlowRoutines[] = {
+    {.id = Routine::GosubStubs, .entry = "$$RETSUBS", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeGosubStubs},
+};
+constexpr StatementEntry kStatements[] = {
+    {kIfStatement, GenIf},
+    {"FOR", GenFor},
+    {"NEXT", GenNext},
+    {"GOTO", GenGoto},
+    {"GOSUB", GenGosub},
+    {"RETURN", GenReturn},
+    {"ON", GenOn},
+    {"END", GenEnd},
+};
+}  // namespace
+
+namespace families {
+extern const Family flow;
+const Family flow{"flow", kStatements, kFlowRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -5,7 +5,7 @@
 //   DeviceLine  = "DEVICE    16F84,WDT_ON,PROTECT_OFF"
 //   WDTEN 0004 2007    -> CONF0 bit 2 set (watchdog on)
 //   CP $3FF0 2007 /    -> CP bits set (active-low: off = 1)
-#include "compiler/statements/device_select.h"
+#include "compiler/statements/device/device_select.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
@@ -138,7 +139,7 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
                       : startsWith(token, "ANSEL") ? AnalogWord::Ansel
                                                    : AnalogWord::Adcfg;
     std::string digits = token.substr(word == AnalogWord::Anselh ? 6 : 5);
-    if (c.device->AnalogText.empty()) return 22;
+    if (c.device->AnalogText.empty()) return compiler::msg::NoAdConverter;
     std::optional<int> value;
     if (digits.empty()) {
         if (i + 1 < tokens.size()) value = numberValue(tokens[i + 1]);
@@ -146,7 +147,7 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
     } else {
         value = optionDigits(digits);
     }
-    if (!value) return 17;
+    if (!value) return compiler::msg::SyntaxError;
     DeviceConfig& cfg = *c.config;
     for (size_t k = i + 1 + consumed; k < tokens.size(); ++k, ++consumed) {
         if (tokens[k] == "*") cfg.AdNotStarted = true;
@@ -155,7 +156,7 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
         else break;
     }
     bool hasAnsel = c.device->AnselReg >= 0;
-    if ((word == AnalogWord::Adcfg) == hasAnsel) return 75;
+    if ((word == AnalogWord::Adcfg) == hasAnsel) return compiler::msg::AdOption;
     if (hasAnsel) {
         (word == AnalogWord::Anselh ? cfg.AnselhValue : cfg.AnselValue) = *value;
         cfg.AdValue = (cfg.AdRightJustified ? 0x80 : 0) + (c.vcfgGiven ? 0x40 : 0);
@@ -170,8 +171,8 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
 int comparatorOption(DeviceContext& c, const std::string& token) {
     bool comparator = startsWith(token, "CMCFG");
     auto value = optionDigits(token.substr(5));
-    if (!value) return 17;
-    if (comparator ? c.device->ComparatorCount <= 0 : c.device->VrconReg <= 0) return 69;
+    if (!value) return compiler::msg::SyntaxError;
+    if (comparator ? c.device->ComparatorCount <= 0 : c.device->VrconReg <= 0) return compiler::msg::NoComparator;
     DeviceConfig& cfg = *c.config;
     (comparator ? cfg.CmconValue : cfg.VrconValue) = *value;
     (comparator ? cfg.CmconUsed : cfg.VrconUsed) = true;
@@ -282,7 +283,7 @@ int applyOscillator(DeviceContext& c, const std::string& text) {
         conf0 = ((conf0 & ~c.device->OscMask) | osc.value) & 0xFF;
         return 0;
     }
-    return 74;
+    return compiler::msg::OscillatorOption;
 }
 
 // Steps 6 to 11, shared by DEFINE DEVICE and CONFIG.
@@ -311,7 +312,7 @@ int finishStatement(DeviceContext& c, const std::vector<std::string>& options, c
 int SetConfigBits(const std::string& deviceName, const ConfigOption& option, bool on,
                   std::optional<int> field, DeviceConfig& config) {
     const int m = option.mask;
-    if (m == 0) return 20;
+    if (m == 0) return compiler::msg::NameNotDefined;
     int v = (on ? m : 0) ^ option.activeLowMask;
     if (field) v = *field << std::countr_zero(static_cast<unsigned>(m));
     if (Is18SeriesDevice(deviceName)) return 0;
@@ -348,7 +349,7 @@ int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
     std::vector<std::string> options(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
     // DEFINE DEVICE = 16F84 is the DEFINE form of the same statement.
     if (!options.empty() && options.front() == "=") options.erase(options.begin());
-    if (options.size() > 3) return 14;
+    if (options.size() > 3) return compiler::msg::WrongOperandCount;
     std::string text;
     if (int error = scanOptions(c, options, true, text)) return error;
     *c.deviceLine = text;
@@ -356,7 +357,7 @@ int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
 }
 
 int ConfigStatement(DeviceContext& c, const std::vector<std::string>& tokens) {
-    if (c.pass == 1 && tokens.size() > 1) return 14;
+    if (c.pass == 1 && tokens.size() > 1) return compiler::msg::WrongOperandCount;
     std::string text;
     if (int error = scanOptions(c, tokens, false, text)) return error;
     if (c.pass == 1) {
@@ -370,12 +371,12 @@ int ConfigStatement(DeviceContext& c, const std::vector<std::string>& tokens) {
 int ConfByteStatement(DeviceConfig& config, int pass, const std::string& keyword,
                       std::vector<std::string> tokens) {
     auto n = optionDigits(keyword.size() > 4 ? keyword.substr(4) : std::string());
-    if (!n || *n >= kConfigByteCount) return 17;
+    if (!n || *n >= kConfigByteCount) return compiler::msg::SyntaxError;
     if (pass != 1) return 0;
     if (!tokens.empty() && tokens.front() == "=") tokens.erase(tokens.begin());
-    if (tokens.size() != 1) return 14;
+    if (tokens.size() != 1) return compiler::msg::WrongOperandCount;
     auto value = numberValue(tokens.front());
-    if (!value) return 17;
+    if (!value) return compiler::msg::SyntaxError;
     config.ConfigBytes[*n] = *value & 0xFF;
     return 0;
 }
@@ -383,6 +384,7 @@ int ConfByteStatement(DeviceConfig& config, int pass, const std::string& keyword
 }  // namespace ky
 
 // ---- The statements in the compiler: the context is the compilation's state.
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -441,10 +443,17 @@ void GenerateDefineDevice(CompilerState& s) {
     s.ErrorCode = DefineDevice(c, tokensFrom(s, 1));
 }
 
-void RegisterDeviceStatements() {
-    RegisterGenerator("CONFIG", generateConfig);
-    RegisterGenerator("CONF", generateConfByte);
-    RegisterGenerator("DEFINE DEVICE", generateDefineDevice);
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"CONFIG", generateConfig},
+    {"CONF", generateConfByte},
+    {"DEFINE DEVICE", generateDefineDevice},
+};
+}  // namespace
+
+namespace families {
+extern const Family device;
+const Family device{"device", kStatements, {}, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

@@ -1,6 +1,8 @@
 // The assignment, shared by LET, the statement after THEN/ELSE and the start value of FOR.
 #pragma once
-#include "compiler/core/state.h"
+#include <span>
+
+#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -10,5 +12,8 @@ void GenerateAssignment(CompilerState& s);
 
 // INC/DEC of a variable of 1, 2 or 4 bytes, the carry or borrow running into the higher bytes.
 void EmitStep(CompilerState& s, const std::string& variable, bool increment, int bytes);
+
+// The arithmetic routines of the runtime block (routines.cpp).
+extern const std::span<const RoutineRecord> kArithmeticRoutines;
 
 }  // namespace ky::compiler

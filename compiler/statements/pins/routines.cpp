@@ -1,4 +1,4 @@
-#include "compiler/runtime/pins.h"
+#include "compiler/statements/pins/pins.h"
 
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
@@ -38,12 +38,15 @@ void writeTrisShadowPair(CompilerState& s) {
   WriteLabelledLine(s, label, "retlw", "0");
 }
 
+constexpr RoutineRecord kRecords[] = {
+    {.id = Routine::BitMask, .entry = "$$D2BN", .wordsTwelveBit = 12, .wordsOther = 12, .write = writeBitToMask},
+    // the catalogue counts a 12-bit core with three ports
+    {.id = Routine::SaveTris, .entry = "$$STRIS", .wordsTwelveBit = 8, .wordsOther = 8, .write = writeTrisShadowPair,
+     .cores = Cores::TwelveBitOnly},
+};
+
 }  // namespace
 
-
-void RegisterPinRoutines() {
-  RegisterRoutineWriter(Routine::BitMask, writeBitToMask);
-  RegisterRoutineWriter(Routine::SaveTris, writeTrisShadowPair);
-}
+const std::span<const RoutineRecord> kPinRoutines{kRecords};
 
 }  // namespace ky::compiler

@@ -9,7 +9,7 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
-#include "compiler/statements/families.h"
+#include "compiler/statements/arithmetic/assign.h"
 
 namespace ky::compiler {
 
@@ -221,24 +221,30 @@ void writeDiv32(CompilerState& s) {
   t.op("retlw", "0");
 }
 
+// Multiplication adds through $$ADD16; multiplication and division share the loop set-up.
+constexpr Routine kMultNeeds[] = {Routine::Add16, Routine::Setup};
+constexpr Routine kDivNeeds[] = {Routine::Setup};
+
+constexpr RoutineRecord kRecords[] = {
+    {.id = Routine::And, .entry = "$$AND", .wordsTwelveBit = 5, .wordsOther = 5, .write = writeAnd},
+    {.id = Routine::Or, .entry = "$$OR", .wordsTwelveBit = 5, .wordsOther = 5, .write = writeOr},
+    {.id = Routine::Xor, .entry = "$$XOR", .wordsTwelveBit = 5, .wordsOther = 5, .write = writeXor},
+    {.id = Routine::Add16, .entry = "$$ADD16", .wordsTwelveBit = 10, .wordsOther = 10, .write = writeAdd16},
+    {.id = Routine::Sub16, .entry = "$$SUB16", .wordsTwelveBit = 13, .wordsOther = 13, .write = writeSub16},
+    {.id = Routine::Setup, .entry = "$$SETUP", .wordsTwelveBit = 10, .wordsOther = 10, .write = writeSetup},
+    {.id = Routine::Mult16, .entry = "$$MLY16", .wordsTwelveBit = 28, .wordsOther = 24, .write = writeMult16, .needs = kMultNeeds},
+    {.id = Routine::Div16, .entry = "$$DIV16", .wordsTwelveBit = 36, .wordsOther = 35, .write = writeDiv16, .needs = kDivNeeds},
+    {.id = Routine::Add32, .entry = "$$ADD32", .wordsTwelveBit = 18, .wordsOther = 18, .write = writeAdd32},
+    {.id = Routine::Sub32, .entry = "$$SUB32", .wordsTwelveBit = 18, .wordsOther = 18, .write = writeSub32},
+    {.id = Routine::Mult32, .entry = "$$MULT32", .wordsTwelveBit = 60, .wordsOther = 60, .write = writeMult32},
+    {.id = Routine::Div32, .entry = "$$DIV32", .wordsTwelveBit = 79, .wordsOther = 79, .write = writeDiv32},
+    {.id = Routine::And32, .entry = "$$AND32", .wordsTwelveBit = 9, .wordsOther = 9, .write = writeAnd32},
+    {.id = Routine::Or32, .entry = "$$OR32", .wordsTwelveBit = 9, .wordsOther = 9, .write = writeOr32},
+    {.id = Routine::Xor32, .entry = "$$XOR32", .wordsTwelveBit = 9, .wordsOther = 9, .write = writeXor32},
+};
+
 }  // namespace
 
-void RegisterArithmeticRoutines() {
-  RegisterRoutineWriter(Routine::And, writeAnd);
-  RegisterRoutineWriter(Routine::Or, writeOr);
-  RegisterRoutineWriter(Routine::Xor, writeXor);
-  RegisterRoutineWriter(Routine::Add16, writeAdd16);
-  RegisterRoutineWriter(Routine::Sub16, writeSub16);
-  RegisterRoutineWriter(Routine::Setup, writeSetup);
-  RegisterRoutineWriter(Routine::Mult16, writeMult16);
-  RegisterRoutineWriter(Routine::Div16, writeDiv16);
-  RegisterRoutineWriter(Routine::Add32, writeAdd32);
-  RegisterRoutineWriter(Routine::Sub32, writeSub32);
-  RegisterRoutineWriter(Routine::Mult32, writeMult32);
-  RegisterRoutineWriter(Routine::Div32, writeDiv32);
-  RegisterRoutineWriter(Routine::And32, writeAnd32);
-  RegisterRoutineWriter(Routine::Or32, writeOr32);
-  RegisterRoutineWriter(Routine::Xor32, writeXor32);
-}
+const std::span<const RoutineRecord> kArithmeticRoutines{kRecords};
 
 }  // namespace ky::compiler

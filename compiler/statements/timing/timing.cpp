@@ -5,15 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/runtime/timing.h"
-#include "compiler/statements/families.h"
+#include "compiler/statements/timing/timing.h"
+#include "compiler/core/family.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/pins.h"
+#include "compiler/statements/pins/pins.h"
 
 namespace ky::compiler {
 
@@ -93,7 +94,7 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
       EmitInstruction(s, "movwf", "ERG+1");
       return true;
     default:
-      s.ErrorCode = 17;
+      s.ErrorCode = msg::SyntaxError;
       return false;
   }
 }
@@ -103,21 +104,21 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
 void generateWait(CompilerState& s, const std::string& operands, double perMHz, bool tenths) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 1) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
   long inner = roundEven(s.Runtime.XtalMHz / 4 * perMHz);
   int doublings = 0;
   while (inner >= 256) {
     inner = roundEven(inner / 2.0);
     ++doublings;
   }
-  if (doublings > 0) s.PendingWarning = 18;
+  if (doublings > 0) s.PendingWarning = msg::TimingOutOfRange;
   PinOperand count = ClassifyPinOperand(s.Tokens[1]);
   // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
-  if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = 16);
+  if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = msg::ConstantOutOfRange);
   if (!loadWaitCount(s, count)) return;
   if (tenths) inner /= 10;
   if (inner <= 0 || inner > kMaxInnerCount) {
-    s.PendingWarning = 38;
+    s.PendingWarning = msg::DelayConstantRange;
     inner = inner > 0 ? kMaxInnerCount : 1;
   }
   for (int i = 0; i < doublings; ++i) {
@@ -127,8 +128,8 @@ void generateWait(CompilerState& s, const std::string& operands, double perMHz, 
   }
   EmitInstruction(s, "movlw", std::to_string(inner));
   EmitInstruction(s, "movwf", "ARG1");
-  EmitInstruction(s, "call", "$$WAIT");
-  s.Runtime.request(Routine::Wait);
+  EmitInstruction(s, "call", RoutineEntry(Routine::Wait));
+  RequestRoutine(s, Routine::Wait);
 }
 
 // --- SLEEP and DOZE -------------------------------------------------------------------------
@@ -139,11 +140,11 @@ struct SleepLabels {
 
 // Takes $_SLEEPn and $_SLEEPn+1 and, on 12-bit cores, saves the directions first.
 SleepLabels beginSleep(CompilerState& s) {
-  int n = s.Runtime.SleepLabelCount;
-  s.Runtime.SleepLabelCount += 2;
+  int n = Timing(s).sleepLabelCount;
+  Timing(s).sleepLabelCount += 2;
   if (IsTwelveBitCore(s)) {
-    EmitInstruction(s, "call", "$$STRIS");
-    s.Runtime.request(Routine::SaveTris);
+    EmitInstruction(s, "call", RoutineEntry(Routine::SaveTris));
+    RequestRoutine(s, Routine::SaveTris);
   }
   return {"$_SLEEP" + std::to_string(n), "$_SLEEP" + std::to_string(n + 1)};
 }
@@ -168,7 +169,7 @@ void sleepAndResume(CompilerState& s, const SleepLabels& labels) {
 bool loadSleepCount(CompilerState& s, const PinOperand& count) {
   switch (count.kind) {
     case PinOperand::Number: {
-      if (count.value > 0xFFFF) return (s.ErrorCode = 16), false;
+      if (count.value > 0xFFFF) return (s.ErrorCode = msg::ConstantOutOfRange), false;
       long low = count.value & 0xFF, high = count.value >> 8;
       EmitInstruction(s, "movlw", std::to_string(low));
       EmitInstruction(s, "movwf", "ARG1");
@@ -193,7 +194,7 @@ bool loadSleepCount(CompilerState& s, const PinOperand& count) {
       EmitInstruction(s, "incf", "ARG1+1");
       return true;
     default:
-      s.ErrorCode = 17;
+      s.ErrorCode = msg::SyntaxError;
       return false;
   }
 }
@@ -223,7 +224,7 @@ bool secondsTiming(CompilerState& s, double xtal, ClockTiming& t) {
     t.reload /= 2;
     t.perTick *= 2;
   }
-  if (t.reload > 256 || t.reload < 1) return (s.ErrorCode = 34), false;
+  if (t.reload > 256 || t.reload < 1) return (s.ErrorCode = msg::ValueOutOfRange), false;
   double error = (f / (t.reload * (t.perTick / rate)) - rate) / rate * 100;
   t.comment = std::string("; time solution in TIMER is ") + (rate == 128 ? "1/128s" : "1/100s") +
               ", error " + fixed2(error) + "%";
@@ -231,7 +232,7 @@ bool secondsTiming(CompilerState& s, double xtal, ClockTiming& t) {
 }
 
 bool periodTiming(CompilerState& s, double xtal, long periodMs, ClockTiming& t) {
-  if (xtal < 2.0) return (s.ErrorCode = 34), false;
+  if (xtal < 2.0) return (s.ErrorCode = msg::ValueOutOfRange), false;
   constexpr int kPrescale = 32;
   t.prescaleField = 4;
   long cycles = roundEven(xtal * kCyclesPerMHz * periodMs / 1000);
@@ -241,7 +242,7 @@ bool periodTiming(CompilerState& s, double xtal, long periodMs, ClockTiming& t) 
     t.reload /= 2;
     t.perTick *= 2;
   }
-  if (t.perTick > 256 || t.reload < 1) return (s.ErrorCode = 34), false;
+  if (t.perTick > 256 || t.reload < 1) return (s.ErrorCode = msg::ValueOutOfRange), false;
   double actualMs = static_cast<double>(t.reload) * kPrescale * t.perTick / (xtal * kCyclesPerMHz) * 1000;
   t.comment = "; time solution in TIMER is " + std::to_string(periodMs) + "ms, error " +
               fixed2((actualMs - periodMs) / periodMs * 100) + "%";
@@ -252,13 +253,13 @@ bool periodTiming(CompilerState& s, double xtal, long periodMs, ClockTiming& t) 
 bool readClockOperands(CompilerState& s, const std::string& operands, PinOperand& var, long& periodMs) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return false;
-  if (s.TokenCount < 1) return (s.ErrorCode = 14), false;
+  if (s.TokenCount < 1) return (s.ErrorCode = msg::WrongOperandCount), false;
   var = ClassifyPinOperand(s.Tokens[1]);
-  if (var.kind != PinOperand::Word) return (s.ErrorCode = 24), false;
+  if (var.kind != PinOperand::Word) return (s.ErrorCode = msg::NotPossibleHere), false;
   periodMs = 0;
   if (s.TokenCount >= 2) {
     PinOperand period = ClassifyPinOperand(s.Tokens[2]);
-    if (period.kind != PinOperand::Number || period.value == 0) return (s.ErrorCode = 17), false;
+    if (period.kind != PinOperand::Number || period.value == 0) return (s.ErrorCode = msg::SyntaxError), false;
     periodMs = period.value;
   }
   return true;
@@ -308,7 +309,7 @@ void clearClock(CompilerState& s, const PinOperand& var) {
 }
 
 void generateTimer0Clock(CompilerState& s, const std::string& operands) {
-  if (IsTwelveBitCore(s)) return void(s.ErrorCode = 25);
+  if (IsTwelveBitCore(s)) return void(s.ErrorCode = msg::ClockOnTwelveBit);
   PinOperand var;
   long periodMs = 0;
   if (!readClockOperands(s, operands, var, periodMs)) return;
@@ -336,7 +337,7 @@ void generateTimer0Clock(CompilerState& s, const std::string& operands) {
   EmitLabel(s, "$_CLKY");
   leaveInterrupt(s);
   EmitLabel(s, "$_CLKZ");
-  s.Runtime.request(Routine::Clock);
+  RequestRoutine(s, Routine::Clock);
 }
 
 bool hasTimer1(const CompilerState& s) { return s.Device.Tmr1L != 0 || s.Device.Tmr1H != 0; }
@@ -349,16 +350,16 @@ void reloadTimer1(CompilerState& s, long value) {
 }
 
 void generateTimer1Clock(CompilerState& s, const std::string& operands) {
-  if (!hasTimer1(s) || IsTwelveBitCore(s)) return void(s.ErrorCode = 56);
+  if (!hasTimer1(s) || IsTwelveBitCore(s)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
   PinOperand var;
   long periodMs = 0;
   if (!readClockOperands(s, operands, var, periodMs)) return;
   long perTick = periodMs ? periodMs / 10 : 100;
-  if (perTick < 1 || perTick > 200) return void(s.ErrorCode = 34);
-  bool external = s.Runtime.Clk1XtalHz > 0;
-  double counts = (external ? s.Runtime.Clk1XtalHz : s.Runtime.XtalMHz * kCyclesPerMHz) / 4 / 100;
+  if (perTick < 1 || perTick > 200) return void(s.ErrorCode = msg::ValueOutOfRange);
+  bool external = Timing(s).clk1XtalHz > 0;
+  double counts = (external ? Timing(s).clk1XtalHz : s.Runtime.XtalMHz * kCyclesPerMHz) / 4 / 100;
   long reload = roundEven(65536 - counts);
-  if (reload < 0 || reload > 65535) return void(s.ErrorCode = 34);
+  if (reload < 0 || reload > 65535) return void(s.ErrorCode = msg::ValueOutOfRange);
   WriteSrcLine(s, "; time solution in TIMER is " + std::to_string(perTick * 10) + "ms");
   if (counts != std::floor(counts))
     WriteSrcLine(s, "; internal rounding error: " + fixed2((65536 - reload - counts) / counts * 100) + "%");
@@ -378,7 +379,7 @@ void generateTimer1Clock(CompilerState& s, const std::string& operands) {
   EmitLabel(s, "$_CLKY");
   leaveInterrupt(s);
   EmitLabel(s, "$_CLKZ");
-  s.Runtime.request(Routine::Clock);
+  RequestRoutine(s, Routine::Clock);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +391,7 @@ bool readSetting(CompilerState& s, const std::string& operands, double& value, b
   if (s.ErrorCode) return false;
   if (s.TokenCount < 1 || !readFrequency(s.Tokens[1], value) ||
       (!fractions && s.Tokens[1].find('.') != std::string::npos))
-    return (s.ErrorCode = 34), false;
+    return (s.ErrorCode = msg::ValueOutOfRange), false;
   return true;
 }
 
@@ -403,13 +404,13 @@ void GenXtal(CompilerState& s, const std::string& operands) {
 
 void GenClk1Xtal(CompilerState& s, const std::string& operands) {
   double hz = 0;
-  if (readSetting(s, operands, hz, true)) s.Runtime.Clk1XtalHz = hz;
+  if (readSetting(s, operands, hz, true)) Timing(s).clk1XtalHz = hz;
 }
 
 void GenCalval(CompilerState& s, const std::string& operands) {
   double value = 0;
   if (!readSetting(s, operands, value, false)) return;
-  if (value > 255) return void(s.ErrorCode = 34);  // it is stored as a literal in one word
+  if (value > 255) return void(s.ErrorCode = msg::ValueOutOfRange);  // it is stored as a literal in one word
   s.CalibrationValue = static_cast<int>(value);
 }
 
@@ -422,10 +423,10 @@ void GenDelay(CompilerState& s, const std::string& operands) {
 }
 
 void GenSleep(CompilerState& s, const std::string& operands) {
-  if (!s.WatchdogOn) return void(s.ErrorCode = 28);
+  if (!s.WatchdogOn) return void(s.ErrorCode = msg::SleepNeedsWatchdog);
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 1) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand count = ClassifyPinOperand(s.Tokens[1]);
   SleepLabels labels = beginSleep(s);
   if (!loadSleepCount(s, count)) return;
@@ -441,14 +442,14 @@ void GenSleep(CompilerState& s, const std::string& operands) {
 }
 
 void GenDoze(CompilerState& s, const std::string& operands) {
-  if (!s.WatchdogOn) return void(s.ErrorCode = 28);
+  if (!s.WatchdogOn) return void(s.ErrorCode = msg::SleepNeedsWatchdog);
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (s.TokenCount < 1) return void(s.ErrorCode = 14);
+  if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand prescale = ClassifyPinOperand(s.Tokens[1]);
   if (prescale.kind != PinOperand::Number && prescale.kind != PinOperand::Byte &&
       prescale.kind != PinOperand::Register)
-    return void(s.ErrorCode = 17);
+    return void(s.ErrorCode = msg::SyntaxError);
   SleepLabels labels = beginSleep(s);
   EmitLabel(s, labels.loop);
   if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
@@ -463,7 +464,7 @@ void GenDoze(CompilerState& s, const std::string& operands) {
 
 void GenClock(CompilerState& s, const std::string& operands) {
   // its labels are fixed: a second clock would only fail later, in the assembler
-  if (s.Pass == 1 && s.Runtime.has(Routine::Clock)) return void(s.ErrorCode = 37);
+  if (s.Pass == 1 && s.Runtime.has(Routine::Clock)) return void(s.ErrorCode = msg::InterruptSaveArea);
   if (s.Keyword == "CLOCK1") generateTimer1Clock(s, operands);
   else generateTimer0Clock(s, operands);
 }
@@ -480,20 +481,26 @@ void writeStamp(CompilerState& s, const std::string& stamp) {
 void GenDate(CompilerState& s, const std::string&) { writeStamp(s, s.DateText); }
 void GenTime(CompilerState& s, const std::string&) { writeStamp(s, s.TimeText); }
 
-void RegisterTimingStatements() {
-  RegisterGenerator("XTAL", GenXtal);
-  RegisterGenerator("CLK1XTAL", GenClk1Xtal);
-  RegisterGenerator("CALVAL", GenCalval);
-  RegisterGenerator("WAIT", GenWait);
-  RegisterGenerator("DELAY", GenDelay);
-  RegisterGenerator("SLEEP", GenSleep);
-  RegisterGenerator("DOZE", GenDoze);
-  RegisterGenerator("CLOCK", GenClock);
-  RegisterGenerator("CLOCK0", GenClock);
-  RegisterGenerator("CLOCK1", GenClock);
-  RegisterGenerator("DATE", GenDate);
-  RegisterGenerator("TIME", GenTime);
-  RegisterTimingRoutines();
-}
+namespace {
+constexpr StatementEntry kStatements[] = {
+    {"XTAL", GenXtal},
+    {"CLK1XTAL", GenClk1Xtal},
+    {"CALVAL", GenCalval},
+    {"WAIT", GenWait},
+    {"DELAY", GenDelay},
+    {"SLEEP", GenSleep},
+    {"DOZE", GenDoze},
+    {"CLOCK", GenClock},
+    {"CLOCK0", GenClock},
+    {"CLOCK1", GenClock},
+    {"DATE", GenDate},
+    {"TIME", GenTime},
+};
+}  // namespace
+
+namespace families {
+extern const Family timing;
+const Family timing{"timing", kStatements, kTimingRoutines, {}};
+}  // namespace families
 
 }  // namespace ky::compiler

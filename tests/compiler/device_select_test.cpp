@@ -12,7 +12,7 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
 #include "compiler/core/tokens.h"
-#include "compiler/statements/device_select.h"
+#include "compiler/statements/device/device_select.h"
 
 namespace ky {
 namespace {
