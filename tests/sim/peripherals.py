@@ -428,8 +428,7 @@ class Run:
             self.react(s, cycle)
             if address == stop_address and stop_label.upper() in self.seen:
                 self.end_cycle = cycle
-                out = s.cmd(*[f"reg({a})" for a in self.final_reads])
-                self.final_values = [int(v, 16) for v in re.findall(r"\] = \$([0-9a-fA-F]+)", out)]
+                self.final_values = [value_printed(s.cmd(c)) for c in self.final_reads]
                 return
             if cycle >= limit:
                 raise RuntimeError(f"program did not reach {stop_label} within {limit} cycles")
@@ -481,6 +480,15 @@ class Run:
                 data |= level(p) << (k + shift)
             rw = level(self.lcd_pins["RW"][0]) if "RW" in self.lcd_pins else 0
             self.lcd.strobe(cycle, level(self.lcd_pins["RS"][0]), data, rw, len(pins) == 4)
+
+
+def value_printed(text):
+    """The value of a register ("reg(12)": "REG00C[...] = $2a = 0b...") or of a port symbol
+    ("portb = 0x21") as gpsim prints it; None when the answer holds neither."""
+    register = re.search(r"= \$([0-9a-fA-F]+)", text)
+    symbol = re.search(r"^\s*[A-Za-z]\w* = 0x([0-9a-fA-F]+)\s*$", text, re.M)
+    found = register or symbol
+    return int(found.group(1), 16) if found else None
 
 
 class Shifted:

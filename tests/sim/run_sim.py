@@ -17,7 +17,6 @@ import peripherals
 
 SKIP = 77
 DEFAULT_LIMIT = 2_000_000
-PORT_ADDRESS = {"RA": 5, "RB": 6, "RC": 7, "RD": 8, "RE": 9, "GP": 6}
 
 
 class Failure(Exception):
@@ -202,10 +201,11 @@ def address_of(symbols, text):
 
 
 def pin_of(text):
+    """The gpsim port symbol and bit of a pin. The symbol prints the levels the pins carry."""
     m = re.match(r"(R[A-E]|GP)([0-7])$", text)
     if not m:
         raise Failure(f"cannot read pin '{text}'")
-    return PORT_ADDRESS[m.group(1)], int(m.group(2))
+    return peripherals.PORT_NAMES[m.group(1)], int(m.group(2))
 
 
 # STATUS after a power-on on the 12- and 14-bit cores: TO and PD set, page and bank bits clear.
@@ -239,12 +239,15 @@ class Gpsim:
         lines = output.splitlines()
         for i, line in enumerate(lines):
             if line.endswith("@V") and i + 1 < len(lines):
-                # "cycles" prints "6 = 0x00000006", "reg(12)" prints "REG00C[...] = $2a = 0b..."
-                text = lines[i + 1]
-                number = re.match(r"\s*(\d+) = 0x", text)
-                register = re.search(r"= \$([0-9a-fA-F]+)", text)
-                values.append(int(number.group(1)) if number else int(register.group(1), 16) if register else None)
+                values.append(value_printed(lines[i + 1]))
         return values
+
+
+def value_printed(text):
+    """A value as gpsim prints it: "cycles" prints "6 = 0x00000006" (decimal first), registers
+    and port symbols as peripherals.value_printed reads them."""
+    number = re.match(r"\s*(\d+) = 0x", text)
+    return int(number.group(1)) if number else peripherals.value_printed(text)
 
 
 def run_to(label_address, limit):
@@ -262,7 +265,7 @@ def check_final_state(sim, expected, symbols, failures):
     reads = final_reads(expected, symbols)
     if expected["world"].active():
         # the final state belongs to the run with the outside world attached
-        values = [0] + world_run(sim, expected, symbols, failures, [a for _, _, a in reads])
+        values = [0] + world_run(sim, expected, symbols, failures, [c for _, _, c in reads])
         if len(values) == 1:
             return
     else:
@@ -274,10 +277,12 @@ def check_final_state(sim, expected, symbols, failures):
 
 
 def final_reads(expected, symbols):
+    """(line, what, gpsim command) of every value the final state needs: RAM through reg(N),
+    pins through the port symbol (the levels on the pins, outside drivers included)."""
     reads = []
     for number, name, value, width in expected["ram"]:
         for k in range(width):
-            reads.append((number, f"ram {name}", address_of(symbols, name) + k))
+            reads.append((number, f"ram {name}", f"reg({address_of(symbols, name) + k})"))
     for number, pin, level in expected["pins"]:
         port, _ = pin_of(pin)
         reads.append((number, f"pin {pin}", port))
@@ -286,24 +291,33 @@ def final_reads(expected, symbols):
 
 def read_final_state(sim, expected, symbols, stop, reads):
     commands = run_to(address_of(symbols, stop), expected["limit"])
-    for _, _, address in reads:
-        commands += ["echo @V", f"reg({address})"]
+    for _, _, command in reads:
+        commands += ["echo @V", command]
     return Gpsim.marked_values(sim.run(commands))
 
 
 def compare_final_state(expected, got, failures):
+    got = list(got)
     k = 0
     for number, name, value, width in expected["ram"]:
-        actual = sum((got[k + i] or 0) << (8 * i) for i in range(width))
+        part = got[k:k + width]
+        k += width
+        if len(part) < width or None in part:
+            failures.append(f"line {number}: gpsim gave no value for ram {name}")
+            continue
+        actual = sum(v << (8 * i) for i, v in enumerate(part))
         if actual != value:
             failures.append(f"line {number}: ram {name} = {actual}, expected {value}")
-        k += width
     for number, pin, level in expected["pins"]:
         _, bit = pin_of(pin)
-        actual = ((got[k] or 0) >> bit) & 1
+        port = got[k] if k < len(got) else None
+        k += 1
+        if port is None:
+            failures.append(f"line {number}: gpsim gave no level for pin {pin}")
+            continue
+        actual = (port >> bit) & 1
         if actual != level:
             failures.append(f"line {number}: pin {pin} = {actual}, expected {level}")
-        k += 1
 
 
 def check_cycles(sim, expected, symbols, failures):
@@ -323,7 +337,8 @@ def check_cycles(sim, expected, symbols, failures):
 
 def check_waves(sim, expected, symbols, failures):
     for number, pin, label, changes, tolerance in expected["waves"]:
-        port, bit = pin_of(pin)
+        bit = pin_of(pin)[1]
+        port = peripherals.PORT_ADDRESS[pin[:2]]
         log = os.path.join(sim.work, "wave.log")
         commands = run_to(address_of(symbols, label), expected["limit"])
         commands += [f"log on {log}", f"log w {port}", f"break c {2 * expected['limit']}", "run"]
