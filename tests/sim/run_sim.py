@@ -44,7 +44,8 @@ def parse_number(text):
 def parse_expectations(path):
     is_basic = path.lower().endswith(".bas")
     expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": [],
-                "world": peripherals.World(), "must_fail": []}
+                "world": peripherals.World(), "must_fail": [],
+                "base": None, "replace": []}
     with open(path, encoding="cp1252") as f:
         for number, line in enumerate(f, 1):
             c = comment_text(line.rstrip("\r\n"), is_basic)
@@ -70,6 +71,14 @@ def add_expectation(expected, kind, body, number):
             expected["must_fail"].append((number, value.strip().strip('"')))
         elif key == "stop":
             expected["stop"] = value.strip()
+        elif key == "base":
+            expected["base"] = value.strip()
+        elif key == "replace":
+            old, rest = peripherals.parse_text(value)
+            if not rest.startswith("with"):
+                raise ValueError('replace needs \'"old text" with "new text"\'')
+            new, _ = peripherals.parse_text(rest[4:])
+            expected["replace"].append((number, old.decode("cp1252"), new.decode("cp1252")))
         elif key == "limit":
             expected["limit"] = int(value)
         else:
@@ -100,6 +109,22 @@ def add_expectation(expected, kind, body, number):
         expected["waves"].append((number, m.group(1).upper(), m.group(2), changes, tolerance))
     elif not expected["world"].add_expectation(what, rest, number):
         raise ValueError(f"unknown expectation '{what}'")
+
+
+def write_program(test, expected, target):
+    """The program of a test: the file itself, or for a variant ('sim base FILE') the named file
+    of the same folder with the variant's replacements, each of which must match exactly once."""
+    if not expected["base"]:
+        shutil.copy(test, target)
+        return
+    with open(os.path.join(os.path.dirname(os.path.abspath(test)), expected["base"]), encoding="cp1252") as f:
+        text = f.read()
+    for number, old, new in expected["replace"]:
+        if text.count(old) != 1:
+            raise Failure(f"line {number}: '{old}' occurs {text.count(old)} times in {expected['base']}, not once")
+        text = text.replace(old, new)
+    with open(target, "w", encoding="cp1252") as f:
+        f.write(text)
 
 
 def last_error(path):
@@ -408,7 +433,7 @@ def main():
         base = os.path.splitext(os.path.basename(a.test))[0].upper()
         work = tempfile.mkdtemp(prefix="ky_sim_")
         try:
-            shutil.copy(a.test, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
+            write_program(a.test, expected, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
             run_chain(a.bin, work, base, is_basic)
             symbols, device = read_listing(os.path.join(work, base + ".LST"))
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
@@ -444,13 +469,17 @@ def main():
 
 
 def expected_failures(wanted, failures):
-    """A deliberately wrong program passes only when each named failure was reported."""
+    """A deliberately wrong program passes only when each named failure was reported and every
+    reported failure is one of those named (the rest of the file must still hold)."""
     missing = [(n, text) for n, text in wanted if not any(text in f for f in failures)]
     for n, text in missing:
         print(f"FAIL: line {n}: expected a failure containing '{text}'; got: {failures or 'no failure'}")
-    if not missing:
+    others = [f for f in failures if not any(text in f for _, text in wanted)]
+    for f in others:
+        print(f"FAIL: not an expected failure: {f}")
+    if not (missing or others):
         print(f"ok: the harness rejected the run as expected ({failures[0]})")
-    return 1 if missing else 0
+    return 1 if missing or others else 0
 
 
 if __name__ == "__main__":
