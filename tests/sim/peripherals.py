@@ -166,7 +166,8 @@ class Session:
             left = self.deadline - time.time()
             ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, left))
             if not ready:
-                raise RuntimeError("gpsim did not answer within its time (run stopped)")
+                raise RuntimeError("gpsim did not finish within 60 s (run stopped): is the stop label "
+                                   "reached, is 'sim limit' too high for the stops asked for?")
             data = os.read(self.proc.stdout.fileno(), 65536)
             if not data:
                 raise RuntimeError("gpsim ended unexpectedly")
