@@ -676,6 +676,8 @@ def check_frequency(run, rest):
 def check_duty(run, rest):
     words, value, tol, period, line, start, end = mean_period(run, rest)
     highs = models.pulses(line, 1, start, end)
+    if not highs:
+        return f"no complete high pulse on {words[0]}"
     got = sum(w for _, w in highs) / len(highs) / period * 100
     want = float(value.rstrip("%"))
     limit = float(tol.rstrip("%")) if tol else 0.0
