@@ -128,8 +128,13 @@ class Lcd:
         return starts[n - 1]
 
     def line_text(self, n):
+        """A line as shown: a display shift moves the window round the 40 addresses of each
+        line of a 2- or 4-line display (80 on one line)."""
         base = self.line_start(n)
-        return "".join(chr(self.ddram[(base + self.display_shift + k) & 0x7F]) for k in range(self.columns))
+        length = 80 if self.lines == 1 else 40
+        first = 0 if self.lines == 1 or n in (1, 3) else 0x40
+        return "".join(chr(self.ddram[first + (base - first + self.display_shift + k) % length])
+                       for k in range(self.columns))
 
     def strobe(self, cycle, rs, data, rw=0, four_bit_bus=True):
         """One falling edge of E with RS, RW and the data bus (D4-D7 in bits 4-7 on a 4-bit bus)."""
@@ -177,7 +182,8 @@ class Lcd:
                 return INIT_WAITS_US[self.init_sets - 1]
         elif byte & 0x10:
             if byte & 0x08:
-                self.display_shift += 1 if byte & 0x04 else -1
+                # R/L = 0 shifts the display left: the window moves on to later addresses
+                self.display_shift += -1 if byte & 0x04 else 1
             else:
                 self.address += 1 if byte & 0x04 else -1
         elif byte & 0x04:

@@ -166,7 +166,8 @@ class Session:
             left = self.deadline - time.time()
             ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, left))
             if not ready:
-                raise RuntimeError("gpsim did not answer within its time (run stopped)")
+                raise RuntimeError("gpsim did not finish within 60 s (run stopped): is the stop label "
+                                   "reached, is 'sim limit' too high for the stops asked for?")
             data = os.read(self.proc.stdout.fileno(), 65536)
             if not data:
                 raise RuntimeError("gpsim ended unexpectedly")
@@ -375,16 +376,25 @@ class Run:
             cmds.append(f"break e {address}")
         s.cmd(*cmds)
         self.ports = ports
+        listing = s.cmd("break")
+        self.break_numbers = {int(a, 16): int(n) for n, a in
+                              re.findall(r"^(?:\*\*gpsim> )?(\d+): \S+ Execution at \S+\(0x([0-9a-fA-F]+)\)", listing, re.M)}
 
-    def read_ports(self, s):
-        """Pin levels: the port symbol prints what gpsim's pins carry; reg(N) would print the
-        register's stored value, which does not follow an external driver."""
-        out = s.cmd(*[PORT_NAMES[p] for p in self.ports])
+    def port_symbols(self):
+        """Pin levels: the port symbol prints what gpsim's pins carry, outside drivers included."""
+        return [PORT_NAMES[p] for p in self.ports]
+
+    def parse_ports(self, out):
         levels = {}
         for port in self.ports:
-            m = re.search(rf"^{PORT_NAMES[port]} = 0x([0-9a-fA-F]+)\s*$", out, re.M)
-            levels[port] = int(m.group(1), 16) if m else 0
+            m = re.search(rf"(?:^|> ){PORT_NAMES[port]} = 0x([0-9a-fA-F]+)\s*$", out, re.M)
+            if not m:
+                raise RuntimeError(f"gpsim did not print {PORT_NAMES[port]}")
+            levels[port] = int(m.group(1), 16)
         return levels
+
+    def read_ports(self, s):
+        return self.parse_ports(s.cmd(*self.port_symbols()))
 
     def record(self, cycle, ports):
         changed = False
@@ -408,32 +418,52 @@ class Run:
         self.apply(s, 0)
         self.react(s, 0)
         next_sample = self.sample_every
+        # A stop at another breakpoint leaves the cycle break set; gpsim keeps it, so a new one is
+        # set only when it comes sooner, and the table of breakpoints stays small.
+        pending = set()
         for _ in range(MAX_STOPS):
             target = self.next_event()
-            target = limit if target is None else min(limit, max(round(target), cycle + 1))
+            target = limit if target is None else min(limit, round(target))
             if next_sample is not None:
                 target = min(target, next_sample)
-            out = s.cmd(f"break c {target}", "run", "cycles")
-            cycle = int(re.findall(r"(\d+) = 0x[0-9A-Fa-f]+\s*$", out, re.M)[-1])
-            hit = re.findall(r"Execution at \S+\(0x([0-9a-fA-F]+)\)", out)
-            address = int(hit[-1], 16) if hit else None
+            # gpsim ignores a cycle break at or before the current cycle
+            target = max(target, cycle + 1)
+            pending = {t for t in pending if t > cycle}
+            cmds = [] if any(t <= target for t in pending) else [f"break c {target}"]
+            pending |= {target} if cmds else set()
+            out = s.cmd(*cmds, "run", "cycles", "pc", *self.port_symbols())
+            cycle = int(re.findall(r"(?:^|> )(\d+) = 0x[0-9A-Fa-f]+\s*$", out, re.M)[-1])
+            # the pc, not the breakpoint message: a cycle break can stop the run where a label
+            # break would have, and then gpsim reports only the cycle break
+            address = int(re.findall(r"(?:^|> )pc = 0x([0-9a-fA-F]+)", out, re.M)[-1], 16)
+            levels = self.parse_ports(out)
             if address in self.tris:
-                s.cmd("step")
-                cycle += 1
+                out = s.cmd("step", "cycles", *self.port_symbols())
+                cycle = int(re.findall(r"(?:^|> )(\d+) = 0x[0-9A-Fa-f]+\s*$", out, re.M)[-1])
+                levels = self.parse_ports(out)
             if next_sample is not None and cycle >= next_sample:
                 next_sample = cycle + self.sample_every
             for label in self.exec_breaks.get(address, []):
                 self.seen.setdefault(label, cycle)
-            self.apply(s, cycle)
-            self.react(s, cycle)
+            self.forget_labels(s, stop_address)
+            self.react(s, cycle, levels)
+            if self.apply(s, cycle):
+                self.react(s, cycle)
             if address == stop_address and stop_label.upper() in self.seen:
                 self.end_cycle = cycle
-                out = s.cmd(*[f"reg({a})" for a in self.final_reads])
-                self.final_values = [int(v, 16) for v in re.findall(r"\] = \$([0-9a-fA-F]+)", out)]
+                self.final_values = [value_printed(s.cmd(c)) for c in self.final_reads]
                 return
             if cycle >= limit:
                 raise RuntimeError(f"program did not reach {stop_label} within {limit} cycles")
         raise RuntimeError(f"more than {MAX_STOPS} stops before {stop_label}")
+
+    def forget_labels(self, s, stop_address):
+        """Clears the breakpoint of a label once seen: a label inside a loop would stop every pass."""
+        done = [a for a, labels in self.exec_breaks.items()
+                if a != stop_address and a not in self.tris and all(l in self.seen for l in labels)]
+        for address in done:
+            s.cmd(f"clear {self.break_numbers[address]}")
+            del self.exec_breaks[address]
 
     def apply(self, s, cycle):
         cmds = []
@@ -448,14 +478,16 @@ class Run:
                             else f"{name}.voltage = {value}")
         if cmds:
             s.cmd(*cmds)
+        return bool(cmds)
 
-    def react(self, s, cycle):
-        """Record the pins; let the LCD and the I2C slave see the change; repeat while the slave
-        changes what it drives."""
+    def react(self, s, cycle, levels=None):
+        """Record the pins (as read now, or as given); let the LCD and the I2C slave see the
+        change; repeat while the slave changes what it drives."""
         for _ in range(4):
             before = {k: v[-1][1] for k, v in self.timelines.items()}
-            if not self.record(cycle, self.read_ports(s)):
+            if not self.record(cycle, levels or self.read_ports(s)):
                 return
+            levels = None
             if self.lcd:
                 self.feed_lcd(cycle, before)
             if not self.i2c:
@@ -481,6 +513,15 @@ class Run:
                 data |= level(p) << (k + shift)
             rw = level(self.lcd_pins["RW"][0]) if "RW" in self.lcd_pins else 0
             self.lcd.strobe(cycle, level(self.lcd_pins["RS"][0]), data, rw, len(pins) == 4)
+
+
+def value_printed(text):
+    """The value of a register ("reg(12)": "REG00C[...] = $2a = 0b...") or of a port symbol
+    ("portb = 0x21") as gpsim prints it; None when the answer holds neither."""
+    register = re.search(r"= \$([0-9a-fA-F]+)", text)
+    symbol = re.search(r"^\s*[A-Za-z]\w* = 0x([0-9a-fA-F]+)\s*$", text, re.M)
+    found = register or symbol
+    return int(found.group(1), 16) if found else None
 
 
 class Shifted:
@@ -635,6 +676,8 @@ def check_frequency(run, rest):
 def check_duty(run, rest):
     words, value, tol, period, line, start, end = mean_period(run, rest)
     highs = models.pulses(line, 1, start, end)
+    if not highs:
+        return f"no complete high pulse on {words[0]}"
     got = sum(w for _, w in highs) / len(highs) / period * 100
     want = float(value.rstrip("%"))
     limit = float(tol.rstrip("%")) if tol else 0.0

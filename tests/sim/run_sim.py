@@ -17,7 +17,6 @@ import peripherals
 
 SKIP = 77
 DEFAULT_LIMIT = 2_000_000
-PORT_ADDRESS = {"RA": 5, "RB": 6, "RC": 7, "RD": 8, "RE": 9, "GP": 6}
 # 18-series ports are PORTA..PORTE at F80h..F84h, and RAM banks are 256 bytes long.
 PORT_ADDRESS_18 = {"RA": 0xF80, "RB": 0xF81, "RC": 0xF82, "RD": 0xF83, "RE": 0xF84}
 
@@ -47,7 +46,8 @@ def parse_number(text):
 def parse_expectations(path):
     is_basic = path.lower().endswith(".bas")
     expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": [],
-                "world": peripherals.World(), "must_fail": []}
+                "world": peripherals.World(), "must_fail": [],
+                "base": None, "replace": []}
     with open(path, encoding="cp1252") as f:
         for number, line in enumerate(f, 1):
             c = comment_text(line.rstrip("\r\n"), is_basic)
@@ -73,6 +73,14 @@ def add_expectation(expected, kind, body, number):
             expected["must_fail"].append((number, value.strip().strip('"')))
         elif key == "stop":
             expected["stop"] = value.strip()
+        elif key == "base":
+            expected["base"] = value.strip()
+        elif key == "replace":
+            old, rest = peripherals.parse_text(value)
+            if not rest.startswith("with"):
+                raise ValueError('replace needs \'"old text" with "new text"\'')
+            new, _ = peripherals.parse_text(rest[4:])
+            expected["replace"].append((number, old.decode("cp1252"), new.decode("cp1252")))
         elif key == "limit":
             expected["limit"] = int(value)
         else:
@@ -103,6 +111,22 @@ def add_expectation(expected, kind, body, number):
         expected["waves"].append((number, m.group(1).upper(), m.group(2), changes, tolerance))
     elif not expected["world"].add_expectation(what, rest, number):
         raise ValueError(f"unknown expectation '{what}'")
+
+
+def write_program(test, expected, target):
+    """The program of a test: the file itself, or for a variant ('sim base FILE') the named file
+    of the same folder with the variant's replacements, each of which must match exactly once."""
+    if not expected["base"]:
+        shutil.copy(test, target)
+        return
+    with open(os.path.join(os.path.dirname(os.path.abspath(test)), expected["base"]), encoding="cp1252") as f:
+        text = f.read()
+    for number, old, new in expected["replace"]:
+        if text.count(old) != 1:
+            raise Failure(f"line {number}: '{old}' occurs {text.count(old)} times in {expected['base']}, not once")
+        text = text.replace(old, new)
+    with open(target, "w", encoding="cp1252") as f:
+        f.write(text)
 
 
 def last_error(path):
@@ -207,10 +231,11 @@ def address_of(symbols, text):
 
 
 def pin_of(text):
+    """The gpsim port symbol and bit of a pin. The symbol prints the levels the pins carry."""
     m = re.match(r"(R[A-E]|GP)([0-7])$", text)
     if not m:
         raise Failure(f"cannot read pin '{text}'")
-    return PORT_ADDRESS[m.group(1)], int(m.group(2))
+    return peripherals.PORT_NAMES[m.group(1)], int(m.group(2))
 
 
 # STATUS after a power-on on the 12- and 14-bit cores: TO and PD set, page and bank bits clear.
@@ -244,12 +269,15 @@ class Gpsim:
         lines = output.splitlines()
         for i, line in enumerate(lines):
             if line.endswith("@V") and i + 1 < len(lines):
-                # "cycles" prints "6 = 0x00000006", "reg(12)" prints "REG00C[...] = $2a = 0b..."
-                text = lines[i + 1]
-                number = re.match(r"\s*(\d+) = 0x", text)
-                register = re.search(r"= \$([0-9a-fA-F]+)", text)
-                values.append(int(number.group(1)) if number else int(register.group(1), 16) if register else None)
+                values.append(value_printed(lines[i + 1]))
         return values
+
+
+def value_printed(text):
+    """A value as gpsim prints it: "cycles" prints "6 = 0x00000006" (decimal first), registers
+    and port symbols as peripherals.value_printed reads them."""
+    number = re.match(r"\s*(\d+) = 0x", text)
+    return int(number.group(1)) if number else peripherals.value_printed(text)
 
 
 def run_to(label_address, limit):
@@ -267,7 +295,7 @@ def check_final_state(sim, expected, symbols, failures):
     reads = final_reads(expected, symbols)
     if expected["world"].active():
         # the final state belongs to the run with the outside world attached
-        values = [0] + world_run(sim, expected, symbols, failures, [a for _, _, a in reads])
+        values = [0] + world_run(sim, expected, symbols, failures, [c for _, _, c in reads])
         if len(values) == 1:
             return
     else:
@@ -279,10 +307,12 @@ def check_final_state(sim, expected, symbols, failures):
 
 
 def final_reads(expected, symbols):
+    """(line, what, gpsim command) of every value the final state needs: RAM through reg(N),
+    pins through the port symbol (the levels on the pins, outside drivers included)."""
     reads = []
     for number, name, value, width in expected["ram"]:
         for k in range(width):
-            reads.append((number, f"ram {name}", address_of(symbols, name) + k))
+            reads.append((number, f"ram {name}", f"reg({address_of(symbols, name) + k})"))
     for number, pin, level in expected["pins"]:
         port, _ = pin_of(pin)
         reads.append((number, f"pin {pin}", port))
@@ -291,24 +321,33 @@ def final_reads(expected, symbols):
 
 def read_final_state(sim, expected, symbols, stop, reads):
     commands = run_to(address_of(symbols, stop), expected["limit"])
-    for _, _, address in reads:
-        commands += ["echo @V", f"reg({address})"]
+    for _, _, command in reads:
+        commands += ["echo @V", command]
     return Gpsim.marked_values(sim.run(commands))
 
 
 def compare_final_state(expected, got, failures):
+    got = list(got)
     k = 0
     for number, name, value, width in expected["ram"]:
-        actual = sum((got[k + i] or 0) << (8 * i) for i in range(width))
+        part = got[k:k + width]
+        k += width
+        if len(part) < width or None in part:
+            failures.append(f"line {number}: gpsim gave no value for ram {name}")
+            continue
+        actual = sum(v << (8 * i) for i, v in enumerate(part))
         if actual != value:
             failures.append(f"line {number}: ram {name} = {actual}, expected {value}")
-        k += width
     for number, pin, level in expected["pins"]:
         _, bit = pin_of(pin)
-        actual = ((got[k] or 0) >> bit) & 1
+        port = got[k] if k < len(got) else None
+        k += 1
+        if port is None:
+            failures.append(f"line {number}: gpsim gave no level for pin {pin}")
+            continue
+        actual = (port >> bit) & 1
         if actual != level:
             failures.append(f"line {number}: pin {pin} = {actual}, expected {level}")
-        k += 1
 
 
 def check_cycles(sim, expected, symbols, failures):
@@ -328,7 +367,8 @@ def check_cycles(sim, expected, symbols, failures):
 
 def check_waves(sim, expected, symbols, failures):
     for number, pin, label, changes, tolerance in expected["waves"]:
-        port, bit = pin_of(pin)
+        bit = pin_of(pin)[1]
+        port = peripherals.PORT_ADDRESS[pin[:2]]
         log = os.path.join(sim.work, "wave.log")
         commands = run_to(address_of(symbols, label), expected["limit"])
         commands += [f"log on {log}", f"log w {port}", f"break c {2 * expected['limit']}", "run"]
@@ -398,11 +438,11 @@ def main():
         base = os.path.splitext(os.path.basename(a.test))[0].upper()
         work = tempfile.mkdtemp(prefix="ky_sim_")
         try:
-            shutil.copy(a.test, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
+            write_program(a.test, expected, os.path.join(work, base + (".BAS" if is_basic else ".SRC")))
             run_chain(a.bin, work, base, is_basic)
             symbols, device = read_listing(os.path.join(work, base + ".LST"))
             if device.startswith("18"):
-                PORT_ADDRESS.update(PORT_ADDRESS_18)
+                peripherals.PORT_ADDRESS.update(PORT_ADDRESS_18)
                 BANK_SIZE[0] = 256
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
 
@@ -437,13 +477,17 @@ def main():
 
 
 def expected_failures(wanted, failures):
-    """A deliberately wrong program passes only when each named failure was reported."""
+    """A deliberately wrong program passes only when each named failure was reported and every
+    reported failure is one of those named (the rest of the file must still hold)."""
     missing = [(n, text) for n, text in wanted if not any(text in f for f in failures)]
     for n, text in missing:
         print(f"FAIL: line {n}: expected a failure containing '{text}'; got: {failures or 'no failure'}")
-    if not missing:
+    others = [f for f in failures if not any(text in f for _, text in wanted)]
+    for f in others:
+        print(f"FAIL: not an expected failure: {f}")
+    if not (missing or others):
         print(f"ok: the harness rejected the run as expected ({failures[0]})")
-    return 1 if missing else 0
+    return 1 if missing or others else 0
 
 
 if __name__ == "__main__":
