@@ -387,9 +387,13 @@ bool VirtualBoard::dumpHex(const std::string& path) const {
   for (int k = 0; k < kIdWords; ++k) image.id += hexByteText(readWord(idAddress(k)) & 0x0F).substr(1);
   std::vector<std::string> lines = objLines(image);
   if (lines.size() < 2) return false;
-  const uint16_t config = image.config;
-  lines.insert(lines.end() - 2, hexRecord(2, 2 * kConfigAddress,
-                                          {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
+  // Where the object form keeps the word in the trailer alone, a dump still carries it whole.
+  const std::string configStart = ":02400E00";
+  if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(configStart, 0) == 0; })) {
+    const uint16_t config = image.config;
+    lines.insert(lines.end() - 2, hexRecord(2, 2 * kConfigAddress,
+                                            {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
+  }
   return writeLines(path, lines);
 }
 

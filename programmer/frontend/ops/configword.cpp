@@ -19,7 +19,8 @@ bool threeBitOscillator(int d) { return deviceIn(d, {{35, 37}, {53, 54}, {60, 61
 bool splitOscillator(int d) { return deviceIn(d, {{58, 59}, {66, 67}, {70, 72}, {77, 80}, {86, 87}}); }
 
 uint16_t normaliseTwelveBit(int d, uint16_t w) {
-  if (deviceIn(d, {{60, 61}, {68, 69}})) w &= 0x01FF;
+  // 12F629/675, 16F630/676: bits 12-13 are the part's band-gap calibration and bit 8 its data
+  // protection; the word goes to the part as the file gives it.
   if (deviceIn(d, {{0, 3}, {83, 85}})) w &= 0x000F;
   if (deviceIn(d, {{0, 3}, {6, 7}, {20, 21}, {51, 52}, {73, 76}, {81, 85}})) {
     if (bitSet(w, 3)) w = w16(w | (deviceIn(d, {{0, 3}, {6, 7}}) ? 0xFFF0 : 0xFFE0));

@@ -86,6 +86,8 @@ class Operations {
  private:
   bool stopped() const { return m_link.stopFlag() || m_link.abortRequest(); }
   bool good() const { return m_link.linkState() == kLinkGood; }
+  bool silenced() const { return m_link.linkState() == kLinkNoAnswer; }
+  void send(uint8_t byte);
   void beginFrame(bool settle = true);
   void endFrame();
   void showStatus(int line);
@@ -105,7 +107,7 @@ class Operations {
   bool twelveBitBufferBlank() const;
   void blankCheckCommand(int& m, uint8_t& h);
   bool readByteTries(uint8_t& byte, int tries);
-  uint16_t expectedTailWord(int address) const;
+  std::optional<uint16_t> expectedTailWord(int address) const;
   bool keepCalibration(int size, int& count);
   void sendCount(int& count);
   void sendPair(uint8_t first, uint8_t second);
