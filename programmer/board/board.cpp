@@ -184,17 +184,19 @@ VirtualBoard::Bytes VirtualBoard::finishCommand() {
 }
 
 // 'D' names an algorithm (and a select parameter); the part in the socket stays when it fits,
-// otherwise the first part of the table that does becomes the simulated one.
+// otherwise the first part of the table that does becomes the simulated one. The part the board
+// was started with comes first: a 'D' for another part in between must not leave it changed.
 void VirtualBoard::selectDevice() {
   auto fits = [this](int n, bool checkMode) {
     const DeviceInfo* d = deviceInfo(n);
-    return d->algorithm == m_algorithm && (m_select < 0 || d->selectParameter == m_select) &&
+    return d && d->algorithm == m_algorithm && (m_select < 0 || d->selectParameter == m_select) &&
            (!checkMode || programmingMode(n) == m_mode);
   };
   for (bool checkMode : {true, false}) {
     if (fits(m_device, checkMode)) return;
-    for (int n = 0; n < kDeviceCount; ++n) {
-      if (fits(n, checkMode)) {
+    for (int n = -1; n < kDeviceCount; ++n) {
+      if (fits(n < 0 ? m_config.device : n, checkMode)) {
+        if (n < 0) n = m_config.device;
         int algorithm = m_algorithm, select = m_select;
         char mode = m_mode;
         setDevice(n);

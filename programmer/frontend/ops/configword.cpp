@@ -340,8 +340,10 @@ bool midrangeMatches(int d, unsigned word, unsigned high, unsigned v) {
   if (!deviceIn(d, {{42, 45}, {55, 72}, {77, 80}, {86, 86}, {88, 97}})) v |= 0xFF00;
   if (deviceIn(d, {{33, 34}})) v = bitSet(word, 5) ? (v | 0x20) : (v & ~0x30u);
   if (deviceIn(d, {{72, 72}, {86, 87}})) word &= 0x21FF;
-  v &= deviceIn(d, {{60, 61}, {68, 69}}) ? 0x01FF : 0x3FFF;
-  word &= 0x3FFF;
+  // The 12F629/675 family answers its low nine bits; the band-gap bits are the part's.
+  const unsigned compared = deviceIn(d, {{60, 61}, {68, 69}}) ? 0x01FF : 0x3FFF;
+  v &= compared;
+  word &= compared;
   if (deviceIn(d, {{62, 65}})) {
     v &= 0x2FCF;
     word &= 0x2FCF;

@@ -382,14 +382,22 @@ bool Operations::Bulk_erase(bool silent) {
 
 // ---- programming ----
 
+// The part's own calibration word is read before programming whenever the run would write the
+// calibration address: always on the 12-bit parts (their tail carries it), on the others when
+// the whole memory goes or the internal oscillator needs the word.
 bool Operations::keepCalibration(int size, int& count) {
   const int d = device();
   if (m_calibrationRestore || !keepsCalibrationWord(d)) return true;
   const bool twelve = deviceIn(d, {{73, 76}, {81, 82}});
-  if (count == size && !twelve) return true;
+  if (m_calibrationFromFile) {
+    m_calibration = static_cast<uint16_t>(m_image.code[codeWords(d) - 1] & calibrationMask());
+    return true;
+  }
   int osc = viewConfig(d, m_image.config, m_modes).oscillator;
-  if (osc != kIntrcIo && osc != kIntrcClkout && osc != 2) return true;
+  const bool internal = osc == kIntrcIo || osc == kIntrcClkout || osc == 2;
+  if (!twelve && count != size && !internal) return true;
   check_osc();
+  if (silenced()) return false;
   const uint16_t mask = calibrationMask();
   if (twelve && (m_calibration == mask || m_calibration == 0)) {
     const int at = count - kTwelveBitCountExtra;
@@ -556,6 +564,7 @@ bool Operations::Fuse() {
 bool Operations::fuseWithRetries(bool pauses) {
   for (int attempt = 0; attempt < kFuseAttempts && !stopped(); ++attempt) {
     if (Fuse()) return true;
+    if (silenced()) return false;  // retries are for a differing read-back, not for silence
     if (pauses) m_link.Wait(kFuseRetryWait);
   }
   return false;

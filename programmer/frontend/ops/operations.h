@@ -46,6 +46,10 @@ class Operations {
   void setRemote(bool on) { m_remote = on; }
   // Pauses before program-memory operations, so that the window can settle; tests shorten it.
   void setSettlePause(std::chrono::milliseconds pause) { m_settle = pause; }
+  // Programming keeps the part's calibration word, read before anything is written, unless the
+  // user asked for the image's own.
+  void setCalibrationFromFile(bool on) { m_calibrationFromFile = on; }
+  bool calibrationFromFile() const { return m_calibrationFromFile; }
 
   // Building blocks.
   int trim(int count) const;
@@ -124,6 +128,7 @@ class Operations {
   OperationUi& m_ui;
   ConfigModes m_modes;
   bool m_remote = false;
+  bool m_calibrationFromFile = false;
   std::chrono::milliseconds m_settle{250};
 
   bool m_verifyAfterProgram = false;
