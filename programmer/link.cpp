@@ -284,6 +284,14 @@ void ProgrammerLink::Abbrechen() {
   m_channel.open();
 }
 
+void ProgrammerLink::endOperation() {
+  m_longRead = false;
+  m_channel.setReadTimeout(kLinkReadTimeOut);
+  if (m_linkState != kLinkNoAnswer) return;
+  Abbrechen();
+  dropQueued();
+}
+
 bool ProgrammerLink::Pic_ok(int device) {
   bool ok = firmwareSupports(m_firmwareDate, device);
   if (!ok && m_events.warning) m_events.warning(66);

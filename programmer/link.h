@@ -106,6 +106,10 @@ class ProgrammerLink {
   bool pollStep();
   void Abbrechen();
   bool Pic_ok(int device);
+  // The end of every operation: the link's own read time-out again, long-read off; and after a
+  // missing answer the abort sequence, so that a board left inside a data phase takes the next
+  // bytes as commands again.
+  void endOperation();
 
   // State
   int linkState() const { return m_linkState; }

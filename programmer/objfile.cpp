@@ -1,8 +1,14 @@
 #include "programmer/objfile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <memory>
 
+#include "common/paths.h"
 #include "common/textfile.h"
 
 namespace ky {
@@ -83,6 +89,15 @@ void parseConfigRecord(std::string_view data, MemoryImage& image) {
   if (word < 0) word = byteAt(data, 1);
   if (word >= 0) image.config = static_cast<uint16_t>(word);
   if (data.size() == 10 && byteAt(data, 5) == 1) image.device = 5;
+}
+
+bool isConfigRecord(std::string_view line, HexFormat format) {
+  line = trimmed(line);
+  if (line.size() < 9 || line[0] != ':' || byteAt(line, 8) != 0) return false;
+  int high = byteAt(line, 4), low = byteAt(line, 6);
+  if (high < 0 || low < 0) return false;
+  unsigned address = static_cast<unsigned>(high * 256 + low);
+  return (format == HexFormat::IntelHex8 ? address / 2 : address) == kConfigAddress;
 }
 
 }  // namespace
@@ -175,19 +190,98 @@ void readObjLines(const std::vector<std::string>& lines, MemoryImage& image) {
   Clear(image, kCodePart);
   Clear(image, kComparePart);
   if (auto format = detectHexFormat(lines)) image.format = *format;
-  for (const std::string& line : lines) parseObjRecord(line, image);
+  bool wholeConfig = false;
+  uint16_t config = 0;
+  for (const std::string& line : lines) {
+    parseObjRecord(line, image);
+    if (isConfigRecord(line, image.format)) {
+      wholeConfig = true;
+      config = image.config;
+    }
+  }
+  // The configuration record holds the whole word; a trailer read after it holds only part.
+  if (wholeConfig) image.config = config;
 }
 
-bool Lese_obj(const std::string& path, MemoryImage& image) {
-  auto lines = readLines(path);
-  if (!lines) {
-    Clear(image, kCodePart);
-    Clear(image, kComparePart);
-    return false;
+namespace {
+
+// A record line: ":", count, address, type, data, checksum, all hex; the data part is as long as
+// the count says in the file's format; the byte sum of the whole record is zero.
+LoadFault recordFault(std::string_view line, HexFormat format) {
+  if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0) return LoadFault::BadRecord;
+  unsigned sum = 0;
+  for (size_t i = 1; i < line.size(); i += 2) {
+    int b = byteAt(line, i + 1);
+    if (b < 0) return LoadFault::BadRecord;
+    sum += static_cast<unsigned>(b);
   }
-  readObjLines(*lines, image);
-  return true;
+  const int count = byteAt(line, 2), type = byteAt(line, 8);
+  const size_t dataChars = line.size() - 11;
+  // Only data records count in words in a word-addressed file; the others count bytes.
+  const size_t expected = static_cast<size_t>(count) * (format == HexFormat::IntelHex16 && type == 0 ? 4 : 2);
+  if (dataChars != expected || type > 5) return LoadFault::BadRecord;
+  if ((sum & 0xFF) != 0) return LoadFault::BadChecksum;
+  return LoadFault::None;
 }
+
+}  // namespace
+
+LoadResult checkObjLines(const std::vector<std::string>& lines) {
+  LoadResult r;
+  const HexFormat format = detectHexFormat(lines).value_or(HexFormat::IntelHex8);
+  bool anyLine = false, data = false, ended = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = trimmed(lines[i]);
+    if (line.empty()) continue;
+    anyLine = true;
+    if (line[0] == ';') continue;
+    // Anything after the end record is not part of the program, so it cannot be a record either.
+    LoadFault fault = ended ? LoadFault::BadRecord : recordFault(line, format);
+    if (fault != LoadFault::None) {
+      r.fault = fault;
+      r.line = static_cast<int>(i + 1);
+      return r;
+    }
+    const int type = byteAt(line, 8);
+    if (type == 1) ended = true;
+    if (type == 0 && byteAt(line, 2) > 0) data = true;
+  }
+  if (!anyLine) r.fault = LoadFault::Empty;
+  else if (!data) r.fault = LoadFault::NoData;
+  else if (!ended) r.fault = LoadFault::NoEnd;
+  return r;
+}
+
+LoadResult loadObjFile(const std::string& path, MemoryImage& image) {
+  LoadResult r;
+  const std::string resolved = resolveFile(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(resolved, ec)) {
+    r.fault = LoadFault::IsDirectory;
+    r.systemReason = std::strerror(EISDIR);
+    return r;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(resolved.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    r.fault = LoadFault::CannotOpen;
+    r.systemReason = std::strerror(errno);
+    return r;
+  }
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
+  if (std::ferror(file.get())) {
+    r.fault = LoadFault::CannotOpen;
+    r.systemReason = std::strerror(errno ? errno : EIO);
+    return r;
+  }
+  const std::vector<std::string> lines = splitLines(bytes);
+  r = checkObjLines(lines);
+  if (r.ok()) readObjLines(lines, image);
+  return r;
+}
+
+bool Lese_obj(const std::string& path, MemoryImage& image) { return loadObjFile(path, image).ok(); }
 
 namespace {
 
@@ -236,6 +330,19 @@ std::pair<uint8_t, uint8_t> idBytes(const std::string& id) {
   return {static_cast<uint8_t>(high < 0 ? 0 : high), static_cast<uint8_t>(low < 0 ? 0 : low)};
 }
 
+// 14-bit parts use the high byte of their configuration word, which the short trailer leaves
+// out; their files carry the whole word at 0x2007 as well, as any HEX file of theirs would.
+bool trailerHoldsConfig(const MemoryImage& image) {
+  if (isTwelveBit(image.device)) return true;
+  return image.format == HexFormat::IntelHex8 && deviceIn(image.device, {{58, 59}, {77, 80}});
+}
+
+std::string configRecord(const MemoryImage& image) {
+  std::vector<uint8_t> bytes;
+  appendWord(bytes, image.config, image.format);
+  return wordRecord(kConfigAddress, bytes, image.format);
+}
+
 std::string trailerRecord(const MemoryImage& image) {
   auto [idHigh, idLow] = idBytes(image.id);
   uint8_t device = static_cast<uint8_t>(image.device);
@@ -256,6 +363,7 @@ std::vector<std::string> objLines(const MemoryImage& image) {
   std::vector<std::string> out;
   appendCodeRecords(image, out);
   if (hasDataEeprom(image.device)) appendDataRecords(image, out);
+  if (!trailerHoldsConfig(image)) out.push_back(configRecord(image));
   out.push_back(trailerRecord(image));
   out.emplace_back(kEndOfFile);
   return out;

@@ -11,8 +11,24 @@
 
 namespace ky {
 
-// Loads a HEX/OBJ file into the image. The code and compare images are cleared first, even when
-// the file cannot be read; false then tells the caller that nothing was read.
+// Why a file was not loaded. A file is taken only whole: every line a record (or a ";" comment
+// or blank), every checksum right, at least one record that stores something, and the
+// end-of-file record last, so that a cut-off or foreign file never reaches a device.
+enum class LoadFault { None, CannotOpen, IsDirectory, Empty, BadRecord, BadChecksum, NoData, NoEnd };
+
+struct LoadResult {
+  LoadFault fault = LoadFault::None;
+  int line = 0;              // BadRecord, BadChecksum: 1-based line number
+  std::string systemReason;  // CannotOpen, IsDirectory: the system's words
+  bool ok() const { return fault == LoadFault::None; }
+};
+
+// Checks the lines of a file as loadObjFile takes them.
+LoadResult checkObjLines(const std::vector<std::string>& lines);
+
+// Loads a HEX/OBJ file into the image; on any fault the image stays exactly as it was.
+LoadResult loadObjFile(const std::string& path, MemoryImage& image);
+// The same, for callers that only need to know whether the file was taken.
 bool Lese_obj(const std::string& path, MemoryImage& image);
 
 // The loading steps on lines already read: clears, detects the format, parses every record.

@@ -1,4 +1,5 @@
-// How close does programming and verifying a full 16F84 come to the line's own limit?
+// How close does programming and verifying a whole part come to the line's own limit?
+// usage: bench_programmer [DEVICE]   (16F84 when none is named; 16F877A is the large case)
 // At 9600 baud every byte takes 10 bit times and every byte the PC sends is echoed, so the bytes
 // exchanged x 10 / 9600 s is the least time the run can take. ky-board paces the line: an
 // answer leaves one byte time after the byte it answers came in, one byte time per byte.
@@ -50,8 +51,9 @@ class CountingLine : public ky::ByteChannel {
 
 }  // namespace
 
-int main() {
-  constexpr int k16F84 = 34;
+int main(int argc, char** argv) {
+  const int k16F84 = ky::deviceNumberByName(argc > 1 ? argv[1] : "16F84");
+  if (k16F84 == ky::kNoDevice) return std::fputs("unknown device\n", stderr), 2;
   ky::BoardConfig config;
   config.device = k16F84;
   ky::FaultPlan faults;
@@ -77,7 +79,7 @@ int main() {
   ky::MemoryImage image;
   image.device = k16F84;
   for (int a = 0; a < ky::codeWords(k16F84); ++a) image.code[a] = static_cast<uint16_t>((a * 37 + 0x123) & 0x3FFF);
-  image.config = 0x3FF1;
+  image.config = k16F84 == 34 ? 0x3FF1 : 0x3F72;
   image.id = "1234";
   ky::MessageTable messages;
   ky::OperationUi ui;
@@ -94,7 +96,8 @@ int main() {
   long bytes = (line.sent() - sent0) + (line.received() - received0);
   double bound = bytes * 10.0 / kBaud;
   double waits = fixedWaits.count() / 1000.0;
-  std::printf("16F84, %d words programmed and verified: %s\n", ops.programmedWords(), ok ? "ok" : "FAILED");
+  std::printf("%s, %d words programmed and verified: %s\n", ky::deviceInfo(k16F84)->name, ops.programmedWords(),
+              ok ? "ok" : "FAILED");
   std::printf("bytes exchanged      %ld (sent %ld, received %ld)\n", bytes, line.sent() - sent0,
               line.received() - received0);
   std::printf("line bound           %.3f s  (bytes x 10 / %d)\n", bound, kBaud);

@@ -184,17 +184,19 @@ VirtualBoard::Bytes VirtualBoard::finishCommand() {
 }
 
 // 'D' names an algorithm (and a select parameter); the part in the socket stays when it fits,
-// otherwise the first part of the table that does becomes the simulated one.
+// otherwise the first part of the table that does becomes the simulated one. The part the board
+// was started with comes first: a 'D' for another part in between must not leave it changed.
 void VirtualBoard::selectDevice() {
   auto fits = [this](int n, bool checkMode) {
     const DeviceInfo* d = deviceInfo(n);
-    return d->algorithm == m_algorithm && (m_select < 0 || d->selectParameter == m_select) &&
+    return d && d->algorithm == m_algorithm && (m_select < 0 || d->selectParameter == m_select) &&
            (!checkMode || programmingMode(n) == m_mode);
   };
   for (bool checkMode : {true, false}) {
     if (fits(m_device, checkMode)) return;
-    for (int n = 0; n < kDeviceCount; ++n) {
-      if (fits(n, checkMode)) {
+    for (int n = -1; n < kDeviceCount; ++n) {
+      if (fits(n < 0 ? m_config.device : n, checkMode)) {
+        if (n < 0) n = m_config.device;
         int algorithm = m_algorithm, select = m_select;
         char mode = m_mode;
         setDevice(n);
@@ -387,9 +389,13 @@ bool VirtualBoard::dumpHex(const std::string& path) const {
   for (int k = 0; k < kIdWords; ++k) image.id += hexByteText(readWord(idAddress(k)) & 0x0F).substr(1);
   std::vector<std::string> lines = objLines(image);
   if (lines.size() < 2) return false;
-  const uint16_t config = image.config;
-  lines.insert(lines.end() - 2, hexRecord(2, 2 * kConfigAddress,
-                                          {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
+  // Where the object form keeps the word in the trailer alone, a dump still carries it whole.
+  const std::string configStart = ":02400E00";
+  if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(configStart, 0) == 0; })) {
+    const uint16_t config = image.config;
+    lines.insert(lines.end() - 2, hexRecord(2, 2 * kConfigAddress,
+                                            {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
+  }
   return writeLines(path, lines);
 }
 

@@ -30,6 +30,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "programmer/devicetable.h"
+#include "programmer/frontend/ops/faults.h"
 #include "programmer/objfile.h"
 #include "serselform.h"
 #include "socketpicture.h"
@@ -139,6 +140,8 @@ TFormXKy::TFormXKy(FrontendStart start, QWidget* parent)
       if (m_image.device == kNoDevice) m_image.device = m_link.device();
       return Schreibe_obj(m_fileName.toStdString(), m_image);
     };
+    // A script programs what it loaded, never an image nobody read.
+    hooks.programmable = [this] { return m_fileLoaded ? std::string() : m_messages.text(kMsgNoFileLoaded); };
     m_remote = std::make_unique<RemoteRunner>(std::move(commands), hooks);
     m_ops.setRemote(true);
     setWindowTitle("Ky_RUR16  remote");
@@ -558,9 +561,12 @@ LinkEvents TFormXKy::linkEvents() {
   e.error = [this](int line) { report(Severity::Error, text(line)); };
   e.warning = [this](int line) { report(Severity::Warning, text(line)); };
   e.askYesAbort = [this](const std::vector<int>& lines) {
-    if (remoteMode()) return false;  // nobody to ask: the search ends
     QStringList parts;
     for (int line : lines) parts << text(line);
+    if (remoteMode()) {  // nobody to ask: the search ends, and says why
+      report(Severity::Error, parts.join("\n\r"));
+      return false;
+    }
     return ask(parts.join("\n\r"));
   };
   e.exchangeResult = [this](bool failed, int count) {
@@ -625,17 +631,27 @@ void TFormXKy::FormActivate() {
   Lese_config();
   m_messages.load((m_start.programFolder + kMessageFileName).toStdString());
   setCaptionsFromMessages();
+  // A script's file is read before the board hears anything: a file that cannot be used ends
+  // the run with the board as it was.
+  if (remoteMode() && !checkStartFile()) return finish(1);
   applyPortChoice();
-  m_link.OeffneSchnittstelle();
+  if (!m_link.OeffneSchnittstelle()) {
+    report(Severity::Error, fromCp(portFaultText(m_messages, m_serial.portName(m_serial.COMPort()),
+                                                 m_serial.lastError(), m_serial.lastErrorNotATerminal())));
+    if (remoteMode()) return finish(1);
+  }
 
   m_link.SuchePrommer();
   if (m_link.stopFlag() || m_closing) return finish(1);
   if (!m_link.online()) {
-    if (remoteMode()) return finish(1);
+    if (remoteMode()) {
+      report(Severity::Error, text(kMsgGarbledAnswers));
+      return finish(1);
+    }
     Schnittstelle1Click();
     if (m_link.stopFlag() || m_closing) return;
   }
-  loadStartFile();
+  if (!loadStartFile() && remoteMode()) return finish(1);
   if (m_link.device() == kNoDevice) return finish(1);
   goOnline();
   if (m_remote) RemoteTimer->start();
@@ -648,6 +664,7 @@ void TFormXKy::Lese_config() {
   QAction* speed[] = {Default1, slow1, Fast1};
   speed[std::clamp(m_settings.speedMode, 0, 2)]->setChecked(true);
   m_link.setDevice(m_start.device != kNoDevice ? m_start.device : m_settings.device);
+  m_ops.setCalibrationFromFile(m_settings.calibrationFromFile);
   if (m_settings.fileName != "?") m_fileName = QString::fromStdString(m_settings.fileName);
 }
 
@@ -661,10 +678,34 @@ void TFormXKy::applyPortChoice() {
   if (!m_start.port.isEmpty()) m_serial.setCOMPort(m_serial.addPort(m_start.port.toStdString()));
 }
 
-void TFormXKy::loadStartFile() {
-  if (!m_start.fileArgument.isEmpty()) m_fileName = m_start.fileArgument;
-  if (m_fileName.isEmpty()) return;
-  Laden(QString::fromStdString(commandLineFileName(m_fileName.toStdString())));
+QString TFormXKy::startFileName() const {
+  QString name = m_start.fileArgument.isEmpty() ? m_fileName : m_start.fileArgument;
+  if (name.isEmpty()) return name;
+  return QString::fromStdString(commandLineFileName(name.toStdString()));
+}
+
+// The file named on the command line must load; the one remembered from the last run is
+// loaded when it still can be, as before.
+bool TFormXKy::loadStartFile() {
+  const QString name = startFileName();
+  if (name.isEmpty()) return true;
+  if (m_start.fileArgument.isEmpty()) {
+    auto probe = std::make_unique<MemoryImage>();
+    if (!loadObjFile(name.toStdString(), *probe).ok()) {
+      m_fileName = name;
+      return true;
+    }
+  }
+  return Laden(name);
+}
+
+bool TFormXKy::checkStartFile() {
+  if (m_start.fileArgument.isEmpty()) return true;
+  const QString name = startFileName();
+  auto probe = std::make_unique<MemoryImage>();
+  const LoadResult result = loadObjFile(name.toStdString(), *probe);
+  if (!result.ok()) report(Severity::Error, fromCp(loadFaultText(m_messages, utf8ToCp1252(name.toStdString()), result)));
+  return result.ok();
 }
 
 void TFormXKy::goOnline() {
@@ -722,11 +763,19 @@ void TFormXKy::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- files
 
-void TFormXKy::Laden(const QString& fileName) {
+// A file that cannot be read whole changes nothing: image, device and current file stay.
+bool TFormXKy::Laden(const QString& fileName) {
+  auto loaded = std::make_unique<MemoryImage>(m_image);
+  const LoadResult result = loadObjFile(fileName.toStdString(), *loaded);
+  if (!result.ok()) {
+    report(Severity::Error, fromCp(loadFaultText(m_messages, utf8ToCp1252(fileName.toStdString()), result)));
+    return false;
+  }
+  m_image = *loaded;
+  m_fileLoaded = true;
   m_fileName = fileName;
   m_settings.formatMemory = formatMemoryOf(fileName.toStdString());
   StatusPanel0->setText(fileName);
-  Lese_obj(fileName.toStdString(), m_image);
   if (m_image.device != kNoDevice && m_image.device != m_link.device()) {
     m_link.Pic_ok(m_image.device);  // a warning only: the file's device stays
     m_link.setDevice(m_image.device);
@@ -736,6 +785,7 @@ void TFormXKy::Laden(const QString& fileName) {
   Bauteil(m_link.device());
   CodeToGrid();
   Write_config();
+  return true;
 }
 
 void TFormXKy::Speichern1Click() {

@@ -65,7 +65,8 @@ class TFormXKy : public QMainWindow {
   const QString& currentFile() const { return m_fileName; }
 
   // Menu handlers (public so that the window can be driven like a user would).
-  void Laden(const QString& fileName);
+  // Loads a file; false (after the message) when it cannot be read whole.
+  bool Laden(const QString& fileName);
   void Speichern1Click();
   void Baustein1Click();
   void Button3Click();
@@ -108,7 +109,9 @@ class TFormXKy : public QMainWindow {
   // Start-up pieces
   void Lese_config();
   void applyPortChoice();
-  void loadStartFile();
+  bool loadStartFile();
+  bool checkStartFile();
+  QString startFileName() const;
   void goOnline();
   void Schnittstelle1Click();
 
@@ -153,6 +156,7 @@ class TFormXKy : public QMainWindow {
   bool m_shiftHeld = false;
   bool m_closing = false;
   bool m_busy = false;
+  bool m_fileLoaded = false;
   bool m_heartbeat = false;
   int m_exitCode = 0;
   int m_editRow = -1, m_editColumn = -1;

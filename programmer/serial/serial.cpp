@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -229,13 +230,24 @@ bool TSerial::setActive(bool on) {
     m_fd = -1;
     return true;
   }
-  if (m_fd >= 0 || m_comPort < 1) return false;
+  if (m_fd >= 0) return false;
+  m_lastError.clear();
+  m_notATerminal = false;
   std::string path = portName(m_comPort);
-  if (path.empty()) return false;
+  if (m_comPort < 1 || path.empty()) {
+    m_lastError = std::strerror(ENODEV);
+    return false;
+  }
   m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (m_fd < 0) return false;
+  if (m_fd < 0) {
+    m_lastError = std::strerror(errno);
+    return false;
+  }
   // Exclusive, like the communications port it stands for: a second program gets no access.
-  if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || !applyLineSettings()) {
+  const bool locked = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+  if (!locked || !::isatty(m_fd) || !applyLineSettings()) {
+    m_lastError = std::strerror(errno);
+    m_notATerminal = locked && !::isatty(m_fd);
     ::close(m_fd);
     m_fd = -1;
     return false;

@@ -81,6 +81,10 @@ class TSerial : public TCustomSerial, public ByteChannel {
   // takes new line settings at once.
   bool setActive(bool on);
   bool Active() const { return m_fd >= 0; }
+  // Why the last opening failed, in the system's words; and whether the path opened but is no
+  // terminal (a regular file, say), which the system's words put badly.
+  const std::string& lastError() const { return m_lastError; }
+  bool lastErrorNotATerminal() const { return m_notATerminal; }
 
   TBaudrate Baudrate() const { return m_s.baudrate; }
   void setBaudrate(TBaudrate rate);
@@ -146,6 +150,8 @@ class TSerial : public TCustomSerial, public ByteChannel {
   bool m_parityCheck = false;
   bool m_syncWait = true;
   int m_fd = -1;
+  std::string m_lastError;
+  bool m_notATerminal = false;
 };
 
 }  // namespace ky

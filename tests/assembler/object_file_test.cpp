@@ -53,8 +53,8 @@ TEST(ObjectFile, WordsIdConfigurationAndDeviceReadBack) {
   EXPECT_EQ(m.data[0], 0x55);
   EXPECT_EQ(m.data[1], 0xAA);
   EXPECT_EQ(m.data[2], 0xFF);
-  // 1024 words: 129 code records, 8 EEPROM records, trailer, end of file.
-  ASSERT_EQ(r.lines.size(), 129u + 8u + 2u);
+  // 1024 words: 129 code records, 8 EEPROM records, the whole configuration word, trailer, end.
+  ASSERT_EQ(r.lines.size(), 129u + 8u + 3u);
   for (const auto& rec : r.lines) EXPECT_EQ(byteSum(rec), 0) << rec;
 }
 

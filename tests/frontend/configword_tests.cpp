@@ -16,8 +16,8 @@ TEST(ConfigNormalise, FamiliesKeepTheirFixedBits) {
       {20, 0x0FEA, 0xFFEA},  // 12C508: 0xFFE0
       {73, 0x0FEB, 0xFFEB},  // 10F200: bits 0-1 forced set
       {73, 0x0FE8, 0xFFEB},
-      {61, 0x31C4, 0x01C4},  // 12F675: 9 bits
-      {60, 0xFFFF, 0x01FF},
+      {61, 0x31C4, 0x31C4},  // 12F675: band-gap bits 12-13 and data protection go as given
+      {60, 0x3EFF, 0x3EFF},
       {59, 0x3F70, 0x3D70},  // 16F628: bit 10 set -> 0x3C00 and bit 9 dropped
       {59, 0x3B70, 0x0170},
       {92, 0x00C4, 0xFCC4},  // 16F684

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include <unistd.h>
 
 #include "boardsession.h"
 #include "programmer/devicetable.h"
@@ -226,6 +232,8 @@ TEST(Configuration, ADifferingReadBackIsTriedSixTimesThenReported) {
   FaultPlan faults;
   faults.corruptEvery = 1;  // every byte the board sends arrives inverted
   BoardSession s(boardWith(k16F84), faults);
+  // The garbled identify may have left the board waiting for one more parameter.
+  s.link.Abbrechen();
   s.image.config = 0x3FF2;
   const int before = s.received('F');
   EXPECT_FALSE(s.ops.configurationOnly());
@@ -261,6 +269,153 @@ TEST(Remote, SerialNumberCountsUpWithCarry) {
   EXPECT_EQ(s.image.data[254], 0x00);
   EXPECT_EQ(s.image.data[255], 0x00);
   EXPECT_EQ(s.image.data[253], 0xFF);
+}
+
+}  // namespace
+
+namespace {
+
+// After a lost echo the board may still be inside a word phase; the next operation must find it
+// taking commands again, and nothing of that operation may land in program memory.
+TEST(SilentBoard, ALostEchoLeavesTheBoardTakingCommands) {
+  FaultPlan faults;
+  faults.dropEvery = 400;
+  BoardSession s(boardWith(k16F84), faults);
+  fillProgram(s.image, k16F84, 1024, 0x3FF1);
+  EXPECT_FALSE(s.ops.CodeProgClick(false));
+  EXPECT_EQ(s.ops.linkState(), kLinkNoAnswer);
+  const int before = s.onBoard([](VirtualBoard& b) { return b.commandsSeen(); });
+  s.link.setLinkState(kLinkGood);
+  s.link.Txdb(kSyncByte);
+  EXPECT_EQ(s.link.reply()[0], kSyncAnswer);
+  EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.commandsSeen(); }), before + 1);
+}
+
+// Every operation on a board that falls silent ends at its first missing answer: one or two
+// time-outs, not one per byte left, and the link's own time-out is in force afterwards.
+TEST(SilentBoard, EveryOperationGivesUpWithinItsFirstTimeOuts) {
+  static constexpr long kSetupBytes = 3;  // the session's identify: 'M', mode, '@'
+  struct Case {
+    const char* name;
+    int device;
+    long silentAfter;
+    std::function<bool(Operations&)> run;
+  };
+  const Case cases[] = {
+      {"data", k16F84, 40, [](Operations& o) { return o.DatenProgClick(false); }},
+      {"data read", k16F84, 2, [](Operations& o) { return o.readData(); }},
+      {"erase", k12F675, 10, [](Operations& o) { return o.erase(); }},
+      {"erase 16F877A", k16F877A, 0, [](Operations& o) { return o.erase(); }},
+      {"blank check", k16F84, 0, [](Operations& o) { return o.blankCheck(); }},
+      {"configuration", k16F84, 0, [](Operations& o) { return o.configurationOnly(); }},
+      {"verify", k16F84, 1, [](Operations& o) { return o.verifyProgram(); }},
+  };
+  // Each case waits out real time-outs on a board of its own, so they wait side by side.
+  auto check = [](const Case& c) {
+    SCOPED_TRACE(c.name);
+    FaultPlan faults;
+    faults.silentAfter = kSetupBytes + c.silentAfter;
+    BoardSession s(boardWith(c.device), faults);
+    const long talked = s.board.bytesReceived();
+    fillProgram(s.image, c.device, 64, 0x3FF1);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.run(s.ops));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(12));
+    EXPECT_EQ(s.ops.linkState(), kLinkNoAnswer);
+    EXPECT_FALSE(s.ui.reports.empty());
+    EXPECT_EQ(s.serial.RecTimeOut(), kLinkReadTimeOut.count());
+    EXPECT_FALSE(s.link.longRead());
+    // A handful of bytes after the board fell silent, not the rest of the operation.
+    EXPECT_LT(s.board.bytesReceived() - talked - c.silentAfter, 40) << s.board.bytesReceived();
+    EXPECT_EQ(talked, kSetupBytes);
+  };
+  std::vector<std::future<void>> running;
+  for (const Case& c : cases) running.push_back(std::async(std::launch::async, check, std::cref(c)));
+  for (auto& r : running) r.get();
+}
+
+TEST(Erase, ThenProgrammingVerifiesAndKeepsTheCalibrationWord) {
+  BoardSession s(boardWith(k12F675, 0x3480));
+  s.onBoard([](VirtualBoard& b) { b.setWord(5, 0x1234); return 0; });
+  ASSERT_TRUE(s.ops.erase()) << s.ui.lastReport();
+  fillProgram(s.image, k12F675, 100, 0x31C1);  // XT: the short program leaves the top alone
+  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  EXPECT_EQ(s.boardWord(0x3FF), 0x3480);
+  EXPECT_EQ(s.boardWord(99), s.image.code[99] & 0x3FFF);
+  EXPECT_EQ(s.ops.programmedWords(), 256);
+}
+
+TEST(Programming, SixteenF877AUsingTheTopPageVerifies) {
+  BoardSession s(boardWith(k16F877A));
+  fillProgram(s.image, k16F877A, 0, 0x3F72);
+  for (int a = 0x1F00; a < 0x2000; ++a) s.image.code[a] = static_cast<uint16_t>(a & 0x3FFF);
+  s.image.code[0] = 0x2F00;
+  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  EXPECT_EQ(s.boardWord(0x1FFF), 0x1FFF);
+  EXPECT_TRUE(s.ops.verifyProgram()) << s.ui.lastReport();
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(s.boardWord(kIdAddress + k) & 0x0F, k + 1);
+}
+
+// A file goes through the object writer and reader to the part: whatever the device group, the
+// part's configuration word is then the file's, and the factory calibration word stays unless
+// the file's is asked for.
+TEST(Programming, ThePartsConfigurationWordIsTheFilesInEveryGroup) {
+  struct Case {
+    int device;
+    uint16_t config;
+    HexFormat format;
+  };
+  const Case cases[] = {
+      {0, 0x0FFA, HexFormat::IntelHex8},    // 16C54, parallel
+      {81, 0x0FEA, HexFormat::IntelHex8},   // 12F508, serial 12-bit with calibration word
+      {73, 0x0FEB, HexFormat::IntelHex16},  // 10F200
+      {34, 0x3FF2, HexFormat::IntelHex8},   // 16F84
+      {34, 0x3FF2, HexFormat::IntelHex16},
+      {59, 0x3D62, HexFormat::IntelHex16},  // 16F628, long trailer only in the byte form
+      {42, 0x3B72, HexFormat::IntelHex8},   // 16F873
+      {65, 0x3F72, HexFormat::IntelHex8},   // 16F877A, block writes
+      {61, 0x31C4, HexFormat::IntelHex8},   // 12F675: data protection off, band-gap bits set
+      {61, 0x3084, HexFormat::IntelHex16},  // 12F675: protection on
+      {71, 0x3F6A, HexFormat::IntelHex8},   // 16F88
+      {89, 0x3FC4, HexFormat::IntelHex8},   // 12F683
+      {77, 0x3DE2, HexFormat::IntelHex8},   // 16F737
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("device " + std::to_string(c.device));
+    const bool calibrated = keepsCalibrationWord(c.device);
+    const uint16_t factory = isTwelveBit(c.device) ? 0x0C12 : 0x3474;
+    BoardSession s(boardWith(c.device, calibrated ? factory : -1));
+    auto file = std::make_unique<MemoryImage>();
+    fillProgram(*file, c.device, 48, c.config);
+    file->format = c.format;
+    const int top = codeWords(c.device) - 1;
+    if (calibrated) file->code[top] = isTwelveBit(c.device) ? 0x0C55 : 0x3455;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("ky_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(c.device) + ".obj"))
+                                 .string();
+    ASSERT_TRUE(Schreibe_obj(path, *file));
+    ASSERT_TRUE(loadObjFile(path, s.image).ok());
+    std::filesystem::remove(path);
+    if (isElectricallyErasable(c.device)) ASSERT_TRUE(s.ops.Bulk_erase(true)) << s.ui.lastReport();
+    ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+    const unsigned mask = wordMask(c.device);
+    EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }) & mask, c.config & mask);
+    EXPECT_EQ(s.boardWord(20), file->code[20] & mask);
+    if (calibrated) EXPECT_EQ(s.boardWord(top), factory);
+  }
+}
+
+TEST(Programming, TheFilesCalibrationWordOnlyWhenAskedFor) {
+  for (bool fromFile : {false, true}) {
+    BoardSession s(boardWith(k12F675, 0x3474));
+    fillProgram(s.image, k12F675, 1024, 0x31C4);  // every word, the calibration word too
+    s.image.code[0x3FF] = 0x3455;
+    s.ops.setCalibrationFromFile(fromFile);
+    ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+    EXPECT_EQ(s.boardWord(0x3FF), fromFile ? 0x3455 : 0x3474);
+    EXPECT_EQ(s.boardWord(0x3FE), s.image.code[0x3FE] & 0x3FFF);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "programmer/board/ptyboard.h"
 #include "programmer/devicetable.h"
+#include "common/textfile.h"
 #include "programmer/objfile.h"
 
 using namespace ky;
@@ -26,10 +31,11 @@ struct RemoteFixture {
   fs::path folder;
   PtyBoard board;
 
-  RemoteFixture(BoardConfig config, FaultPlan faults = {}) : board(config, faults) {
+  RemoteFixture(BoardConfig config, FaultPlan faults = {}, std::string tag = {}) : board(config, faults) {
     folder = fs::temp_directory_path() /
              ("ky_remote_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag);
+    for (char& ch : tag) if (ch == ' ') ch = '_';
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* f : {"Ky_RUR16", "ky_rur16.txt"})
@@ -165,6 +171,122 @@ TEST(RemoteMode, NoBoardOnThePortEndsWithExitCodeOne) {
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// What a script sees when something is wrong: exit 1, a reason on standard error, the board's
+// memory as it must be, and all of it well within half a minute.
+struct FaultCase {
+  const char* name;
+  FaultPlan faults;
+  std::vector<std::string> fileLines;  // empty: the good object file
+  const char* commands;
+  const char* reason;                  // part of the message on standard error (UTF-8)
+  bool boardUntouched;                 // the board heard nothing at all
+};
+
+FaultPlan plan(int drop, int corrupt, int delayMs, long silentAfter) {
+  FaultPlan p;
+  p.dropEvery = drop;
+  p.corruptEvery = corrupt;
+  p.delay = std::chrono::milliseconds(delayMs);
+  p.silentAfter = silentAfter;
+  return p;
+}
+
+TEST(RemoteMode, EveryFailureSaysWhyAndLeavesTheBoardAsItMustBe) {
+  const std::string good = ":040000008316013032";
+  const FaultCase cases[] = {
+      {"missing", {}, {"-"}, "ERASE,PROGCODE,QUIT", "No such file", true},
+      {"empty", {}, {""}, "ERASE,PROGCODE,QUIT", "Die Datei ist leer", true},
+      {"text", {}, {"DEFINE DEVICE 16F84", good, ":00000001FF"}, "PROGCODE,QUIT", "Zeile 1", true},
+      {"truncated", {}, {good, ":10001000FF3FFF3F"}, "PROGCODE,QUIT", "Zeile 2", true},
+      {"checksum", {}, {good, ":0400080083160130B7", ":00000001FF"}, "PROGCODE,QUIT", "Prüfsumme", true},
+      {"no end", {}, {good}, "PROGCODE,QUIT", "Ende-Datensatz", true},
+      {"silent data", plan(0, 0, 0, 60), {}, "PROGDATA,QUIT", "PROGDATA: FEHLER", false},
+      {"slow", plan(0, 0, 6000, -1), {}, "ERASE,PROGCODE,QUIT", "Keine Antwort", false},
+      {"drops", plan(2, 0, 0, -1), {}, "ERASE,PROGCODE,QUIT", "Keine Antwort", false},
+      {"inverted", plan(0, 1, 0, -1), {}, "ERASE,PROGCODE,QUIT", "Keine Antwort", false},
+  };
+  // The cases wait out real time-outs, so their runs go side by side: all started, then awaited.
+  struct Running {
+    std::unique_ptr<RemoteFixture> fixture;
+    std::unique_ptr<QProcess> process;
+    std::string file;
+    std::chrono::steady_clock::time_point start;
+  };
+  std::vector<Running> runs;
+  for (const FaultCase& c : cases) {
+    Running run;
+    run.fixture = std::make_unique<RemoteFixture>(BoardConfig{}, c.faults, c.name);
+    RemoteFixture& f = *run.fixture;
+    f.board.withBoard([](VirtualBoard& b) {
+      b.setWord(0x300, 0x1234);
+      b.setConfig(0x3FF1);
+    });
+    run.file = f.copyObject("blink_16f84.obj");
+    if (!c.fileLines.empty()) {
+      run.file = (f.folder / "prog.obj").string();
+      if (c.fileLines[0] != "-") writeLines(run.file, c.fileLines[0].empty() ? std::vector<std::string>{} : c.fileLines);
+    }
+    run.process = std::make_unique<QProcess>();
+    run.start = std::chrono::steady_clock::now();
+    run.process->start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
+                       {"--port", QString::fromStdString(f.board.path()), "--remote", c.commands,
+                        QString::fromStdString(run.file)});
+    runs.push_back(std::move(run));
+  }
+  double longest = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const FaultCase& c = cases[i];
+    Running& run = runs[i];
+    RemoteFixture& f = *run.fixture;
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(run.process->waitForFinished(60000));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
+    longest = std::max(longest, took);
+    const QString out = QString::fromUtf8(run.process->readAllStandardOutput());
+    const QString errors = QString::fromUtf8(run.process->readAllStandardError());
+    EXPECT_EQ(run.process->exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE((errors + out).contains(QString::fromUtf8(c.reason))) << errors.toStdString() << out.toStdString();
+    EXPECT_LT(took, 30.0);
+    if (c.boardUntouched) {
+      EXPECT_TRUE(out.isEmpty());
+      EXPECT_TRUE(errors.contains(QString::fromStdString(run.file)));
+      EXPECT_EQ(f.board.bytesReceived(), 0);
+      EXPECT_EQ(f.word(0x300), 0x1234);
+    }
+    // Never a blank image, never code protection from a configuration word nobody read.
+    uint16_t partConfig = 0;
+    f.board.withBoard([&](VirtualBoard& b) { partConfig = b.config() & 0x3FFF; });
+    EXPECT_NE(partConfig, 0);
+  }
+  // Every run was started at once, so the last one awaited took about as long as the longest.
+  std::printf("[ time     ] longest failure: %.1f s\n", longest);
+}
+
+TEST(RemoteMode, PortsThatAreNoSerialPortSayWhy) {
+  RemoteFixture f(BoardConfig{});
+  std::string file = f.copyObject("blink_16f84.obj");
+  std::ofstream(f.folder / "plain.txt") << "x";
+  fs::create_directories(f.folder / "dir");
+  struct Case { std::string port; const char* reason; };
+  const Case cases[] = {{(f.folder / "no-such-port").string(), "No such file"},
+                        {(f.folder / "plain.txt").string(), "keine serielle Schnittstelle"},
+                        {(f.folder / "dir").string(), "Is a directory"}};
+  for (const Case& c : cases) {
+    QProcess p;
+    p.start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
+            {"--port", QString::fromStdString(c.port), "--remote", "ERASE,QUIT", QString::fromStdString(file)});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1) << c.port;
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QString::fromUtf8("Die Schnittstelle kann nicht geöffnet werden"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8(c.reason))) << errors.toStdString();
+  }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(Settings, OpenDialogFilterAndFileNames) {
 TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
   auto lines = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16.txt");
   ASSERT_TRUE(lines.has_value());
-  const int used[] = {1,  2,  3,  4,  5,  6,  7,  15, 20, 28, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+  const int used[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 15, 20, 28, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
                       50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                       71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 101, 109, 111, 117,
                       121, 123, 151, 153, 168, 177, 181, 182, 184};

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,22 +171,63 @@ TEST(Trailer, TooShortChangesNothing) {
   EXPECT_EQ(image.id, "");
 }
 
-TEST(Loading, ClearsCodeAndCompareButKeepsDataAndReportsUnreadableFiles) {
+TEST(Loading, ClearsCodeAndCompareButKeepsData) {
   TempDir dir;
   MemoryImage image;
   image.code[5] = 0x1234;
   image.compare[6] = 0x1234;
   image.data[7] = 0x12;
   image.device = 34;
-  EXPECT_FALSE(ky::Lese_obj(dir / "missing.obj", image));
+  ASSERT_TRUE(ky::writeLines(dir / "A.OBJ", {":040000008316013032", ":00000001FF"}));
+  EXPECT_TRUE(ky::Lese_obj(dir / "a.obj", image));  // found without regard to case
+  EXPECT_EQ(image.code[0], 0x1683);
   EXPECT_EQ(image.code[5], ky::kBlankWord);
   EXPECT_EQ(image.compare[6], ky::kBlankWord);
   EXPECT_EQ(image.data[7], 0x12);
-  EXPECT_EQ(image.device, 34);
+}
 
-  ASSERT_TRUE(ky::writeLines(dir / "A.OBJ", {":0400000083160130C2", ":00000001FF"}));
-  EXPECT_TRUE(ky::Lese_obj(dir / "a.obj", image));  // found without regard to case
-  EXPECT_EQ(image.code[0], 0x1683);
+// Only a whole, well-formed file is taken; anything else names its fault and leaves the image
+// (what the device would be programmed with) exactly as it was.
+TEST(Loading, FaultyFilesAreRefusedWithTheirReason) {
+  TempDir dir;
+  const std::string good = ":040000008316013032";
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // empty name list: the path is not written as a file
+    ky::LoadFault fault;
+    int line;
+  };
+  const Case cases[] = {
+      {"missing.obj", {}, ky::LoadFault::CannotOpen, 0},
+      {"empty.obj", {""}, ky::LoadFault::Empty, 0},
+      {"text.obj", {"DEFINE DEVICE 16F84", good, ":00000001FF"}, ky::LoadFault::BadRecord, 1},
+      {"truncated.obj", {good, ":10001000FF3FFF3F"}, ky::LoadFault::BadRecord, 2},
+      {"noend.obj", {good}, ky::LoadFault::NoEnd, 0},
+      {"checksum.obj", {good, ":0400080083160130B7", ":00000001FF"}, ky::LoadFault::BadChecksum, 2},
+      {"short.obj", {":0400000083160130", ":00000001FF"}, ky::LoadFault::BadRecord, 1},
+      {"trailing.obj", {good, ":00000001FF", good}, ky::LoadFault::BadRecord, 3},
+      {"nodata.obj", {";PIC16C84", ":020000040000FA", ":00000001FF"}, ky::LoadFault::NoData, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.lines.empty()) ASSERT_TRUE(ky::writeLines(dir / c.name, c.lines));
+    if (std::string(c.name) == "empty.obj") ASSERT_TRUE(ky::writeLines(dir / c.name, {}));
+    MemoryImage image;
+    image.code[0] = 0x1234;
+    image.config = 0x3FF1;
+    image.device = 34;
+    ky::LoadResult r = ky::loadObjFile(dir / c.name, image);
+    EXPECT_EQ(r.fault, c.fault);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_EQ(image.code[0], 0x1234);
+    EXPECT_EQ(image.config, 0x3FF1);
+    EXPECT_EQ(image.device, 34);
+  }
+  ky::LoadResult missing = ky::loadObjFile(dir / "missing.obj", *std::make_unique<MemoryImage>());
+  EXPECT_EQ(missing.systemReason, std::strerror(ENOENT));
+  ky::LoadResult folder = ky::loadObjFile(dir.path.string(), *std::make_unique<MemoryImage>());
+  EXPECT_EQ(folder.fault, ky::LoadFault::IsDirectory);
+  EXPECT_FALSE(folder.systemReason.empty());
 }
 
 struct WriteCase {
@@ -206,7 +250,10 @@ TEST_P(Writing, WritesRecordsThatReadBackToTheSameImage) {
   for (int k = 0; k < ky::dataBytes(c.device); ++k) image.data[k] = static_cast<uint8_t>(255 - k);
 
   std::vector<std::string> lines = ky::objLines(image);
-  ASSERT_EQ(lines.size(), c.codeRecords + c.dataRecords + 2);
+  // 14-bit parts whose trailer is short carry their whole configuration word at 0x2007 too.
+  const bool longTrailer = c.format == HexFormat::IntelHex8 && (c.device == 59 || c.device == 77);
+  const size_t configRecords = ky::isTwelveBit(c.device) || longTrailer ? 0 : 1;
+  ASSERT_EQ(lines.size(), c.codeRecords + c.dataRecords + configRecords + 2);
   for (const std::string& line : lines) EXPECT_EQ(recordByteSum(line), 0u) << line;
   EXPECT_EQ(lines.back(), ":00000001FF");
   EXPECT_EQ(lines[lines.size() - 2].substr(0, 13), c.trailerStart);
@@ -225,9 +272,8 @@ TEST_P(Writing, WritesRecordsThatReadBackToTheSameImage) {
   EXPECT_EQ(back.id, "1A20");
   for (int w = 0; w < ky::fileWords(c.device); ++w) ASSERT_EQ(back.code[w], image.code[w]) << w;
   for (int k = 0; k < ky::dataBytes(c.device); ++k) ASSERT_EQ(back.data[k], image.data[k]) << k;
-  // The 3-word trailer carries the low configuration byte only; the device's fixed bits refill it.
-  bool wholeWord = c.format == HexFormat::IntelHex8 && (c.device == 59 || c.device == 77);
-  EXPECT_EQ(back.config, wholeWord ? image.config : ky::configFromTrailer(c.device, image.config & 0xFF));
+  // The 3-word trailer of a 12-bit part carries the low configuration byte, all the part has.
+  EXPECT_EQ(back.config, ky::isTwelveBit(c.device) ? ky::configFromTrailer(c.device, image.config & 0xFF) : image.config);
 }
 
 INSTANTIATE_TEST_SUITE_P(

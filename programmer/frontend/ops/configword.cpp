@@ -19,7 +19,8 @@ bool threeBitOscillator(int d) { return deviceIn(d, {{35, 37}, {53, 54}, {60, 61
 bool splitOscillator(int d) { return deviceIn(d, {{58, 59}, {66, 67}, {70, 72}, {77, 80}, {86, 87}}); }
 
 uint16_t normaliseTwelveBit(int d, uint16_t w) {
-  if (deviceIn(d, {{60, 61}, {68, 69}})) w &= 0x01FF;
+  // 12F629/675, 16F630/676: bits 12-13 are the part's band-gap calibration and bit 8 its data
+  // protection; the word goes to the part as the file gives it.
   if (deviceIn(d, {{0, 3}, {83, 85}})) w &= 0x000F;
   if (deviceIn(d, {{0, 3}, {6, 7}, {20, 21}, {51, 52}, {73, 76}, {81, 85}})) {
     if (bitSet(w, 3)) w = w16(w | (deviceIn(d, {{0, 3}, {6, 7}}) ? 0xFFF0 : 0xFFE0));
@@ -339,8 +340,10 @@ bool midrangeMatches(int d, unsigned word, unsigned high, unsigned v) {
   if (!deviceIn(d, {{42, 45}, {55, 72}, {77, 80}, {86, 86}, {88, 97}})) v |= 0xFF00;
   if (deviceIn(d, {{33, 34}})) v = bitSet(word, 5) ? (v | 0x20) : (v & ~0x30u);
   if (deviceIn(d, {{72, 72}, {86, 87}})) word &= 0x21FF;
-  v &= deviceIn(d, {{60, 61}, {68, 69}}) ? 0x01FF : 0x3FFF;
-  word &= 0x3FFF;
+  // The 12F629/675 family answers its low nine bits; the band-gap bits are the part's.
+  const unsigned compared = deviceIn(d, {{60, 61}, {68, 69}}) ? 0x01FF : 0x3FFF;
+  v &= compared;
+  word &= compared;
   if (deviceIn(d, {{62, 65}})) {
     v &= 0x2FCF;
     word &= 0x2FCF;

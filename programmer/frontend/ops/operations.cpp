@@ -46,7 +46,10 @@ void Operations::beginFrame(bool settle) {
 }
 
 void Operations::endFrame() {
-  if (m_frameDepth > 0 && --m_frameDepth == 0) m_ui.frame(false);
+  if (m_frameDepth > 0 && --m_frameDepth == 0) {
+    m_link.endOperation();
+    m_ui.frame(false);
+  }
 }
 
 void Operations::showStatus(int line) { m_ui.status(text(line)); }
@@ -156,9 +159,9 @@ bool Operations::Lesen() {
   }
   const int n = readCountFor();
   m_image.readBuffer.fill(0xFF);
-  m_link.Txdb('L');
-  m_link.Txdb(static_cast<uint8_t>(n / 256 + 1));
-  m_link.Txdb(low(n));
+  send('L');
+  send(static_cast<uint8_t>(n / 256 + 1));
+  send(low(n));
   int got = 0;
   bool ok = good() && receiveProgramMemory(n, got);
   if (!m_verifyAfterProgram && !m_compareRead) m_image.device = device();
@@ -182,26 +185,33 @@ int Operations::compareWords(int start, int end, int& counter) {
   const int d = device();
   const unsigned mask = wordMask(d);
   const bool scrambled = !m_verifyAfterProgram && readProtected(d, m_readBackConfig);
+  const int calibrationAddress = deviceIn(d, {{60, 61}, {68, 69}}) ? codeWords(d) - 1 : -1;
   for (int j = start; j < end && j < kCodeImageWords; ++j) {
     ++counter;
     uint16_t expected = m_image.code[j];
     if (scrambled) expected = scrambledWord(expected, isTwelveBit(d));
     uint16_t got = m_image.compare[j];
-    if (deviceIn(d, {{60, 61}, {68, 69}}) && j == end - 1 && (got & mask) == mask) got = m_calibration;
+    // A calibration word the part lost reads blank; what counts is the value written back.
+    if (j == calibrationAddress && (got & mask) == mask) got = m_calibration;
     if ((expected & mask) != (got & mask)) return j;
   }
   return -1;
 }
 
-// Past the program words: 12-bit parts keep their IDs there (when the read reached them) and
-// the calibration word just below, neither of which the code image holds.
-uint16_t Operations::expectedTailWord(int address) const {
+// Past the program words lie the ID locations (right after them on 12-bit parts, at 0x2000 on
+// 14-bit ones), which the code image does not hold, and locations no program writes; the
+// calibration word on top is the part's own.
+std::optional<uint16_t> Operations::expectedTailWord(int address) const {
   const int d = device();
   const int words = codeWords(d);
-  if (isTwelveBit(d) && address >= words && address < words + 4 && address < m_decodedWords)
-    return static_cast<uint16_t>(idNibble(m_image.id, address - words));
-  if (hasCalibrationWord(d) && address == words - 1) return m_image.compare[address];
-  return m_image.code[address];
+  if (address < words) {
+    if (hasCalibrationWord(d) && address == words - 1) return m_image.compare[address];
+    return m_image.code[address];
+  }
+  const int idStart = isTwelveBit(d) ? words : kIdAddress;
+  if (address >= idStart && address < idStart + 4 && address < m_decodedWords)
+    return static_cast<uint16_t>(idNibble(m_image.id, address - idStart));
+  return std::nullopt;
 }
 
 bool Operations::Verify() {
@@ -217,7 +227,8 @@ bool Operations::Verify() {
     failedAt = compareWords(start, e, counter);
     if (failedAt < 0 && !deviceIn(d, {{83, 85}})) {
       for (int j = e; j < e + 7 && j < kCodeImageWords; ++j) {
-        if ((expectedTailWord(j) & 0x0F) != (m_image.compare[j] & 0x0F)) {
+        std::optional<uint16_t> expected = expectedTailWord(j);
+        if (expected && (*expected & 0x0F) != (m_image.compare[j] & 0x0F)) {
           failedAt = j;
           break;
         }
@@ -263,11 +274,11 @@ void Operations::blankCheckCommand(int& m, uint8_t& h) {
   m_link.setLinkState(kLinkGood);
   const int b = blankCheckCount(d);
   const int n = b - 2;
-  m_link.Txdb('B');
-  m_link.Txdb(static_cast<uint8_t>(n / 256 + 1));
-  m_link.Txdb(low(n));
+  send('B');
+  send(static_cast<uint8_t>(n / 256 + 1));
+  send(low(n));
   uint8_t q[4] = {};
-  if (m_link.readBytes(q, 4) < 4) return;
+  if (silenced() || m_link.readBytes(q, 4) < 4) return;
   auto shiftIn = [&]() {
     uint8_t next = 0;
     if (m_link.readBytes(&next, 1) < 1) return false;
@@ -349,7 +360,7 @@ bool Operations::Bulk_erase(bool silent) {
   const DeviceInfo* info = deviceInfo(d);
   if (info && isElectricallyErasable(d) && good()) {
     showStatus(58);
-    m_link.Txdb(static_cast<uint8_t>(info->erase));
+    send(static_cast<uint8_t>(info->erase));
     m_link.Wait(kEraseWait);
     m_calibrationRestore = true;
     BlankCheck(silent);
@@ -371,14 +382,22 @@ bool Operations::Bulk_erase(bool silent) {
 
 // ---- programming ----
 
+// The part's own calibration word is read before programming whenever the run would write the
+// calibration address: always on the 12-bit parts (their tail carries it), on the others when
+// the whole memory goes or the internal oscillator needs the word.
 bool Operations::keepCalibration(int size, int& count) {
   const int d = device();
   if (m_calibrationRestore || !keepsCalibrationWord(d)) return true;
   const bool twelve = deviceIn(d, {{73, 76}, {81, 82}});
-  if (count == size && !twelve) return true;
+  if (m_calibrationFromFile) {
+    m_calibration = static_cast<uint16_t>(m_image.code[codeWords(d) - 1] & calibrationMask());
+    return true;
+  }
   int osc = viewConfig(d, m_image.config, m_modes).oscillator;
-  if (osc != kIntrcIo && osc != kIntrcClkout && osc != 2) return true;
+  const bool internal = osc == kIntrcIo || osc == kIntrcClkout || osc == 2;
+  if (!twelve && count != size && !internal) return true;
   check_osc();
+  if (silenced()) return false;
   const uint16_t mask = calibrationMask();
   if (twelve && (m_calibration == mask || m_calibration == 0)) {
     const int at = count - kTwelveBitCountExtra;
@@ -403,14 +422,19 @@ void Operations::sendCount(int& count) {
   const int g = deviceInfo(device())->blockFactor;
   if (g > 1 && ((count / g) & 0xFF) != 0) count = g * 256 * ((count / g) / 256 + 1);
   const int announced = count / g;
-  m_link.Txdb(high(announced));
-  m_link.Txdb(low(announced));
+  send(high(announced));
+  send(low(announced));
 }
 
-// The second byte is not sent to a board that did not answer the first.
 void Operations::sendPair(uint8_t first, uint8_t second) {
-  m_link.Txdb(first);
-  if (good()) m_link.Txdb(second);
+  send(first);
+  send(second);
+}
+
+// Every exchange of an operation goes through here: after the first missing answer nothing more
+// is sent, so a board that fell silent costs one time-out, not one for every byte left.
+void Operations::send(uint8_t byte) {
+  if (!silenced()) m_link.Txdb(byte);
 }
 
 void Operations::sendWords(int last) {
@@ -436,21 +460,21 @@ void Operations::sendTail() {
   const bool other = isOtherTwelveBit(d) && !deviceIn(d, {{83, 85}});
   if (other && !m_calibrationEntered) {
     if (deviceIn(d, {{73, 76}, {81, 82}})) {
-      m_link.Txdb(high(m_calibration));
-      m_link.Txdb(low(m_calibration));
+      send(high(m_calibration));
+      send(low(m_calibration));
     } else {
-      m_link.Txdb(0xFF);
-      m_link.Txdb(0xFF);
+      send(0xFF);
+      send(0xFF);
     }
   }
   for (int k = 0; k < 4; ++k) {
-    m_link.Txdb(0xFF);
-    m_link.Txdb(deviceIn(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>(idNibble(m_image.id, k) | 0xF0));
+    send(0xFF);
+    send(deviceIn(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>(idNibble(m_image.id, k) | 0xF0));
   }
   if (isOtherTwelveBit(d)) {
     for (int k = 0; k < 3; ++k) {
-      m_link.Txdb(0xFF);
-      m_link.Txdb(0xFF);
+      send(0xFF);
+      send(0xFF);
     }
   }
 }
@@ -466,12 +490,12 @@ bool Operations::Schreiben() {
     reportLine(Severity::Error, 59);
     return false;
   }
-  m_link.Txdb('S');
+  send('S');
   sendCount(count);
   int last = isTwelveBit(d) ? count - kTwelveBitCountExtra : count - 1;
   if (isOtherTwelveBit(d)) {
-    m_link.Txdb(0xFF);
-    m_link.Txdb(0xFF);
+    send(0xFF);
+    send(0xFF);
     if (!deviceIn(d, {{83, 85}}) && !m_calibrationEntered) --last;
   }
   sendWords(last);
@@ -494,12 +518,12 @@ bool Operations::waitQueued(int count, std::chrono::milliseconds limit) {
 
 bool Operations::fuseTwelveBit(uint16_t word) {
   const int d = device();
-  for (uint8_t b : {uint8_t('S'), uint8_t(1), uint8_t(1), high(word), low(word)}) m_link.Txdb(b);
-  for (int k = 0; k < 8; ++k) m_link.Txdb(0xFF);
+  for (uint8_t b : {uint8_t('S'), uint8_t(1), uint8_t(1), high(word), low(word)}) send(b);
+  for (int k = 0; k < 8; ++k) send(0xFF);
   m_link.dropQueued();
-  for (uint8_t b : {uint8_t('L'), uint8_t(1), uint8_t(3)}) m_link.Txdb(b);
+  for (uint8_t b : {uint8_t('L'), uint8_t(1), uint8_t(3)}) send(b);
   uint8_t answer[16] = {};
-  if (m_link.readBytes(answer, 16) < 16) return false;
+  if (silenced() || m_link.readBytes(answer, 16) < 16) return false;
   uint16_t readBack = answer[0] == 0xFF ? answer[2] : answer[1];
   if (!fuseReadBackMatches12(d, word, readBack)) m_link.setLinkState(kLinkConfigDiffers);
   return good();
@@ -507,9 +531,10 @@ bool Operations::fuseTwelveBit(uint16_t word) {
 
 bool Operations::fuseMidrange(uint16_t word) {
   const int d = device();
-  m_link.Txdb('F');
-  m_link.Txdb(high(word));
-  m_link.Txdb(low(word));
+  send('F');
+  send(high(word));
+  send(low(word));
+  if (silenced()) return false;
   uint8_t dByte = 0, rByte = 0;
   if (isParallelGroup(d)) {
     uint8_t answer[2] = {};
@@ -539,6 +564,7 @@ bool Operations::Fuse() {
 bool Operations::fuseWithRetries(bool pauses) {
   for (int attempt = 0; attempt < kFuseAttempts && !stopped(); ++attempt) {
     if (Fuse()) return true;
+    if (silenced()) return false;  // retries are for a differing read-back, not for silence
     if (pauses) m_link.Wait(kFuseRetryWait);
   }
   return false;
@@ -550,12 +576,12 @@ bool Operations::Data_read() {
   const int size = dataBytes(device());
   auto& buffer = m_image.readBuffer;
   std::fill(buffer.begin(), buffer.begin() + kDataImageBytes, 0xFF);
-  m_link.Txdb('r');
+  send('r');
   if (m_link.reply()[0] != 'r') m_link.setLinkState(kLinkNoAnswer);
-  m_link.Txdb(1);
-  m_link.Txdb(low(size));
-  waitQueued(2 * size, kLinkReadTimeOut);
-  for (int i = 0; i < size; ++i) {
+  send(1);
+  send(low(size));
+  if (!silenced()) waitQueued(2 * size, kLinkReadTimeOut);
+  for (int i = 0; i < size && !silenced(); ++i) {
     uint8_t pair[2];
     if (m_link.readBytes(pair, 2) < 2) break;
     buffer[i] = pair[1];
@@ -577,12 +603,12 @@ bool Operations::Data_read() {
 
 bool Operations::Prog_data() {
   const int size = dataBytes(device());
-  m_link.Txdb('p');
-  m_link.Txdb(1);
-  m_link.Txdb(low(size));
-  for (int i = 0; i < size && !stopped(); ++i) {
-    m_link.Txdb(0x00);
-    m_link.Txdb(m_image.data[i]);
+  send('p');
+  send(1);
+  send(low(size));
+  for (int i = 0; i < size && !stopped() && !silenced(); ++i) {
+    send(0x00);
+    send(m_image.data[i]);
     if (i % 16 == 0) m_ui.progress(static_cast<int>(std::lround(i * 100.0 / size)), hexByteText(i) + "0");
   }
   return good() && !stopped();

@@ -46,6 +46,10 @@ class Operations {
   void setRemote(bool on) { m_remote = on; }
   // Pauses before program-memory operations, so that the window can settle; tests shorten it.
   void setSettlePause(std::chrono::milliseconds pause) { m_settle = pause; }
+  // Programming keeps the part's calibration word, read before anything is written, unless the
+  // user asked for the image's own.
+  void setCalibrationFromFile(bool on) { m_calibrationFromFile = on; }
+  bool calibrationFromFile() const { return m_calibrationFromFile; }
 
   // Building blocks.
   int trim(int count) const;
@@ -86,6 +90,8 @@ class Operations {
  private:
   bool stopped() const { return m_link.stopFlag() || m_link.abortRequest(); }
   bool good() const { return m_link.linkState() == kLinkGood; }
+  bool silenced() const { return m_link.linkState() == kLinkNoAnswer; }
+  void send(uint8_t byte);
   void beginFrame(bool settle = true);
   void endFrame();
   void showStatus(int line);
@@ -105,7 +111,7 @@ class Operations {
   bool twelveBitBufferBlank() const;
   void blankCheckCommand(int& m, uint8_t& h);
   bool readByteTries(uint8_t& byte, int tries);
-  uint16_t expectedTailWord(int address) const;
+  std::optional<uint16_t> expectedTailWord(int address) const;
   bool keepCalibration(int size, int& count);
   void sendCount(int& count);
   void sendPair(uint8_t first, uint8_t second);
@@ -122,6 +128,7 @@ class Operations {
   OperationUi& m_ui;
   ConfigModes m_modes;
   bool m_remote = false;
+  bool m_calibrationFromFile = false;
   std::chrono::milliseconds m_settle{250};
 
   bool m_verifyAfterProgram = false;

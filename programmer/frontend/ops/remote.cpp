@@ -22,7 +22,7 @@ struct ActionName {
 };
 constexpr ActionName kActions[] = {{"ERASE", RemoteAction::Erase},       {"PROGCODE", RemoteAction::ProgCode},
                                    {"PROGDATA", RemoteAction::ProgData}, {"SAVE", RemoteAction::Save},
-                                   {"QUIT", RemoteAction::Quit}};
+                                   {"QUIT", RemoteAction::Quit},         {"OSCCALFILE", RemoteAction::CalibrationFromFile}};
 
 // A result is one line of output, whatever breaks the message has.
 std::string oneLine(std::string text) {
@@ -67,6 +67,11 @@ RemoteRunner::RemoteRunner(std::vector<std::string> commands, Hooks hooks)
     : m_commands(std::move(commands)), m_hooks(std::move(hooks)) {}
 
 bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
+  const bool programs = command.action == RemoteAction::ProgCode || command.action == RemoteAction::ProgData;
+  if (programs && m_hooks.programmable) {
+    m_error = m_hooks.programmable();
+    if (!m_error.empty()) return false;
+  }
   switch (command.action) {
     case RemoteAction::Erase: return ops.Bulk_erase(true);
     case RemoteAction::ProgCode: return ops.CodeProgClick(false);
@@ -74,6 +79,7 @@ bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
     case RemoteAction::Save: return m_hooks.save && m_hooks.save();
     case RemoteAction::Quit: m_quit = true; return true;
     case RemoteAction::Serial: ops.incrementSerial(command.address); return true;
+    case RemoteAction::CalibrationFromFile: ops.setCalibrationFromFile(true); return true;
     case RemoteAction::Unknown: m_error = "unbekannter Befehl"; return false;
   }
   return false;

@@ -1,6 +1,7 @@
 // Remote mode: a list of commands run one after the other without questions, for scripts.
-// "ERASE", "PROGCODE", "PROGDATA", "SAVE", "QUIT" and "SERIAL n" (count up the EEPROM serial
-// number at address n); each gives one result line.
+// "ERASE", "PROGCODE", "PROGDATA", "SAVE", "QUIT", "SERIAL n" (count up the EEPROM serial
+// number at address n) and "OSCCALFILE" (the file's calibration word replaces the part's from
+// now on); each gives one result line.
 #pragma once
 #include <functional>
 #include <string>
@@ -10,7 +11,7 @@ namespace ky {
 
 class Operations;
 
-enum class RemoteAction { Erase, ProgCode, ProgData, Save, Quit, Serial, Unknown };
+enum class RemoteAction { Erase, ProgCode, ProgData, Save, Quit, Serial, CalibrationFromFile, Unknown };
 
 struct RemoteCommand {
   RemoteAction action = RemoteAction::Unknown;
@@ -26,6 +27,8 @@ class RemoteRunner {
  public:
   struct Hooks {
     std::function<bool()> save;   // the current file, without the overwrite question
+    // Why the image may not be programmed (no file was loaded); empty when it may.
+    std::function<std::string()> programmable;
   };
 
   RemoteRunner(std::vector<std::string> commands, Hooks hooks);

@@ -14,6 +14,7 @@ FrontendSettings readSettings(const std::string& path) {
   s.speedMode = ini.readInt("PROGVELOCITY", "PROGVELOC", s.speedMode);
   s.programDelay = ini.readInt("PROGDELAY", "PRGDLY", s.programDelay);
   s.programCount = ini.readInt("PROGCOUNT", "PRGCNT", s.programCount);
+  s.calibrationFromFile = ini.readInt("CALIBRATION", "FROMFILE", 0) == 1;
   return s;
 }
 

@@ -17,6 +17,9 @@ struct FrontendSettings {
   int speedMode = 0;
   int programDelay = 13;
   int programCount = 8;
+  // [CALIBRATION] FROMFILE=1: a file's calibration word replaces the part's factory value.
+  // Read only; a user sets it by hand.
+  bool calibrationFromFile = false;
 };
 
 FrontendSettings readSettings(const std::string& path);

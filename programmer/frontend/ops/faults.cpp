@@ -1,0 +1,25 @@
+#include "programmer/frontend/ops/faults.h"
+
+namespace ky {
+
+std::string loadFaultText(const MessageTable& messages, const std::string& fileName, const LoadResult& result) {
+  std::string reason;
+  switch (result.fault) {
+    case LoadFault::None: return {};
+    case LoadFault::CannotOpen:
+    case LoadFault::IsDirectory: reason = result.systemReason; break;
+    case LoadFault::Empty: reason = messages.text(kMsgFileEmpty); break;
+    case LoadFault::NoData: reason = messages.text(kMsgFileNoData); break;
+    case LoadFault::BadRecord: reason = messages.text(kMsgBadRecord) + std::to_string(result.line); break;
+    case LoadFault::BadChecksum: reason = messages.text(kMsgBadChecksum) + std::to_string(result.line); break;
+    case LoadFault::NoEnd: reason = messages.text(kMsgFileNoEnd); break;
+  }
+  return messages.text(kMsgFileNotLoaded) + fileName + "\n\r" + reason;
+}
+
+std::string portFaultText(const MessageTable& messages, const std::string& port, const std::string& reason,
+                          bool notATerminal) {
+  return messages.text(kMsgPortNotOpened) + port + "\n\r" + (notATerminal ? messages.text(kMsgNotASerialPort) : reason);
+}
+
+}  // namespace ky
