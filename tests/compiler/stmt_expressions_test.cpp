@@ -112,7 +112,8 @@ TEST(AssignmentCode, ArrayElementsInUpperBanks) {
                                    I("movwf", "indirect"), I("bcf", "status,7")};
   EXPECT_EQ(mid.code, want);
 
-  // block 0 of the 16C57 (18h..1Fh) is used up, so BUF lands in bank 1
+  // a 12-bit AUTO array starts at a bank's 10h, where element 0 is addressed: PAD takes bank 1
+  // and BUF bank 2
   test::StatementRun base = test::compileStatements(
       "16C57", {"DEFINE YY = AUTO", "DEFINE PAD = AUTO (7)", "DEFINE BUF = AUTO (4)", "LET BUF(YY) = 5",
                 "LET BUF(2) = 6", "LET BUF(16) = 7"});
@@ -121,8 +122,8 @@ TEST(AssignmentCode, ArrayElementsInUpperBanks) {
                                            "LET BUF(YY) = 5", "LET BUF(2) = 6"});
   ASSERT_EQ(base.error, 0);
   want = {I("movf", "24,W"), I("andlw", "0FH"), I("iorlw", "10H"), I("movwf", "fsr"), I("movlw", "5"),
-          I("bsf", "fsr,5"), I("movwf", "indirect"), I("bcf", "fsr,5"), I("movlw", "6"), I("bsf", "fsr,5"),
-          I("movwf", "12H"), I("bcf", "fsr,5")};
+          I("bsf", "fsr,6"), I("movwf", "indirect"), I("bcf", "fsr,6"), I("movlw", "6"), I("bsf", "fsr,6"),
+          I("movwf", "12H"), I("bcf", "fsr,6")};
   EXPECT_EQ(base.code, want);
 }
 
