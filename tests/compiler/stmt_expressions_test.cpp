@@ -127,6 +127,19 @@ TEST(AssignmentCode, ArrayElementsInUpperBanks) {
   EXPECT_EQ(base.code, want);
 }
 
+// On a 12-bit core element 0 is always the bank's 10h: an array defined at 31h would write its
+// element 0 over the byte at 30h, so only a start at 10h of a bank is taken.
+TEST(AssignmentCode, TwelveBitArrayDefinedOffTheBanks10hIsRefused) {
+  struct Case { const char* define; int error; };
+  const Case cases[] = {{"DEFINE ARR = $30", 0}, {"DEFINE ARR = $31", 46}, {"DEFINE ARR = $3F", 46}};
+  for (const Case& c : cases) {
+    for (const char* use : {"LET ARR(YY) = 1", "LET YY = ARR(2)"}) {
+      test::StatementRun r = test::compileStatements("12F509", {"DEFINE YY = AUTO", c.define, use});
+      EXPECT_EQ(r.error, c.error) << c.define << " / " << use;
+    }
+  }
+}
+
 // An array spanning banks 1 to 3 of a 12-bit core (bank 4): the index computation leaves the FSR
 // banked, so every value is read before the bits are set or after they are cleared. No DEFINE
 // places an array there, so the statement starts from resolved tokens: ZZ at 18h, YY at 19h and
