@@ -213,6 +213,23 @@ TEST(Pager, ALabelStaysInFrontOfTheLinesInsertedForItsLine) {
   }
 }
 
+TEST(Pager, ALabelOnASkipGoesInFrontOfTheBitsOfTheGuardedJump) {
+  auto src = program("16F877A", {"          call      loop", "          nop", "loop      btfsc     3,2",
+                                  "          goto      far", "          return", "          org       1800h",
+                                  "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  size_t skip = lineWith(r.lines, "btfsc");
+  ASSERT_GE(skip, 2u);
+  EXPECT_EQ(r.lines[skip - 2].rfind("loop      bsf", 0), 0u) << r.lines[skip - 2];
+  EXPECT_EQ(r.lines[skip].find("loop"), std::string::npos) << r.lines[skip];
+  auto loop = std::find_if(a.symbols.begin(), a.symbols.end(), [](const za::SymbolValue& v) { return v.name == "loop"; });
+  ASSERT_NE(loop, a.symbols.end());
+  EXPECT_EQ(loop->value, a.listing[skip - 2].address) << "a call to loop runs the bits of the guarded goto";
+}
+
 TEST(Pager, ALabelOnALineBehindAPageBoundaryIsEnteredThroughItsSelection) {
   // `next` falls on page 1 once the far call's bits push it over: the fall-through selection
   // stands in front of it, and a jump to `next` from page 0 must run that selection too.
