@@ -43,13 +43,50 @@ bool endsFlow(std::string_view m) {
 
 using Decorations = std::map<int, std::pair<std::vector<std::string>, std::vector<std::string>>>;
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The label field of a line as written: "FAR" of "FAR       goto FAR", "L1:" of "L1: nop".
+std::string_view labelField(std::string_view line) {
+  if (line.empty() || isBlank(line[0]) || line[0] == ';') return {};
+  size_t end = 0;
+  while (end < line.size() && !isBlank(line[end]) && line[end] != ';' && line[end] != ':') ++end;
+  if (end < line.size() && line[end] == ':') ++end;
+  return line.substr(0, end);
+}
+
+// "          bcf       0Ah,3" with the label "FAR" becomes "FAR       bcf       0Ah,3".
+std::string withLabel(std::string_view label, const std::string& line) {
+  std::string body = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+  std::string out(label);
+  out.append(label.size() < 10 ? 10 - label.size() : 1, ' ');
+  return out + body;
+}
+
+// The line with its label field blanked, so that the label can be put back in the same place.
+std::string withoutLabel(const std::string& line, size_t labelSize) {
+  return std::string(labelSize, ' ') + line.substr(labelSize);
+}
+
+// A label whose line the pager prefixed stands on the first added line (calls and jumps to it
+// must run the page selection); the text of the compiler is the one with the label back home.
+void restoreMovedLabel(std::string_view label, std::string& line) {
+  bool blanked = line.size() >= label.size() && line.find_first_not_of(' ') >= label.size();
+  line = blanked ? std::string(label) + line.substr(label.size()) : std::string(label) + " " + line;
+}
+
 class Pager {
  public:
   Pager(const std::vector<std::string>& source, const AssemblerOptions& options) : m_options(options) {
+    std::string_view movedLabel;
     for (size_t i = 0; i < source.size(); ++i) {
-      if (source[i].find(kPagerMark) != std::string::npos) continue;  // added by an earlier run
+      if (source[i].find(kPagerMark) != std::string::npos) {  // added by an earlier run
+        if (std::string_view l = labelField(source[i]); !l.empty()) movedLabel = l;
+        continue;
+      }
       m_original.push_back(source[i]);
       m_inputLine.push_back(static_cast<int>(i + 1));
+      if (!movedLabel.empty()) restoreMovedLabel(movedLabel, m_original.back());
+      movedLabel = {};
     }
     m_hadMarks = m_original.size() != source.size();
   }
@@ -103,9 +140,18 @@ class Pager {
     m_origin.clear();
     for (size_t i = 0; i < m_original.size(); ++i) {
       auto it = d.find(static_cast<int>(i));
-      if (it != d.end())
-        for (const auto& l : it->second.first) add(l, -1);
-      add(m_original[i], static_cast<int>(i));
+      std::string_view label = labelField(m_original[i]);
+      if (it == d.end() || it->second.first.empty() || label.empty()) {
+        if (it != d.end())
+          for (const auto& l : it->second.first) add(l, -1);
+        add(m_original[i], static_cast<int>(i));
+      } else {
+        // `call FAR` must arrive in front of the bits that FAR's own line needs
+        const auto& before = it->second.first;
+        add(withLabel(label, before[0]), -1);
+        for (size_t k = 1; k < before.size(); ++k) add(before[k], -1);
+        add(withoutLabel(m_original[i], label.size()), static_cast<int>(i));
+      }
       if (it != d.end())
         for (const auto& l : it->second.second) add(l, -1);
     }

@@ -1,7 +1,10 @@
 #include "assembler/tool_run.h"
 
+#include <iostream>
+
 #include "assembler/output_files.h"
 #include "assembler/source_line.h"
+#include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 
@@ -29,6 +32,8 @@ void ToolRun::remove(const std::string& extension) const { ky::removeFile(m_base
 
 int ToolRun::fail(const std::vector<AsmError>& errors) const {
   ky::writeLines(path(".ERR"), errorLines(errors, m_shownName));
+  const std::string source = path(".SRC");
+  for (const AsmError& e : errors) std::cerr << ky::diagnosticLine(source, e.line, ky::cp1252ToUtf8(e.text)) << '\n';
   return 1;
 }
 

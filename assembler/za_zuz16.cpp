@@ -1,9 +1,11 @@
 #include "assembler/za_zuz16.h"
 
-#include "assembler/device_info.h"
+#include <algorithm>
+#include <iostream>
 
 #include "assembler/assembler.h"
 #include "assembler/codfile.h"
+#include "assembler/device_info.h"
 #include "assembler/object_file.h"
 #include "assembler/output_files.h"
 #include "assembler/tool_run.h"
@@ -14,6 +16,11 @@ namespace za {
 
 std::string noObjectNote(const std::string& hexName) {
   return "NOTE: no object file: its format carries no 18-series device; " + hexName + " holds the program";
+}
+
+int programWords(const Assembly& a) {
+  int limit = std::min(a.device.romWords, static_cast<int>(a.image.size()));
+  return static_cast<int>(std::count_if(a.image.begin(), a.image.begin() + limit, [](int32_t w) { return w >= 0; }));
 }
 
 int runAssembler(const std::string& nameArgument, const std::string& programFolder) {
@@ -33,6 +40,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     // no 18-series image fits. NAME.HEX carries it; the note is no error, the chain goes on.
     run.remove(".OBJ");
     if (!ky::writeLines(run.path(".HEX"), hexRecords(a))) return run.fail("cannot write the HEX file");
+    std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
     return run.note(noObjectNote(ky::fileNamePart(run.path(".HEX"))));
   }
   if (programmerDeviceNumber(a.device.name) < 0)
@@ -40,6 +48,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
   if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a) ||
       !writeCodFile(run, a))
     return run.fail("cannot write the object files");
+  std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
   return run.succeed();
 }
 

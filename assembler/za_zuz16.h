@@ -9,7 +9,13 @@ namespace za {
 // chain goes on, but a reader sees why there is no NAME.OBJ.
 std::string noObjectNote(const std::string& hexName);
 
-// Returns the exit status: 0 success, 1 errors (written to NAME.ERR).
+struct Assembly;
+
+// The words of program memory the program fills (ID and configuration words not counted).
+int programWords(const Assembly& a);
+
+// Returns the exit status: 0 success, printing "NAME.HEX: N words"; 1 errors (written to
+// NAME.ERR and to standard error).
 int runAssembler(const std::string& nameArgument, const std::string& programFolder);
 
 }  // namespace za

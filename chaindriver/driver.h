@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "chaindriver/buildchain.h"
+#include "common/cli.h"
 
 namespace ky {
 
 inline constexpr const char* kUsage = "usage: Ky_BAS [--console] NAME[.bas]";
 
+// What --help prints (usage, options, exit codes).
+extern const ProgramHelp kHelp;
+
 struct DriverOptions {
   bool console = false;   // "--console" given
   std::string name;       // the source name, unchanged ("" when none was given)
   bool nameGiven = false;
+  std::string unknownOption;  // the first option Ky_BAS does not know ("" when none)
 };
 
 // Ky_BAS [--console] [--] NAME[.bas]; the first argument that is not an option is the name.
@@ -40,7 +45,13 @@ constexpr int kExitFailed = 1;
 // (a tool that timed out, crashed or was stopped; an error file nobody could read).
 std::vector<std::string> chainProblems(const BuildResult& result);
 
-// The chain in console mode: messages and, on failure, the error file to `err` (as UTF-8).
+// What the console shows of the failed step's error file: "FILE (LINE): ERROR: text" and
+// "... WARNING: ..." lines as "FILE:LINE: error: text" (a compiler error names the BASIC source
+// as it lies on disk, or the include file it is in), other lines as they are. The errors of
+// Ve_DIVI0 and Za_ZUZ16 are left out: those tools print them in that form themselves.
+std::vector<std::string> consoleErrorLines(const BuildResult& result);
+
+// The chain in console mode: messages and, on failure, the errors to `err` (as UTF-8).
 int runConsole(BuildChain& chain, const DriverOptions& options, std::ostream& err);
 
 }  // namespace ky

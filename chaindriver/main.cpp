@@ -12,6 +12,7 @@
 #include "chaindriver/tky_bas.h"
 
 static int runWindow(int argc, char** argv, const ky::DriverOptions& options) {
+  ky::preparePrivateRuntimeDir();
   QApplication app(argc, argv);
   TKy_BAS form(ky::programFolder(), options);
   form.show();
@@ -21,7 +22,10 @@ static int runWindow(int argc, char** argv, const ky::DriverOptions& options) {
 #endif
 
 int main(int argc, char** argv) {
-  ky::DriverOptions options = ky::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = ky::answerInfoOption(args, ky::kHelp, std::cout)) return *code;
+  ky::DriverOptions options = ky::parseCommandLine(args);
+  if (!options.unknownOption.empty()) return ky::refuseOption(options.unknownOption, ky::kHelp, std::cerr);
 #ifdef KY_BAS_WITH_WINDOW
   if (!options.console && ky::windowPossible(ky::DisplayEnvironment::current()))
     return runWindow(argc, argv, options);

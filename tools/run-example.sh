@@ -10,7 +10,7 @@ cp "$example" "$work/"
 name=$(basename "$example")
 cd build/bin
 rc=0
+# On success the last line Ky_BAS prints names the HEX file and its size in words.
 ./Ky_BAS --console "$work/$name" || rc=$?
-echo "--- output in $work:"; ls -l "$work"
-if [ $rc -eq 0 ]; then echo "built: $work/${name%%.*}.HEX"; else echo "the build stopped at the error above"; fi
+if [ $rc -ne 0 ]; then echo "the build stopped at the error above (files in $work)"; fi
 exit $rc

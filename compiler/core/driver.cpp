@@ -54,7 +54,6 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   s.Status.attach(call.console);
   s.OptionArg = cl.option;
   s.Status.setSilent(cl.option == "/R");
-  if (!cl.option.empty()) s.Status.statusLine(cl.option + " " + std::to_string(cl.option.size()));
   s.ProgramDir = call.programDir;
   s.Status.setLabel(kCaption);
   s.Status.setLabel("Ky_DOD16 BASIC-Compiler");
@@ -156,9 +155,11 @@ int Hauptprogramm(const Invocation& call) {
     if (s.ErrorCode != 0) s.Status.statusLine(Message(s, msg::FileNotFound) + ": " + name);
   } else {
     s.ErrorCode = msg::FileNotFound;
+    // nothing was read, so there is no line to point at: the file tried is all there is to say
+    s.Status.statusLine(Message(s, msg::FileNotFound) + ": " + s.SourcePath + ".bas");
   }
   if (s.ErrorCode == msg::AsmNotClosed) ReportAsmBlockError(s, msg::AsmNotClosed);
-  if (s.ErrorCode > 0 || s.WarningCount > 0) ReportFinalResult(s);
+  if (sourceOpened && (s.ErrorCode > 0 || s.WarningCount > 0)) ReportFinalResult(s);
   if (s.ErrFileOpen) writeLines(resolveFile(s.SourcePath + ".ERR"), s.ErrLines);
   int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 ? kResultOk : kResultError;
   writeResultFile(result);

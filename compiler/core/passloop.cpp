@@ -44,13 +44,22 @@ std::string joinContinuation(CompilerState& s, std::string line) {
   return line;
 }
 
+// The apostrophe that starts a comment. In an ASM block 'A' is a character for the assembler
+// ("movlw 'A'", "DW 'O','K'"), not the start of a comment.
+size_t commentApostrophe(const std::string& line, bool asmBlock) {
+  size_t p = line.find('\'');
+  while (asmBlock && p != std::string::npos && p + 2 < line.size() && line[p + 2] == '\'')
+    p = line.find('\'', p + 3);
+  return p;
+}
+
 void processOneLine(CompilerState& s) {
   ResetLineState(s);
   std::string line = joinContinuation(s, readDetabbed(s));
   countLine(s);
   s.PendingComment = ";" + line;
   s.RawLine = line;
-  if (size_t apostrophe = line.find('\''); apostrophe != std::string::npos)
+  if (size_t apostrophe = commentApostrophe(line, s.InAsmBlock); apostrophe != std::string::npos)
     line.replace(apostrophe, 1, "REM ");
   if (s.InAsmBlock) ProcessAsmLine(s, line);
   else ProcessLine(s, line);

@@ -1,5 +1,6 @@
 #include "compiler/core/source.h"
 
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <string_view>
@@ -61,26 +62,63 @@ void defineAsmLabel(CompilerState& s, const std::string& label) {
   s.LabelTable.push_back({label, s.ProgramWords, s.DataItemCount});
 }
 
-// Operand fields of an ASM line: "W + 1" and "X << 2" were cut into several tokens and are put
-// back together, so that the assembler sees the expression as the user wrote it.
-std::deque<std::string> asmOperandFields(const CompilerState& s, const std::string& mnemonic) {
-  std::deque<std::string> f(s.Tokens.begin() + 1, s.Tokens.begin() + 1 + s.TokenCount);
-  while (f.size() < 6) f.emplace_back();
-  if ((f[1] == "+" && f[2] == "+") || (f[1] == "-" && f[2] == "-")) {
-    f[1] += f[2];
-    f.erase(f.begin() + 2);
+// As UpperOutsideQuotes, and a character 'a' keeps its case too: it is a value, not a name.
+std::string upperOutsideLiterals(const std::string& text) {
+  std::string out;
+  for (size_t p = 0; p < text.size();) {
+    size_t literal = text.find('\'', p);
+    while (literal != std::string::npos && !(literal + 2 < text.size() && text[literal + 2] == '\''))
+      literal = text.find('\'', literal + 1);
+    out += UpperOutsideQuotes(text.substr(p, literal == std::string::npos ? std::string::npos : literal - p));
+    if (literal == std::string::npos) break;
+    out += text.substr(literal, 3);
+    p = literal + 3;
   }
-  std::string_view second = f[1];
-  bool shift = mnemonic == "MOV" && (second.starts_with(">>") || second.starts_with("<<"));
-  if (second.starts_with("++") || second.starts_with("--") || second.starts_with("<>") || shift) {
-    f[1] += f[2];
-    f.erase(f.begin() + 2);
-  } else if (!second.empty() && std::string_view("&*+-/<>^|").find(second[0]) != std::string_view::npos) {
-    f[0] += " " + f[1] + " " + f[2];
-    f.erase(f.begin() + 1, f.begin() + 3);
+  return out;
+}
+
+bool isBitDigit(char c) { return c >= '0' && c <= '7'; }
+
+// "PORTB.3" is the bit form the BASIC side writes; the assembler wants "PORTB,3".
+std::string dotBitAsOperands(const std::string& field) {
+  size_t dot = field.find('.');
+  bool form = dot != std::string::npos && dot > 0 && dot + 2 == field.size() && isBitDigit(field[dot + 1]) &&
+              std::isalpha(static_cast<unsigned char>(field[0])) && field.find_first_of(" ()+-*/&|^'") == std::string::npos;
+  return form ? field.substr(0, dot) + "," + field.substr(dot + 1) : field;
+}
+
+// Operand fields of an ASM line, split at the commas outside parentheses and quotes and kept as
+// written: "DW 1,2,3,4,5,6" keeps all six, "movlw (3+4)*2" and "movlw ','" keep their one field.
+// A text in double quotes stands for its character codes ("AB" -> 65,66).
+std::deque<std::string> asmOperandFields(const std::string& text) {
+  std::string expanded = ExpandStringLiterals(text);
+  std::deque<std::string> f;
+  int depth = 0;
+  bool quoted = false;
+  std::string field;
+  for (char c : expanded) {
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if (!quoted && depth <= 0 && c == ',') {
+      f.push_back(dotBitAsOperands(trimBlanks(field)));
+      field.clear();
+    } else {
+      field += c;
+    }
   }
+  if (!trimBlanks(field).empty() || !f.empty()) f.push_back(dotBitAsOperands(trimBlanks(field)));
   while (f.size() < 4) f.emplace_back();
+  // The emitter writes four fields; the ones behind them go on behind the fourth.
+  for (size_t k = 4; k < f.size(); ++k)
+    if (!f[k].empty()) f[3] += "," + f[k];
+  f.resize(4);
   return f;
+}
+
+// "HERE_ EQU $" names a value, not a place in the program: the name stays on the EQU's line.
+bool namesAValue(const std::string& label, const std::string& mnemonic) {
+  return !label.empty() && (mnemonic == "EQU" || mnemonic == "SET");
 }
 
 }  // namespace
@@ -168,7 +206,7 @@ void Conditional(CompilerState& s, const std::string& keyword, const std::string
 void ProcessAsmLine(CompilerState& s, const std::string& line) {
   // a REM starts a comment like ";" does; the comment is not passed on
   std::string text = line.substr(0, std::min(upper(line).find("REM "), line.find(';')));
-  text = UpperOutsideQuotes(text);
+  text = upperOutsideLiterals(text);
   std::string label;
   if (!text.empty() && text[0] != ' ') label = cutWord(text);
   text.erase(0, std::min(text.find_first_not_of(" ,"), text.size()));
@@ -179,6 +217,10 @@ void ProcessAsmLine(CompilerState& s, const std::string& line) {
     s.InAsmBlock = false;
     return;
   }
+  if (namesAValue(label, mnemonic)) {
+    WriteSrcLine(s, LabelledInstructionLine(label, mnemonic, trimBlanks(text)));
+    return;
+  }
   if (!label.empty()) defineAsmLabel(s, label);
   if (mnemonic.empty()) return;
   if (mnemonic == "LIST") {
@@ -186,8 +228,7 @@ void ProcessAsmLine(CompilerState& s, const std::string& line) {
     WriteSrcLine(s, "         " + statement);
     return;
   }
-  SplitStatement(s, text);
-  std::deque<std::string> f = asmOperandFields(s, mnemonic);
+  std::deque<std::string> f = asmOperandFields(text);
   EmitInstruction(s, mnemonic, f[0], f[1], f[3], f[2]);
 }
 

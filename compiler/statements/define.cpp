@@ -1,6 +1,7 @@
 // DEFINE: variables at fixed addresses, aliases, bit variables, constants, AUTO placement in the
 // device's RAM blocks, and the special forms (ARITH32, STACK, SERIN/SEROUT SOFT). DEFINE works in
 // pass 1; in pass 2 it finds its name already defined and does nothing.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -129,6 +130,32 @@ std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   return placed;
 }
 
+// A 12-bit core reaches array element n as its bank's 10h + n, wherever the array was put, so
+// an AUTO array takes the start of a bank's block 10h..1Fh that nothing has used yet. Worked
+// example (12F509, block 1 = 90h..9Fh): BUF = AUTO (8) gives B1~16, the next AUTO byte B1~24.
+std::string placeTwelveBitArray(CompilerState& s, long size, long offset) {
+  startAllocator(s);
+  if (offset != 0) {
+    s.ErrorCode = msg::ArrayIndexError;
+    return {};
+  }
+  for (int n = std::max(1, s.AllocBlock); n < kBlocks && s.AllocUsed >= 0; ++n) {
+    int start = s.Device.VarBlockStart[n] - 128;
+    int used = n == s.AllocBlock ? s.AllocUsed : s.Device.VarBlockAllocStart[n];
+    if (used != 0 || (start & 0x1F) != 0x10 || start + size - 1 > s.Device.VarBlockEnd[n] - 128) continue;
+    if (n == s.AllocBlock) {
+      s.AllocUsed += static_cast<int>(size);
+      moveToNextBlockWhenFull(s, false);
+    } else {
+      // the allocator is still in an earlier block: it finds these bytes taken when it gets here
+      s.Device.VarBlockAllocStart[n] += static_cast<int>(size);
+    }
+    return "B" + std::to_string(n) + "~" + std::to_string(start);
+  }
+  s.ErrorCode = msg::NoFreeRam;
+  return {};
+}
+
 // Worked example (VARB0 0Ch): COUNT = AUTO gives B0~12, TOTAL = AUTO AS WORD then W0~13.
 void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   long size = 1;
@@ -141,7 +168,8 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = msg::VariableKindNotAllowed;
   int errorBefore = s.ErrorCode;
   s.ErrorCode = 0;
-  std::string placed = placeAuto(s, kind, size, offset);
+  bool twelveBitArray = IsTwelveBitCore(s) && kind == 'B' && size > 1;
+  std::string placed = twelveBitArray ? placeTwelveBitArray(s, size, offset) : placeAuto(s, kind, size, offset);
   if (!placed.empty()) sym.replacement = placed;
   if (s.ErrorCode == 0) s.ErrorCode = errorBefore;
 }

@@ -598,7 +598,8 @@ void spanningIndex(CompilerState& s, const std::string& index) {
 
 void twelveBitElement(CompilerState& s, int k, const std::string& base, const std::string& index) {
   int bank = bankDigits(base);
-  if (bank < 1 || bank > 4 || base[1] == '0') {
+  // element 0 is the bank's 10h: an array defined to start elsewhere would write over its neighbours
+  if (bank < 1 || bank > 4 || base[1] == '0' || (offsetAfterTilde(base) & 0x1F) != 0x10) {
     s.ErrorCode = msg::ArrayIndexError;
     return;
   }

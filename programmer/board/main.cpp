@@ -9,7 +9,9 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "common/cli.h"
 #include "programmer/board/ptyboard.h"
 #include "programmer/devicetable.h"
 
@@ -35,7 +37,13 @@ const char* kUsage =
     "  --delay MS           wait MS milliseconds before each answer\n"
     "  --silent-after N     answer nothing after N received bytes\n"
     "  --pace               send at the line's real byte rate\n"
-    "  --verbose            log every byte on standard error\n";
+    "  --verbose            log every byte on standard error\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "exit codes:\n"
+    "  0  stopped by SIGINT or SIGTERM\n"
+    "  1  no pseudo-terminal, or --load/--dump could not read or write its file\n"
+    "  2  wrong command line\n";
 
 struct Options {
   ky::BoardConfig board;
@@ -101,10 +109,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::cout << kUsage;
-    return 0;
-  }
+  if (auto code = ky::answerInfoOption(std::vector<std::string>(argv + 1, argv + argc), {"ky-board", kUsage}, std::cout))
+    return *code;
   Options options;
   if (!parseOptions(argc, argv, options)) return 2;
 

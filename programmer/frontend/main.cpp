@@ -6,22 +6,32 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "common/cli.h"
 #include "formxky.h"
 #include "programmer/devicetable.h"
 #include "programmer/frontend/ops/remote.h"
 
 namespace {
 
-constexpr const char* kUsage =
+const ky::ProgramHelp kHelp = {
+    "Ky_RUR16",
     "usage: Ky_RUR16 [--port PATH] [--device N|NAME] [--remote CMD,CMD,...] [file]\n"
-    "  remote commands: ERASE, PROGCODE, PROGDATA, SAVE, SERIAL n, QUIT\n";
-
-bool wantsRemote(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--remote") return true;
-  return false;
-}
+    "The programmer window for file (NAME.OBJ or NAME.HEX); with --remote no window: the\n"
+    "commands run one after the other, each printing one result line.\n"
+    "options:\n"
+    "  --port PATH     the programmer's serial port (a ky-board terminal works too)\n"
+    "  --device N|NAME the part in the socket, by number or name\n"
+    "  --remote LIST   ERASE, PROGCODE, PROGDATA, SAVE, SERIAL n, QUIT, separated by commas\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "exit codes:\n"
+    "  0  window closed, or every remote command succeeded\n"
+    "  1  a remote command failed, or the programmer could not be reached\n"
+    "  2  wrong command line\n"};
 
 int deviceArgument(const QString& text) {
   bool number = false;
@@ -44,8 +54,8 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
       for (const std::string& c : ky::splitRemoteList(args[++i].toStdString()))
         start.remoteCommands << QString::fromStdString(c);
       if (start.remoteCommands.isEmpty()) return std::fputs("no remote commands\n", stderr), false;
-    } else if (a.startsWith("--")) {
-      return std::fputs(kUsage, stderr), false;
+    } else if (a.startsWith("-") && a.size() > 1) {
+      return ky::refuseOption(a.toStdString(), kHelp, std::cerr), false;
     } else if (start.fileArgument.isEmpty()) {
       start.fileArgument = a;
     }
@@ -56,12 +66,18 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A remote run serves scripts: it must not need a display.
-  if (wantsRemote(argc, argv) && std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  if (auto code = ky::answerInfoOption(std::vector<std::string>(argv + 1, argv + argc), kHelp, std::cout)) return *code;
+  // The arguments are checked before Qt starts: a wrong one must not depend on a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   FrontendStart start;
+  if (!parseArguments(arguments, start)) return ky::kExitUsage;
+  // A remote run serves scripts: it must not need a display.
+  if (!start.remoteCommands.isEmpty() && std::getenv("QT_QPA_PLATFORM") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ky::preparePrivateRuntimeDir();
+  QApplication app(argc, argv);
   start.programFolder = QCoreApplication::applicationDirPath() + "/";
-  if (!parseArguments(app.arguments(), start)) return 2;
 
   TFormXKy form(start);
   const bool remote = form.remoteMode();

@@ -179,6 +179,74 @@ TEST(Pager, ACascadeLongerThanTheRoundLimitIsAnErrorAndLeavesTheSource) {
   EXPECT_FALSE(r.changed);
 }
 
+// A call reaches the page-0 line `stub`, whose goto leaves for page 3: the label must name the
+// inserted page selection, not the goto behind it, in every way a label can be written.
+TEST(Pager, ALabelStaysInFrontOfTheLinesInsertedForItsLine) {
+  struct Case { const char* stubLine; const char* label; };
+  const Case cases[] = {
+      {"stub      goto      far", "stub"},
+      {"stub:     goto      far", "stub"},
+      {"stub:goto far", "stub"},
+      {"stub\tgoto\tfar", "stub"},
+      {"a_label_longer_than_ten goto far", "a_label_longer_than_ten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stubLine);
+    auto src = program("16F877A", {"          call      " + std::string(c.label), "          nop", c.stubLine,
+                                    "          org       1800h", "far       return"});
+    za::PagerResult r = za::pageProgram(src, {});
+    ASSERT_TRUE(r.errors.empty());
+    za::Assembly a = za::assemble(r.lines);
+    ASSERT_TRUE(a.ok());
+    size_t go = lineWith(r.lines, "goto");
+    ASSERT_GE(go, 2u);
+    int64_t label = -1;
+    for (const auto& sym : a.symbols)
+      if (sym.name == c.label) label = sym.value;
+    EXPECT_EQ(label, a.listing[go - 2].address) << "the label names the first page select";
+    EXPECT_NE(r.lines[go - 2].find(za::kPagerMark), std::string::npos);
+    EXPECT_EQ(r.lines[go - 2].rfind(c.label, 0), 0u) << r.lines[go - 2];
+    // Run again, the compiler's text comes back first: nothing changes, nothing is lost.
+    za::PagerResult again = za::pageProgram(r.lines, {});
+    EXPECT_EQ(again.lines, r.lines);
+    EXPECT_FALSE(again.changed);
+  }
+}
+
+TEST(Pager, ALabelOnASkipGoesInFrontOfTheBitsOfTheGuardedJump) {
+  auto src = program("16F877A", {"          call      loop", "          nop", "loop      btfsc     3,2",
+                                  "          goto      far", "          return", "          org       1800h",
+                                  "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  size_t skip = lineWith(r.lines, "btfsc");
+  ASSERT_GE(skip, 2u);
+  EXPECT_EQ(r.lines[skip - 2].rfind("loop      bsf", 0), 0u) << r.lines[skip - 2];
+  EXPECT_EQ(r.lines[skip].find("loop"), std::string::npos) << r.lines[skip];
+  auto loop = std::find_if(a.symbols.begin(), a.symbols.end(), [](const za::SymbolValue& v) { return v.name == "loop"; });
+  ASSERT_NE(loop, a.symbols.end());
+  EXPECT_EQ(loop->value, a.listing[skip - 2].address) << "a call to loop runs the bits of the guarded goto";
+}
+
+TEST(Pager, ALabelOnALineBehindAPageBoundaryIsEnteredThroughItsSelection) {
+  // `next` falls on page 1 once the far call's bits push it over: the fall-through selection
+  // stands in front of it, and a jump to `next` from page 0 must run that selection too.
+  auto src = program("16F877A", {"          org       7FCh", "          call      far", "next      nop",
+                                  "          goto      next", "          org       1800h", "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  size_t nop = lineWith(r.lines, "nop");
+  ASSERT_LT(nop, r.lines.size());
+  EXPECT_EQ(r.lines[nop].rfind("next", 0), std::string::npos) << "the label moved off the nop";
+  size_t labelled = lineWith(r.lines, "next ");
+  EXPECT_LT(labelled, nop);
+  EXPECT_NE(r.lines[labelled].find(za::kPagerMark), std::string::npos) << r.lines[labelled];
+}
+
 TEST(Pager, BaselineCoreUsesTheStatusPageBits) {
   auto src = program("16C57", {"          goto      far", "          org       200h", "far       goto      far"});
   za::PagerResult r = za::pageProgram(src, {});

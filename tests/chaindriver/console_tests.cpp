@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{"--", "--console"}, false, true, "--console"},
                       CommandLineCase{{"a", "b"}, false, true, "a"},
                       CommandLineCase{{}, false, false, ""},
-                      CommandLineCase{{"--console"}, true, false, ""}));
+                      CommandLineCase{{"--console"}, true, false, ""},
+                      CommandLineCase{{"--consol", "blink"}, false, true, "blink"}));
 
 struct DisplayCase {
   ky::DisplayEnvironment env;
@@ -100,16 +101,41 @@ TEST_F(ConsoleTest, ACompilerErrorPrintsTheErrorFileAndSkipsThePager) {
   Outcome r = run({"--console", "blink.bas"});
   EXPECT_EQ(r.exitCode, ky::kExitFailed);
   EXPECT_NE(r.err.find("Using 16F84\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("blink (17): ERROR: unknown statement\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(m_folder.sourceFolder() + "blink:17: error: unknown statement\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("ShellExecute"), std::string::npos) << r.err;
   EXPECT_EQ(m_folder.toolsRun(), (Tools{"Ky_DOD16"}));
 }
 
-TEST_F(ConsoleTest, AMissingSourceReportsStartCodeZero) {
+// The error file as each tool writes it, and what the console makes of it: the compiler's lines
+// point into the BASIC source (or the include), the pager's and assembler's errors are printed by
+// those tools themselves and not a second time.
+TEST_F(ConsoleTest, TheFailedStepsErrorsInTheFormEditorsRead) {
+  struct Case { const char* tool; const char* errorFile; std::string shown; };
+  const std::string src = m_folder.sourceFolder();
+  const Case cases[] = {
+      {"Ky_DOD16", "BLINK.BAS (7): ERROR: = expected", src + "blink.bas:7: error: = expected\n"},
+      {"Ky_DOD16", "LIB.inc (3): ERROR: syntax error", "LIB.inc:3: error: syntax error\n"},
+      {"Ky_DOD16", "/w/my (old) work/BLINK.BAS (2): ERROR: syntax error", src + "blink.bas:2: error: syntax error\n"},
+      {"Ky_DOD16", "BLINK.BAS (4): WARNING: value out of range\r\nBLINK.BAS (9): ERROR: x",
+       src + "blink.bas:4: warning: value out of range\n" + src + "blink.bas:9: error: x\n"},
+      {"Ve_DIVI0", "BLINK.SRC (120): ERROR: page selection does not settle", ""},
+      {"Za_ZUZ16", "BLINK.SRC (88): ERROR: undefined symbol X", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + ": " + c.errorFile);
+    m_folder.addAllTools();
+    m_folder.addTool(c.tool, std::string("printf '") + c.errorFile + "\\r\\n' > \"$1.ERR\"\n");
+    m_folder.addSource("blink.bas");
+    Outcome r = run({"--console", "blink"});
+    EXPECT_EQ(r.exitCode, ky::kExitFailed);
+    EXPECT_EQ(r.err, c.shown);
+  }
+}
+
+TEST_F(ConsoleTest, AMissingSourceIsOneLineNamingIt) {
   Outcome r = run({"--console", "nothere"});
   EXPECT_EQ(r.exitCode, ky::kExitFailed);
-  EXPECT_NE(r.err.find("Error in ShellExecute! error 0\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("nothere.bas"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "Ky_BAS: cannot open " + m_folder.sourceFolder() + "nothere.bas\n");
   EXPECT_TRUE(m_folder.calls().empty());
 }
 
@@ -129,13 +155,13 @@ TEST_F(ConsoleTest, WithoutADisplayItRunsInTheConsoleUnasked) {
                                           {"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "offscreen"}}}) {
     Outcome r = run({"blink"}, env);
     EXPECT_EQ(r.exitCode, ky::kExitFailed);
-    EXPECT_NE(r.err.find("blink (5): ERROR:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Using 16F84\n"), std::string::npos) << r.err;
   }
 }
 
 TEST_F(ConsoleTest, WithoutANameItShowsItsUsage) {
   Outcome r = run({"--console"});
-  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_EQ(r.exitCode, ky::kExitUsage);
   EXPECT_NE(r.err.find("usage: Ky_BAS"), std::string::npos) << r.err;
   EXPECT_TRUE(m_folder.calls().empty());
 }

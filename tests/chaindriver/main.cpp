@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "common/cli.h"
+
 #ifdef KY_TEST_WINDOW
 #include <QApplication>
 #endif
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
 #ifdef KY_TEST_WINDOW
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ky::preparePrivateRuntimeDir();
   QApplication app(argc, argv);
 #endif
   return RUN_ALL_TESTS();

@@ -73,6 +73,12 @@ TEST_P(RealChainDevices, BuildsObjectAndHexWithTheDeviceInTheTrailer) {
   int expected = ky::deviceNumberByName(device);
   ASSERT_NE(expected, ky::kNoDevice) << device;
   EXPECT_EQ(objectDevice(file("count up.OBJ")), expected);
+  // The last line names the HEX file and its size.
+  ASSERT_FALSE(r.out.empty());
+  std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+  EXPECT_EQ(last.rfind(file("count up.HEX") + ": ", 0), 0u) << r.out;
+  EXPECT_NE(last.find(" words\n"), std::string::npos) << last;
+  EXPECT_EQ(r.out.find("/E 2"), std::string::npos) << r.out;
 }
 
 // A 14-bit part, a paged 14-bit part (the pager rewrites the text) and a 12-bit flash part, whose
@@ -100,7 +106,7 @@ TEST_F(RealChain, ACompilerErrorNamesTheLineAndLeavesNoObjectFile) {
   ky::ErrorReport report = ky::parseErrorLines(*err);
   EXPECT_TRUE(report.failed);
   EXPECT_EQ(report.line, bad) << report.text;
-  EXPECT_NE(r.err.find("(" + std::to_string(bad) + "): ERROR:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(file("count up.bas") + ":" + std::to_string(bad) + ": error: "), std::string::npos) << r.err;
   EXPECT_FALSE(ky::fileExists(file("count up.OBJ")));
   EXPECT_FALSE(ky::fileExists(file("count up.HEX")));
 }
@@ -108,7 +114,7 @@ TEST_F(RealChain, ACompilerErrorNamesTheLineAndLeavesNoObjectFile) {
 #ifdef KY_TEST_WINDOW
 // The window on the offscreen platform, run until its chain is done.
 std::unique_ptr<TKy_BAS> runWindow(const std::string& name) {
-  auto form = std::make_unique<TKy_BAS>(ky::folderOf(KY_BAS_PATH), ky::DriverOptions{false, name, true});
+  auto form = std::make_unique<TKy_BAS>(ky::folderOf(KY_BAS_PATH), ky::DriverOptions{false, name, true, {}});
   form->show();
   QElapsedTimer clock;
   clock.start();

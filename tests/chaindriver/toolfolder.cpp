@@ -106,14 +106,15 @@ std::vector<std::string> ToolFolder::toolsRun() const {
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                    const std::map<std::string, std::string>& env) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return {};
+  int errPipe[2], outPipe[2];
+  if (pipe(errPipe) != 0) return {};
+  if (pipe(outPipe) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipefd[1], STDERR_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(pipefd[0]);
+    dup2(errPipe[1], STDERR_FILENO);
+    dup2(outPipe[1], STDOUT_FILENO);
+    close(errPipe[0]);
+    close(outPipe[0]);
     if (chdir(folder.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -122,22 +123,33 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  close(pipefd[1]);
+  close(errPipe[1]);
+  close(outPipe[1]);
   Outcome run;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   char buf[4096];
-  for (;;) {
-    pollfd p{pipefd[0], POLLIN, 0};
+  pollfd fds[2] = {{errPipe[0], POLLIN, 0}, {outPipe[0], POLLIN, 0}};
+  std::string* into[2] = {&run.err, &run.out};
+  for (int open = 2; open > 0;) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       break;
     }
-    if (poll(&p, 1, 100) <= 0) continue;
-    ssize_t n = read(pipefd[0], buf, sizeof buf);
-    if (n <= 0) break;
-    run.err.append(buf, static_cast<size_t>(n));
+    if (poll(fds, 2, 100) <= 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
+      ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[k]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[k].fd);
+        fds[k].fd = -1;  // poll skips it from now on
+        --open;
+      }
+    }
   }
-  close(pipefd[0]);
+  for (const pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
   int st = 0;
   waitpid(pid, &st, 0);
   if (WIFEXITED(st)) run.exitCode = WEXITSTATUS(st);

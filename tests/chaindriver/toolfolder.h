@@ -61,10 +61,12 @@ class ToolFolder {
   std::string m_src;
 };
 
-// What a program run left: its exit code (-1 when it did not end by itself) and its stderr.
+// What a program run left: its exit code (-1 when it did not end by itself), its stderr and
+// its stdout.
 struct Outcome {
   int exitCode = -1;
   std::string err;
+  std::string out;
 };
 
 // Runs `program` in `folder` with the display variables set as given ("" removes them); stops it

@@ -26,7 +26,7 @@ class WindowTest : public ::testing::Test {
   // Shows the form for `name`, answers every modal message box (recording its text) and returns
   // once the chain has run.
   std::unique_ptr<TKy_BAS> runForm(const std::string& name) {
-    auto form = std::make_unique<TKy_BAS>(m_folder.programFolder(), ky::DriverOptions{false, name, true});
+    auto form = std::make_unique<TKy_BAS>(m_folder.programFolder(), ky::DriverOptions{false, name, true, {}});
     form->findChild<QTimer*>("Timer2")->setInterval(10);
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [this, &form] {
@@ -59,7 +59,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, TheFormHasItsDocumentedParts) {
-  TKy_BAS form(m_folder.programFolder(), ky::DriverOptions{false, "blink", true});
+  TKy_BAS form(m_folder.programFolder(), ky::DriverOptions{false, "blink", true, {}});
   EXPECT_EQ(form.objectName(), "TKy_BAS");
   EXPECT_EQ(form.windowTitle(), "Ky_BAS");
   QLabel* title = child<QLabel>(form, "Label1");
@@ -139,7 +139,7 @@ TEST_F(WindowTest, AnErrorFileThatCannotBeReadFailsAfterTheTimerTicks) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowBeforeTheChainBuildsNothing) {
-  TKy_BAS form(m_folder.programFolder(), ky::DriverOptions{false, "blink", true});
+  TKy_BAS form(m_folder.programFolder(), ky::DriverOptions{false, "blink", true, {}});
   form.show();
   form.close();
   QApplication::processEvents();

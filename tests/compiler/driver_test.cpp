@@ -76,11 +76,11 @@ TEST(CommandLine, UpperCasedNameInTexts) {
   EXPECT_EQ(inFolder->back(), "sub.dir/PROG.BAS (1): ERROR: 17");
 }
 
-TEST(StatusLines, OptionIsShownAndRSilencesTheMemo) {
+TEST(StatusLines, OptionIsNotEchoedAndRSilencesTheMemo) {
   ScratchFolder dir;
   dir.write("TEST.bas", "NOSUCH\r\n");
   auto shown = dir.run({"TEST", "/E"});
-  EXPECT_EQ(shown.console.substr(0, 5), "/E 2\n");
+  EXPECT_FALSE(has(shown.console, "/E")) << shown.console;
   EXPECT_TRUE(has(shown.console, "file: TEST.BAS : errors found in line: (1) 17"));
   EXPECT_TRUE(has(shown.console, "44: TEST"));
   auto quiet = dir.run({"TEST", "/R"});
@@ -89,6 +89,15 @@ TEST(StatusLines, OptionIsShownAndRSilencesTheMemo) {
   EXPECT_FALSE(has(quiet.console, "file missing"));
   EXPECT_TRUE(has(quiet.console, "39: TEST"));  // the labels are still set
   EXPECT_EQ(quiet.result, 1);
+}
+
+TEST(StatusLines, AMissingSourceIsOneLineNamingIt) {
+  ScratchFolder dir;
+  auto r = dir.run({"sub/nosuch", "/E"}, {}, std::string(KY_DATA_DIR) + "/");
+  EXPECT_EQ(r.result, 44);
+  EXPECT_TRUE(has(r.console, "file not found or not compiled: sub/nosuch.bas\n")) << r.console;
+  EXPECT_FALSE(has(r.console, "errors found")) << r.console;
+  EXPECT_FALSE(has(r.console, ".BAS")) << r.console;
 }
 
 TEST(StatusLines, SuccessAndMissingMessageFile) {

@@ -153,6 +153,35 @@ TEST(AsmBlock, LinesPassToTheAssembler) {
   EXPECT_TRUE(contains(code, "          NOP"));
 }
 
+// Each line of an ASM block reaches the assembler with all its operands, in one line.
+TEST(AsmBlock, EveryLineFormKeepsItsOperands) {
+  struct Case { const char* line; std::vector<std::string> written; };
+  const Case cases[] = {
+      {" DW 1,2,3,4,5,6", {"          DW        1,2,3,4,5,6"}},
+      {"here_ equ $", {"HERE_     EQU       $"}},
+      {"Limit SET 5", {"LIMIT     SET       5"}},
+      {"a_long_name_here EQU 12", {"A_LONG_NAME_HERE EQU       12"}},
+      {" movlw (3+4)*2", {"          MOVLW     (3+4)*2"}},
+      {" addlw low(x) + 1", {"          ADDLW     LOW(X) + 1"}},
+      {" movlw ','", {"          MOVLW     ','"}},
+      {" DW 'o','k' ' a comment", {"          DW        'o','k'"}},
+      {" DW \"AB\",13", {"          DW        65,66,13"}},
+      {" bsf PORTB.3", {"          BSF       PORTB,3"}},
+      {"again: btfss status,2", {"AGAIN:", "          BTFSS     STATUS,2"}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    auto r = dir.compile({"ASM", c.line, "ENDASM"});
+    ASSERT_EQ(r.result, 0) << c.line << "\n" << r.console;
+    auto code = CodeLines(r.src);
+    auto first = std::find(code.begin(), code.end(), c.written[0]);
+    ASSERT_NE(first, code.end()) << c.line;
+    ASSERT_LE(static_cast<size_t>(code.end() - first), code.size());
+    std::vector<std::string> got(first, first + std::min<std::ptrdiff_t>(c.written.size(), code.end() - first));
+    EXPECT_EQ(got, c.written) << c.line;
+  }
+}
+
 TEST(AsmBlock, LabelDefinedTwiceIsError1) {
   ScratchFolder dir;
   auto r = dir.compile({"ASM", "AGAIN nop", "AGAIN nop", "ENDASM"});

@@ -112,7 +112,8 @@ TEST(AssignmentCode, ArrayElementsInUpperBanks) {
                                    I("movwf", "indirect"), I("bcf", "status,7")};
   EXPECT_EQ(mid.code, want);
 
-  // block 0 of the 16C57 (18h..1Fh) is used up, so BUF lands in bank 1
+  // a 12-bit AUTO array starts at a bank's 10h, where element 0 is addressed: PAD takes bank 1
+  // and BUF bank 2
   test::StatementRun base = test::compileStatements(
       "16C57", {"DEFINE YY = AUTO", "DEFINE PAD = AUTO (7)", "DEFINE BUF = AUTO (4)", "LET BUF(YY) = 5",
                 "LET BUF(2) = 6", "LET BUF(16) = 7"});
@@ -121,9 +122,22 @@ TEST(AssignmentCode, ArrayElementsInUpperBanks) {
                                            "LET BUF(YY) = 5", "LET BUF(2) = 6"});
   ASSERT_EQ(base.error, 0);
   want = {I("movf", "24,W"), I("andlw", "0FH"), I("iorlw", "10H"), I("movwf", "fsr"), I("movlw", "5"),
-          I("bsf", "fsr,5"), I("movwf", "indirect"), I("bcf", "fsr,5"), I("movlw", "6"), I("bsf", "fsr,5"),
-          I("movwf", "12H"), I("bcf", "fsr,5")};
+          I("bsf", "fsr,6"), I("movwf", "indirect"), I("bcf", "fsr,6"), I("movlw", "6"), I("bsf", "fsr,6"),
+          I("movwf", "12H"), I("bcf", "fsr,6")};
   EXPECT_EQ(base.code, want);
+}
+
+// On a 12-bit core element 0 is always the bank's 10h: an array defined at 31h would write its
+// element 0 over the byte at 30h, so only a start at 10h of a bank is taken.
+TEST(AssignmentCode, TwelveBitArrayDefinedOffTheBanks10hIsRefused) {
+  struct Case { const char* define; int error; };
+  const Case cases[] = {{"DEFINE ARR = $30", 0}, {"DEFINE ARR = $31", 46}, {"DEFINE ARR = $3F", 46}};
+  for (const Case& c : cases) {
+    for (const char* use : {"LET ARR(YY) = 1", "LET YY = ARR(2)"}) {
+      test::StatementRun r = test::compileStatements("12F509", {"DEFINE YY = AUTO", c.define, use});
+      EXPECT_EQ(r.error, c.error) << c.define << " / " << use;
+    }
+  }
 }
 
 // An array spanning banks 1 to 3 of a 12-bit core (bank 4): the index computation leaves the FSR

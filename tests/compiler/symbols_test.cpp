@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/textfile.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/symbols.h"
@@ -113,6 +115,39 @@ TEST(Define, NoBlockNoAutoVariable) {
   s.Device.VarBlockAllocStart = {-1, -1, -1, -1};
   define(s, "V1 = AUTO");
   EXPECT_EQ(s.ErrorCode, 65);
+}
+
+// A 12-bit core addresses array element n as its bank's 10h + n, so an AUTO array must begin
+// there. The blocks are those of the 16C57 (bank 0 18h..1Fh, banks 1 to 3 at 10h..1Fh) unless
+// a case takes some away.
+TEST(Define, TwelveBitArraysStartAtTheirBanks10h) {
+  struct Step { const char* define; const char* placed; int error; };
+  struct Case { const char* name; std::array<int, 4> allocStart; std::vector<Step> steps; };
+  const Case cases[] = {
+      {"first array into bank 1 though block 0 has room", {0, 0, 0, 0},
+       {{"AA = AUTO", "B0~24", 0}, {"BUF = AUTO (4)", "B1~16", 0}, {"BB = AUTO", "B0~25", 0}}},
+      {"a bank whose 10h is taken is passed over", {0, 0, 0, 0},
+       {{"BUF = AUTO (4)", "B1~16", 0}, {"BUF2 = AUTO (16)", "B2~16", 0}, {"BUF3 = AUTO (2)", "B3~16", 0},
+        {"BUF4 = AUTO (2)", "", 65}}},
+      {"the scalars behind an array stay clear of it", {0, 0, 0, 0},
+       {{"F1 = AUTO (1)", "B0~24", 0}, {"FILL = AUTO AS DWORD", "D0~25", 0}, {"BUF = AUTO (3)", "B1~16", 0},
+        {"N1 = AUTO", "B0~29", 0}, {"N2 = AUTO", "B0~30", 0}, {"N3 = AUTO", "B0~31", 0}, {"N4 = AUTO", "B1~19", 0}}},
+      {"more than sixteen elements do not fit a bank", {0, 0, 0, 0}, {{"BIG = AUTO (17)", "", 65}}},
+      {"no banked RAM, no 12-bit array", {0, -1, -1, -1}, {{"BUF = AUTO (2)", "", 65}}},
+      {"an offset would move element 0 off 10h", {0, 0, 0, 0}, {{"BUF = AUTO + 1 (2)", "", 46}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompilerState s = definingState();
+    s.Device.DeviceName = "16C57";
+    s.Device.VarBlockStart = {0x18, 0x90, 0x90, 0x90};
+    s.Device.VarBlockEnd = {0x1F, 0x9F, 0x9F, 0x9F};
+    s.Device.VarBlockAllocStart = c.allocStart;
+    for (const Step& step : c.steps) {
+      EXPECT_EQ(define(s, step.define), step.placed) << step.define;
+      EXPECT_EQ(s.ErrorCode, step.error) << step.define;
+    }
+  }
 }
 
 TEST(DeviceSymbols, SectionLinesBecomeRegisterSymbols) {

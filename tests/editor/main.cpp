@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include "common/cli.h"
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 using App = QApplication;
@@ -11,6 +13,7 @@ using App = QCoreApplication;
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ky::preparePrivateRuntimeDir();
   App app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,0 +1,54 @@
+' GOSUB, ON ... GOSUB and IF ... THEN GOSUB to subroutines on pages 1 and 3 of a 16F877A. The
+' stubs the calls go through stand on page 0; a stub whose page bits were not set jumps to the
+' same offset on page 0 (200h for FAR1 at 0A00h, 300h for FAR3 at 1B00h), where a catcher
+' counts the wrong arrival and stops.
+' expect ram HIT1 = 3
+' expect ram HIT3 = 3
+' expect ram WRONG = 0
+' expect ram AFTER = 6
+DEFINE DEVICE 16F877A, WDT_OFF
+DEFINE HIT1 = AUTO
+DEFINE HIT3 = AUTO
+DEFINE WRONG = AUTO
+DEFINE AFTER = AUTO
+DEFINE SEL = AUTO
+LET HIT1 = 0
+LET HIT3 = 0
+LET WRONG = 0
+LET AFTER = 0
+GOSUB FAR1
+INC AFTER
+GOSUB FAR3
+INC AFTER
+LET SEL = 0
+ON SEL GOSUB FAR1 FAR3
+INC AFTER
+LET SEL = 1
+ON SEL GOSUB FAR1 FAR3
+INC AFTER
+IF HIT1 = 2 THEN GOSUB FAR1
+INC AFTER
+IF HIT3 = 2 THEN GOSUB FAR3
+INC AFTER
+GOTO DONE
+ASM
+ ORG 200h
+ENDASM
+CATCH1: INC WRONG
+GOTO DONE
+ASM
+ ORG 300h
+ENDASM
+CATCH3: INC WRONG
+GOTO DONE
+ASM
+ ORG 0A00h
+ENDASM
+FAR1: INC HIT1
+RETURN
+ASM
+ ORG 1B00h
+ENDASM
+FAR3: INC HIT3
+RETURN
+DONE:
