@@ -24,6 +24,7 @@
 #include "editor/core/collapse.h"
 #include "editor/core/nachfragen.h"
 #include "editor/errordialogs.h"
+#include "editor/picparameter.h"
 #include "editor/taveditor.h"
 
 namespace ky::tav {
@@ -183,6 +184,7 @@ void TForm1::createMenus() {
   action(m_popup, "KyBAS161", "Ky_DOD16");
   action(m_popup, "KyPAGE1", "Ky_PAGE");
   action(m_popup, "KyASS161", "Za_ZUZ16");
+  installPicParameterEntry(*m_popup, [this] { return editor(m_current); }, m_programFolder, *m_interaction, this);
   m_stepMenu = new QMenu(this);
   m_stepMenu->setObjectName("PopupMenu2");
   action(m_stepMenu, "KyBAS163", "Ky_DOD16");
