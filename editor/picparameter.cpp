@@ -97,6 +97,8 @@ void TPicParameter::createControls() {
   m_properties->horizontalHeader()->setStretchLastSection(true);
   m_properties->verticalHeader()->setDefaultSectionSize(20);
   m_properties->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_properties->setMinimumWidth(250);
+  m_properties->setMinimumHeight(20 * static_cast<int>(propertyTitles().size()) + 4);
   QStringList titles;
   for (const auto& t : propertyTitles()) titles << q(t);
   m_properties->setVerticalHeaderLabels(titles);
@@ -107,6 +109,8 @@ void TPicParameter::createControls() {
   m_pinout->setObjectName("Pinbelegung");
   m_pinout->setAlignment(Qt::AlignCenter);
   m_pinout->hide();
+  m_pinoutBox->setToolTip("Klick: Pinbelegung statt Eigenschaften");
+  m_propertiesBox->setToolTip("Klick: Eigenschaften statt Pinbelegung");
   (new QVBoxLayout(m_pinoutBox))->addWidget(m_pinout);
   left->addWidget(m_propertiesBox, 1);
   left->addWidget(m_pinoutBox);
@@ -430,6 +434,8 @@ void TPicParameter::showLine() {
 void TPicParameter::GroupBox1Click() {
   m_properties->show();
   m_pinout->hide();
+  m_pinoutBox->setToolTip("Klick: Pinbelegung statt Eigenschaften");
+  m_propertiesBox->setToolTip("Klick: Eigenschaften statt Pinbelegung");
 }
 
 void TPicParameter::GroupBox2Click() {
