@@ -339,10 +339,10 @@ void TPicParameter::showComparator() {
 }
 
 void TPicParameter::KomparatorClick(int kind, int mode) {
+  if (kind != m_model.facts().comparatorKind) return;
   m_model.comparatorValue = mode;
   showComparator();
   Select_OscChange();
-  (void)kind;
 }
 
 void TPicParameter::showPins() {
