@@ -178,6 +178,28 @@ TEST_F(PicParameterForm, Shows12F675ResetPinAndAnselChannels) {
             "         define device 12F675, irc_osc, wdt_off, mclr_int, boden_off, psa1, psv7, ansel8,L, cmcfg1");
 }
 
+TEST_F(PicParameterForm, ComparatorBoxesAndAPinListLeftOpen) {
+  auto d = open("define device 10F204");
+  EXPECT_TRUE(control<QCheckBox>(*d, "Komparator1_0")->isVisibleTo(d.get()));
+  EXPECT_FALSE(control<QRadioButton>(*d, "Komparator2_0")->isVisibleTo(d.get()));
+  EXPECT_TRUE(text(*d, "Label10").endsWith(", cmcfg113"));
+  control<QCheckBox>(*d, "Komparator1_0")->click();  // comparator on: +8
+  control<QCheckBox>(*d, "Komparator1_7")->click();  // wake-up ticked: no longer +1
+  EXPECT_TRUE(text(*d, "Label10").endsWith(", cmcfg120"));
+  EXPECT_TRUE(text(*d, "Label10").startsWith("         define device 10F204, irc_osc, wdt_off"));
+
+  // A list left open over a pin: choosing another cell takes its entry over first.
+  auto* port = control<QTableWidget>(*d, "Port");
+  emit port->cellDoubleClicked(1, 7);  // GP0, stored as RB0
+  auto* list = qobject_cast<QComboBox*>(port->cellWidget(1, 7));
+  ASSERT_NE(list, nullptr);
+  list->setCurrentIndex(list->findText("Output"));
+  port->setCurrentCell(1, 6);
+  EXPECT_EQ(port->cellWidget(1, 7), nullptr);
+  EXPECT_EQ(port->item(1, 7)->text(), "Output");
+  EXPECT_EQ(d->model().trisValue(1) & 1, 0);
+}
+
 TEST_F(PicParameterForm, MissingDeviceFilesAreReported) {
   std::filesystem::remove(prog / "DEFAULT.EQU");
   std::filesystem::remove(prog / "Ky_DOD16.PIC");
