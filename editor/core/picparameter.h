@@ -79,7 +79,8 @@ class PicParameterModel {
   // Starts from a statement line and the device's facts: the lists are filled for the device
   // and set from the line's options.
   void load(const std::string& line, const std::string& device, PicDeviceFacts facts);
-  // Another device chosen in the list: its facts replace the old ones, options are kept as set.
+  // Another device chosen in the list: its lists start from their defaults; the line's words
+  // that the dialog does not set stay.
   void changeDevice(const std::string& device, PicDeviceFacts facts);
 
   // The device named in the line, or the default device when the line names none.
