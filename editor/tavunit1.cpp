@@ -30,6 +30,7 @@
 #include "editor/findreplace.h"
 #include "editor/kylexer.h"
 #include "editor/panels.h"
+#include "editor/picparameter.h"
 #include "editor/taveditor.h"
 
 namespace ky::tav {
@@ -237,9 +238,8 @@ void TForm1::createMenus() {
   action(m_popup, "Bereichexpandieren1", "Jalousie aus");
   action(m_popup, "ZeichenTabelle1", "Zeichentabelle");
   action(m_popup, "Hilfe3", "&Hilfe");
-  // The PIC parameter dialog's place: shown once a dialog is attached to it.
-  action(m_popup, "PICParameter1", "PIC-Parameter")->setVisible(false);
   connect(m_popup, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+  installPicParameterEntry(*m_popup, [this] { return editor(m_current); }, m_programFolder, *m_interaction, this);
   m_stepMenu = new QMenu(this);
   m_stepMenu->setObjectName("PopupMenu2");
   action(m_stepMenu, "KyBAS163", "Ky_DOD16");

@@ -134,7 +134,6 @@ TEST_F(DeviceSelect, StatementErrors) {
         int pass, error;
     };
     const Case cases[] = {
-        {{"DEVICE", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON"}, true, 1, 14},  // five tokens
         {{"DEVICE", "16F84", "FAST_OSC"}, true, 1, 17},                      // no such option
         {{"DEVICE", "16F84", "JW", "PROTECT_ON"}, true, 1, 17},              // windowed: no protection
         {{"DEVICE", "Z80"}, true, 1, 17},
@@ -156,7 +155,21 @@ TEST_F(DeviceSelect, StatementErrors) {
 TEST_F(DeviceSelect, EqualsSignAfterDeviceIsTheSameStatement) {
     ASSERT_EQ(define({"DEVICE", "=", "16F84", "WDT_ON", "PROTECT_OFF"}), 0);
     EXPECT_EQ(m_line, "DEVICE    16F84,WDT_ON,PROTECT_OFF");
-    EXPECT_EQ(define({"DEVICE", "=", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON"}), 14);
+    EXPECT_EQ(define({"DEVICE", "=", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON"}), 0);
+    EXPECT_EQ(m_line, "DEVICE    16F84,XT_OSC,WDT_OFF,PWRTE_ON");
+}
+
+// The line the PIC parameter dialog writes: every option counts, however many there are.
+TEST_F(DeviceSelect, LongOptionListSetsEveryOption) {
+    ASSERT_EQ(define({"DEVICE", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON", "PROTECT_ON", "RBPU_ON", "T0CS_INT",
+                      "PSA0", "PSV3"}),
+              0);
+    EXPECT_EQ(m_line, "DEVICE    16F84,XT_OSC,WDT_OFF,PWRTE_ON,PROTECT_ON,RBPU_ON,T0CS_INT,PSA0,PSV3");
+    EXPECT_FALSE(m_watchdog);
+    EXPECT_EQ(m_config.ConfigBytes[0], 0x03);  // WDTEN (04), /PWRTE (08) and CP (F0) cleared
+    EXPECT_EQ(m_config.ConfigBytes[1], 0xC0);
+    EXPECT_EQ(m_config.OptionValue, 0x53);  // /RBPU 0, INTEDG kept, T0CS 0, T0SE 1, PSA 0, PS 3
+    EXPECT_EQ(define({"DEVICE", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON", "FAST_OSC"}), 17);
 }
 
 TEST_F(DeviceSelect, JwWithoutProtectionIsAccepted) {
@@ -407,7 +420,12 @@ TEST_F(DeviceStatements, DefineDeviceThroughTheTokenizer) {
     EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F84,WDT_ON,PROTECT_OFF");
     EXPECT_TRUE(m_state.WatchdogOn);
     EXPECT_EQ(m_state.Device.RomSize, 1024);
-    EXPECT_EQ(defineDevice("DEVICE 16F84, XT_OSC, WDT_OFF, PWRTE_ON "), 14);
+    ASSERT_EQ(defineDevice("DEVICE 16F84, XT_OSC, WDT_OFF, PWRTE_ON "), 0);
+    EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F84,XT_OSC,WDT_OFF,PWRTE_ON");
+    // The statement's tokens are still bounded by the tokenizer.
+    std::string tooMany = "DEVICE 16F84";
+    for (int k = 0; k < 60; ++k) tooMany += ", WDT_ON";
+    EXPECT_EQ(defineDevice(tooMany + " "), 14);
 }
 
 TEST_F(DeviceStatements, ConfigAndConfBytesThroughTheDispatcherTable) {

@@ -349,7 +349,7 @@ int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
     std::vector<std::string> options(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
     // DEFINE DEVICE = 16F84 is the DEFINE form of the same statement.
     if (!options.empty() && options.front() == "=") options.erase(options.begin());
-    if (options.size() > 3) return compiler::msg::WrongOperandCount;
+    // No limit of its own on the options: the PIC parameter dialog writes a dozen of them.
     std::string text;
     if (int error = scanOptions(c, options, true, text)) return error;
     *c.deviceLine = text;

@@ -1,0 +1,688 @@
+#include "editor/core/picparameter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace ky::tav {
+
+namespace {
+
+const char* const kPortNames[kPortCount] = {"RA", "RB", "RC", "RD", "RE"};
+const char* const kOscWords[] = {"lp_osc", "xt_osc", "hs_osc", "rc_osc", "erc_osc", "irc_osc"};
+const char* const kOscNames[] = {"LP   (low power)", "XTAL (crystal)", "HS   (high speed)",
+                                 "RC   (RC ext.)",   "ERC  (RC ext.)", "IRC  (RC int.)"};
+constexpr int kPrescalerSteps = 8;
+const int kChannelOrder[kPortCount] = {0, 2, 1, 3, 4};  // RA, RC, RB, RD, RE
+constexpr int kNoPrescalerPosition = 7;
+
+enum PropertyRow { kRowRom, kRowRam, kRowRa, kRowEeprom = 7, kRowAdcA, kRowAdcB, kRowComp, kRowTimer0,
+                   kRowTimer1, kRowUsart = 17, kRowI2c };
+
+std::string upperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string lowerCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::optional<int> digitsValue(const std::string& s) {
+  if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  return std::stoi(s);
+}
+
+int leadingNumber(const std::string& s) {
+  int v = 0;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+int portIndex(const std::string& value) {
+  for (int p = 0; p < kPortCount; ++p)
+    if (value.compare(0, 2, kPortNames[p]) == 0) return p;
+  return -1;
+}
+
+// "RA01234" (or "RA3 RB5"): the pins named, as port and bit.
+std::vector<std::pair<int, int>> namedPins(const std::string& value) {
+  std::vector<std::pair<int, int>> pins;
+  int port = -1;
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == 'R' && i + 1 < value.size() && std::isalpha(static_cast<unsigned char>(value[i + 1]))) {
+      port = portIndex(value.substr(i, 2));
+      ++i;
+    } else if (port >= 0 && c >= '0' && c < '0' + kPortBits) {
+      pins.emplace_back(port, c - '0');
+    } else if (c == ' ' || c == ',') {
+      port = -1;
+    }
+  }
+  return pins;
+}
+
+std::string hexDigits(int value, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*X", width, value);
+  return buf;
+}
+
+// The pin patterns that select an A/D setting (letters for bits 7 .. 0: A analog, V reference,
+// D digital, X no pin). An empty RE pattern matches any RE.
+struct AdRow {
+  const char* ra;
+  const char* re;
+  int value;
+};
+
+const AdRow kFamily1[] = {
+    {"XXXXAAAA", "", 0}, {"XXXXVAAA", "", 1}, {"XXXXDDAA", "", 2}, {"XXXXDDDD", "", 3}};
+const AdRow kFamily2[] = {
+    {"XXADAAAA", "XXXXXAAA", 0}, {"XXADVAAA", "XXXXXAAA", 1}, {"XXADAAAA", "XXXXXDDD", 2},
+    {"XXADVAAA", "XXXXXDDD", 3}, {"XXDDADAA", "XXXXXDDD", 4}, {"XXDDVDAA", "XXXXXDDD", 5},
+    {"XXDDDDDD", "XXXXXDDD", 7}};
+const AdRow kFamily3Extra[] = {
+    {"XXADVVAA", "XXXXXAAA", 8},  {"XXADAAAA", "XXXXXDDA", 9},  {"XXADVAAA", "XXXXXDDA", 10},
+    {"XXADVVAA", "XXXXXDDA", 11}, {"XXADVVAA", "XXXXXDDD", 12}, {"XXDDVVAA", "XXXXXDDD", 13},
+    {"XXDDDDDA", "XXXXXDDD", 14}, {"XXDDVVDA", "XXXXXDDD", 15}};
+const AdRow kFamily4All = {"XXAXAAAA", "XXXXXAAA", 0};
+const char* const kFamily4Rb = "XXAAAAAA";
+
+std::vector<AdRow> adRows(int family) {
+  std::vector<AdRow> rows;
+  if (family == 1) rows.assign(std::begin(kFamily1), std::end(kFamily1));
+  if (family == 2 || family == 3) rows.assign(std::begin(kFamily2), std::end(kFamily2));
+  if (family == 3) rows.insert(rows.end(), std::begin(kFamily3Extra), std::end(kFamily3Extra));
+  return rows;
+}
+
+bool analogCapable(const PinCell& pin) {
+  return std::find(pin.offered.begin(), pin.offered.end(), PinFunction::Analog) != pin.offered.end();
+}
+
+// A pattern letter X also stands for a pin that exists but can only be digital: the patterns
+// describe the analog inputs, and RA4 of most devices is a digital pin they write as X.
+bool portMatches(const std::array<PinCell, kPortBits>& port, const std::string& actual, const char* pattern) {
+  if (!*pattern) return true;
+  for (int i = 0; i < kPortBits; ++i) {
+    const PinCell& pin = port[kPortBits - 1 - i];
+    if (pattern[i] == actual[i]) continue;
+    if (pattern[i] == 'X' && !analogCapable(pin) && !pin.isVRef()) continue;
+    return false;
+  }
+  return true;
+}
+
+void applyPattern(std::array<PinCell, kPortBits>& port, const char* pattern) {
+  if (!*pattern) return;
+  for (int i = 0; i < kPortBits; ++i) {
+    PinCell& pin = port[kPortBits - 1 - i];
+    if (!pin.exists()) continue;
+    bool analogNow = pin.function() == PinFunction::Analog || pin.isVRef();
+    switch (pattern[i]) {
+      case 'A': pin.take(PinFunction::Analog); break;
+      case 'V':
+        pin.take(PinFunction::VRef) || pin.take(PinFunction::VRefPlus) || pin.take(PinFunction::VRefMinus);
+        break;
+      default:
+        if (analogNow) pin.take(PinFunction::Input);
+    }
+  }
+}
+
+}  // namespace
+
+const std::array<ComparatorBox, 8> kComparatorBoxes = {{
+    {"Komparator ein", 0x08, true},
+    {"Komparatorausgang aktiv, wenn Vi+ > Vi-, sonst bei Vi+ < Vi-", 0x80, true},
+    {"Komparator neg.Eingang an Cin-  Pin, sonst interne Referenz", 0x04, true},
+    {"Komparator pos. Eingang an Cin+ Pin, sonst Cin- Pin", 0x02, true},
+    {"Komparatorausgang an Cout-Pin", 0x40, false},
+    {"Komparatorausgang invertiert", 0x20, false},
+    {"Komparatorausgang als TMR0-Takt", 0x10, false},
+    {"Wake-Up, wenn Komparator umschaltet", 0x01, false},
+}};
+
+void Choice::fill(std::vector<std::string> entries, int selected) {
+  items = std::move(entries);
+  index = items.empty() ? -1 : std::clamp(selected, 0, static_cast<int>(items.size()) - 1);
+}
+
+void Choice::select(int i) {
+  if (i >= 0 && i < static_cast<int>(items.size())) index = i;
+}
+
+const char* pinFunctionName(PinFunction f) {
+  static const char* const kNames[] = {"Input", "Output", "Analog", "VRef", "VRef +", "VRef -"};
+  return kNames[static_cast<int>(f)];
+}
+
+bool PinCell::isVRef() const {
+  if (!exists()) return false;
+  PinFunction f = function();
+  return f == PinFunction::VRef || f == PinFunction::VRefPlus || f == PinFunction::VRefMinus;
+}
+
+bool PinCell::take(PinFunction f) {
+  auto it = std::find(offered.begin(), offered.end(), f);
+  if (it == offered.end()) return false;
+  index = static_cast<int>(it - offered.begin());
+  return true;
+}
+
+const std::vector<std::string>& propertyTitles() {
+  static const std::vector<std::string> kTitles = {
+      "ROM",     "RAM",     "RA",      "RB",      "RC",          "RD",          "RE",
+      "D-EEPROM", "ADC",    "ADC",     "COMP",    "TIMER 0",     "TIMER 1",     "TIMER 2",
+      "TIMER 3", "CCP / PWM 0", "CCP / PWM 1", "USART", "I2C", "SPI"};
+  return kTitles;
+}
+
+std::vector<std::string> picDeviceList(const std::vector<std::string>& symbolFileLines) {
+  std::set<std::string> names;
+  for (const std::string& raw : symbolFileLines) {
+    std::string line = trimmed(raw);
+    if (line.size() < 2 || line[0] != ':') continue;
+    std::string name = line.substr(1);
+    if (name == "KY_VANTA" || name[0] == '1') names.insert(name);
+  }
+  return {names.begin(), names.end()};
+}
+
+std::vector<std::string> deviceLineWords(const std::string& line) {
+  constexpr size_t kMaxWords = 100;  // the device and 99 options
+  std::string u = upperCase(line);
+  size_t p = u.find("DEVICE");
+  std::vector<std::string> words;
+  if (p == std::string::npos) return words;
+  std::string word;
+  for (size_t i = p + 6; i <= u.size() && words.size() < kMaxWords; ++i) {
+    char c = i < u.size() ? u[i] : ' ';
+    if (c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+namespace {
+
+// The facts being read, with the pin lists that are combined after the section.
+struct SectionReader {
+  PicDeviceFacts f;
+  std::vector<std::pair<int, int>> digital, inputOnly, analog, vref, vrefPlus, vrefMinus;
+
+  std::string& row(int r) { return f.properties[r].second; }
+  void append(int r, const std::string& text) { row(r) = (row(r) == "-" ? "" : row(r) + " ") + text; }
+  static void add(std::vector<std::pair<int, int>>& list, const std::string& value) {
+    auto pins = namedPins(value);
+    list.insert(list.end(), pins.begin(), pins.end());
+  }
+};
+
+struct SectionKey {
+  const char* key;
+  void (*apply)(SectionReader& r, const std::string& key, const std::string& value);
+};
+
+void romOrRam(SectionReader& r, const std::string& key, const std::string& value) {
+  int v = leadingNumber(value);
+  r.row(key == "ROM" ? kRowRom : kRowRam) = std::to_string(v) + " (" + hexDigits(v, 4) + "H)";
+}
+
+const SectionKey kSectionKeys[] = {
+    {"ROM", romOrRam},
+    {"RAM", romOrRam},
+    {"I/O", [](SectionReader& r, const std::string&, const std::string& v) {
+       int p = portIndex(v);
+       if (p >= 0 && v.size() > 2) r.row(kRowRa + p) = std::string(1, v[2]);
+     }},
+    {"INP", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.inputOnly, v); }},
+    {"DIGITAL", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.digital, v); }},
+    {"ANALOG", [](SectionReader& r, const std::string&, const std::string& v) {
+       r.add(r.analog, v);
+       r.row(v.compare(0, 2, "RA") == 0 ? kRowAdcA : kRowAdcB) = v;
+     }},
+    {"VREF", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.vref, v); }},
+    {"VREF+", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.vrefPlus, v); }},
+    {"VREF-", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.vrefMinus, v); }},
+    {"ADCFG", [](SectionReader& r, const std::string&, const std::string& v) { r.f.adFamily = leadingNumber(v); }},
+    {"ADBIT", [](SectionReader& r, const std::string&, const std::string& v) { r.f.adBits = leadingNumber(v); }},
+    {"COMP", [](SectionReader& r, const std::string&, const std::string& v) {
+       r.f.comparatorKind = leadingNumber(v);
+       if (r.f.comparatorKind > 0) r.row(kRowComp) = std::to_string(r.f.comparatorKind);
+     }},
+    {"OSC", [](SectionReader& r, const std::string&, const std::string& v) {
+       for (char c : v)
+         if (c >= '0' && c <= '5') r.f.oscDigits += c;
+     }},
+    {"OSC_IO", [](SectionReader& r, const std::string&, const std::string& v) { r.f.osc2Pin = v; }},
+    {"OSC_OI", [](SectionReader& r, const std::string&, const std::string& v) { r.f.osc1Pin = v; }},
+    {"MCLR_IO", [](SectionReader& r, const std::string&, const std::string& v) { r.f.mclrPin = v; }},
+    {"PWRTE", [](SectionReader& r, const std::string&, const std::string&) { r.f.powerUp = true; }},
+    {"RBPU", [](SectionReader& r, const std::string&, const std::string&) { r.f.pullUps = true; }},
+    {"GPPU", [](SectionReader& r, const std::string&, const std::string&) { r.f.pullUps = true; }},
+    {"GPWU", [](SectionReader& r, const std::string&, const std::string&) { r.f.wakeUp = true; }},
+    {"RBWU", [](SectionReader& r, const std::string&, const std::string&) { r.f.wakeUp = true; }},
+    {"BODEN", [](SectionReader& r, const std::string&, const std::string&) { r.f.brownOut = true; }},
+    {"ANSEL", [](SectionReader& r, const std::string&, const std::string&) { r.f.hasAnsel = true; }},
+    {"ANSELH", [](SectionReader& r, const std::string&, const std::string&) { r.f.hasAnselh = true; }},
+    // Rows of the properties table beyond the dialog's own keys, from the compiler's keys.
+    {"EERAM", [](SectionReader& r, const std::string&, const std::string& v) {
+       if (leadingNumber(v) > 0) r.row(kRowEeprom) = std::to_string(leadingNumber(v)) + " Byte";
+     }},
+    {"TMR1L", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer1) = "ja"; }},
+    {"TXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
+    {"RXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
+    {"SCL", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
+    {"SDA", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
+};
+
+// Digital pins offer Input and, unless input-only, Output; analog and reference pins add theirs.
+void combinePins(SectionReader& r) {
+  auto has = [](const auto& list, int p, int b) {
+    return std::find(list.begin(), list.end(), std::make_pair(p, b)) != list.end();
+  };
+  for (int p = 0; p < kPortCount; ++p) {
+    for (int b = 0; b < kPortBits; ++b) {
+      auto& offered = r.f.pins[p][b].offered;
+      if (has(r.digital, p, b)) {
+        offered.push_back(PinFunction::Input);
+        if (!has(r.inputOnly, p, b)) offered.push_back(PinFunction::Output);
+      }
+      if (has(r.analog, p, b)) offered.push_back(PinFunction::Analog);
+      if (has(r.vref, p, b)) offered.push_back(PinFunction::VRef);
+      if (has(r.vrefPlus, p, b)) offered.push_back(PinFunction::VRefPlus);
+      if (has(r.vrefMinus, p, b)) offered.push_back(PinFunction::VRefMinus);
+    }
+  }
+}
+
+}  // namespace
+
+PicDeviceFacts readPicDevice(const std::vector<std::string>& definitionLines, const std::string& device) {
+  SectionReader r;
+  for (const std::string& title : propertyTitles()) r.f.properties.emplace_back(title, "-");
+  bool inside = false;
+  const std::string opening = ":" + upperCase(device);
+  for (const std::string& raw : definitionLines) {
+    std::string line = trimmed(raw);
+    if (line.empty() || line[0] == ';') continue;
+    if (!inside) {
+      inside = upperCase(line) == opening;
+      continue;
+    }
+    if (line[0] == ':') {
+      if (line.size() < 4) break;
+      continue;
+    }
+    size_t blank = line.find(' ');
+    std::string key = line.substr(0, blank);
+    std::string value = blank == std::string::npos ? std::string() : trimmed(line.substr(blank));
+    r.f.found = true;
+    for (const SectionKey& k : kSectionKeys)
+      if (key == k.key) k.apply(r, key, value);
+  }
+  if (r.f.found) r.row(kRowTimer0) = "ja";
+  combinePins(r);
+  return r.f;
+}
+
+// ---------------------------------------------------------------- the model
+
+std::string PicParameterModel::deviceOf(const std::string& line) {
+  auto words = deviceLineWords(line);
+  if (!words.empty() && words.front() == "=") words.erase(words.begin());
+  return words.empty() ? kDefaultPicDevice : words.front();
+}
+
+void PicParameterModel::load(const std::string& line, const std::string& device, PicDeviceFacts facts) {
+  changeDevice(device, std::move(facts));
+  auto words = deviceLineWords(line);
+  if (!words.empty() && words.front() == "=") words.erase(words.begin());
+  if (!words.empty()) words.erase(words.begin());
+  m_adNotStarted = false;
+  applyOptions(words);
+  setTris();
+}
+
+void PicParameterModel::changeDevice(const std::string& device, PicDeviceFacts facts) {
+  m_device = device;
+  m_facts = std::move(facts);
+  pins = m_facts.pins;
+  adValue = 0;
+  adOk = true;
+  vrefHint = false;
+  comparatorBoxes = {};
+  comparatorValue = m_facts.comparatorKind >= 2 ? 7 : -1;
+  fillLists();
+  setTris();
+}
+
+void PicParameterModel::fillLists() {
+  const PicDeviceFacts& f = m_facts;
+  std::vector<std::string> oscEntries;
+  for (char d : f.oscDigits) oscEntries.push_back(kOscNames[d - '0']);
+  osc.fill(oscEntries, 0);
+  osc2.clear();
+  if (!f.osc2Pin.empty())
+    osc2.fill({"CLKOUT (" + f.osc2Pin + ": frequency out)", "I/O    (" + f.osc2Pin + ": digital input/output)"}, 0);
+  osc1.clear();
+  if (!f.osc1Pin.empty())
+    osc1.fill({"CLKIN (" + f.osc1Pin + ": frequency in)", "I/O   (" + f.osc1Pin + ": digital input/output)"}, 0);
+  mclr.clear();
+  if (!f.mclrPin.empty()) mclr.fill({f.mclrPin + " = I/O (Reset intern)", "Reset am Pin MCLR"}, 1);
+  powerUp.clear();
+  if (f.powerUp) powerUp.fill({"Power-Up Timer off", "Power-Up Timer on"}, 0);
+  pullUps.clear();
+  if (f.pullUps) pullUps.fill({"Pullup an RB aktiv", "Pullup an RB aus"}, 1);
+  wakeUp.clear();
+  if (f.wakeUp) wakeUp.fill({"Reset bei \"pin change\"", "kein Reset bei \"pin change\""}, 1);
+  brownOut.clear();
+  if (f.brownOut) brownOut.fill({"Reset bei Unterspannung AUS", "Reset bei Unterspannung EIN"}, 1);
+  for (Choice* c : {&watchdog, &protect, &timer0Clock, &timer0Edge, &prescaler, &prescalerValue, &justify})
+    c->clear();
+  if (!f.found) return;
+  watchdog.fill({"WDT off", "WDT on"}, 0);
+  protect.fill({"Code NICHT auslesegeschützt", "Code auslesegeschützt"}, 0);
+  timer0Clock.fill({"interner Takt (1/4 Osz.Freq.)", "Takt am T0CKI-Pin"}, 1);
+  timer0Edge.fill({"steigende Flanke", "fallende Flanke"}, 1);
+  prescaler.fill({"Timer 0", "Watchdog"}, 1);
+  if (f.adBits >= 9) justify.fill({"linksbündig", "rechtsbündig"}, 0);
+  rebuildPrescalerValues();
+}
+
+void PicParameterModel::rebuildPrescalerValues() {
+  if (!prescaler.enabled()) {
+    prescalerValue.clear();
+    return;
+  }
+  int position = prescalerValue.enabled() ? prescalerValue.index : kNoPrescalerPosition;
+  bool toWatchdog = prescaler.index == 1;
+  std::vector<std::string> entries;
+  for (int k = 0; k < kPrescalerSteps; ++k) entries.push_back("1:" + std::to_string(1 << (toWatchdog ? k : k + 1)));
+  prescalerValue.fill(entries, position);
+}
+
+void PicParameterModel::applyOptions(const std::vector<std::string>& words) {
+  osc2.select(0);
+  timer0Clock.select(1);
+  m_keptWords.clear();
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string next = i + 1 < words.size() ? words[i + 1] : std::string();
+    if (!applyOption(words[i], next)) {
+      m_keptWords.push_back(lowerCase(words[i]));
+      continue;
+    }
+    // ADCFG 7 and ANSEL 5 take their number from the next word.
+    if ((words[i] == "ADCFG" || words[i] == "ANSEL" || words[i] == "ANSELH") && digitsValue(next)) ++i;
+  }
+  if (m_pendingAnalog || m_pendingAnalogHigh)
+    applyAnalogValue(m_pendingAnalog.value_or(0) | m_pendingAnalogHigh.value_or(0) << 8);
+  m_pendingAnalog.reset();
+  m_pendingAnalogHigh.reset();
+}
+
+// One option word of the line; false when the dialog does not set it (the word is kept).
+bool PicParameterModel::applyOption(const std::string& word, const std::string& next) {
+  struct Pair {
+    const char* off;
+    const char* on;
+    Choice PicParameterModel::*choice;
+    int offIndex;
+  };
+  static const Pair kPairs[] = {
+      {"WDT_OFF", "WDT_ON", &PicParameterModel::watchdog, 0},
+      {"WDTEN_OFF", "WDTEN_ON", &PicParameterModel::watchdog, 0},
+      {"PWRTE_OFF", "PWRTE_ON", &PicParameterModel::powerUp, 0},
+      {"PWRTEN_OFF", "PWRTEN_ON", &PicParameterModel::powerUp, 0},
+      {"PROTECT_OFF", "PROTECT_ON", &PicParameterModel::protect, 0},
+      {"CP_OFF", "CP_ON", &PicParameterModel::protect, 0},
+      {"RBPU_OFF", "RBPU_ON", &PicParameterModel::pullUps, 1},
+      {"GPPU_OFF", "GPPU_ON", &PicParameterModel::pullUps, 1},
+      {"GPWU_OFF", "GPWU_ON", &PicParameterModel::wakeUp, 1},
+      {"BODEN_OFF", "BODEN_ON", &PicParameterModel::brownOut, 0},
+      {"MCLR_EXT", "MCLR_INT", &PicParameterModel::mclr, 1},
+      {"MCLRE_ON", "MCLRE_OFF", &PicParameterModel::mclr, 1},
+      {"T0SE1", "T0SE0", &PicParameterModel::timer0Edge, 1},
+      {"PSA1", "PSA0", &PicParameterModel::prescaler, 1},
+  };
+  for (const Pair& p : kPairs) {
+    bool off = word == p.off, on = word == p.on;
+    if (!off && !on) continue;
+    Choice& c = this->*p.choice;
+    if (!c.enabled()) return false;
+    c.select(off ? p.offIndex : 1 - p.offIndex);
+    if (p.choice == &PicParameterModel::prescaler) rebuildPrescalerValues();
+    return true;
+  }
+  static const char* const kOscVariants[][2] = {{"ERCP_OSC", "erc_osc"}, {"ERCC_OSC", "erc_osc"},
+                                                {"IRCP_OSC", "irc_osc"}, {"IRCC_OSC", "irc_osc"}};
+  std::string oscWord = lowerCase(word);
+  for (const auto& v : kOscVariants)
+    if (word == v[0]) oscWord = v[1];
+  // Without a choice of oscillators the line says irc_osc (10F200): that is the one it has.
+  if (oscWord == "irc_osc" && osc.items.size() < 2) return true;
+  for (int d = 0; d < 6; ++d) {
+    if (oscWord != kOscWords[d]) continue;
+    size_t pos = m_facts.oscDigits.find(static_cast<char>('0' + d));
+    if (pos == std::string::npos) return false;
+    osc.select(static_cast<int>(pos));
+    return true;
+  }
+  if (word == "OSC2_IO" && osc2.enabled()) return osc2.select(1), true;
+  if (word == "T0CS_INT" && timer0Clock.enabled()) return timer0Clock.select(0), true;
+  if (word.size() == 4 && startsWith(word, "PSV") && word[3] >= '0' && word[3] <= '7' && prescalerValue.enabled())
+    return prescalerValue.select(word[3] - '0'), true;
+  if (startsWith(word, "CMCFG") && m_facts.comparatorKind > 0) {
+    auto n = digitsValue(word.substr(5));
+    if (!n) return false;
+    comparatorValue = *n;
+    for (size_t k = 0; k < kComparatorBoxes.size(); ++k) {
+      bool set = (*n & kComparatorBoxes[k].value) != 0;
+      comparatorBoxes[k] = kComparatorBoxes[k].whenTicked ? set : !set;
+    }
+    return true;
+  }
+  if (m_facts.adFamily >= 0) {
+    bool high = startsWith(word, "ANSELH");
+    if (high || startsWith(word, "ADCFG") || startsWith(word, "ANSEL")) {
+      std::string digits = word.substr(high ? 6 : 5);
+      auto n = digits.empty() ? digitsValue(next) : digitsValue(digits);
+      if (!n) return false;
+      (high ? m_pendingAnalogHigh : m_pendingAnalog) = *n;
+      return true;
+    }
+    if ((word == "R" || word == "L") && justify.enabled()) return justify.select(word == "R" ? 1 : 0), true;
+    if (word == "*") return m_adNotStarted = true, true;
+  }
+  return false;
+}
+
+// Family 0 numbers the analog pins as the data sheets number their channels: RA first, then RC,
+// RB, RD, RE, each from bit 0 up (12F675: RA4 is AN3; 16F690: RC6 is AN8). Bit k = channel k.
+template <class Pins, class F>
+void forEachChannel(Pins& pins, F visit) {
+  int channel = 0;
+  for (int p : kChannelOrder)
+    for (auto& pin : pins[p])
+      if (analogCapable(pin)) visit(pin, channel++);
+}
+
+int PicParameterModel::analogChannelMask() const {
+  int mask = 0;
+  forEachChannel(pins, [&](const PinCell& pin, int channel) {
+    if (pin.function() == PinFunction::Analog || pin.isVRef()) mask |= 1 << channel;
+  });
+  return mask;
+}
+
+void PicParameterModel::applyAnalogValue(int value) {
+  const int family = m_facts.adFamily;
+  if (family == 0) {
+    forEachChannel(pins, [&](PinCell& pin, int channel) {
+      if (value & (1 << channel)) {
+        if (!pin.isVRef()) pin.take(PinFunction::Analog);
+      } else if (pin.function() == PinFunction::Analog || pin.isVRef()) {
+        pin.take(PinFunction::Input);
+      }
+    });
+    return;
+  }
+  adValue = value;
+  std::vector<AdRow> rows = adRows(family);
+  if (family == 4) rows.push_back(kFamily4All);
+  for (const AdRow& row : rows) {
+    if (row.value != value) continue;
+    applyPattern(pins[0], row.ra);
+    applyPattern(pins[4], row.re);
+    if (family == 4) applyPattern(pins[1], kFamily4Rb);
+    return;
+  }
+}
+
+void PicParameterModel::computeAdValue() {
+  const int family = m_facts.adFamily;
+  adOk = true;
+  vrefHint = false;
+  if (family < 0) return;
+  if (family == 0) {
+    adValue = analogChannelMask();
+    for (int p : {0, 1})
+      for (const PinCell& pin : pins[p]) vrefHint |= pin.isVRef();
+    return;
+  }
+  if (family == 4) {
+    vrefHint = true;
+    if (portMatches(pins[0], m_patterns[0], kFamily4All.ra) && portMatches(pins[1], m_patterns[1], kFamily4Rb) &&
+        portMatches(pins[4], m_patterns[4], kFamily4All.re))
+      adValue = kFamily4All.value;
+    return;
+  }
+  // A device without RE matches any RE pattern.
+  const bool noRe = m_patterns[4] == "XXXXXXXX";
+  for (const AdRow& row : adRows(family)) {
+    if (portMatches(pins[0], m_patterns[0], row.ra) && (noRe || portMatches(pins[4], m_patterns[4], row.re))) {
+      adValue = row.value;
+      return;
+    }
+  }
+  adOk = false;
+}
+
+void PicParameterModel::setTris() {
+  for (int p = 0; p < kPortCount; ++p) {
+    int value = 0;
+    std::string pattern;
+    for (int b = kPortBits - 1; b >= 0; --b) {
+      const PinCell& pin = pins[p][b];
+      if (!pin.exists()) {
+        pattern += 'X';
+        continue;
+      }
+      PinFunction f = pin.function();
+      // A reference input is an input pin as well.
+      if (f != PinFunction::Output) value |= 1 << b;
+      pattern += f == PinFunction::Analog ? 'A' : pin.isVRef() ? 'V' : 'D';
+    }
+    m_tris[p] = value;
+    m_patterns[p] = pattern;
+  }
+  computeAdValue();
+}
+
+std::string PicParameterModel::trisText(int port) const {
+  int value = m_tris[port];
+  if (port == 4) value = pins[4][0].exists() ? value | 0xF0 : 0;
+  return std::to_string(value) + " (" + hexDigits(value, 2) + "H)";
+}
+
+int PicParameterModel::comparatorFromBoxes() const {
+  int value = 0;
+  for (size_t k = 0; k < kComparatorBoxes.size(); ++k)
+    if (comparatorBoxes[k] == kComparatorBoxes[k].whenTicked) value += kComparatorBoxes[k].value;
+  return value;
+}
+
+// ", adcfg7,L" — or on a device whose A/D pins are chosen in ANSEL, ", ansel5" (with ANSELH
+// where the device has it): the compiler takes ADCFG only on devices without ANSEL.
+std::string PicParameterModel::analogWords() const {
+  std::string text;
+  if (m_facts.adFamily == 0 && m_facts.hasAnsel) {
+    text = ", ansel" + std::to_string(adValue & 0xFF);
+    if (m_facts.hasAnselh) text += ", anselh" + std::to_string(adValue >> 8 & 0xFF);
+  } else {
+    text = ", adcfg" + std::to_string(adValue);
+  }
+  if (justify.enabled()) text += justify.index == 1 ? ",R" : ",L";
+  if (m_adNotStarted) text += ",*";
+  return text;
+}
+
+std::string PicParameterModel::compose() {
+  if (m_facts.comparatorKind == 1) comparatorValue = comparatorFromBoxes();
+  rebuildPrescalerValues();
+  std::string line = "         define device " + m_device;
+  auto add = [&line](const std::string& word) { line += ", " + word; };
+  auto contains = [](const std::string& s, const char* part) { return s.find(part) != std::string::npos; };
+  if (osc.items.size() < 2) add("irc_osc");
+  else add(kOscWords[m_facts.oscDigits[osc.index] - '0']);
+  if (powerUp.enabled()) {
+    std::string w = powerUp.index == 1 ? "pwrte_on" : "pwrte_off";
+    if (!noDefaults || contains(w, "on")) add(w);
+  }
+  // The watchdog is always written: the list proposes "off", the configuration word's erased
+  // state is "on", so a line without the word would read back as the other setting.
+  if (watchdog.enabled()) add(watchdog.index == 1 ? "wdt_on" : "wdt_off");
+  if (osc2.enabled() && osc2.index == 1) add("osc2_io");
+  if (mclr.enabled() && mclr.index == 0) add("mclr_int");
+  if (protect.enabled()) {
+    std::string w = protect.index == 1 ? "protect_on" : "protect_off";
+    if (!noDefaults || contains(w, "on")) add(w);
+  }
+  if (pullUps.enabled() && pullUps.index == 0) add("rbpu_on");
+  if (wakeUp.enabled() && wakeUp.index == 0) add("gpwu_on");
+  if (brownOut.enabled()) {
+    std::string w = brownOut.index == 1 ? "boden_on" : "boden_off";
+    if (!noDefaults || contains(w, "off")) add(w);
+  }
+  if (timer0Clock.enabled() && timer0Clock.index == 0) add("t0cs_int");
+  if (timer0Edge.enabled() && timer0Edge.index == 0) add("t0se0");
+  if (prescaler.enabled()) {
+    add(prescaler.index == 0 ? "psa0" : "psa1");
+    add("psv" + std::to_string(prescalerValue.index));
+  }
+  if (m_facts.adFamily >= 0) line += analogWords();
+  if (comparatorValue >= 0) add("cmcfg" + std::to_string(comparatorValue));
+  for (const std::string& w : m_keptWords) add(w);
+  return line;
+}
+
+std::string PicParameterModel::finalLine() {
+  std::string line = compose();
+  while (!line.empty() && (line.back() == ' ' || line.back() == ',')) line.pop_back();
+  return line;
+}
+
+}  // namespace ky::tav
