@@ -70,6 +70,7 @@ bool defineStack(CompilerState& s) {
     s.StackArea = std::to_string(address);
   }
   s.StackDefined = true;
+  s.SaveAreaDefined = true;
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/timing/timing.h"
+#include "compiler/statements/interrupts/interrupts.h"
 #include "compiler/core/family.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
@@ -285,21 +286,7 @@ void leaveInterrupt(CompilerState& s) {
     EmitInstruction(s, "goto", "$$INTER");
     return;
   }
-  EmitInstruction(s, "movf", "PUPOPF", "W");
-  EmitInstruction(s, "movwf", "FSR");
-  EmitInstruction(s, "movf", "PUPOPP", "W");
-  EmitInstruction(s, "movwf", "PCLATH");
-  if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movf", "PUPOPU", "W");
-    EmitInstruction(s, "movwf", "PCLATU");
-    EmitInstruction(s, "movf", "PUPOPB", "W");
-    EmitInstruction(s, "movwf", "BSR");
-  }
-  EmitInstruction(s, "swapf", "PUPOPS", "w");
-  EmitInstruction(s, "movwf", "status");
-  EmitInstruction(s, "swapf", "PUPOPW");
-  EmitInstruction(s, "swapf", "PUPOPW", "w");
-  EmitInstruction(s, "retfie");
+  WriteInterruptExit(s);
 }
 
 void clearClock(CompilerState& s, const PinOperand& var) {

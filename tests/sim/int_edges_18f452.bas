@@ -1,0 +1,28 @@
+' On an 18F452 the entry keeps PCLATU and BSR as well (INTEND gives them back): INT0 edges are
+' counted while the main program adds and waits.
+' sim square RB0 500Hz from START count 20
+' expect ram EDGES = 20
+' expect ram16 W1 = 5141
+DEFINE DEVICE = 18F452, WDT_OFF
+DEFINE EDGES = AUTO
+DEFINE CNT = AUTO
+DEFINE W1 = AUTO AS WORD
+INTERRUPT ISR, LH
+LET EDGES = 0
+LET W1 = 1
+RES INTCON,1
+SET INTCON,4
+SET INTCON,7
+START:
+FOR CNT = 1 TO 20
+LET W1 = W1 + 257
+WAIT 2
+NEXT CNT
+WAIT 5
+RES INTCON,7
+GOTO FIN
+ISR: INTPROC
+INC EDGES
+RES INTCON,1
+INTEND
+FIN:
