@@ -231,6 +231,7 @@ void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::s
 void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string& operand,
                 const std::string& extra, const std::string& secondOperand,
                 const std::string& secondMnemonic) {
+  if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
   FlushPendingComment(s);
   writeSingleStepHook(s);
   const char* suffix = IsEighteenSeries(s) ? ",A" : "";
@@ -242,6 +243,8 @@ void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string
 }
 
 void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
+  // A bank selection may be a program's first instruction (TRIS RB,0 first): it belongs behind org 0.
+  if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
   writeInstruction(s, mnemonic, operand, {}, IsEighteenSeries(s) ? ",A" : "");
   ++s.ProgramWords;
 }
