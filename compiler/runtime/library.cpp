@@ -30,6 +30,7 @@ constexpr Routine kGroupsBToE[] = {
     Routine::RcTime, Routine::Lcd, Routine::LcdUserChars, Routine::LcdPosition, Routine::LcdHex,
     Routine::LcdDecimal, Routine::I2cMaster, Routine::I2cSlave, Routine::Bcd1, Routine::Bcd2, Routine::Bcd3,
     Routine::Lcd32,
+    Routine::Button,
 };
 // The order of the jump stubs (the records hold the labels).
 constexpr Routine kStubOrder[] = {
@@ -37,6 +38,7 @@ constexpr Routine kStubOrder[] = {
     Routine::Dtmf, Routine::Inkey, Routine::LowFreq, Routine::Wait, Routine::Random, Routine::Measure,
     Routine::FreqMeasure, Routine::RcTime, Routine::Pwm, Routine::Sound, Routine::Lcd,
     Routine::LcdUserChars, Routine::LcdPosition, Routine::LcdDecimal, Routine::LcdHex, Routine::I2cMaster,
+    Routine::Button,
 };
 
 std::array<const RoutineRecord*, static_cast<size_t>(Routine::Count)>& records() {

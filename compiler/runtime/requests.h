@@ -13,6 +13,7 @@ enum class Routine {
   Pwm, Sound, RcTime, Lcd, LcdUserChars, LcdPosition, LcdHex, LcdDecimal, I2cMaster, I2cSlave,
   Bcd1, Bcd2, Bcd3, Lcd32, GosubStubs, BitDelay, DataReader, DtmfTable, KeyTable,
   Add32, Sub32, Mult32, Div32, And32, Or32, Xor32,
+  Button,
   Count
 };
 

@@ -14,6 +14,7 @@
   F(flow)                        \
   F(interrupts)                  \
   F(sound)                       \
+  F(pulses)                      \
   F(keypad)
 
 namespace ky::compiler {

@@ -342,6 +342,9 @@ class Run:
     def execute(self, processor, hex_path, work, stop_label, limit):
         s = Session(processor, hex_path, work)
         try:
+            # as in the plain run: the newer 12-bit models start as after a wake-up otherwise
+            if not processor.startswith("p18"):
+                s.cmd("status = 0x18")
             self.drive_loop(s, hex_path, stop_label, limit)
         finally:
             s.close()

@@ -90,7 +90,9 @@ def add_expectation(expected, kind, body, number):
     left, _, right = rest.partition("=")
     left, right = left.strip(), right.strip()
     if what in ("ram", "ram16"):
-        expected["ram"].append((number, left, parse_number(right), 2 if what == "ram16" else 1))
+        low, _, high = right.partition("..")
+        value = (parse_number(low), parse_number(high or low))
+        expected["ram"].append((number, left, value, 2 if what == "ram16" else 1))
     elif what == "pin":
         expected["pins"].append((number, left.upper(), parse_number(right)))
     elif what == "cycles":
@@ -336,8 +338,10 @@ def compare_final_state(expected, got, failures):
             failures.append(f"line {number}: gpsim gave no value for ram {name}")
             continue
         actual = sum(v << (8 * i) for i, v in enumerate(part))
-        if actual != value:
-            failures.append(f"line {number}: ram {name} = {actual}, expected {value}")
+        low, high = value
+        if not low <= actual <= high:
+            want = str(low) if low == high else f"{low}..{high}"
+            failures.append(f"line {number}: ram {name} = {actual}, expected {want}")
     for number, pin, level in expected["pins"]:
         _, bit = pin_of(pin)
         port = got[k] if k < len(got) else None

@@ -1,8 +1,13 @@
-// Sound, tones and PWM. The frame's DTMF tables live here; SOUND, LOFREQ, DTMFOUT and PWM are
-// still to come and stop with error 17 until then.
+// Sound, tones and PWM: SOUND with its routine, and the frame's DTMF tables. LOFREQ, DTMFOUT and
+// PWM are still to come and stop with error 17 until then.
+#include <cmath>
+
 #include "compiler/core/emit.h"
 #include "compiler/core/family.h"
+#include "compiler/core/messages.h"
 #include "compiler/runtime/library.h"
+#include "compiler/statements/expressions.h"
+#include "compiler/statements/pulses/pin_access.h"
 
 namespace ky::compiler {
 
@@ -15,13 +20,122 @@ void writeDtmfTable(CompilerState& s) {
   if (s.Runtime.has(Routine::Dtmf)) WriteRoutineAt(s, Routine::DtmfTable, kDtmfTableWords);
 }
 
+// --- SOUND -----------------------------------------------------------------------------------
+
+// One period of $$SND: 2m(3c + 4) + 27 cycles, plus one for each of the four trim bits of ARG4
+// (bits 0 and 1 lengthen the high half, 2 and 3 the low half).
+constexpr int kSoundFixedCycles = 27;
+constexpr int kSoundMaxInner = 255;
+
+struct SoundCounts {
+  int inner = 0, outer = 0, trim = 0;
+  double periodCycles = 0;
+};
+
+// The counts nearest to the period of `hertz`; false when no count fits.
+bool soundCounts(double xtalMHz, double hertz, SoundCounts& out) {
+  double period = xtalMHz * 1e6 / 4 / hertz;
+  double loops = period - kSoundFixedCycles;
+  int outer = std::max(1, static_cast<int>(std::ceil(loops / (2.0 * (3 * kSoundMaxInner + 4)))));
+  int inner = static_cast<int>(std::floor((loops / (2.0 * outer) - 4) / 3));
+  if (inner < 1 || outer > 255) return false;
+  double base = 2.0 * outer * (3 * inner + 4) + kSoundFixedCycles;
+  // the trim reaches 4 cycles; nearer to the next inner count, take that one
+  if (period - base > 4.5 && inner < kSoundMaxInner) {
+    ++inner;
+    base += 6.0 * outer;
+  }
+  long extra = std::lround(period - base);
+  extra = extra < 0 ? 0 : (extra > 4 ? 4 : extra);
+  static constexpr int kTrimBits[] = {0, 1, 5, 7, 15};  // balanced between the halves
+  out = {inner, outer, kTrimBits[extra], base + static_cast<double>(extra)};
+  return true;
+}
+
+void writeHalfPeriod(CompilerState& s, const std::string& outer, const std::string& inner, int trimBit) {
+  WriteLabelledLine(s, "", "movf", "ARG3+1,w");
+  WriteLabelledLine(s, "", "movwf", "ARG1+1");
+  WriteLabelledLine(s, outer, "movf", "ARG3,w");
+  WriteLabelledLine(s, "", "movwf", "ARG1");
+  WriteLabelledLine(s, inner, "decfsz", "ARG1");
+  WriteLabelledLine(s, "", "goto", inner);
+  WriteLabelledLine(s, "", "decfsz", "ARG1+1");
+  WriteLabelledLine(s, "", "goto", outer);
+  for (int bit : {trimBit, trimBit + 1}) {
+    std::string trim = "$$SNDT" + std::to_string(bit);
+    WriteLabelledLine(s, "", "btfsc", "ARG4," + std::to_string(bit));
+    WriteLabelledLine(s, "", "goto", trim);
+    WriteLabelledLine(s, trim, "nop");
+  }
+}
+
+// ERG periods on the pin (fsr, mask ARG5): inner count ARG3, outer ARG3+1, trim bits ARG4.
+void writeSound(CompilerState& s) {
+  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$SND_" : "$$SND", "movf", "ERG,w");
+  WriteLabelledLine(s, "", "iorwf", "ERG+1,w");
+  WriteLabelledLine(s, "", "btfsc", "status,2");
+  WriteLabelledLine(s, "", "retlw", "0");
+  WriteLabelledLine(s, "", "movf", "ARG5,w");
+  WriteLabelledLine(s, "", "iorwf", "indirect");
+  WriteLabelledLine(s, "", "movf", "ERG,f");
+  WriteLabelledLine(s, "", "btfsc", "status,2");
+  WriteLabelledLine(s, "", "decf", "ERG+1");
+  WriteLabelledLine(s, "", "decf", "ERG");
+  writeHalfPeriod(s, "$$SND1", "$$SND2", 0);
+  WriteLabelledLine(s, "", "movf", "ARG5,w");
+  WriteLabelledLine(s, "", "xorlw", "255");
+  WriteLabelledLine(s, "", "andwf", "indirect");
+  writeHalfPeriod(s, "$$SND3", "$$SND4", 2);
+  WriteLabelledLine(s, "", "goto", IsTwelveBitCore(s) ? "$$SND_" : "$$SND");
+}
+
+// SOUND pin, bit, frequency (Hz), duration (ms). Worked example, SOUND RB,0,1000,100 at 4 MHz:
+// m = 1, c = 161, one trim cycle: periods of exactly 1000 cycles, 100 of them.
+void GenSound(CompilerState& s, const std::string& operands) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return;
+  if (s.TokenCount < 4) return void(s.ErrorCode = msg::WrongOperandCount);
+  MaskedPin pin;
+  if (!ReadMaskedPin(s, 1, pin)) return;
+  PinOperand frequency = ClassifyPinOperand(s.Tokens[3]);
+  PinOperand duration = ClassifyPinOperand(s.Tokens[4]);
+  if (frequency.kind != PinOperand::Number || duration.kind != PinOperand::Number)
+    return void(s.ErrorCode = msg::NameOrNumberExpected);
+  SoundCounts counts;
+  if (frequency.value < 1 || !soundCounts(s.Runtime.XtalMHz, static_cast<double>(frequency.value), counts))
+    return void(s.ErrorCode = msg::TimingOutOfRange);
+  double cyclesPerMs = s.Runtime.XtalMHz * 1e3 / 4;
+  long periods = std::lround(duration.value * cyclesPerMs / counts.periodCycles);
+  if (periods > 0xFFFF) return void(s.ErrorCode = msg::TimingOutOfRange);
+  LoadPinMask(s, pin);
+  EmitInstruction(s, "movwf", "ARG5");
+  EmitInstruction(s, "movlw", std::to_string(counts.inner));
+  EmitInstruction(s, "movwf", "ARG3");
+  EmitInstruction(s, "movlw", std::to_string(counts.outer));
+  EmitInstruction(s, "movwf", "ARG3+1");
+  EmitInstruction(s, "movlw", std::to_string(counts.trim));
+  EmitInstruction(s, "movwf", "ARG4");
+  EmitInstruction(s, "movlw", std::to_string(periods & 255));
+  EmitInstruction(s, "movwf", "ERG");
+  EmitInstruction(s, "movlw", std::to_string(periods >> 8));
+  EmitInstruction(s, "movwf", "ERG+1");
+  LoadPinAddress(s, pin);
+  CallRoutine(s, Routine::Sound);
+}
+
+constexpr JumpStub kSoundStub[] = {{"$$SND", "$$SND_"}};
+constexpr RoutineRecord kRoutines[] = {
+    {.id = Routine::Sound, .entry = "$$SND", .wordsTwelveBit = 42, .wordsOther = 42, .write = writeSound,
+     .stubs = kSoundStub},
+};
+constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::DtmfTable, writeDtmfTable}};
 
 }  // namespace
 
 namespace families {
 extern const Family sound;
-const Family sound{"sound", {}, {}, kHooks};
+const Family sound{"sound", kStatements, kRoutines, kHooks};
 }  // namespace families
 
 }  // namespace ky::compiler
