@@ -19,10 +19,6 @@ namespace ky {
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A blank is appended and trailing blanks removed, so an empty line becomes one blank
@@ -133,15 +129,15 @@ ConfigOption configOption(const std::string& line, size_t keyLength) {
 void readConfigOptions(const std::string& line, DeviceRecord& r) {
     for (const auto& k : kConfigKeys) {
         std::string key = k.key;
-        if (startsWith(line, key)) r.ConfigOptions[k.index] = configOption(line, key.size());
+        if (line.starts_with(key)) r.ConfigOptions[k.index] = configOption(line, key.size());
     }
 }
 
 // "OSCXT 1 XT_OSC": any first word, a one-digit value, one blank, the option name.
 bool isOscillatorOptionLine(const std::string& line) {
-    if (!startsWith(line, "OSC") || line.size() < 4 || line[3] == ' ') return false;
+    if (!line.starts_with("OSC") || line.size() < 4 || line[3] == ' ') return false;
     for (const char* other : {"OSCCON", "OSCTUNE", "OSC_", "OSCMASK"})
-        if (startsWith(line, other)) return false;
+        if (line.starts_with(other)) return false;
     return true;
 }
 
@@ -173,45 +169,45 @@ void readPortLine(const std::string& line, DeviceRecord& r) {
 }
 
 void readMemoryKeys(const std::string& line, DeviceRecord& r) {
-    if (startsWith(line, "ROM")) r.RomSize = decimalValue(line);
-    if (startsWith(line, "RAM ") || startsWith(line, "RAM0")) r.RamBank[0] = decimalValue(line);
+    if (line.starts_with("ROM")) r.RomSize = decimalValue(line);
+    if (line.starts_with("RAM ") || line.starts_with("RAM0")) r.RamBank[0] = decimalValue(line);
     for (int n = 1; n <= 3; ++n)
-        if (startsWith(line, "RAM" + std::to_string(n))) r.RamBank[n] = decimalValue(line);
-    if (startsWith(line, "PAGE")) r.PageSize = decimalValue(line);
-    if (startsWith(line, "ERASE")) r.EraseBlock = decimalValue(line);
-    if (startsWith(line, "VAR8"))
+        if (line.starts_with("RAM" + std::to_string(n))) r.RamBank[n] = decimalValue(line);
+    if (line.starts_with("PAGE")) r.PageSize = decimalValue(line);
+    if (line.starts_with("ERASE")) r.EraseBlock = decimalValue(line);
+    if (line.starts_with("VAR8"))
         if (auto letters = letterRange(line)) r.Var8Letters = *letters;
-    if (startsWith(line, "VAR16"))
+    if (line.starts_with("VAR16"))
         if (auto letters = letterRange(line)) r.Var16Letters = *letters;
     for (int n = 0; n <= 3; ++n) {
-        if (startsWith(line, "VARB" + std::to_string(n))) {
+        if (line.starts_with("VARB" + std::to_string(n))) {
             setHex(line, r.VarBlockStart[n]);
             if (r.VarBlockAllocStart[n] == -1) r.VarBlockAllocStart[n] = 0;
         }
-        if (startsWith(line, "VARE" + std::to_string(n))) setHex(line, r.VarBlockEnd[n]);
+        if (line.starts_with("VARE" + std::to_string(n))) setHex(line, r.VarBlockEnd[n]);
     }
 }
 
 void readPinAndRegisterKeys(const std::string& line, DeviceRecord& r) {
-    if (startsWith(line, "I/O")) readPortLine(line, r);
-    if (startsWith(line, "TXD")) r.TxdPin = columns(line, 5, 7);
-    if (startsWith(line, "RXD")) r.RxdPin = columns(line, 5, 7);
-    if (startsWith(line, "SCL")) r.SclPin = columns(line, 5, 7);
-    if (startsWith(line, "SDA")) r.SdaPin = columns(line, 5, 7);
-    if (startsWith(line, "TMR1L")) setHex(line, r.Tmr1L);
-    if (startsWith(line, "TMR1H")) setHex(line, r.Tmr1H);
-    if (startsWith(line, "EERAM")) r.EepromSize = decimalValue(line);
-    if (startsWith(line, "EEDTA ")) setHex(line, r.EedataReg);
-    if (startsWith(line, "EEADR ")) setHex(line, r.EeadrReg);
-    if (startsWith(line, "EECON1")) setHex(line, r.Eecon1Reg);
-    if (startsWith(line, "EECON2")) setHex(line, r.Eecon2Reg);
-    if (startsWith(line, "OSCCAL")) r.HasOscCal = true;
-    if (startsWith(line, "ANSEL ")) setHex(line, r.AnselReg);
-    if (startsWith(line, "ANSELH ")) setHex(line, r.AnselhReg);
+    if (line.starts_with("I/O")) readPortLine(line, r);
+    if (line.starts_with("TXD")) r.TxdPin = columns(line, 5, 7);
+    if (line.starts_with("RXD")) r.RxdPin = columns(line, 5, 7);
+    if (line.starts_with("SCL")) r.SclPin = columns(line, 5, 7);
+    if (line.starts_with("SDA")) r.SdaPin = columns(line, 5, 7);
+    if (line.starts_with("TMR1L")) setHex(line, r.Tmr1L);
+    if (line.starts_with("TMR1H")) setHex(line, r.Tmr1H);
+    if (line.starts_with("EERAM")) r.EepromSize = decimalValue(line);
+    if (line.starts_with("EEDTA ")) setHex(line, r.EedataReg);
+    if (line.starts_with("EEADR ")) setHex(line, r.EeadrReg);
+    if (line.starts_with("EECON1")) setHex(line, r.Eecon1Reg);
+    if (line.starts_with("EECON2")) setHex(line, r.Eecon2Reg);
+    if (line.starts_with("OSCCAL")) r.HasOscCal = true;
+    if (line.starts_with("ANSEL ")) setHex(line, r.AnselReg);
+    if (line.starts_with("ANSELH ")) setHex(line, r.AnselhReg);
 }
 
 void readOscillatorKeys(const std::string& line, DeviceRecord& r) {
-    if (startsWith(line, "OSCMASK")) {
+    if (line.starts_with("OSCMASK")) {
         setHex(line, r.OscMask);
         r.OscOptions.clear();
     }
@@ -219,21 +215,21 @@ void readOscillatorKeys(const std::string& line, DeviceRecord& r) {
 }
 
 void readPeripheralKeys(const std::string& line, DeviceRecord& r) {
-    if (startsWith(line, "COMP ")) r.ComparatorCount = decimalValue(line);
-    if (startsWith(line, "VRCON ")) setHex(line, r.VrconReg);
-    if (startsWith(line, "ANALOG")) r.AnalogText = columns(line, 10, 17);
-    if (startsWith(line, "ADBIT")) r.AdBits = decimalValue(line);
-    if (startsWith(line, "ADCHSM ")) setHex(line, r.AdChannelMask);
-    if (startsWith(line, "ADGO ")) r.AdGoBit = decimalValue(line);
-    if (startsWith(line, "ADCSXREG ")) r.AdClockReg = columns(line, 10, line.size());
-    if (startsWith(line, "ADCSXM ")) setHex(line, r.AdClockMask);
-    if (startsWith(line, "STACK ")) {
+    if (line.starts_with("COMP ")) r.ComparatorCount = decimalValue(line);
+    if (line.starts_with("VRCON ")) setHex(line, r.VrconReg);
+    if (line.starts_with("ANALOG")) r.AnalogText = columns(line, 10, 17);
+    if (line.starts_with("ADBIT")) r.AdBits = decimalValue(line);
+    if (line.starts_with("ADCHSM ")) setHex(line, r.AdChannelMask);
+    if (line.starts_with("ADGO ")) r.AdGoBit = decimalValue(line);
+    if (line.starts_with("ADCSXREG ")) r.AdClockReg = columns(line, 10, line.size());
+    if (line.starts_with("ADCSXM ")) setHex(line, r.AdClockMask);
+    if (line.starts_with("STACK ")) {
         if (auto v = hexValue(line)) r.StackArea = std::to_string(*v);
     }
-    if (startsWith(line, "FILE")) r.FileRanges = afterFirstBlank(line);
-    if (startsWith(line, "GOTO")) r.GotoText = afterFirstBlank(line);
-    if (startsWith(line, "CALL")) r.CallText = afterFirstBlank(line);
-    if (startsWith(line, "DBOFFS ")) r.DbOffsText = afterFirstBlank(line);
+    if (line.starts_with("FILE")) r.FileRanges = afterFirstBlank(line);
+    if (line.starts_with("GOTO")) r.GotoText = afterFirstBlank(line);
+    if (line.starts_with("CALL")) r.CallText = afterFirstBlank(line);
+    if (line.starts_with("DBOFFS ")) r.DbOffsText = afterFirstBlank(line);
 }
 
 // Several keys may match one line; each match stores its value.
@@ -306,13 +302,5 @@ int ReadDeviceFile(const std::string& programDir, const std::string& deviceName,
     ReadDeviceLines(*lines, deviceName, record);
     return 0;
 }
-
-bool IsBaselineDevice(const std::string& name) {
-    for (const char* prefix : {"12C5", "12E5", "12F5", "16F5", "16C50", "10F20"})
-        if (startsWith(name, prefix)) return true;
-    return startsWith(name, "16C5") && name.size() == 5;
-}
-
-bool Is18SeriesDevice(const std::string& name) { return startsWith(name, "18"); }
 
 }  // namespace ky

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/deviceclass.h"  // IsBaselineDevice, Is18SeriesDevice
+
 namespace ky {
 
 // The device definition file in the program folder.
@@ -128,10 +130,5 @@ int ReadDeviceFile(const std::string& programDir, const std::string& deviceName,
 void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& deviceName,
                      DeviceRecord& record);
 
-// 12-bit-core devices: 12C5.., 12E5.., 12F5.., 16F5.., 16C50.., 10F20.., or 16C5x with five
-// characters (16C54 but not 16C554).
-bool IsBaselineDevice(const std::string& deviceName);
-// 18-series devices: the name begins with "18".
-bool Is18SeriesDevice(const std::string& deviceName);
 
 }  // namespace ky

@@ -1,5 +1,6 @@
 #include "test_util.h"
 
+#include "assembler/instruction_set.h"
 #include "compiler/runtime/library.h"
 
 #include <unistd.h>
@@ -131,5 +132,13 @@ RoutineRecordGuard::RoutineRecordGuard(Routine id, const RoutineRecord* record)
     : m_id(id), m_previous(RegisterRoutineRecord(id, record)) {}
 
 RoutineRecordGuard::~RoutineRecordGuard() { RegisterRoutineRecord(m_id, m_previous); }
+
+int LineWords(const std::string& line) {
+  constexpr size_t kMnemonicColumn = 10;
+  if (line.empty() || line[0] == ';' || line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ') return 0;
+  std::string m = line.substr(kMnemonicColumn, line.find(' ', kMnemonicColumn) - kMnemonicColumn);
+  if (const za::PseudoOp* pseudo = za::findPseudoOp(m)) return static_cast<int>(pseudo->steps.size());
+  return 1;
+}
 
 }  // namespace ky::compiler::test

@@ -24,16 +24,12 @@ namespace ky {
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool startsWithAny(const std::string& s, std::initializer_list<const char*> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return startsWith(s, p); });
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return s.starts_with(p); });
 }
 
 // Decimal, "$" hexadecimal or "%" binary; nullopt when the text is none of them.
@@ -67,7 +63,7 @@ bool isDeviceName(const std::string& token) {
     static const char* const kPrefixes[] = {"16C", "12C", "16E", "12E", "12F", "10F", "16F", "18F"};
     if (token == "KY_VANTA") return true;
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                       [&](const char* p) { return startsWith(token, p); });
+                       [&](const char* p) { return token.starts_with(p); });
 }
 
 // Options that only set a flag (or nothing: their bits are applied from the text afterwards).
@@ -117,7 +113,7 @@ struct ConfigGroup {
 
     bool names(const std::string& token) const {
         return std::any_of(prefixes.begin(), prefixes.end(),
-                           [&](const char* p) { return p && startsWith(token, p); });
+                           [&](const char* p) { return p && token.starts_with(p); });
     }
 };
 
@@ -135,8 +131,8 @@ enum class AnalogWord { Adcfg, Ansel, Anselh };
 // ADCFGn, ANSELn, ANSELHn or the word followed by a number token, then "*", "R" or "L" tokens.
 int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_t i, size_t& consumed) {
     const std::string& token = tokens[i];
-    AnalogWord word = startsWith(token, "ANSELH") ? AnalogWord::Anselh
-                      : startsWith(token, "ANSEL") ? AnalogWord::Ansel
+    AnalogWord word = token.starts_with("ANSELH") ? AnalogWord::Anselh
+                      : token.starts_with("ANSEL") ? AnalogWord::Ansel
                                                    : AnalogWord::Adcfg;
     std::string digits = token.substr(word == AnalogWord::Anselh ? 6 : 5);
     if (c.device->AnalogText.empty()) return compiler::msg::NoAdConverter;
@@ -169,7 +165,7 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
 
 // CMCFGn needs a comparator, VRCFGn a voltage reference.
 int comparatorOption(DeviceContext& c, const std::string& token) {
-    bool comparator = startsWith(token, "CMCFG");
+    bool comparator = token.starts_with("CMCFG");
     auto value = optionDigits(token.substr(5));
     if (!value) return compiler::msg::SyntaxError;
     if (comparator ? c.device->ComparatorCount <= 0 : c.device->VrconReg <= 0) return compiler::msg::NoComparator;
@@ -206,7 +202,7 @@ int optionToken(DeviceContext& c, const std::vector<std::string>& tokens, size_t
             return 0;
         }
     }
-    if (token.size() == 4 && startsWith(token, "PSV") && token[3] >= '0' && token[3] <= '7') {
+    if (token.size() == 4 && token.starts_with("PSV") && token[3] >= '0' && token[3] <= '7') {
         c.config->PrescalerValue = token[3] - '0';
         return 0;
     }
@@ -332,7 +328,7 @@ int OptionRegisterValue(const std::string& name, const DeviceConfig& cfg) {
     // same bit.
     if (!IsBaselineDevice(name) && !Is18SeriesDevice(name) &&
         (startsWithAny(name, {"12C6", "12E6", "12F6", "16C6", "16E6", "16C7", "16C8", "16F8", "16F6", "16F7"}) ||
-         startsWith(name, "KY_VAN")))
+         name.starts_with("KY_VAN")))
         v = setBit(v, 7, !cfg.PullUpsRb);
     // 8-pin 12-bit devices: bit 7 /GPWU, bit 6 /GPPU (12E5 is the 12C5 with serial EEPROM).
     if (startsWithAny(name, {"12C5", "12E5", "12F5", "10F20"})) {
