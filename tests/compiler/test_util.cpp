@@ -79,9 +79,13 @@ RunResult ScratchFolder::compile(const std::vector<std::string>& lines, const st
   for (const auto& l : lines) bytes += l + "\r\n";
   write(name + ".bas", bytes);
   RunResult r = run({name, "/E"});
+  readOutputs(r, name);
+  return r;
+}
+
+void ScratchFolder::readOutputs(RunResult& r, const std::string& name) const {
   r.src = withoutHeader(readIfPresent(m_path / (name + ".SRC"), r.srcWritten));
   r.err = readIfPresent(m_path / (name + ".ERR"), r.errWritten);
-  return r;
 }
 
 FakeGenerators::FakeGenerators(const std::map<std::string, Generator>& generators) {

@@ -37,6 +37,8 @@ class ScratchFolder {
                 const std::string& programDir = {});
   // Writes NAME.bas with the lines (CR LF) and compiles it with /E.
   RunResult compile(const std::vector<std::string>& lines, const std::string& name = "TEST");
+  // Reads NAME.SRC and NAME.ERR into the result of a run().
+  void readOutputs(RunResult& r, const std::string& name) const;
 
  private:
   std::filesystem::path m_path;
