@@ -15,8 +15,9 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
   rm -rf build-sanitize
+  # no -Werror here: the instrumentation makes GCC warn inside libstdc++ (maybe-uninitialized)
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_SANITIZE=ON -DKY_WITH_GUI=OFF \
-    "${werror[@]}" > build-sanitize-configure.log
+    > build-sanitize-configure.log
   cmake --build build-sanitize -j "$(nproc)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout 900
