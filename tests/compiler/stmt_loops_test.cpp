@@ -98,10 +98,9 @@ TEST(FlowCode, StubTableListsEveryTargetOnce) {
   ASSERT_EQ(r.error, 0);
   auto at = std::find(r.library.begin(), r.library.end(), "$$RETSUBS retlw     0");
   ASSERT_NE(at, r.library.end());
-  ASSERT_GE(r.library.end() - at, 3);
-  EXPECT_EQ(at[1], "$\xB0SUBA            goto      SUBA");
-  EXPECT_EQ(at[2], "$\xB0SUBB            goto      SUBB");
-  EXPECT_EQ(at[3].find("$\xB0"), std::string::npos);
+  std::vector<std::string> stubs;  // the table may end the runtime block
+  for (++at; at != r.library.end() && at->starts_with("$\xB0"); ++at) stubs.push_back(*at);
+  EXPECT_EQ(stubs, (std::vector<std::string>{"$\xB0SUBA            goto      SUBA", "$\xB0SUBB            goto      SUBB"}));
 }
 
 // The library counts program words from its catalogue; the written text must agree with it.
