@@ -48,14 +48,6 @@ bool readSizesFromFile(DeviceInfo& info, const std::string& path) {
 
 }  // namespace
 
-DeviceClass classOfDevice(const std::string& n) {
-  if (startsWith(n, "18")) return DeviceClass::Series18;
-  for (std::string_view p : {"12C5", "12E5", "12F5", "16F5", "16C50", "10F20"})
-    if (startsWith(n, p)) return DeviceClass::Baseline12;
-  if (startsWith(n, "16C5") && n.size() == 5) return DeviceClass::Baseline12;
-  return DeviceClass::Midrange14;
-}
-
 std::string deviceNameFromOperands(const std::string& firstOperand) {
   std::string name = toUpper(trim(firstOperand));
   if (startsWith(name, "PIC")) name = name.substr(3);

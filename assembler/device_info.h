@@ -5,14 +5,14 @@
 #include <string>
 
 #include "assembler/instruction_set.h"
+#include "common/deviceclass.h"
 
 namespace za {
 
-enum class DeviceClass { Baseline12, Midrange14, Series18 };
+using ky::DeviceClass;
 
-// The compiler's rule: "12C5", "12E5", "12F5", "16F5", "16C50", "10F20", or "16C5" + one
-// character are 12-bit cores; "18..." is the 18 series; everything else has 14-bit words.
-DeviceClass classOfDevice(const std::string& name);
+// The suite's one rule (common/deviceclass.h).
+inline DeviceClass classOfDevice(const std::string& name) { return ky::ClassOfDevice(name); }
 
 struct DeviceInfo {
   std::string name = "16C84";  // as in the DEVICE line, upper case, without options

@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test.
+#   KY_WERROR=1          warnings are errors
+#   KY_SANITIZER_RUN=1   afterwards builds a fresh build-sanitize/ with ASan and UBSan and runs the
+#                        tests there; the window programs are left out of that build
+#                        (-DKY_WITH_GUI=OFF), which keeps it to about the time of the plain run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-bash tools/build.sh
+werror=()
+[ "${KY_WERROR:-0}" = 1 ] && werror=(-DKY_WERROR=ON)
+bash tools/build.sh "${werror[@]}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+
+if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
+  rm -rf build-sanitize
+  # no -Werror here: the instrumentation makes GCC warn inside libstdc++ (maybe-uninitialized)
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_SANITIZE=ON -DKY_WITH_GUI=OFF \
+    > build-sanitize-configure.log
+  cmake --build build-sanitize -j "$(nproc)"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout 900
+fi

@@ -71,9 +71,8 @@ std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits) {
 
 std::string PortNameFromRegister(const std::string& token) {
   if (token.size() != 4 || (token[0] != 'B' && token[0] != 'X') || token.compare(1, 2, "0~") != 0) return {};
-  char reg = token[3];
-  if (reg < '5' || reg > '9') return {};
-  return std::string("R") + static_cast<char>('A' + (reg - '5'));
+  char port = PortAtAddress(token[3] - '0');
+  return port ? std::string("R") + port : std::string();
 }
 
 bool DeviceHasPort(const CompilerState& s, const std::string& token) {

@@ -17,6 +17,10 @@ std::string HexToDecimal(const std::string& text);    // "$FF" -> "255"
 std::string HexByteText(int value);                   // 171 -> "AB"
 std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits);  // low, high halves
 // "B0~6" or "X0~6" -> "RB" (registers 5..9 are the ports RA..RE); "" for anything else.
+// Register address of port 'A'..'E' on every core: RA = 5 ... RE = 9, and back ('\0' if none).
+constexpr int PortAddress(char port) { return 5 + (port - 'A'); }
+constexpr char PortAtAddress(int address) { return address >= 5 && address <= 9 ? static_cast<char>('A' + address - 5) : '\0'; }
+
 std::string PortNameFromRegister(const std::string& token);
 // True when the device has the port named by the token ("RB", or its register form "X0~6").
 bool DeviceHasPort(const CompilerState& s, const std::string& token);

@@ -19,8 +19,6 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 void splitOperands(CompilerState& s, const std::string& operands) {
   SplitStatement(s, operands);
   ResolveNames(s);
@@ -52,9 +50,9 @@ void genLrange(CompilerState& s, const std::string& operands) {
 void genList(CompilerState& s, const std::string& operands) {
   std::string text = trimmed(operands);
   if (size_t rem = text.find("REM"); rem != std::string::npos) text.insert(rem, ";");
-  bool objectLine = startsWith(text, "OBJ2HEX") || startsWith(text, "/M_OBJ");
+  bool objectLine = text.starts_with("OBJ2HEX") || text.starts_with("/M_OBJ");
   if (!(objectLine && s.ObjectLinesWritten)) WriteSrcLine(s, "          LIST " + text);
-  if (startsWith(text, "OBJ2HEX")) {
+  if (text.starts_with("OBJ2HEX")) {
     s.ObjectFileMode = true;
     if (s.Pass == 2) s.ObjectLinesWritten = true;
   }

@@ -70,10 +70,6 @@ const Row kRows[] = {
     {"SELFPROG", true, true},
 };
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 bool listContains(std::string_view words, std::string_view word) {
   while (!words.empty()) {
     size_t end = words.find(' ');
@@ -92,8 +88,8 @@ std::string generatorKey(const Row& row, const std::string& keyword) {
 bool rowMatches(const Row& row, const std::string& keyword, bool matchedBefore) {
   switch (row.match) {
     case Match::Exact: return listContains(row.words, keyword);
-    case Match::Prefix: return startsWith(keyword, row.words);
-    case Match::PrefixWhenUnmatched: return !matchedBefore && startsWith(keyword, row.words);
+    case Match::Prefix: return keyword.starts_with(row.words);
+    case Match::PrefixWhenUnmatched: return !matchedBefore && keyword.starts_with(row.words);
     case Match::Guard: return false;
   }
   return false;
@@ -109,7 +105,7 @@ bool guardApplies(const CompilerState& s) {
 // bit themselves and must not be undone.
 void disableInterruptsBefore(CompilerState& s) {
   if ((s.Keyword == "SET" || s.Keyword == "RES") &&
-      (startsWith(s.LineText, "GIE ") || startsWith(s.LineText, "INTCON,7"))) {
+      (s.LineText.starts_with("GIE ") || s.LineText.starts_with("INTCON,7"))) {
     s.ReenableInterrupts = false;
     return;
   }

@@ -29,7 +29,7 @@ struct CommandLine {
 };
 
 CommandLine readCommandLine(const std::vector<std::string>& args) {
-  size_t first = !args.empty() && args[0].rfind("/p", 0) == 0 ? 1 : 0;
+  size_t first = !args.empty() && args[0].starts_with("/p") ? 1 : 0;
   CommandLine cl;
   if (args.size() > first) {
     cl.name = args[first];

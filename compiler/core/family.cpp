@@ -27,5 +27,4 @@ void RegisterFamily(const Family& f) {
     if (RegisterFrameHook(h.hook, h.writer)) duplicate("frame hook", f.name);
 }
 
-
 }  // namespace ky::compiler

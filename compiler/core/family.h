@@ -26,13 +26,13 @@ struct JumpStub {
 // Everything the compiler knows of one runtime routine.
 struct RoutineRecord {
   Routine id;
-  const char* entry;               // the label a statement calls
-  int wordsTwelveBit;              // program words as written when requested alone
+  const char* entry;   // the label a statement calls
+  int wordsTwelveBit;  // program words as written when requested alone
   int wordsOther;
   RoutineWriter write;
   std::span<const Routine> needs = {};   // requested with it
   std::span<const JumpStub> stubs = {};  // 12-bit cores (every core if stubsOnEveryCore)
-  Cores cores = Cores::All;        // device classes that get it
+  Cores cores = Cores::All;              // device classes that get it
   bool stubsOnEveryCore = false;
 };
 
@@ -59,7 +59,7 @@ std::span<const Family* const> StatementFamilies();
 // Hooks a family's statements, routines and frame places in; called for each family of the list.
 void RegisterFamily(const Family& f);
 
-namespace families {}  // each family's object: families::<name>
+namespace families {}  // namespace families
 
 // A family's own per-compilation state, value-initialised on first use in each compilation.
 template <class T>

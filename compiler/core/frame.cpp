@@ -17,8 +17,6 @@ namespace ky::compiler {
 
 namespace {
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 std::string I(const std::string& mnemonic, const std::string& operands = {}) {
   return InstructionLine(mnemonic, operands);
 }
@@ -44,7 +42,7 @@ std::string padded(const std::string& text, size_t width) {
 // "CONF3 " (n = 0..13) at the start of a symbol-file line: the equate takes the byte the
 // program's configuration gave it.
 int configByteIndex(const std::string& l) {
-  if (!startsWith(l, "CONF")) return -1;
+  if (!l.starts_with("CONF")) return -1;
   size_t blank = l.find(' ');
   if (blank == std::string::npos || blank < 5 || blank > 6) return -1;
   int n = 0;
@@ -73,7 +71,7 @@ void writeDeviceEquates(CompilerState& s) {
       line(s, padded("CONF" + std::to_string(n), 10) + "EQU       0" + HexByteText(s.Config.ConfigBytes[n]) + "H");
       continue;
     }
-    if (startsWith(l, "ARITH32 ")) s.Arith32Defined = true;
+    if (l.starts_with("ARITH32 ")) s.Arith32Defined = true;
     line(s, l);
   }
 }
@@ -93,7 +91,7 @@ void writeUserEquates(CompilerState& s) {
 
 bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> prefixes) {
   for (const char* p : prefixes)
-    if (startsWith(s.Device.DeviceName, p)) return true;
+    if (s.Device.DeviceName.starts_with(p)) return true;
   return false;
 }
 

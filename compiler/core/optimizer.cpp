@@ -19,7 +19,6 @@ std::string mnemonic(const std::string& line, size_t n) {
 std::string operandField(const std::string& line) {
   return line.size() > kOperandColumn ? line.substr(kOperandColumn) : std::string();
 }
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 void commentOut(std::string& line) {
   if (!line.empty()) line[0] = ';';
 }
@@ -50,11 +49,11 @@ bool skipsNext(const std::string& line) {
 // lines surely ran in a row: no label on the load, no skip before the store.
 bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4>& w) {
   const std::string& previous = w[3];
-  if (mnemonic(line, 5) != "movf " || mnemonic(previous, 6) != "movwf " || !startsWith(line, " ") ||
-      startsWith(previous, ";"))
+  if (mnemonic(line, 5) != "movf " || mnemonic(previous, 6) != "movwf " || !line.starts_with(" ") ||
+      previous.starts_with(";"))
     return false;
   for (int k = 2; k >= 0; --k) {
-    if (startsWith(w[k], ";")) continue;  // comments between skip and store change nothing
+    if (w[k].starts_with(";")) continue;  // comments between skip and store change nothing
     if (skipsNext(w[k])) return false;
     break;
   }
@@ -68,14 +67,14 @@ bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4
 
 bool unreachableJump(const std::string& line, const std::string& previous) {
   return mnemonic(line, 4) == "goto" && mnemonic(previous, 4) == "goto" &&
-         !startsWith(operandField(previous), "$") && !startsWith(line, "$$") &&
-         !startsWith(line, "$\xB0") && !startsWith(line, "$_") && !startsWith(previous, ";");
+         !operandField(previous).starts_with("$") && !line.starts_with("$$") &&
+         !line.starts_with("$\xB0") && !line.starts_with("$_") && !previous.starts_with(";");
 }
 
 bool clrwdtAfterJump(const std::string& line, const std::string& previous, const char* jump) {
   size_t n = std::string(jump).size();
   return mnemonic(line, 6) == "clrwdt" && mnemonic(previous, n) == jump &&
-         !startsWith(previous, ";") && startsWith(line, " ");
+         !previous.starts_with(";") && line.starts_with(" ");
 }
 
 // "movf x,w" also sets the Z flag, which "movwf" does not: a reload is dropped only when the
@@ -89,7 +88,7 @@ bool testsZeroFlag(const std::string& line) {
   static const char* const kZeroJumps[] = {"jz", "jnz", "bz", "bnz", "skpz", "skpnz"};
   if (std::any_of(std::begin(kZeroJumps), std::end(kZeroJumps), [&](const char* j) { return m == j; }))
     return true;
-  return (m == "btfsc" || m == "btfss") && (startsWith(operand, "status,2") || startsWith(operand, "status,z"));
+  return (m == "btfsc" || m == "btfss") && (operand.starts_with("status,2") || operand.starts_with("status,z"));
 }
 
 // The window W0 (oldest) .. W3 (the line before L). Returns true when L is a reload that may go
@@ -122,7 +121,7 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
     dropBankTag(line);
     bool instruction = !line.empty() && line[0] != ';';
     // a label may be reached with other flags, and a comment leaves the next line unknown
-    if (pendingReload && instruction && startsWith(line, " ") && !testsZeroFlag(line)) {
+    if (pendingReload && instruction && line.starts_with(" ") && !testsZeroFlag(line)) {
       commentOut(w[3]);
       --s.ProgramWords;
     }

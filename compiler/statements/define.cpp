@@ -207,7 +207,7 @@ bool resolveExplicitValue(CompilerState& s, std::string& value, long& aliasAddre
 
 void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
   if (token(s, 2) == "=") DeleteToken(s, 2);
-  bool isConst = token(s, 3) == "AS" && token(s, 4).rfind("C", 0) == 0;
+  bool isConst = token(s, 3) == "AS" && token(s, 4).starts_with("C");
   std::string value = token(s, 2);
   long aliasAddress = 0;
   bool alias = !value.empty() && !isNumberText(value) && LookupSymbol(s, value) >= 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/deviceclass.h"
 #include "common/paths.h"
 
 namespace ky::tav {
@@ -68,7 +69,7 @@ std::string deviceFromSource(const std::vector<std::string>& srcLines) {
   return {};
 }
 
-bool isEighteenSeries(const std::string& picType) { return picType.rfind("18", 0) == 0; }
+bool isEighteenSeries(const std::string& picType) { return Is18SeriesDevice(picType); }
 
 Started ToolProcesses::start(Tool tool, const std::string& executable,
                              const std::vector<std::string>& args,

@@ -67,8 +67,8 @@ bool applyOption(const std::string& name, const char* value, Options& o) {
   }
   if (name == "--date") return ky::encodeFirmwareDate(value, o.board.dateA, o.board.dateB);
   if (name == "--date-bytes") {
-    unsigned a = 0, b = 0;
-    if (std::sscanf(value, "%i,%i", &a, &b) != 2 || a > 255 || b > 255) return false;
+    int a = 0, b = 0;  // %i takes decimal, 0x hexadecimal and 0 octal, and writes an int
+    if (std::sscanf(value, "%i,%i", &a, &b) != 2 || a < 0 || b < 0 || a > 255 || b > 255) return false;
     o.board.dateA = static_cast<uint8_t>(a);
     o.board.dateB = static_cast<uint8_t>(b);
     return true;

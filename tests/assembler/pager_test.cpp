@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
+#include <string>
 
 #include "assembler/assembler.h"
 #include "assembler/pager.h"
@@ -71,7 +73,10 @@ TEST(Pager, FarGotoNeedsNoRestoreButAGuardedOneDoes) {
       << "the bits of the guarded goto stand before its skip";
   size_t second = lineWith(r.lines, "goto", first + 1);
   EXPECT_NE(r.lines[second + 1].find(za::kPagerMark), std::string::npos) << "restored after the guarded goto";
-  EXPECT_NE(r.lines[first + 1].find("clrw"), std::string::npos) << "nothing after the plain goto";
+  std::istringstream next(r.lines[first + 1]);
+  std::string mnemonic;
+  next >> mnemonic;
+  EXPECT_EQ(mnemonic, "clrw") << "nothing after the plain goto";
   EXPECT_EQ(countMarks(r.lines), 6);
 }
 

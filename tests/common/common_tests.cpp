@@ -123,7 +123,8 @@ TEST(Process, StartsWithArgumentsInAFolderAndReportsFailuresBelow32) {
 }
 
 TEST(Process, WaitIsBoundedAndTerminateEndsTheChild) {
-  auto s = ky::startProcess("/bin/sleep", {"5"});
+  // a child that never ends by itself, so that only the bound can end the wait
+  auto s = ky::startProcess("/bin/sleep", {"infinity"});
   ASSERT_TRUE(s.ok());
   int pumps = 0;
   auto r = ky::waitProcess(s.pid, [&] { ++pumps; }, std::chrono::milliseconds(50));

@@ -21,7 +21,8 @@ TEST(Families, EveryRoutineAndWhatItNeedsHasARecord) {
       EXPECT_EQ(FindRoutine(r.id), &r) << f->name << " " << r.entry;
       EXPECT_NE(r.write, nullptr) << r.entry;
       EXPECT_TRUE(entries.insert(r.entry).second) << "entry label twice: " << r.entry;
-      for (Routine need : r.needs) EXPECT_NE(FindRoutine(need), nullptr) << r.entry << " needs a routine without record";
+      for (Routine need : r.needs)
+        EXPECT_NE(FindRoutine(need), nullptr) << r.entry << " needs a routine without record";
       for (const JumpStub& stub : r.stubs) EXPECT_STRNE(stub.entry, stub.body) << r.entry;
     }
   }

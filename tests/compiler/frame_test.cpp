@@ -26,6 +26,9 @@ std::vector<std::string> between(const std::vector<std::string>& lines, const st
 
 class FrameTest : public ::testing::Test {
  protected:
+  // the interrupt entry and the tables are written by their families
+  void SetUp() override { RegisterStatementFamilies(); }
+
   CompilerState frameState(const std::string& device, bool oscCal) {
     RegisterStatementFamilies();  // the interrupt entry and the tables are the families' frame places
     m_dir.write("DEFAULT.EQU", ":" + device + "\r\nSTATUS    EQU 3\r\nCONF0 EQU 0\r\nCONF1 EQU 1\r\n:\r\n");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,14 @@ namespace {
 std::vector<int> namedNumbers() {
   std::ifstream header(std::string(KY_SOURCE_DIR) + "/compiler/core/messages.h");
   std::vector<int> numbers;
-  std::regex entry(R"(^\s+\w+ = (\d+),)");
-  std::smatch m;
-  for (std::string line; std::getline(header, line);)
-    if (std::regex_search(line, m, entry)) numbers.push_back(std::stoi(m[1]));
+  // enumerator lines: "  Name = 17,"
+  for (std::string line; std::getline(header, line);) {
+    size_t eq = line.find(" = ");
+    if (!line.starts_with("  ") || eq == std::string::npos || line.back() != ',') continue;
+    std::string digits = line.substr(eq + 3, line.size() - eq - 4);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
+      numbers.push_back(std::stoi(digits));
+  }
   return numbers;
 }
 

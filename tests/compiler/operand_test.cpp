@@ -16,9 +16,9 @@ TEST(ResolvedOperand, ParseAndFormatAgree) {
     int offset;
     const char* bit;
   };
-  const Case cases[] = {{"B1~32", 'B', 1, "32", 32, ""},         {"W0~14+1", 'W', 0, "14+1", 14, ""},
-                        {"X0~6", 'X', 0, "6", 6, ""},             {"B0~6,3", 'B', 0, "6,3", 6, ",3"},
-                        {"D12~5", 'D', 12, "5", 5, ""},           {"B0~A_", 'B', 0, "A_", 0, ""},
+  const Case cases[] = {{"B1~32", 'B', 1, "32", 32, ""},  {"W0~14+1", 'W', 0, "14+1", 14, ""},
+                        {"X0~6", 'X', 0, "6", 6, ""},     {"B0~6,3", 'B', 0, "6,3", 6, ",3"},
+                        {"D12~5", 'D', 12, "5", 5, ""},   {"B0~A_", 'B', 0, "A_", 0, ""},
                         {"B2~10H", 'B', 2, "10H", 10, ""}};
   for (const Case& c : cases) {
     auto op = ParseResolved(c.text);

@@ -50,6 +50,12 @@ TEST(PassLoop, ContinuationAtTheEndOfTheFileAppendsNothing) {
   dir.write("TEST.bas", "REM last{+}");
   auto r = dir.run({"TEST"});
   EXPECT_EQ(r.result, 0);
+  dir.readOutputs(r, "TEST");
+  ASSERT_TRUE(r.srcWritten);
+  std::vector<std::string> texts;  // the source comments without their line count
+  for (const std::string& line : r.src)
+    if (line.starts_with(";\xF8~\xF8")) texts.push_back(line.substr(SourceComment(0, "").size()));
+  EXPECT_EQ(texts, std::vector<std::string>{"REM last"});
 }
 
 TEST(PassLoop, JoinedLineLongerThan230IsError48) {

@@ -3,7 +3,7 @@
 
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "pins_timing_fixture.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {

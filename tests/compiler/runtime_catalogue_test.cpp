@@ -9,25 +9,13 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/state.h"
 #include "compiler/runtime/library.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {
 
 // A 12-bit core with three ports, as the catalogue counts the TRIS shadow routines. Each routine
 // is written as requested alone: continuation jumps to other routines are not counted.
-// Words of one written line: the two-instruction pseudo jumps take two, long jumps four.
-int lineWords(const std::string& line) {
-  constexpr size_t kMnemonicColumn = 10;
-  if (line.empty() || line[0] == ';' || line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ')
-    return 0;
-  std::string m = line.substr(kMnemonicColumn, line.find(' ', kMnemonicColumn) - kMnemonicColumn);
-  static const char* const kTwoWords[] = {"jz", "jnz", "jc", "jnc", "jdc", "jb", "jnb", "cc"};
-  for (const char* two : kTwoWords)
-    if (m == two) return 2;
-  if (m == "lcall" || m == "ljmp") return 4;
-  return 1;
-}
-
 struct Core {
   const char* device;
 };
@@ -51,7 +39,7 @@ TEST_P(RoutineWordCount, MatchesTheCatalogue) {
     s.Out.open("unused");
     record->write(s);
     int words = 0;
-    for (const std::string& line : s.Out.lines()) words += lineWords(line);
+    for (const std::string& line : s.Out.lines()) words += test::LineWords(line, GetParam().device);
     EXPECT_EQ(words, catalogued) << "routine #" << r << " on " << GetParam().device;
     ++checked;
   }

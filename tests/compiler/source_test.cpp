@@ -98,8 +98,11 @@ TEST(Include, NinthLevelIsError71) {
 TEST(Include, SelfInclusionEndsAtTheNestingLimit) {
   ScratchFolder dir;
   dir.write("TEST.bas", "$INCLUDE TEST.bas\r\n");
-  auto r = dir.run({"TEST"});
+  auto r = dir.run({"TEST", "/E"});
   EXPECT_EQ(r.result, 1);
+  dir.readOutputs(r, "TEST");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), "TEST.BAS (1): ERROR: 71");
 }
 
 TEST(Conditional, SkipsStatementsLabelsAndIncludes) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "stmt_util.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {

@@ -5,7 +5,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/statements/arithmetic/assign.h"
 #include "compiler/statements/expressions.h"
-#include "stmt_util.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "compiler/core/state.h"
 #include "compiler/runtime/library.h"
-#include "stmt_util.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {
@@ -98,10 +98,9 @@ TEST(FlowCode, StubTableListsEveryTargetOnce) {
   ASSERT_EQ(r.error, 0);
   auto at = std::find(r.library.begin(), r.library.end(), "$$RETSUBS retlw     0");
   ASSERT_NE(at, r.library.end());
-  ASSERT_GE(r.library.end() - at, 3);
-  EXPECT_EQ(at[1], "$\xB0SUBA            goto      SUBA");
-  EXPECT_EQ(at[2], "$\xB0SUBB            goto      SUBB");
-  EXPECT_EQ(at[3].find("$\xB0"), std::string::npos);
+  std::vector<std::string> stubs;  // the table may end the runtime block
+  for (++at; at != r.library.end() && at->starts_with("$\xB0"); ++at) stubs.push_back(*at);
+  EXPECT_EQ(stubs, (std::vector<std::string>{"$\xB0SUBA            goto      SUBA", "$\xB0SUBB            goto      SUBB"}));
 }
 
 // The library counts program words from its catalogue; the written text must agree with it.
@@ -112,20 +111,16 @@ TEST(FlowCode, ThirtyTwoBitRoutinesMatchTheirWordCounts) {
   ASSERT_EQ(r.error, 0);
   CompilerState s;
   s.Device.DeviceName = "16F877A";
-  const std::pair<const char*, Routine> routines[] = {
-      {"$$ADD32", Routine::Add32}, {"$$SUB32", Routine::Sub32}, {"$$MULT32", Routine::Mult32},
-      {"$$DIV32", Routine::Div32}, {"$$AND32", Routine::And32}, {"$$OR32", Routine::Or32},
-      {"$$XOR32", Routine::Xor32}};
-  for (const auto& [label, routine] : routines) {
+  RegisterStatementFamilies();
+  for (Routine routine : {Routine::Add32, Routine::Sub32, Routine::Mult32, Routine::Div32, Routine::And32,
+                          Routine::Or32, Routine::Xor32}) {
+    const std::string label = RoutineEntry(routine);
     auto at = std::find(r.library.begin(), r.library.end(), label);
     ASSERT_NE(at, r.library.end()) << label;
     int words = 0;
     for (++at; at != r.library.end(); ++at) {
-      if ((*at)[0] != ' ') continue;  // a label of the routine's own loop
-      std::string mnemonic = at->substr(10, at->find(' ', 10) - 10);
-      bool twoWords = mnemonic[0] == 'j' || mnemonic == "cc";
-      words += twoWords ? 2 : 1;
-      if (mnemonic == "retlw") break;
+      words += test::LineWords(*at);
+      if (at->size() > 10 && at->compare(10, 6, "retlw ") == 0) break;
     }
     EXPECT_EQ(words, RoutineWords(s, routine)) << label;
   }

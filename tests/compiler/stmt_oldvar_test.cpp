@@ -2,7 +2,7 @@
 // variables (A_, S_ ... of KY_DOD16.EQU), DEFINE keeps its text and names resolve through it.
 #include <gtest/gtest.h>
 
-#include "stmt_util.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {

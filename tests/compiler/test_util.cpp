@@ -1,5 +1,6 @@
 #include "test_util.h"
 
+#include "assembler/instruction_set.h"
 #include "compiler/runtime/library.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/deviceclass.h"
 #include "common/textfile.h"
 #include "compiler/core/driver.h"
 
@@ -78,9 +80,13 @@ RunResult ScratchFolder::compile(const std::vector<std::string>& lines, const st
   for (const auto& l : lines) bytes += l + "\r\n";
   write(name + ".bas", bytes);
   RunResult r = run({name, "/E"});
+  readOutputs(r, name);
+  return r;
+}
+
+void ScratchFolder::readOutputs(RunResult& r, const std::string& name) const {
   r.src = withoutHeader(readIfPresent(m_path / (name + ".SRC"), r.srcWritten));
   r.err = readIfPresent(m_path / (name + ".ERR"), r.errWritten);
-  return r;
 }
 
 FakeGenerators::FakeGenerators(const std::map<std::string, Generator>& generators) {
@@ -131,5 +137,16 @@ RoutineRecordGuard::RoutineRecordGuard(Routine id, const RoutineRecord* record)
     : m_id(id), m_previous(RegisterRoutineRecord(id, record)) {}
 
 RoutineRecordGuard::~RoutineRecordGuard() { RegisterRoutineRecord(m_id, m_previous); }
+
+int LineWords(const std::string& line, const std::string& device) {
+  constexpr size_t kMnemonicColumn = 10;
+  if (line.empty() || line[0] == ';' || line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ') return 0;
+  std::string m = line.substr(kMnemonicColumn, line.find(' ', kMnemonicColumn) - kMnemonicColumn);
+  za::Core core = ky::IsBaselineDevice(device)   ? za::Core::Baseline12
+                  : ky::Is18SeriesDevice(device) ? za::Core::Pic18
+                                                 : za::Core::Midrange14;
+  if (const za::PseudoOp* pseudo = za::findPseudoOp(core, m)) return static_cast<int>(pseudo->steps.size());
+  return 1;
+}
 
 }  // namespace ky::compiler::test

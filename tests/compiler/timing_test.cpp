@@ -6,7 +6,7 @@
 
 #include "compiler/runtime/library.h"
 #include "compiler/statements/timing/timing.h"
-#include "pins_timing_fixture.h"
+#include "test_util.h"
 
 namespace ky::compiler {
 namespace {
@@ -278,11 +278,7 @@ TEST(DateAndTime, WriteTheCompilationStamp) {
 
 int wordsOf(const std::vector<std::string>& lines) {
   int words = 0;
-  for (const std::string& l : lines) {
-    if (l.size() <= 10 || l[10] == ' ') continue;  // a label alone
-    std::string mnemonic = l.substr(10, l.find(' ', 10) - 10);
-    words += (mnemonic == "jnz" || mnemonic == "jz" || mnemonic == "jnb") ? 2 : 1;
-  }
+  for (const std::string& l : lines) words += test::LineWords(l);
   return words;
 }
 

@@ -397,12 +397,16 @@ TEST(Programming, ThePartsConfigurationWordIsTheFilesInEveryGroup) {
     ASSERT_TRUE(Schreibe_obj(path, *file));
     ASSERT_TRUE(loadObjFile(path, s.image).ok());
     std::filesystem::remove(path);
-    if (isElectricallyErasable(c.device)) ASSERT_TRUE(s.ops.Bulk_erase(true)) << s.ui.lastReport();
+    if (isElectricallyErasable(c.device)) {
+      ASSERT_TRUE(s.ops.Bulk_erase(true)) << s.ui.lastReport();
+    }
     ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
     const unsigned mask = wordMask(c.device);
     EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }) & mask, c.config & mask);
     EXPECT_EQ(s.boardWord(20), file->code[20] & mask);
-    if (calibrated) EXPECT_EQ(s.boardWord(top), factory);
+    if (calibrated) {
+      EXPECT_EQ(s.boardWord(top), factory);
+    }
   }
 }
 

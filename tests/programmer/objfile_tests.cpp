@@ -210,8 +210,12 @@ TEST(Loading, FaultyFilesAreRefusedWithTheirReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.lines.empty()) ASSERT_TRUE(ky::writeLines(dir / c.name, c.lines));
-    if (std::string(c.name) == "empty.obj") ASSERT_TRUE(ky::writeLines(dir / c.name, {}));
+    if (!c.lines.empty()) {
+      ASSERT_TRUE(ky::writeLines(dir / c.name, c.lines));
+    }
+    if (std::string(c.name) == "empty.obj") {
+      ASSERT_TRUE(ky::writeLines(dir / c.name, {}));
+    }
     MemoryImage image;
     image.code[0] = 0x1234;
     image.config = 0x3FF1;

@@ -4,6 +4,7 @@
 #include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
@@ -28,11 +29,10 @@ void portToVariable(CompilerState& s, int k) {
   if (k > s.TokenCount) return;
   std::string& t = s.Tokens[k];
   if (t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E') {
-    t = "B0~" + std::to_string(5 + (t[1] - 'A'));
+    t = ResolvedOperand::Format('B', 0, std::to_string(PortAddress(t[1])));
   } else if (t == "GPIO") {
     const std::string& d = s.Device.DeviceName;
-    bool small = d.rfind("12C5", 0) == 0 || d.rfind("12F5", 0) == 0 || d.rfind("12E5", 0) == 0 ||
-                 d.rfind("10F20", 0) == 0;
+    bool small = d.starts_with("12C5") || d.starts_with("12F5") || d.starts_with("12E5") || d.starts_with("10F20");
     t = small ? "B0~6" : "B0~5";
   }
 }

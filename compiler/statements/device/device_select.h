@@ -14,21 +14,21 @@ namespace ky {
 
 // Everything a DEFINE DEVICE or CONFIG statement reads or changes besides DeviceConfig.
 struct DeviceContext {
-    int pass = 1;
-    std::string programDir;
-    bool oldVar = false;          // $OLDVAR: symbols reloaded at every statement of pass 2
-    bool vcfgGiven = false;       // $VCFG: adds 40h to the A/D value of ANSEL devices
-    std::string* deviceName = nullptr;
-    std::string* deviceLine = nullptr;
-    bool* watchdogOn = nullptr;
-    bool* objectFileMode = nullptr;
-    bool* objectLinesWritten = nullptr;
-    DeviceRecord* device = nullptr;
-    DeviceConfig* config = nullptr;
-    // Loads the device's predefined symbols; returns 0 or the error (51, 58).
-    std::function<int()> loadSymbols;
-    // Writes one line into the output (the object-file LIST lines of pass 2).
-    std::function<void(const std::string&)> writeLine;
+  int pass = 1;
+  std::string programDir;
+  bool oldVar = false;     // $OLDVAR: symbols reloaded at every statement of pass 2
+  bool vcfgGiven = false;  // $VCFG: adds 40h to the A/D value of ANSEL devices
+  std::string* deviceName = nullptr;
+  std::string* deviceLine = nullptr;
+  bool* watchdogOn = nullptr;
+  bool* objectFileMode = nullptr;
+  bool* objectLinesWritten = nullptr;
+  DeviceRecord* device = nullptr;
+  DeviceConfig* config = nullptr;
+  // Loads the device's predefined symbols; returns 0 or the error (51, 58).
+  std::function<int()> loadSymbols;
+  // Writes one line into the output (the object-file LIST lines of pass 2).
+  std::function<void(const std::string&)> writeLine;
 };
 
 // DEFINE DEVICE name [, option [, option]]: `tokens` are the statement's tokens with DEVICE first.

@@ -196,7 +196,7 @@ bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) 
   t.bit = ClassifyPinOperand(s.Tokens[2]);
   if (t.where.kind == PinOperand::Number) {
     if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = msg::SyntaxError), false;
-    t.where = ClassifyPinOperand(std::string("R") + static_cast<char>('A' + t.where.value - PortAddress('A')));
+    t.where = ClassifyPinOperand(std::string("R") + PortAtAddress(static_cast<int>(t.where.value)));
   }
   if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&
@@ -354,7 +354,6 @@ void writeDirection(CompilerState& s, char port) {
 
 }  // namespace
 
-int PortAddress(char port) { return port - 60; }
 
 PinOperand ClassifyPinOperand(const std::string& token) {
   PinOperand op;

@@ -22,8 +22,6 @@ struct PinOperand {
 // "RB" (or its register form X0~6) -> Port; "B1~32" -> Byte bank 1 offset 32; "12" -> Number.
 PinOperand ClassifyPinOperand(const std::string& token);
 
-// Register address of port 'A'..'E': the letter's code minus 60 (RA = 5 ... RE = 9).
-int PortAddress(char port);
 
 void GenHigh(CompilerState& s, const std::string& operands);
 void GenLow(CompilerState& s, const std::string& operands);

@@ -1,5 +1,6 @@
 #include "compiler/statements/pins/pins.h"
 
+#include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
 
@@ -32,7 +33,7 @@ void writeTrisShadowPair(CompilerState& s) {
   for (char port : {'A', 'B', 'C', 'D', 'E'}) {
     if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
     WriteLabelledLine(s, label, "movf", std::string("R") + port + "TRIS_,w");
-    WriteLabelledLine(s, "", "tris", std::to_string(port - 60));
+    WriteLabelledLine(s, "", "tris", std::to_string(PortAddress(port)));
     label.clear();
   }
   WriteLabelledLine(s, label, "retlw", "0");

@@ -7,7 +7,7 @@
 namespace ky::compiler {
 
 struct TimingState {
-  double clk1XtalHz = 0;  // CLK1XTAL; 0: Timer1 counts the instruction clock
+  double clk1XtalHz = 0;    // CLK1XTAL; 0: Timer1 counts the instruction clock
   int sleepLabelCount = 0;  // $_SLEEPn labels taken by SLEEP and DOZE, two each
 };
 

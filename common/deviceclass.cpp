@@ -1,0 +1,13 @@
+#include "common/deviceclass.h"
+
+namespace ky {
+
+DeviceClass ClassOfDevice(std::string_view n) {
+  if (n.starts_with("18")) return DeviceClass::Series18;
+  for (std::string_view p : {"12C5", "12E5", "12F5", "16F5", "16C50", "10F20"})
+    if (n.starts_with(p)) return DeviceClass::Baseline12;
+  if (n.starts_with("16C5") && n.size() == 5) return DeviceClass::Baseline12;
+  return DeviceClass::Midrange14;
+}
+
+}  // namespace ky

@@ -1,0 +1,16 @@
+// The core class of a PIC device, from its name alone (as the compiler, assembler, pager and
+// editor all decide it): 12-bit cores are 12C5.., 12E5.., 12F5.., 16F5.., 16C50.., 10F20.. and
+// 16C5x of five characters (16C54 but not 16C554); "18.." is the 18 series; the rest 14-bit.
+#pragma once
+#include <string_view>
+
+namespace ky {
+
+enum class DeviceClass { Baseline12, Midrange14, Series18 };
+
+DeviceClass ClassOfDevice(std::string_view deviceName);
+
+inline bool IsBaselineDevice(std::string_view name) { return ClassOfDevice(name) == DeviceClass::Baseline12; }
+inline bool Is18SeriesDevice(std::string_view name) { return ClassOfDevice(name) == DeviceClass::Series18; }
+
+}  // namespace ky
