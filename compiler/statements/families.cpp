@@ -15,7 +15,8 @@
   F(interrupts)                  \
   F(sound)                       \
   F(keypad)                      \
-  F(numbers)
+  F(numbers)                     \
+  F(lcd)
 
 namespace ky::compiler {
 

@@ -186,6 +186,8 @@ class Lcd:
                 self.display_shift += -1 if byte & 0x04 else 1
             else:
                 self.address += 1 if byte & 0x04 else -1
+        elif byte & 0x08:
+            pass  # display on/off, cursor and blink: nothing the text shows
         elif byte & 0x04:
             self.increment, self.shift_display = bool(byte & 0x02), bool(byte & 0x01)
         elif byte & 0x02:

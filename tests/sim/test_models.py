@@ -123,6 +123,7 @@ class LcdTest(unittest.TestCase):
             ("display shifts right", [("t", "abc"), (0x1C, 50)], " abc"),
             ("entry with display shift", [(0x07, 50), ("t", "ab")], "\x20" * 14),
             ("display on/off keeps the text", [("t", "ab"), (0x08, 50), (0x0C, 50)], "ab"),
+            ("cursor on/off keeps the entry mode", [("t", "a"), (0x0E, 50), (0x0C, 50), ("t", "bc")], "abc"),
         ]
         for name, steps, want in cases:
             with self.subTest(name):

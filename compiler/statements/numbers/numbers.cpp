@@ -22,14 +22,7 @@ void loadSourceByte(CompilerState& s, const std::string& source, int k) {
   }
 }
 
-int widthOf(const std::string& source) {
-  if (IsConstant(source)) return OperandBits(source) / 8;
-  switch (KindOf(source)) {
-    case OperandKind::Word: return 2;
-    case OperandKind::DWord: return 4;
-    default: return 1;
-  }
-}
+int widthOf(const std::string& source) { return OperandBits(source) / 8; }
 
 bool isValueOperand(const std::string& t) {
   return IsConstant(t) ? ConstantValue(t).has_value() : IsRamOperand(t) || KindOf(t) == OperandKind::DWord;
@@ -138,6 +131,20 @@ void LoadValue32(CompilerState& s, const std::string& source) {
       EmitRegister(s, "clrf", kBytes[k]);
     }
   }
+}
+
+namespace {
+struct LoopLabels {
+  int pass = 0;
+  int count = 0;
+};
+}  // namespace
+
+// Counted from 1 in each pass, so that both passes give a statement the same labels.
+std::string NextLcdLoopLabel(CompilerState& s) {
+  LoopLabels& labels = FamilyState<LoopLabels>(s);
+  if (labels.pass != s.Pass) labels = {s.Pass, 0};
+  return "$_LCD" + std::to_string(++labels.count);
 }
 
 namespace {

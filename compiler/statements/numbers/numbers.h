@@ -21,6 +21,9 @@ void ConvertToDecimalDigits(CompilerState& s, const std::string& source);
 // bytes above its width cleared ($$B2BCD1..3 and $$LCD32 take it there).
 void LoadValue32(CompilerState& s, const std::string& source);
 
+// "$_LCD" + k for the next base-2 or digit loop of the LCD and serial text statements.
+std::string NextLcdLoopLabel(CompilerState& s);
+
 // $$LCDDEZ, $$LCDHEX, $$B2BCD1..3, $$LCD32 (routines.cpp).
 extern const std::span<const RoutineRecord> kNumberRoutines;
 

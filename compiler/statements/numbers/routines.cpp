@@ -247,7 +247,7 @@ void writeLcd32(CompilerState& s) { writeLines(s, kLcd32); }
 constexpr JumpStub kDecimalStub[] = {{"$$LCDDEZ", "$$LCDDZ_"}};
 constexpr JumpStub kHexStub[] = {{"$$LCDHEX", "$$LCDHX_"}};
 constexpr Routine kBcdCore[] = {Routine::Bcd3};
-constexpr Routine kLcd32Needs[] = {Routine::Bcd1};
+constexpr Routine kLcd32Needs[] = {Routine::Bcd1, Routine::Lcd};
 
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::LcdDecimal, .entry = "$$LCDDEZ", .wordsTwelveBit = 58, .wordsOther = 58,
