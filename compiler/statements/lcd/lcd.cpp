@@ -196,6 +196,10 @@ void GenLcdInit(CompilerState& s, const std::string& operands) {
   LcdState& lcd = Lcd(s);
   if (s.Pass == 1 && lcd.initPass == 1) return void(s.ErrorCode = msg::LcdConfiguration);
   if (isSerialType(lcd.type)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
+  // a port the device lacks is this statement's error, before the resolver refuses the name
+  std::string first = operands.substr(0, operands.find(' '));
+  if (first.size() == 2 && first[0] == 'R' && first[1] >= 'A' && first[1] <= 'E' && !DeviceHasPort(s, first))
+    return void(s.ErrorCode = msg::LcdConfiguration);
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (!readGeometry(s, lcd)) return void(s.ErrorCode = msg::LcdConfiguration);
