@@ -147,6 +147,13 @@ bool knownInstruction(const std::string& mnemonic, za::Core core) {
   return za::findMachineOp(core, mnemonic) || za::findPseudoOp(core, mnemonic);
 }
 
+// A simulated-run variant ("sim base FILE") is only comment lines; its base file is compiled.
+bool isSimVariant(const std::vector<std::string>& lines) {
+  for (const std::string& l : lines)
+    if (l.find("sim base ") != std::string::npos) return true;
+  return false;
+}
+
 class EmittedMnemonics : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -172,7 +179,7 @@ class EmittedMnemonics : public ::testing::Test {
       for (const auto& entry : fs::directory_iterator(folder)) {
         if (ky::upper(entry.path().extension().string()) != ".BAS") continue;
         auto lines = ky::readLines(entry.path().string());
-        if (lines) add(entry.path().filename().string(), *lines);
+        if (lines && !isSimVariant(*lines)) add(entry.path().filename().string(), *lines);
       }
     for (const std::string& device : shippedDevices()) {
       std::string error;

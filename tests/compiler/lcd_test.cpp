@@ -174,3 +174,43 @@ TEST(LcdInit, SequenceStartsWithThePowerOnWait) {
 
 }  // namespace
 }  // namespace ky::compiler
+
+namespace ky::compiler {
+namespace {
+
+std::vector<std::string> commandsOf(const std::vector<std::string>& code) {
+  std::vector<std::string> out;
+  for (size_t k = 1; k < code.size(); ++k)
+    if (code[k] == I("call", "$$LCDCMD")) out.push_back(code[k - 1]);
+  return out;
+}
+
+// Extended modules (16-18) switch to their four-line mode and start lines at 0, 20h, 40h, 60h;
+// contrast modules (19-21) get their contrast in two commands, each with its command code.
+TEST(LcdModuleTypes, InitialisationAndLineStartsFollowTheType) {
+  struct Case {
+    const char* type;
+    const char* extra;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"LCDTYPE 16", "LCDWRITE 3 1 65",
+       {I("movlw", "40"), I("movlw", "44"), I("movlw", "9"), I("movlw", "40"), I("movlw", "12"), I("movlw", "6"),
+        I("movlw", "192")}},
+      {"LCDTYPE 19", "LCDCTRST 37",
+       {I("movlw", "40"), I("movlw", "41"), I("movlw", "20"), I("movlw", "117"), I("movlw", "94"), I("movlw", "105"),
+        I("movlw", "12"), I("movlw", "6")}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {c.type};
+    if (std::string(c.extra).rfind("LCDCTRST", 0) == 0) lines.push_back(c.extra);
+    lines.push_back(std::string("LCDINIT RB ") + (lines.size() > 1 ? "2 16" : "4 20"));
+    if (std::string(c.extra).rfind("LCDWRITE", 0) == 0) lines.push_back(c.extra);
+    auto r = compileStatements("16F84", lines);
+    ASSERT_EQ(r.error, 0) << c.type;
+    EXPECT_EQ(commandsOf(r.code), c.commands) << c.type;
+  }
+}
+
+}  // namespace
+}  // namespace ky::compiler
