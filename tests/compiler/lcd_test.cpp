@@ -61,7 +61,15 @@ const ErrorCase kErrorCases[] = {
     // LCDTYPE
     {{"LCDTYPE 3"}, 17},
     {{"LCDTYPE 0 BV"}, 17},
-    {{"LCDTYPE 3 BV", "LCDINIT RB 0 2 16"}, 56},
+    // the serial types: their pins, at most two lines, no UPLINES, only the home position
+    {{"LCDTYPE 3 BV", "LCDINIT RB 0 2 16", "LCDWRITE 1 1 65"}, 0},
+    {{"LCDTYPE 4 BV", "LCDINIT RB 0 1 2 2 16 NBLK"}, 0},
+    {{"LCDTYPE 3 BV", "LCDINIT RB 6 2 16"}, 10},
+    {{"LCDTYPE 4 BV", "LCDINIT RB 0 1 8 2 16"}, 10},
+    {{"LCDTYPE 3 BV", "LCDINIT RB 0 4 16"}, 30},
+    {{"LCDTYPE 3 BV", "LCDINIT RB 0 2 16 UPLINES"}, 30},
+    {{"LCDTYPE 3 BV", "LCDINIT RB 0 2 16", "LOCATE 1 1"}, 56},
+    {{"LCDTYPE 3 BV", "LCDINIT RB 0 2 16", "LCDWRITE 2 1 65"}, 17},
     // statements without LCDINIT
     {{"LCDCLEAR"}, 33},
     {{"LCDHOME"}, 17},

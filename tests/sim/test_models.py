@@ -134,6 +134,16 @@ class LcdTest(unittest.TestCase):
                 self.assertEqual(lcd.problems, [])
                 self.assertEqual(lcd.line_text(1), want.ljust(16))
 
+    def test_address_runs_from_line_one_into_line_two(self):
+        lcd = models.Lcd(2, 16)
+        t = lcd_init_4bit(lcd)
+        t = lcd_byte(lcd, t, 0, 0x80 + 0x26)
+        t = lcd_text(lcd, t, "abc")
+        self.assertEqual(lcd.line_text(2), "c".ljust(16))
+        t = lcd_byte(lcd, t, 0, 0xC0 + 0x27)
+        t = lcd_text(lcd, t, "xy")
+        self.assertEqual(lcd.line_text(1), "y".ljust(16))
+
     def test_display_shift_wraps_within_a_line(self):
         # on two lines each line holds 40 characters: shifted right, line 2 shows its own 40th
         lcd = models.Lcd(2, 16)

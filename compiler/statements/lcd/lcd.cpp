@@ -75,6 +75,7 @@ void GenLcdType(CompilerState& s, const std::string& operands) {
     return void(s.ErrorCode = msg::SyntaxError);
   }
   if (*type <= 4 || (*type >= 16 && *type <= 21)) Lcd(s).type = static_cast<int>(*type);
+  if (isSerialType(Lcd(s).type)) Lcd(s).wrapVar = s.Tokens[2];
 }
 
 void GenLcdDelay(CompilerState& s, const std::string& operands) {
@@ -106,12 +107,14 @@ bool columnsFit(int lines, long columns) {
   }
 }
 
-bool readOptions(CompilerState& s, LcdState& lcd) {
-  lcd.wiring = lcd.type % 16 % 3;  // 0/16/19 standard, 1/17/20 UPLINES, 2/18/21 UPLINESX
+bool readOptions(CompilerState& s, LcdState& lcd, int first) {
+  lcd.wiring = isSerialType(lcd.type) ? 0 : lcd.type % 16 % 3;  // 0/16/19 standard, 1/17/20 UPLINES, 2/18/21 UPLINESX
   lcd.cursorOn = lcd.scroll = false;
   FamilyState<DecimalFormat>(s).keepLeadingZeros = false;
-  for (int k = 4; k <= s.TokenCount; ++k) {
+  for (int k = first; k <= s.TokenCount; ++k) {
     const std::string& option = s.Tokens[k];
+    bool wiring = option == "UPLINES" || option == "UPLINESX";
+    if (wiring && isSerialType(lcd.type)) return false;
     if (option == "UPLINES") lcd.wiring = 1;
     else if (option == "UPLINESX") lcd.wiring = 2;
     else if (option == "CURSON") lcd.cursorOn = true;
@@ -122,23 +125,43 @@ bool readOptions(CompilerState& s, LcdState& lcd) {
   return true;
 }
 
-bool readGeometry(CompilerState& s, LcdState& lcd) {
-  if (s.TokenCount < 3 || s.TokenCount > 8) return false;
+// Types 3 and 4 name their pins after the port: one pin p (clock p, data p+1, enable p+2) or
+// the three pins one by one. Returns the number of pin tokens, or -1 after error 10.
+int readSerialPins(CompilerState& s, LcdState& lcd) {
+  if (!isSerialType(lcd.type)) return 0;
+  int count = lcd.type == 3 ? 1 : 3;
+  int pins[3] = {};
+  for (int k = 0; k < count; ++k) {
+    std::optional<uint32_t> pin = ConstantValue(token(s, 2 + k));
+    if (!pin) return count;  // the geometry check refuses it
+    pins[k] = static_cast<int>(*pin);
+  }
+  if (count == 1) pins[1] = pins[0] + 1, pins[2] = pins[0] + 2;
+  for (int pin : pins)
+    if (pin > 7) return (s.ErrorCode = msg::BitOutOfRange), -1;
+  lcd.clockBit = pins[0], lcd.dataBit = pins[1], lcd.enableBit = pins[2];
+  return count;
+}
+
+bool readGeometry(CompilerState& s, LcdState& lcd, int pinTokens) {
+  if (s.TokenCount < 3 + pinTokens || s.TokenCount > 8 + pinTokens) return false;
   const std::string& port = s.Tokens[1];
   if (port.size() != 2 || port[0] != 'R' || port[1] < 'A' || port[1] > 'E' || !DeviceHasPort(s, port)) return false;
-  std::optional<uint32_t> lines = ConstantValue(s.Tokens[2]), columns = ConstantValue(s.Tokens[3]);
+  std::optional<uint32_t> lines = ConstantValue(s.Tokens[2 + pinTokens]), columns = ConstantValue(s.Tokens[3 + pinTokens]);
   if (!lines || !columns || !columnsFit(static_cast<int>(*lines), *columns)) return false;
+  if (isSerialType(lcd.type) && *lines > 2) return false;
   lcd.port = port[1];
   lcd.lines = static_cast<int>(*lines);
   lcd.columns = static_cast<int>(*columns);
-  return readOptions(s, lcd);
+  return readOptions(s, lcd, 4 + pinTokens);
 }
 
 // The LCD pins low, then outputs: through the TRIS shadow on 12-bit cores, else in bank 1.
 void makePinsOutputs(CompilerState& s, const LcdState& lcd) {
   const LcdWiring& w = WiringOf(lcd);
   std::string port = std::to_string(PortAddress(lcd.port));
-  EmitInstruction(s, "movlw", std::to_string(w.outputMask));
+  int serialPins = (1 << lcd.clockBit) | (1 << lcd.dataBit) | (1 << lcd.enableBit);
+  EmitInstruction(s, "movlw", std::to_string(isSerialType(lcd.type) ? ~serialPins & 0xFF : w.outputMask));
   EmitInstruction(s, "andwf", port);
   if (IsTwelveBitCore(s)) {
     std::string shadow = std::string("R") + lcd.port + "TRIS_";
@@ -164,18 +187,23 @@ void sendNibble(CompilerState& s, int byte) {
 // The module's reset by instruction: after the power-on time, three times 8-bit mode, then the
 // 4-bit bus, and the commands that set the module up.
 void writeInitialisation(CompilerState& s, const LcdState& lcd) {
-  int functionSet = lcd.lines == 1 ? 0x20 : 0x28;
+  bool serial = isSerialType(lcd.type);
+  int functionSet = (lcd.lines == 1 ? 0x20 : 0x28) | (serial ? 0x10 : 0);
   StartCode(s);
   EmitLabel(s, "$_LCDINI");
   makePinsOutputs(s, lcd);
   EmitRegister(s, "clrf", "ERR_");
+  if (serial) EmitOperand(s, "clrf", lcd.wrapVar);
   waitMilliseconds(s, 20);  // a module takes no instruction before 15 ms after power-on
   for (int i = 0; i < 3; ++i) {
-    sendNibble(s, 0x30);
+    if (serial) sendCommand(s, 0x30);
+    else sendNibble(s, 0x30);
     waitMilliseconds(s, 5);
   }
-  sendNibble(s, 0x20);
-  waitMilliseconds(s, 5);
+  if (!serial) {
+    sendNibble(s, 0x20);
+    waitMilliseconds(s, 5);
+  }
   sendCommand(s, functionSet);
   if (isExtendedType(lcd.type)) {
     sendCommand(s, functionSet | 4);
@@ -195,14 +223,15 @@ void writeInitialisation(CompilerState& s, const LcdState& lcd) {
 void GenLcdInit(CompilerState& s, const std::string& operands) {
   LcdState& lcd = Lcd(s);
   if (s.Pass == 1 && lcd.initPass == 1) return void(s.ErrorCode = msg::LcdConfiguration);
-  if (isSerialType(lcd.type)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
   // a port the device lacks is this statement's error, before the resolver refuses the name
   std::string first = operands.substr(0, operands.find(' '));
   if (first.size() == 2 && first[0] == 'R' && first[1] >= 'A' && first[1] <= 'E' && !DeviceHasPort(s, first))
     return void(s.ErrorCode = msg::LcdConfiguration);
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  if (!readGeometry(s, lcd)) return void(s.ErrorCode = msg::LcdConfiguration);
+  int pinTokens = readSerialPins(s, lcd);
+  if (pinTokens < 0) return;
+  if (!readGeometry(s, lcd, pinTokens)) return void(s.ErrorCode = msg::LcdConfiguration);
   if (LcdDelayCount(s, lcd.delayUnit) == 0) return void(s.ErrorCode = msg::ValueOutOfRange);
   lcd.initPass = s.Pass;
   RequestRoutine(s, Routine::Lcd);
@@ -246,6 +275,14 @@ bool writePosition(CompilerState& s, const std::string& line, const std::string&
   long c = columnConst ? static_cast<long>(*ConstantValue(column)) : -1;
   if (l == 0 && c == 0) return true;
   if (l == 0 || c == 0 || l > lcd.lines || c > lcd.columns) return (s.ErrorCode = msg::SyntaxError), false;
+  if (isSerialType(lcd.type)) {
+    // the register select takes bit 7, so no address command: home, and count from column 1
+    if (l != 1 || c != 1) return (s.ErrorCode = msg::SyntaxError), false;
+    sendCommand(s, kHome);
+    EmitOperand(s, "clrf", lcd.wrapVar);
+    waitMilliseconds(s, 10);
+    return true;
+  }
   if (lineConst && columnConst) {
     sendCommand(s, 0x80 + LcdLineStart(lcd, static_cast<int>(l)) + static_cast<int>(c) - 1);
     return true;

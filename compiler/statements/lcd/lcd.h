@@ -28,7 +28,12 @@ struct LcdState {
   bool cursorOn = false;
   bool scroll = false;
   int initPass = 0;     // the pass whose LCDINIT has been met
+  // types 3 and 4: a shift register before an 8-bit bus
+  int clockBit = 0, dataBit = 1, enableBit = 2;
+  std::string wrapVar;  // byte variable counting the columns written
 };
+
+inline bool IsSerialLcd(const LcdState& lcd) { return lcd.type == 3 || lcd.type == 4; }
 
 LcdState& Lcd(CompilerState& s);
 const LcdWiring& WiringOf(const LcdState& lcd);

@@ -29,12 +29,15 @@ std::string entry(const CompilerState& s, const char* label, const char* body) {
   return IsTwelveBitCore(s) ? body : label;
 }
 
+void writeSerialCommandAndData(CompilerState& s);
+
 // Command and data writers. ERG holds the byte, ARG1 the nibbles still to send (the
 // initialisation sends single nibbles through $$LCDCML with ARG1 = 1). A nibble is put on the
 // data lines while E is high and taken by the falling edge; then 4 x (3 x delay count) cycles
 // pass, about 240 us per LCDDELAY unit, before the low nibble (swapped up) follows.
 void writeCommandAndData(CompilerState& s) {
   LcdState& lcd = Lcd(s);
+  if (IsSerialLcd(lcd)) return writeSerialCommandAndData(s);
   const LcdWiring& w = WiringOf(lcd);
   std::string count = std::to_string(LcdDelayCount(s, lcd.delayUnit) ? LcdDelayCount(s, lcd.delayUnit) : 255);
   WriteLabelledLine(s, entry(s, "$$LCDCMD", "$$LCDCD_"), "movwf", "ERG");
@@ -69,6 +72,65 @@ void writeCommandAndData(CompilerState& s) {
   WriteLabelledLine(s, "", "movwf", "ARG1");
   WriteLabelledLine(s, entry(s, "$$LCDD1", "$$LCDD1_"), "bsf", pinText(lcd, w.selectBit));
   WriteLabelledLine(s, "", "goto", "$$LCDCM1");
+}
+
+// Types 3 and 4: the byte goes out through a shift register, bit 7 first, and bit 7 is the
+// register select (cleared for commands, set for data), so the module takes 7-bit bytes on its
+// 8-bit bus. The data writer counts columns in the LCDTYPE variable; on two-line modules a
+// line's last column is followed by blanks (0A0h) until the count passes 255, which fills the
+// line's 40 addresses, so that writing goes on at the start of the next line.
+void writeSerialCommandAndData(CompilerState& s) {
+  LcdState& lcd = Lcd(s);
+  int words = 0;
+  auto line = [&](const std::string& label, const char* mnemonic, const std::string& operands = {}) {
+    WriteLabelledLine(s, label, mnemonic, operands);
+    words += std::string(mnemonic) == "jnz" ? 2 : 1;
+  };
+  std::string count = std::to_string(LcdDelayCount(s, lcd.delayUnit) ? LcdDelayCount(s, lcd.delayUnit) : 255);
+  std::string wrap = lcd.wrapVar.empty() ? "ERG+1" : lcd.wrapVar;
+  line(entry(s, "$$LCDCMD", "$$LCDCD_"), "movwf", "ERG");
+  line(entry(s, "$$LCDCML", "$$LCDCL_"), "bcf", "ERG,7");
+  line("", "goto", "$$LCDSO");
+  line(entry(s, "$$LCDDTA", "$$LCDDT_"), "movwf", "ERG");
+  line(entry(s, "$$LCDD1", "$$LCDD1_"), "bsf", "ERG,7");
+  line("", "incf", wrap);
+  line("$$LCDSO", "bsf", pinText(lcd, lcd.enableBit));
+  line("", "bsf", pinText(lcd, lcd.clockBit));
+  line("", "movlw", "8");
+  line("", "movwf", "ERG+1");
+  line("$$LCDCM2", "bcf", pinText(lcd, lcd.dataBit));
+  line("", "btfsc", "ERG,7");
+  line("", "bsf", pinText(lcd, lcd.dataBit));
+  line("", "bcf", pinText(lcd, lcd.clockBit));
+  line("", "bsf", pinText(lcd, lcd.clockBit));
+  line("", "rlf", "ERG");
+  line("", "decf", "ERG+1");
+  line("", "jnz", "$$LCDCM2");
+  line("", "bcf", pinText(lcd, lcd.enableBit));
+  line("$$LCDDY1", "movlw", "4");
+  line("", "movwf", "ARG2");
+  line("$$LCDDYL", "movlw", count);
+  line("", "movwf", "ARG2+1");
+  line("$$LCDDY2", "decf", "ARG2+1");
+  line("", "jnz", "$$LCDDY2");
+  line("", WaitLoopInstruction(s));
+  line("", "decf", "ARG2");
+  line("", "jnz", "$$LCDDYL");
+  if (lcd.lines == 2) {
+    line("", "btfsc", wrap + ",7");
+    line("", "goto", "$$LCDWB");
+    line("", "movf", wrap + ",w");
+    line("", "xorlw", std::to_string(lcd.columns));
+    line("", "btfss", "status,2");
+    line("", "retlw", "0");
+    line("", "movlw", std::to_string(lcd.columns + 216));
+    line("", "movwf", wrap);
+    line("$$LCDWB", "movlw", "0A0h");
+    line("", "goto", entry(s, "$$LCDDTA", "$$LCDDT_"));
+  } else {
+    line("", "retlw", "0");
+  }
+  AddProgramWords(s, words - RoutineWords(s, Routine::Lcd));  // the record counts the parallel text
 }
 
 // Character code in W -> set-CGRAM-address command 40h + 8 x code (no addlw on 12-bit cores).
