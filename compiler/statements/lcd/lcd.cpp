@@ -23,7 +23,6 @@ namespace {
 constexpr int kBankOneOffset = 0x80;
 constexpr int kClear = 1, kHome = 2, kDisplayOn = 12, kCursorOn = 14;
 
-bool isStandardType(int t) { return t <= 2; }
 bool isExtendedType(int t) { return t >= 16 && t <= 18; }
 bool isContrastType(int t) { return t >= 19 && t <= 21; }
 bool isSerialType(int t) { return t == 3 || t == 4; }
