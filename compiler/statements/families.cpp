@@ -15,7 +15,9 @@
   F(interrupts)                  \
   F(sound)                       \
   F(pulses)                      \
-  F(keypad)
+  F(keypad)                      \
+  F(numbers)                     \
+  F(lcd)
 
 namespace ky::compiler {
 

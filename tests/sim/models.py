@@ -165,9 +165,20 @@ class Lcd:
             self.ddram[self.address & 0x7F] = byte
             if self.shift_display:
                 self.display_shift += 1 if self.increment else -1
-        self.address += 1 if self.increment else -1
+        self.address = self.next_address(self.address, 1 if self.increment else -1)
         self.writes += 1
         return COMMAND_US
+
+    def next_address(self, address, step):
+        """The address counter after a write: one line runs 00h-4Fh, two (and four) lines run
+        00h-27h and 40h-67h, the end of one going on at the start of the other."""
+        if self.in_cgram:
+            return (address + step) & 0x3F
+        if self.lines == 1:
+            return (address + step) % 80
+        order = list(range(0x00, 0x28)) + list(range(0x40, 0x68))
+        k = order.index(address) if address in order else 0
+        return order[(k + step) % len(order)]
 
     def run_command(self, byte):
         if byte & 0x80:
@@ -186,6 +197,8 @@ class Lcd:
                 self.display_shift += -1 if byte & 0x04 else 1
             else:
                 self.address += 1 if byte & 0x04 else -1
+        elif byte & 0x08:
+            pass  # display on/off, cursor and blink: nothing the text shows
         elif byte & 0x04:
             self.increment, self.shift_display = bool(byte & 0x02), bool(byte & 0x01)
         elif byte & 0x02:

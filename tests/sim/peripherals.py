@@ -310,8 +310,10 @@ class Run:
         for item in m.group(3).split():
             key, _, pins = item.partition("=")
             self.lcd_pins[key.upper()] = [split_pin(p) for p in pins.split(",")]
-        if not {"E", "RS", "D"} <= set(self.lcd_pins) or len(self.lcd_pins["D"]) not in (4, 8):
-            raise LineError("lcd needs E, RS and four or eight D pins")
+        serial = {"E", "CLK", "DAT"} <= set(self.lcd_pins)
+        if not serial and (not {"E", "RS", "D"} <= set(self.lcd_pins) or len(self.lcd_pins["D"]) not in (4, 8)):
+            raise LineError("lcd needs E, RS and four or eight D pins, or E, CLK and DAT")
+        self.lcd_shift = 0
         for pins in self.lcd_pins.values():
             for p in pins:
                 self.watch(p)
@@ -507,6 +509,8 @@ class Run:
 
     def feed_lcd(self, cycle, before):
         e = self.lcd_pins["E"][0]
+        if "CLK" in self.lcd_pins:
+            return self.feed_serial_lcd(cycle, before, e)
         if before.get(e) == 1 and self.timelines[e][-1][1] == 0:
             level = lambda p: self.timelines[p][-1][1]
             data = 0
@@ -516,6 +520,17 @@ class Run:
                 data |= level(p) << (k + shift)
             rw = level(self.lcd_pins["RW"][0]) if "RW" in self.lcd_pins else 0
             self.lcd.strobe(cycle, level(self.lcd_pins["RS"][0]), data, rw, len(pins) == 4)
+
+
+    def feed_serial_lcd(self, cycle, before, e):
+        """A shift register before the module's 8-bit bus: DAT shifted in at each rising CLK, its
+        outputs Q7 on RS and Q6-Q0 on D6-D0 (D7 low); E goes straight to the module."""
+        clk, dat = self.lcd_pins["CLK"][0], self.lcd_pins["DAT"][0]
+        level = lambda p: self.timelines[p][-1][1]
+        if before.get(clk) == 0 and level(clk) == 1:
+            self.lcd_shift = ((self.lcd_shift << 1) | level(dat)) & 0xFF
+        if before.get(e) == 1 and level(e) == 0:
+            self.lcd.strobe(cycle, self.lcd_shift >> 7, self.lcd_shift & 0x7F, 0, False)
 
 
 def value_printed(text):

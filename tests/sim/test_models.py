@@ -123,6 +123,7 @@ class LcdTest(unittest.TestCase):
             ("display shifts right", [("t", "abc"), (0x1C, 50)], " abc"),
             ("entry with display shift", [(0x07, 50), ("t", "ab")], "\x20" * 14),
             ("display on/off keeps the text", [("t", "ab"), (0x08, 50), (0x0C, 50)], "ab"),
+            ("cursor on/off keeps the entry mode", [("t", "a"), (0x0E, 50), (0x0C, 50), ("t", "bc")], "abc"),
         ]
         for name, steps, want in cases:
             with self.subTest(name):
@@ -132,6 +133,16 @@ class LcdTest(unittest.TestCase):
                     t = lcd_text(lcd, t, arg) if what == "t" else lcd_byte(lcd, t, 0, what, arg)
                 self.assertEqual(lcd.problems, [])
                 self.assertEqual(lcd.line_text(1), want.ljust(16))
+
+    def test_address_runs_from_line_one_into_line_two(self):
+        lcd = models.Lcd(2, 16)
+        t = lcd_init_4bit(lcd)
+        t = lcd_byte(lcd, t, 0, 0x80 + 0x26)
+        t = lcd_text(lcd, t, "abc")
+        self.assertEqual(lcd.line_text(2), "c".ljust(16))
+        t = lcd_byte(lcd, t, 0, 0xC0 + 0x27)
+        t = lcd_text(lcd, t, "xy")
+        self.assertEqual(lcd.line_text(1), "y".ljust(16))
 
     def test_display_shift_wraps_within_a_line(self):
         # on two lines each line holds 40 characters: shifted right, line 2 shows its own 40th

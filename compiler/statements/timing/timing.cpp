@@ -100,18 +100,27 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
   }
 }
 
+// The inner count of one pass of $$WAIT; above 255 it is halved and the passes doubled.
+long innerCount(const CompilerState& s, double perMHz, int& doublings) {
+  long inner = roundEven(s.Runtime.XtalMHz / 4 * perMHz);
+  doublings = 0;
+  while (inner >= 256) {
+    inner = roundEven(inner / 2.0);
+    ++doublings;
+  }
+  return inner;
+}
+
+double millisecondPerMHz(const CompilerState& s) { return IsEighteenSeries(s) ? 160 : 165; }
+
 // Worked example, WAIT 1000 at 20 MHz: a = 825 -> 412 -> 206 (412.5 rounds to even), so two
 // left shifts make ERG 4000 passes of about 0.25 ms.
 void generateWait(CompilerState& s, const std::string& operands, double perMHz, bool tenths) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
-  long inner = roundEven(s.Runtime.XtalMHz / 4 * perMHz);
   int doublings = 0;
-  while (inner >= 256) {
-    inner = roundEven(inner / 2.0);
-    ++doublings;
-  }
+  long inner = innerCount(s, perMHz, doublings);
   if (doublings > 0) s.PendingWarning = msg::TimingOutOfRange;
   PinOperand count = ClassifyPinOperand(s.Tokens[1]);
   // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
@@ -402,7 +411,21 @@ void GenCalval(CompilerState& s, const std::string& operands) {
 }
 
 void GenWait(CompilerState& s, const std::string& operands) {
-  generateWait(s, operands, IsEighteenSeries(s) ? 160 : 165, false);
+  generateWait(s, operands, millisecondPerMHz(s), false);
+}
+
+void EmitMillisecondWait(CompilerState& s, long ms) {
+  int doublings = 0;
+  long inner = innerCount(s, millisecondPerMHz(s), doublings);
+  long passes = ms << doublings;
+  EmitInstruction(s, "movlw", std::to_string(passes & 0xFF));
+  EmitInstruction(s, "movwf", "ERG");
+  EmitInstruction(s, "movlw", std::to_string((passes >> 8) & 0xFF));
+  EmitInstruction(s, "movwf", "ERG+1");
+  EmitInstruction(s, "movlw", std::to_string(inner < 1 ? 1 : inner));
+  EmitInstruction(s, "movwf", "ARG1");
+  EmitInstruction(s, "call", RoutineEntry(Routine::Wait));
+  RequestRoutine(s, Routine::Wait);
 }
 
 void GenDelay(CompilerState& s, const std::string& operands) {

@@ -13,6 +13,10 @@ struct TimingState {
 
 inline TimingState& Timing(CompilerState& s) { return FamilyState<TimingState>(s); }
 
+// A fixed wait of `ms` milliseconds through $$WAIT (ERG passes, ARG1 inner count), as WAIT
+// computes it from the crystal; for routines of other families that must let time pass.
+void EmitMillisecondWait(CompilerState& s, long ms);
+
 // $$WAIT and the clock entry (routines.cpp).
 extern const std::span<const RoutineRecord> kTimingRoutines;
 
