@@ -182,26 +182,30 @@ void writeParity(CompilerState& s) {
   WriteLabelledLine(s, "", "retlw", "0");
 }
 
-// Bank 1 for TXSTA, SPBRG and PIE1 on 14-bit cores; `label` goes on the first line written.
-void writeBankOne(CompilerState& s, bool on, std::string& label) {
-  if (IsEighteenSeries(s)) return;
-  WriteLabelledLine(s, label, on ? "bsf" : "bcf", "status,5");
-  label.clear();
+// Bank 1 for TXSTA, SPBRG and PIE1 on 14-bit cores.
+void writeBankOne(CompilerState& s, bool on) {
+  if (!IsEighteenSeries(s)) WriteLabelledLine(s, "", on ? "bsf" : "bcf", "status,5");
+}
+
+// A byte just written to TXREG moves to the shift register a little later, and TRMT stays set
+// until it does: TXIF is awaited first, at the routine's entry.
+void writeWaitTxregEmpty(CompilerState& s, const char* entry) {
+  WriteLabelledLine(s, entry, "btfss", "PIR1,4");
+  WriteLabelledLine(s, "", "goto", entry);
 }
 
 // W = SPBRG, ARG0 = TXSTA; the byte still being sent goes out at the old rate first.
 void writeBaudRate(CompilerState& s) {
   const SerialState& st = FamilyState<SerialState>(s);
-  std::string label = "$$BAUDRT";
-  writeBankOne(s, true, label);
-  std::string none;
+  writeWaitTxregEmpty(s, "$$BAUDRT");
+  writeBankOne(s, true);
   WriteLabelledLine(s, "$$BAUDW", "btfss", "TXSTA,1");
   WriteLabelledLine(s, "", "goto", "$$BAUDW");
   WriteLabelledLine(s, "", "movwf", "SPBRG");
   WriteLabelledLine(s, "", "movf", "ARG0,w");
   WriteLabelledLine(s, "", "movwf", "TXSTA");
   if (st.uartReceive && st.receiveInterrupt) WriteLabelledLine(s, "", "bsf", "PIE1,5");
-  writeBankOne(s, false, none);
+  writeBankOne(s, false);
   if (st.nineBitParity) WriteLabelledLine(s, "", "bsf", "RCSTA,6");
   if (st.uartReceive) WriteLabelledLine(s, "", "bsf", "RCSTA,4");
   WriteLabelledLine(s, "", "bsf", "RCSTA,7");
@@ -210,11 +214,11 @@ void writeBaudRate(CompilerState& s) {
 
 // Waits until the shift register is empty, then the TXDDELAY pause, then the byte into TXREG.
 void writeUartSend(CompilerState& s) {
-  std::string label = "$$TXD_", none;
-  writeBankOne(s, true, label);
+  writeWaitTxregEmpty(s, "$$TXD_");
+  writeBankOne(s, true);
   WriteLabelledLine(s, "$$TXDW", "btfss", "TXSTA,1");
   WriteLabelledLine(s, "", "goto", "$$TXDW");
-  writeBankOne(s, false, none);
+  writeBankOne(s, false);
   WriteLabelledLine(s, "", "movwf", "ARG4");
   WriteLabelledLine(s, "", "movlw", std::to_string(s.Runtime.TxdDelay));
   WriteLabelledLine(s, "", "movwf", "ARG5");
@@ -252,9 +256,9 @@ constexpr JumpStub kUartSendStub[] = {{"$$TXD", "$$TXD_"}};
 constexpr JumpStub kUartReceiveStub[] = {{"$$RXD", "$$RXD_"}};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::BaudRate, .entry = "$$BAUDRT", .wordsTwelveBit = 0, .wordsOther = 9, .write = writeBaudRate,
+    {.id = Routine::BaudRate, .entry = "$$BAUDRT", .wordsTwelveBit = 0, .wordsOther = 11, .write = writeBaudRate,
      .cores = Cores::NotTwelveBit},
-    {.id = Routine::UartSend, .entry = "$$TXD", .wordsTwelveBit = 0, .wordsOther = 13, .write = writeUartSend,
+    {.id = Routine::UartSend, .entry = "$$TXD", .wordsTwelveBit = 0, .wordsOther = 15, .write = writeUartSend,
      .stubs = kUartSendStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
     {.id = Routine::UartReceive, .entry = "$$RXD", .wordsTwelveBit = 0, .wordsOther = 15,
      .write = writeUartReceive, .stubs = kUartReceiveStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
