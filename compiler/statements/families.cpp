@@ -15,7 +15,8 @@
   F(interrupts)                  \
   F(sound)                       \
   F(keypad)                      \
-  F(serial)
+  F(serial)                      \
+  F(numbers)
 
 namespace ky::compiler {
 
