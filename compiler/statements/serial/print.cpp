@@ -8,6 +8,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
+#include "compiler/statements/numbers/numbers.h"
 #include "compiler/statements/serial/serial.h"
 
 namespace ky::compiler {
@@ -115,16 +116,7 @@ int byteCount(const std::string& var) {
 
 // PRINT: ten characters through $$B2BCD1, leading zeros as blanks, the units always a digit.
 void sendDecimalField(CompilerState& s, const PrintLine& line, const std::string& var) {
-  int bytes = byteCount(var);
-  const char* targets[] = {"ARG0", "ARG0+1", "ARG1", "ARG1+1"};
-  for (int k = 0; k < 4; ++k) {
-    if (k < bytes) {
-      EmitOperand(s, "movf", ByteOf(var, k), "W");
-      EmitRegister(s, "movwf", targets[k]);
-    } else {
-      EmitRegister(s, "clrf", targets[k]);
-    }
-  }
+  LoadValue32(s, var);
   EmitInstruction(s, "movlw", "PRTTAB+4");
   EmitInstruction(s, "movwf", "fsr");
   CallRoutine(s, Routine::Bcd1);
@@ -177,15 +169,7 @@ void sendDecimalField(CompilerState& s, const PrintLine& line, const std::string
 // PRINT_8_16: a byte in three characters, a word in five, through $$LCDDEZ.
 void sendShortDecimal(CompilerState& s, const PrintLine& line, const std::string& var) {
   bool word = KindOf(var) == OperandKind::Word;
-  EmitOperand(s, "movf", var, "W");
-  EmitRegister(s, "movwf", "ARG1+1");
-  if (word) {
-    EmitOperand(s, "movf", ByteOf(var, 1), "W");
-    EmitRegister(s, "movwf", "ARG1");
-  } else {
-    EmitRegister(s, "clrf", "ARG1");
-  }
-  CallRoutine(s, Routine::LcdDecimal);
+  ConvertToDecimalDigits(s, var);
   if (s.ErrorCode) return;
   const char* digits[] = {"ARG3", "ARG3+1", "ARG4", "ARG4+1", "ARG5"};
   for (int k = 0; k < 5; ++k) {
