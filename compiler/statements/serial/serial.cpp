@@ -267,6 +267,7 @@ void GenSerout(CompilerState& s, const std::string& operands) {
   SerialLine line;
   if (!readSerialLine(s, line)) return;
   if (line.next > s.TokenCount) return void(s.ErrorCode = msg::WrongOperandCount);
+  StartCode(s);  // a routine call may come first
   if (!s.SoftSerialOut && onPin(line, s.Device.TxdPin)) uartSend(s, line);
   else softwareSend(s, line);
 }
@@ -395,6 +396,7 @@ void GenSerin(CompilerState& s, const std::string& operands) {
   if (line.next > s.TokenCount) return void(s.ErrorCode = msg::WrongOperandCount);
   for (int k = line.next; k <= s.TokenCount; ++k)
     if (!IsByteOperand(s.Tokens[k])) return void(s.ErrorCode = msg::VariableKindNotAllowed);
+  StartCode(s);  // a routine call may come first
   if (rx.uart) {
     SerialState& st = FamilyState<SerialState>(s);
     st.uartReceive = true;
