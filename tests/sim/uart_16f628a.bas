@@ -2,6 +2,7 @@
 ' those pins use the UART, set up once in the start-up code (BRGH, SPBRG 25: 9615 baud).
 ' SEROUT sends "OK", SERIN takes a byte fed into RX and SEROUT echoes it. SETBAUD then sets
 ' 19200 baud, and the next SEROUT, naming the program's one rate, goes out at the new one.
+' TXDDELAY 3 shortens the pause before each byte to 3 passes; "O" and "K" still arrive whole.
 ' sim sample RB2 every 1
 ' sim serial RB1 9600 from READY = "A"
 ' sim stop DONE
@@ -10,6 +11,7 @@
 ' expect ram BIN = 65
 DEFINE DEVICE 16F628A, WDT_OFF
 DEFINE BIN = AUTO
+TXDDELAY 3
 START: SEROUT RB,2,9600,"O","K"
 READY: SERIN RB,1,9600,BIN
 SEROUT RB,2,9600,BIN
