@@ -123,10 +123,6 @@ int parityOfByte(unsigned value, int bits, bool oddParity) {
   return ones & 1;
 }
 
-// Leaves status bit 1 (DC) = the bit $$SERO sends after the data: set for none (or a parity of
-// 1, which is the first stop time), clear for a low parity bit; for the UART the parity goes to
-// TX9D. A seven-bit parity goes into bit 7 of the value instead. A constant's parity is known
-// here; a variable's comes from $$PARITYE/$$PARITYO.
 constexpr int kTxsta = 0x98;
 
 void setNinthBit(CompilerState& s, bool uart, const char* op) {
@@ -136,6 +132,10 @@ void setNinthBit(CompilerState& s, bool uart, const char* op) {
   DeselectBank(s, kTxsta);
 }
 
+// Leaves status bit 1 (DC) = the bit $$SERO sends after the data: set for none (or a parity of
+// 1, which is the first stop time), clear for a low parity bit; for the UART the parity goes to
+// TX9D. A seven-bit parity goes into bit 7 of the value instead. A constant's parity is known
+// here; a variable's comes from $$PARITYE/$$PARITYO.
 void prepareParity(CompilerState& s, Parity parity, std::string& value, bool uart) {
   if (parity == Parity::None) {
     if (!uart) EmitInstruction(s, "bsf", "status", "1");
