@@ -220,5 +220,33 @@ TEST(SerialTwelveBit, DelayDispatchHasTheLinesOfTheRequestedRoutines) {
   EXPECT_TRUE(contains(out.library, LabelledInstructionLine("$$SERO", "goto", "$$SERO_")));
 }
 
+
+// The start-up code carries the rate of the program's UART statements and what they use: the
+// receive interrupt for INT, nine-bit receive for EVEN/ODD, the receiver for SERIN.
+TEST(SerialUart, StartUpSetsTheUartAsTheStatementsUseIt) {
+  auto startUp = [](const std::vector<std::string>& lines) {
+    test::ScratchFolder dir;
+    std::string bytes = "DEFINE DEVICE = 16F877A, WDT_OFF\r\nDEFINE BV = AUTO\r\n";
+    for (const auto& l : lines) bytes += l + "\r\n";
+    dir.write("T.bas", bytes);
+    dir.run({"T", "/E"}, {}, std::string(KY_PROGRAM_DIR) + "/");
+    auto src = test::readTextLines((dir.path() / "T.SRC").string());
+    return test::linesBetween(src, LabelledInstructionLine("$_START", "clrwdt", ""), ";*****  main program", true);
+  };
+  auto ends = [](const std::vector<std::string>& all, const std::vector<std::string>& tail) {
+    return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - static_cast<long>(tail.size()));
+  };
+  auto send = startUp({"SEROUT RC,6,9600,65"});
+  // (the bank switch before it merges with the OPTION write's)
+  EXPECT_TRUE(ends(send, {I("movlw", "25"), I("movwf", "SPBRG"), I("movlw", "36"),
+                          I("movwf", "TXSTA"), I("bcf", "status,5"), I("bsf", "RCSTA,7"), I("bsf", "intcon,6")}));
+  auto receive = startUp({"SERIN RC,7,2400,EVEN,INT,BV"});
+  EXPECT_TRUE(ends(receive, {I("movlw", "25"), I("movwf", "SPBRG"), I("movlw", "96"),
+                             I("movwf", "TXSTA"), I("bsf", "PIE1,5"), I("bcf", "status,5"), I("bsf", "RCSTA,6"),
+                             I("bsf", "RCSTA,7"), I("bsf", "RCSTA,4"), I("bsf", "intcon,6")}));
+  auto none = startUp({"SEROUT RB,0,2400,65"});
+  EXPECT_FALSE(std::any_of(none.begin(), none.end(), [](const std::string& l) { return l.find("SPBRG") != std::string::npos; }));
+}
+
 }  // namespace
 }  // namespace ky::compiler
