@@ -282,7 +282,8 @@ bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
     else s.ErrorCode = msg::SyntaxError;
     return true;
   }
-  if ((first == "SERIN" || first == "SEROUT") && token(s, 2) == "SOFT") {
+  // "DEFINE SEROUT SOFT", also written "DEFINE SEROUT = SOFT"
+  if ((first == "SERIN" || first == "SEROUT") && (token(s, 2) == "SOFT" || (token(s, 2) == "=" && token(s, 3) == "SOFT"))) {
     (first == "SERIN" ? s.SoftSerialIn : s.SoftSerialOut) = true;
     return true;
   }

@@ -17,7 +17,8 @@
   F(pulses)                      \
   F(keypad)                      \
   F(numbers)                     \
-  F(lcd)
+  F(lcd)                         \
+  F(serial)
 
 namespace ky::compiler {
 

@@ -150,6 +150,7 @@ class HookGuard {
 // A family's start-up lines land at their place: the UART set-up after the DATA pointer and
 // before the main program, the debug lines after the variable clearing and only in debug mode.
 TEST_F(FrameTest, RegisteredHooksWriteAtTheirPlace) {
+  RegisterStatementFamilies();  // the guards stand in for the owners, not beside them
   HookGuard uart(FrameHook::UartSetup, writeUartMarker);
   HookGuard debug(FrameHook::DebugStart, writeDebugMarker);
   for (bool debugMode : {false, true}) {

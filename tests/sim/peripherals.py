@@ -446,6 +446,11 @@ class Run:
                 out = s.cmd("step", "cycles", *self.port_symbols())
                 cycle = int(re.findall(r"(?:^|> )(\d+) = 0x[0-9A-Fa-f]+\s*$", out, re.M)[-1])
                 levels = self.parse_ports(out)
+                for label in self.exec_breaks.get(address, []):
+                    self.seen.setdefault(label, cycle)
+                # the run goes on from the next word without breaking there: a label on it is
+                # seen now (tris does not branch)
+                address += 1
             if next_sample is not None and cycle >= next_sample:
                 next_sample = cycle + self.sample_every
             for label in self.exec_breaks.get(address, []):

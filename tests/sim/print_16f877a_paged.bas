@@ -1,0 +1,21 @@
+' PRINT_8_16 and PRINT on RD1 of a 16F877A (4 MHz, 2400 baud) from code at 0900h, page 1:
+' PRINT_8_16 writes a word in five characters and a byte in three ($$LCDDEZ), PRINT a double
+' word in ten ($$B2BCD1).
+' sim stop DONE
+' expect serial RD1 2400 from START to DONE = " 1234|  7|    654321\r\n" ~2%
+DEFINE DEVICE 16F877A, WDT_OFF
+DEFINE ARITH32 = AUTO
+DEFINE BSEVEN = AUTO
+DEFINE WNUM = AUTO AS WORD
+DEFINE DNUM = AUTO AS DWORD
+LET BSEVEN = 7
+LET WNUM = 1234
+LET DNUM = 654321
+GOTO START
+ASM
+ ORG 0900h
+ENDASM
+START: PRINT_8_16 RD,1,2400,WNUM,"|",BSEVEN,"|"
+PRINT RD,1,2400,DNUM,13,10
+WAIT 5
+DONE: HIGH RB,1
