@@ -14,7 +14,9 @@
   F(flow)                        \
   F(interrupts)                  \
   F(sound)                       \
-  F(keypad)
+  F(keypad)                      \
+  F(bits)                        \
+  F(memory)
 
 namespace ky::compiler {
 
