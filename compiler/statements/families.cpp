@@ -16,7 +16,8 @@
   F(sound)                       \
   F(keypad)                      \
   F(bits)                        \
-  F(memory)
+  F(memory)                      \
+  F(data)
 
 namespace ky::compiler {
 
