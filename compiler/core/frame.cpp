@@ -244,6 +244,7 @@ void writeStartup(CompilerState& s) {
   writeOptionRegister(s);
   writeAdSetup(s);
   writeComparatorAndReference(s);
+  runFrameHook(s, FrameHook::EepromPins);
   if (s.DataItemCount > 0) {
     line(s, I("clrf", "datptr_"));
     line(s, I("clrf", "datptr_+1"));  // RAM is undefined at power-on: a stray high byte misreads

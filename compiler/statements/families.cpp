@@ -17,7 +17,8 @@
   F(keypad)                      \
   F(bits)                        \
   F(memory)                      \
-  F(data)
+  F(data)                        \
+  F(eeprom)
 
 namespace ky::compiler {
 
