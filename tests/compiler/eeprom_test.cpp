@@ -78,6 +78,33 @@ TEST_P(SerialEeprom, GeneratedText) {
 
 INSTANTIATE_TEST_SUITE_P(Families, SerialEeprom, ::testing::Values("16E623", "12E519", "12E673"));
 
+// The start-up code raises both lines before the program uses them (on 16E62x parts the
+// register at 90h also switches the EEPROM's supply on).
+TEST(SerialEeprom, StartupRaisesTheLines) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"12E673", {I("bsf", "05H,6"), I("bsf", "05H,7")}},
+      {"12E519", {I("bsf", "06H,6"), I("bsf", "06H,7")}},
+      // bank 1 is still selected from the option register: the optimizer drops the bcf/bsf pair
+      {"16E623", {I("movlw", "7"), I("movwf", "90H"), I("bcf", "status,5")}},
+  };
+  for (const Case& c : kCases) {
+    test::ScratchFolder dir;
+    dir.write("T.bas", "DEFINE DEVICE = " + std::string(c.device) + ", WDT_OFF\r\nWRITE 1 2\r\n");
+    dir.run({"T", "/E"}, {}, std::string(KY_PROGRAM_DIR) + "/");
+    auto src = test::readTextLines((dir.path() / "T.SRC").string());
+    auto start = std::find(src.begin(), src.end(), "$_START   clrwdt");
+    auto main = std::find(src.begin(), src.end(), ";*****  main program  *****");
+    ASSERT_TRUE(start != src.end() && main != src.end()) << c.device;
+    std::vector<std::string> startup(start, main);
+    auto at = std::search(startup.begin(), startup.end(), c.lines.begin(), c.lines.end());
+    EXPECT_NE(at, startup.end()) << c.device;
+  }
+}
+
 // 12E51x parts wait in place: no delay routine is called, so $$IICW uses one call level only.
 TEST(SerialEeprom, TwelveBitPartsDelayInline) {
   auto r = compileStatements("12E519", {"WRITE 5 7"});

@@ -1,5 +1,6 @@
 ' Shifts and rotations of bytes and words on a 14-bit core, with the carry going in and coming
-' out at both ends; SWAP; BITPOS into a byte and into either half of a word.
+' out at both ends; SWAP; BITPOS 0..7 into a byte (each mask once: the XOR and the sum of all
+' eight are FFh) and into either half of a word.
 ' expect ram BSHL = 0x02
 ' expect ram CSHL = 1
 ' expect ram BSHR = 0x40
@@ -26,6 +27,8 @@
 ' expect ram BP0 = 1
 ' expect ram BP5 = 32
 ' expect ram BP7 = 128
+' expect ram MASKS = 255
+' expect ram MSUM = 255
 ' expect ram16 WPHI = 0x0255
 ' expect ram16 WPLO = 0xAA08
 DEFINE DEVICE = 16F84, WDT_OFF
@@ -56,6 +59,9 @@ DEFINE BP0 = AUTO
 DEFINE BP5 = AUTO
 DEFINE BP7 = AUTO
 DEFINE BN = AUTO
+DEFINE BPL = AUTO
+DEFINE MASKS = AUTO
+DEFINE MSUM = AUTO
 DEFINE WPHI = AUTO AS WORD
 DEFINE WPLO = AUTO AS WORD
 LET BSHL = $81
@@ -124,6 +130,13 @@ LET BN = 5
 BITPOS BP5 BN
 LET BN = 7
 BITPOS BP7 BN
+LET MASKS = 0
+LET MSUM = 0
+FOR BN = 0 TO 7
+BITPOS BPL BN
+LET MASKS = MASKS XOR BPL
+LET MSUM = MSUM + BPL
+NEXT BN
 LET WPHI = $AA55
 LET BN = 9
 BITPOS WPHI BN

@@ -29,16 +29,18 @@ struct DataState {
 
 DataState& state(CompilerState& s) { return FamilyState<DataState>(s); }
 
+// LOOKUP and LOOKDN exist on every core but the 18-series.
+bool refusedForLookups(CompilerState& s) {
+  if (!IsEighteenSeries(s)) return false;
+  s.ErrorCode = msg::SyntaxError;  // the 18-series table reads are not written by this compiler
+  return true;
+}
+
+// DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores.
 bool refusedOnThisCore(CompilerState& s) {
-  if (IsTwelveBitCore(s)) {
-    s.ErrorCode = msg::DataOnTwelveBit;
-    return true;
-  }
-  if (IsEighteenSeries(s)) {  // the 18-series table reads are not written by this compiler
-    s.ErrorCode = msg::SyntaxError;
-    return true;
-  }
-  return false;
+  if (!IsTwelveBitCore(s)) return refusedForLookups(s);
+  s.ErrorCode = msg::DataOnTwelveBit;
+  return true;
 }
 
 int dataLimit(const CompilerState& s) { return s.NoDataLimit ? kDataLimitNoBounds : kDataLimit; }
@@ -241,6 +243,11 @@ void jumpToDeferredCode(CompilerState& s) {
 // call TABLE with the index in ARG1's place (W): PCLATH is set to the high byte of the entry,
 // so the table may lie anywhere and cross a 256-word line. The page register is kept in ARG3.
 void deferTableCall(CompilerState& s, const std::string& table, const std::string& index) {
+  if (IsTwelveBitCore(s)) {  // no PCLATH: the table lies in the frame, in the first 256 words
+    defer(s, "movf", index, "W");
+    defer(s, "call", table);
+    return;
+  }
   defer(s, "movf", kPageRegister, "W");
   defer(s, "movwf", "ARG3");
   defer(s, "movlw", "(" + table + "+1) >> 8");
@@ -254,18 +261,19 @@ void deferTableCall(CompilerState& s, const std::string& table, const std::strin
 
 void deferTable(CompilerState& s, const std::string& table, const std::vector<std::string>& values) {
   deferLabel(s, table);
-  defer(s, "movwf", "PC");
+  defer(s, IsTwelveBitCore(s) ? "addwf" : "movwf", "PC");
   for (const std::string& v : values) defer(s, "retlw", v);
 }
 
 void deferPageRestore(CompilerState& s) {
+  if (IsTwelveBitCore(s)) return;
   defer(s, "movf", "ARG3", "W");
   defer(s, "movwf", kPageRegister);
 }
 
 void GenLookup(CompilerState& s, const std::string& operands) {
   Lookup l;
-  if (refusedOnThisCore(s) || !takeLookup(s, "LOOKUP", operands, l)) return;
+  if (refusedForLookups(s) || !takeLookup(s, "LOOKUP", operands, l)) return;
   if (s.Pass == 2) return jumpToDeferredCode(s);
   int n = state(s).lookupsPass1++;
   std::string end = nextLabel(s, "$_LOOL");
@@ -302,7 +310,7 @@ void GenLookup(CompilerState& s, const std::string& operands) {
 
 void GenLookdn(CompilerState& s, const std::string& operands) {
   Lookup l;
-  if (refusedOnThisCore(s) || !takeLookup(s, "LOOKDN", operands, l)) return;
+  if (refusedForLookups(s) || !takeLookup(s, "LOOKDN", operands, l)) return;
   if (s.Pass == 2) return jumpToDeferredCode(s);
   int n = state(s).lookupsPass1++;
   std::string end = nextLabel(s, "$_LOOL"), found = nextLabel(s, "$_LOOK");
