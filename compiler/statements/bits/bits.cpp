@@ -31,8 +31,15 @@ int bankOf(const std::string& op) {
 }
 
 // The indirect register's bank bits: IRP (status,7) and fsr,7 on 14-bit cores, fsr,5/fsr,6 on
-// 12-bit cores, where FSR also selects the bank of direct accesses.
+// 12-bit cores, where FSR also selects the bank of direct accesses; 18-series cores take the
+// bank whole into FSR0H.
 void indirectBankBits(CompilerState& s, const char* op, int bank) {
+  if (IsEighteenSeries(s)) {
+    if (op[1] != 's') return;  // FSR0H needs no clearing afterwards
+    EmitInstruction(s, "movlw", std::to_string(bank));
+    EmitRegister(s, "movwf", "FSR0H");
+    return;
+  }
   if (IsTwelveBitCore(s)) {
     if (bank & 1) EmitRegister(s, op, "fsr", "5");
     if (bank & 2) EmitRegister(s, op, "fsr", "6");
@@ -41,6 +48,10 @@ void indirectBankBits(CompilerState& s, const char* op, int bank) {
   if (bank & 2) EmitRegister(s, op, "status", "7");
   if (bank & 1) EmitRegister(s, op, "fsr", "7");
 }
+
+// The result back into the variable. An 18-series line needs the destination written out:
+// "rlf 66,1" would read as d = 1 in the access bank, not as the banked byte.
+std::string intoFile(const CompilerState& s) { return IsEighteenSeries(s) ? "F" : ""; }
 
 enum class Walk { Up, Down };
 
@@ -55,6 +66,14 @@ void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir)
   EmitRegister(s, "movwf", "ARG5");
   indirectBankBits(s, "bsf", bank);
   EmitLabel(s, label);
+  if (IsEighteenSeries(s)) {
+    // incf, decf and jnz's decf change the carry there: the FSR steps with the access itself
+    // and the count runs down with decfsz, which leaves the flags alone
+    EmitRegister(s, op, dir == Walk::Up ? "POSTINC0" : "POSTDEC0", "F");
+    EmitRegister(s, "decfsz", "ARG5", "F");
+    EmitInstruction(s, "goto", label);
+    return;
+  }
   EmitRegister(s, op, "indirect");
   EmitRegister(s, dir == Walk::Up ? "incf" : "decf", "fsr");
   EmitRegister(s, "decf", "ARG5");
@@ -63,7 +82,7 @@ void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir)
     // the walk may have stepped FSR over a bank line: every later direct access needs bank 0
     EmitRegister(s, "bcf", "fsr", "5");
     EmitRegister(s, "bcf", "fsr", "6");
-  } else if (bank & 2) {
+  } else if (bank & 2 && !IsEighteenSeries(s)) {
     EmitRegister(s, "bcf", "status", "7");
   }
 }
@@ -89,7 +108,7 @@ void GenShl(CompilerState& s, const std::string& operands) {
   if (!takeTarget(s, "SHL", operands)) return;
   const std::string v = s.Tokens[1];
   clearCarry(s);
-  if (bytesOf(v) == 1) EmitOperand(s, "rlf", v);
+  if (bytesOf(v) == 1) EmitOperand(s, "rlf", v, intoFile(s));
   else walkBytes(s, v, "rlf", Walk::Up);
   FinishArrayAccess(s);
 }
@@ -98,7 +117,7 @@ void GenShr(CompilerState& s, const std::string& operands) {
   if (!takeTarget(s, "SHR", operands)) return;
   const std::string v = s.Tokens[1];
   clearCarry(s);
-  if (bytesOf(v) == 1) EmitOperand(s, "rrf", v);
+  if (bytesOf(v) == 1) EmitOperand(s, "rrf", v, intoFile(s));
   else walkBytes(s, v, "rrf", Walk::Down);
   FinishArrayAccess(s);
 }
@@ -112,7 +131,7 @@ void rotate(CompilerState& s, const char* keyword, const std::string& operands, 
   int bytes = bytesOf(v);
   if (bytes == 1) {
     if (eightBit) EmitOperand(s, op, v, "W");
-    EmitOperand(s, op, v);
+    EmitOperand(s, op, v, intoFile(s));
   } else {
     EmitOperand(s, op, left ? ByteOf(v, bytes - 1) : v, "W");
     walkBytes(s, v, op, left ? Walk::Up : Walk::Down);
@@ -132,7 +151,7 @@ void GenSwap(CompilerState& s, const std::string& operands) {
     s.ErrorCode = msg::ConstantOutOfRange;
     return;
   }
-  EmitOperand(s, "swapf", v);
+  EmitOperand(s, "swapf", v, intoFile(s));
   FinishArrayAccess(s);
 }
 
@@ -157,7 +176,7 @@ void bitposIntoWord(CompilerState& s, const std::string& dest) {
   indirectBankBits(s, "bsf", bank);
   EmitRegister(s, "movf", "ERG", "W");
   EmitRegister(s, "movwf", "indirect");
-  indirectBankBits(s, "bcf", IsTwelveBitCore(s) ? 3 : bank & 2);
+  if (!IsEighteenSeries(s)) indirectBankBits(s, "bcf", IsTwelveBitCore(s) ? 3 : bank & 2);
 }
 
 void GenBitpos(CompilerState& s, const std::string& operands) {

@@ -44,9 +44,17 @@ bool pointAt(CompilerState& s, const std::string& address) {
   if (!IsConstant(address)) {
     EmitOperand(s, "movf", address, "W");
     EmitRegister(s, "movwf", "fsr");
+    if (IsEighteenSeries(s)) EmitRegister(s, "clrf", "FSR0H");
     return false;
   }
   uint32_t a = *ConstantValue(address);
+  if (IsEighteenSeries(s)) {  // the bank goes whole into FSR0H
+    EmitInstruction(s, "movlw", std::to_string(a >> 8));
+    EmitRegister(s, "movwf", "FSR0H");
+    EmitInstruction(s, "movlw", std::to_string(a & 255));
+    EmitRegister(s, "movwf", "fsr");
+    return false;
+  }
   bool high = a >= kHighBankAddress && !IsTwelveBitCore(s);
   if (high) EmitRegister(s, "bsf", "status", "7");
   EmitInstruction(s, "movlw", std::to_string(a & 255));
@@ -144,17 +152,31 @@ void GenRandom(CompilerState& s, const std::string& operands) {
 // State in ERG (low) and ERG+1 (high); ERG comes back as the new random byte. The timer at
 // address 1 is mixed in, so the sequence also depends on when it is asked for.
 void writeRandom(CompilerState& s) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$RAND_" : "$$RAND", "decf", "ERG");
+  // 18-series decf and incf change the carry, which the sequence carries on with: the counting
+  // there is done with decfsz/infsnz (and a nop each), which leave the flags alone
+  bool eighteen = IsEighteenSeries(s);
+  const char* label = IsTwelveBitCore(s) ? "$$RAND_" : "$$RAND";
+  if (eighteen) {
+    WriteLabelledLine(s, label, "decfsz", "ERG,F");
+    WriteLabelledLine(s, "", "nop");
+  } else {
+    WriteLabelledLine(s, label, "decf", "ERG");
+  }
   WriteLabelledLine(s, "", "btfss", "ERG,3");
   WriteLabelledLine(s, "", "bsf", "status,0");
   WriteLabelledLine(s, "", "rrf", "ERG");
   WriteLabelledLine(s, "", "rrf", "ERG+1");
   WriteLabelledLine(s, "", "rrf", "ERG,w");
   WriteLabelledLine(s, "", "andlw", "5AH");
-  WriteLabelledLine(s, "", "xorwf", "1,w");
+  WriteLabelledLine(s, "", "xorwf", eighteen ? "TMR0L,w" : "1,w");
   WriteLabelledLine(s, "", "xorwf", "ERG+1");
   WriteLabelledLine(s, "", "bsf", "status,2");
-  WriteLabelledLine(s, "", "incf", "ERG+1");
+  if (eighteen) {
+    WriteLabelledLine(s, "", "infsnz", "ERG+1,F");
+    WriteLabelledLine(s, "", "nop");
+  } else {
+    WriteLabelledLine(s, "", "incf", "ERG+1");
+  }
   WriteLabelledLine(s, "", "rrf", "ERG+1");
   WriteLabelledLine(s, "", "rrf", "ERG+1,w");
   WriteLabelledLine(s, "", "xorwf", "ERG");
