@@ -1,7 +1,8 @@
-' Bit, shift and memory statements on an 18-series core: the word walk reaches bank 1 through
-' FSR0H (up with POSTINC0 for ROTL, down with POSTDEC0 for SHR), a byte in bank 1 is shifted through movlb with its destination written out, PEEK and
-' POKE above 255 set FSR0H from the address, and $$RAND mixes in TMR0L (still at 0: the timer
-' counts its pin), giving E1E9h from 1234h. The bank-1 values are set and read by address.
+' Bit, shift and memory statements on an 18-series core: the word walks reach bank 1 through
+' FSR0H (up with POSTINC0 for ROTL, down with POSTDEC0 for SHR), a byte in bank 1 is shifted
+' through movlb with its destination written out, PEEK and POKE above 255 set FSR0H from the
+' address, and $$RAND mixes in TMR0L (still at 0: the timer counts its pin), giving E1E9h from
+' 1234h as on the 14-bit cores. The bank-1 values are set and read by address.
 ' expect ram GL = 0x03
 ' expect ram GH = 0x00
 ' expect ram GB = 0x02
