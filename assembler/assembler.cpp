@@ -12,7 +12,7 @@
 namespace za {
 namespace {
 
-enum class Directive { None, Equ, Org, End, List, Lrange, Device, Config, RawConfig, Dw, Db, Ignored };
+enum class Directive { None, Equ, Org, End, List, Lrange, Device, Config, RawConfig, Dw, Db, Eeprom, Ignored };
 
 struct DirectiveName { std::string_view name; Directive directive; };
 constexpr std::array<DirectiveName, 14> kDirectives = {{
@@ -23,9 +23,13 @@ constexpr std::array<DirectiveName, 14> kDirectives = {{
     {"db", Directive::Db},         {"de", Directive::Db},
 }};
 
+// "EEPROM[5] 1,2,3": the compiler's initial data-EEPROM bytes from EEPROM address 5.
+constexpr std::string_view kEepromDirective = "eeprom[";
+
 Directive directiveOf(std::string_view lowerMnemonic) {
   for (const auto& d : kDirectives)
     if (d.name == lowerMnemonic) return d.directive;
+  if (lowerMnemonic.substr(0, kEepromDirective.size()) == kEepromDirective) return Directive::Eeprom;
   return Directive::None;
 }
 
@@ -353,6 +357,7 @@ class Assembler {
         entry.wordCount = m_lineWords;
         break;
       case Directive::Db: placeDb(l, entry); break;
+      case Directive::Eeprom: placeEeprom(l); break;
       default: break;
     }
   }
@@ -649,6 +654,32 @@ class Assembler {
     if (m_lineStart < kConfig18Address && (m_address & 1)) placeByte(l.number, 0);
     entry.address = m_lineStart;
     entry.wordCount = static_cast<int>((m_address - m_lineStart + 1) / 2);
+  }
+
+  // Data-EEPROM bytes at 2100h + address (18-series: F00000h + address); the program address
+  // does not move.
+  void placeEeprom(const SourceLine& l) {
+    std::string_view m = l.mnemonic;
+    size_t close = m.find(']');
+    if (close == std::string_view::npos || close + 1 != m.size())
+      return error(l.number, "EEPROM[address] expected");
+    EvalResult a = eval(m.substr(kEepromDirective.size(), close - kEepromDirective.size()), m_address);
+    if (!a.ok()) return error(l.number, "EEPROM: " + describe(a));
+    int size = core() == Core::Pic18 ? static_cast<int>(m_out.eeprom18.size()) : m_out.device.eepromBytes;
+    int64_t at = a.value;
+    for (std::string_view o : l.operands) {
+      EvalResult v = eval(o, m_address);
+      if (!v.ok()) return error(l.number, describe(v));
+      if (v.value < -128 || v.value > 255) return error(l.number, "byte " + std::to_string(v.value) + " out of range 0..255");
+      if (at < 0 || at >= size)
+        return error(l.number, "EEPROM address " + std::to_string(at) + " beyond the " + std::to_string(size) +
+                                   " data-EEPROM bytes of " + m_out.device.name);
+      int32_t& cell = core() == Core::Pic18 ? m_out.eeprom18[static_cast<size_t>(at)]
+                                            : m_out.image[static_cast<size_t>(kEepromAddress + at)];
+      if (cell >= 0) return error(l.number, "EEPROM address " + std::to_string(at) + " is used twice");
+      cell = static_cast<int32_t>(v.value & 0xFF);
+      ++at;
+    }
   }
 
   // "__CONFIG 300001h, 22h" sets one configuration byte, as gpasm's 18-series form does.

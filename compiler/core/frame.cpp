@@ -242,7 +242,11 @@ void writeStartup(CompilerState& s) {
   writeOptionRegister(s);
   writeAdSetup(s);
   writeComparatorAndReference(s);
-  if (s.DataItemCount > 0) line(s, I("clrf", "datptr_"));
+  runFrameHook(s, FrameHook::EepromPins);
+  if (s.DataItemCount > 0) {
+    line(s, I("clrf", "datptr_"));
+    line(s, I("clrf", "datptr_+1"));  // RAM is undefined at power-on: a stray high byte misreads
+  }
   runFrameHook(s, FrameHook::UartSetup);
   line(s, ";*****  main program  *****");
   if (s.InitVariables) writeVariableClearing(s);
@@ -290,7 +294,8 @@ std::string EquateValue(CompilerState& s, const std::string& replacement) {
 
 void DeferLine(CompilerState& s, const DeferredLine& d) {
   if (static_cast<int>(s.DeferredLines.size()) >= kMaxDeferredLines) {
-    s.ErrorCode = msg::WrongOperandCount;
+    // the lines are only queued in pass 1, where a plain 14 would be forgiven and lines lost
+    s.ErrorCode = msg::WrongOperandCount + (s.Pass == 1 ? 1000 : 0);
     return;
   }
   s.DeferredLines.push_back(d);

@@ -13,9 +13,10 @@ void EnsureFrame(CompilerState& s);
 // Places of the frame that statement families fill, in the frame's order: the interrupt entry
 // (after the cold start), the DTMF and keypad tables (before the runtime block), the hardware UART
 // set-up (after the DATA pointer), the single-step start lines (after the variable clearing; debug
-// mode only) and the lines after the program's end. A hook writes through WriteSrcLine or the
+// mode only), the lines after the program's end and the serial-EEPROM lines (before the DATA
+// pointer). A hook writes through WriteSrcLine or the
 // emitters; a place without a writer stays empty. One family owns each place.
-enum class FrameHook { InterruptEntry, DtmfTable, KeyTable, UartSetup, DebugStart, ProgramEnd, Count };
+enum class FrameHook { InterruptEntry, DtmfTable, KeyTable, UartSetup, DebugStart, ProgramEnd, EepromPins, Count };
 using FrameHookWriter = void (*)(CompilerState& s);
 
 // Returns the writer it replaces, so that a caller can put it back.

@@ -405,6 +405,12 @@ void TakeStatementTokens(CompilerState& s, const std::string& keyword, const std
   if (s.ErrorCode == 0) ResolveNames(s);
 }
 
+int OwnTokenCount(const CompilerState& s) {
+  for (int k = 1; k <= s.TokenCount; ++k)
+    if (s.Tokens[k] == "ELSE") return k - 1;
+  return s.TokenCount;
+}
+
 // An undefined name does not stop the resolution: IF holds that error back until its THEN and
 // ELSE statements are generated, and they need their names resolved.
 void ResolveStatementNames(CompilerState& s) {

@@ -45,6 +45,8 @@ bool EndsExpression(const std::string& token);  // end of list, TO, THEN, ELSE o
 // The usual start of a generator: after THEN/ELSE the tokens are in place with the statement's
 // own word first, which is removed; otherwise `operands` is split and its names are resolved.
 void TakeStatementTokens(CompilerState& s, const std::string& keyword, const std::string& operands);
+// The statement's own tokens: after THEN those of an ELSE part follow in the same list.
+int OwnTokenCount(const CompilerState& s);
 
 // Name resolution of the token list (installed into ResolveNames): symbols become their resolved
 // operands, bit variables two tokens, "$"/"%" literals decimals; errors 11, 17, 19, 20, 46.

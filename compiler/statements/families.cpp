@@ -18,7 +18,11 @@
   F(keypad)                      \
   F(numbers)                     \
   F(lcd)                         \
-  F(serial)
+  F(serial)                      \
+  F(bits)                        \
+  F(memory)                      \
+  F(data)                        \
+  F(eeprom)
 
 namespace ky::compiler {
 

@@ -21,9 +21,9 @@ struct RoundTrip {
   std::unique_ptr<ky::MemoryImage> image = std::make_unique<ky::MemoryImage>();
 };
 
-RoundTrip throughObjectFile(const std::vector<std::string>& source) {
+RoundTrip throughObjectFile(const std::vector<std::string>& source, const za::AssemblerOptions& options = {}) {
   RoundTrip r;
-  za::Assembly a = za::assemble(source);
+  za::Assembly a = za::assemble(source, options);
   EXPECT_TRUE(a.ok());
   fs::path p = fs::temp_directory_path() / ("za_obj_" + std::to_string(::getpid()) + ".OBJ");
   EXPECT_TRUE(za::writeObjectFile(p.string(), a));
@@ -56,6 +56,44 @@ TEST(ObjectFile, WordsIdConfigurationAndDeviceReadBack) {
   // 1024 words: 129 code records, 8 EEPROM records, the whole configuration word, trailer, end.
   ASSERT_EQ(r.lines.size(), 129u + 8u + 3u);
   for (const auto& rec : r.lines) EXPECT_EQ(byteSum(rec), 0) << rec;
+}
+
+// The compiler's EEDATA lines: bytes from the given EEPROM address, the program address unmoved.
+TEST(ObjectFile, EepromDirectiveFillsTheDataPart) {
+  std::string deviceFile = std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC";
+  za::Assembly a = za::assemble({"          device    16F84", "          EEPROM[0] 1,2,0FFh", "          nop",
+                                 "          EEPROM[62] 'A',66"},
+                                {deviceFile});
+  ASSERT_TRUE(a.ok()) << a.errors[0].text;
+  EXPECT_EQ(a.image[0], 0) << "the nop stays at 0";
+  EXPECT_EQ(a.image[za::kEepromAddress + 0], 1);
+  EXPECT_EQ(a.image[za::kEepromAddress + 2], 0xFF);
+  EXPECT_EQ(a.image[za::kEepromAddress + 3], -1);
+  EXPECT_EQ(a.image[za::kEepromAddress + 63], 66);
+  RoundTrip r = throughObjectFile({"          device    16F84", "          EEPROM[5] 7,8"}, {deviceFile});
+  EXPECT_EQ(r.image->data[5], 7);
+  EXPECT_EQ(r.image->data[6], 8);
+  EXPECT_EQ(r.image->data[4], 0xFF);
+}
+
+TEST(ObjectFile, EepromDirectiveErrors) {
+  std::string deviceFile = std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC";
+  struct Case { const char* line; const char* error; };
+  const Case kCases[] = {
+      {"          EEPROM[63] 1,2", "beyond the 64 data-EEPROM bytes"},
+      {"          EEPROM[0] 256", "out of range"},
+      {"          EEPROM[0 1", "EEPROM[address] expected"},
+      {"          EEPROM[NOWHERE] 1", "undefined symbol"},
+  };
+  for (const Case& c : kCases) {
+    za::Assembly a = za::assemble({"          device    16F84", c.line}, {deviceFile});
+    ASSERT_FALSE(a.ok()) << c.line;
+    EXPECT_NE(a.errors[0].text.find(c.error), std::string::npos) << c.line << ": " << a.errors[0].text;
+  }
+  za::Assembly twice = za::assemble({"          device    16F84", "          EEPROM[0] 1", "          EEPROM[0] 2"},
+                                    {deviceFile});
+  ASSERT_FALSE(twice.ok());
+  EXPECT_NE(twice.errors[0].text.find("used twice"), std::string::npos);
 }
 
 TEST(ObjectFile, LongTrailerKeepsTheWholeConfigurationWord) {

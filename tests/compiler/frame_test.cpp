@@ -163,7 +163,7 @@ TEST_F(FrameTest, RegisteredHooksWriteAtTheirPlace) {
     EnsureFrame(s);
     ASSERT_EQ(s.ErrorCode, 0);
     auto tail = between(s.Out.lines(), I("clrf", "datptr_"), "<none>");
-    std::vector<std::string> want = {I("clrf", "datptr_"), "; uart hook", ";*****  main program  *****",
+    std::vector<std::string> want = {I("clrf", "datptr_"), I("clrf", "datptr_+1"), "; uart hook", ";*****  main program  *****",
                                      I("clrf", "12"), ""};
     if (debugMode) want.push_back("; debug hook");
     EXPECT_EQ(tail, want) << "debug mode " << debugMode;
@@ -203,7 +203,7 @@ TEST_F(FrameTest, DeferredLinesAreBoundedAndWrittenInOrder) {
   for (int i = 0; i < kMaxDeferredLines; ++i) DeferLine(s, {"$_T" + std::to_string(i), {}, {}, {}, {}, {}});
   EXPECT_EQ(s.ErrorCode, 0);
   DeferLine(s, {"ONE TOO MANY", {}, {}, {}, {}, {}});
-  EXPECT_EQ(s.ErrorCode, 14);
+  EXPECT_EQ(s.ErrorCode, 1014);  // queued in pass 1: reported as 14, not forgiven
   s.ErrorCode = 0;
   s.Pass = 2;
   EnsureFrame(s);

@@ -128,6 +128,32 @@ TEST(RemoteMode, CompiledProgramsAreProgrammedAsBuilt) {
   }
 }
 
+// EEDATA of a BASIC program: through the chain into NAME.OBJ's data part, then by PROGDATA into
+// the board's EEPROM; the cells EEDATA does not name stay erased.
+TEST(RemoteMode, EedataValuesReachTheBoardsEeprom) {
+  BoardConfig config;
+  config.device = 34;  // 16F84
+  RemoteFixture f(config);
+  fs::path source = f.folder / "eecount.bas";
+  std::ofstream(source, std::ios::binary) << "DEFINE DEVICE 16F84, WDT_OFF\r\nDEFINE CNT = AUTO\r\n"
+                                             "EEDATA(0) 7, 8, $FE\r\nEEDATA(63) 42\r\nREAD 0 CNT\r\nEND\r\n";
+  QProcess chain;
+  chain.start(QString::fromStdString((fs::path(KY_PROGRAM_DIR) / "Ky_BAS").string()),
+              QStringList{"--console", QString::fromStdString(source.string())});
+  ASSERT_TRUE(chain.waitForFinished(60000));
+  ASSERT_EQ(chain.exitCode(), 0) << chain.readAllStandardError().toStdString();
+  std::string object = (f.folder / "eecount.OBJ").string();
+  RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,PROGDATA,QUIT", QString::fromStdString(object)});
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_EQ(r.lines, (QStringList{"ERASE: OK", "PROGCODE: OK", "PROGDATA: OK", "QUIT: OK"}));
+  const std::pair<int, int> kCells[] = {{0, 7}, {1, 8}, {2, 0xFE}, {3, 0xFF}, {62, 0xFF}, {63, 42}};
+  for (auto [address, value] : kCells) {
+    int got = -1;
+    f.board.withBoard([&](VirtualBoard& b) { got = b.eeprom(address); });
+    EXPECT_EQ(got, value) << "EEPROM cell " << address;
+  }
+}
+
 TEST(RemoteMode, AFailingCommandGivesExitCodeOne) {
   FaultPlan faults;
   faults.silentAfter = 300;

@@ -1,0 +1,62 @@
+' DATA and LOOKUP on a paged 16F877A, read from code on page 1 (above 800h). The DATA table
+' behind $$DATRD starts at 0AF7h, so its entries 9 and on lie beyond the 256-word line 0B00h;
+' the table of the LOOKUP in the loop starts below 100h and ends above it (the lookups in front
+' push it there). Both still give the right values: the computed jumps carry the high byte of
+' the entry into PCLATH. After each READDATA the page bits name page 1 again (AFTER counts).
+' expect ram R0 = 100
+' expect ram R8 = 108
+' expect ram R9 = 109
+' expect ram R19 = 119
+' expect ram RNEXT = 120
+' expect ram 0xA0 = 200
+' expect ram 0xAA = 210
+' expect ram 0xAC = 212
+' expect ram 0xB7 = 223
+' expect ram LDN = 23
+' expect ram FILL = 47
+' expect ram AFTER = 3
+DEFINE DEVICE = 16F877A, WDT_OFF
+DEFINE R0 = AUTO
+DEFINE R8 = AUTO
+DEFINE R9 = AUTO
+DEFINE R19 = AUTO
+DEFINE RNEXT = AUTO
+DEFINE LV = AUTO
+DEFINE DEST = AUTO
+DEFINE LDN = AUTO
+DEFINE FILL = AUTO
+DEFINE IX = AUTO
+DEFINE AFTER = AUTO
+LET AFTER = 0
+LET DEST = $A0
+GOTO HIGHPAGE
+ASM
+ ORG 0A00h
+ENDASM
+HIGHPAGE: READDATA R0
+INC AFTER
+RESTORE AT8
+READDATA R8 R9
+INC AFTER
+RESTORE AT19
+READDATA R19 RNEXT
+INC AFTER
+LET IX = 46
+LOOKUP FILL IX 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47
+LOOKUP FILL IX 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47
+LET IX = 223
+LOOKDN LDN IX 200 201 202 203 204 205 206 207 208 209 210 211 212 213 214 215 216 217 218 219 220 221 222 223
+LET LV = 0
+FOR IX = 0 TO 23
+LOOKUP LV IX 200 201 202 203 204 205 206 207 208 209 210 211 212 213 214 215 216 217 218 219 220 221 222 223
+POKE DEST LV
+INC DEST
+NEXT IX
+GOTO DONE
+DATA 100, 101, 102, 103, 104, 105, 106, 107
+AT8: DATA 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118
+AT19: DATA 119, 120
+ASM
+ ORG 0AE0h
+ENDASM
+DONE:
