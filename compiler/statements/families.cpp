@@ -14,7 +14,8 @@
   F(flow)                        \
   F(interrupts)                  \
   F(sound)                       \
-  F(keypad)
+  F(keypad)                      \
+  F(i2c)
 
 namespace ky::compiler {
 

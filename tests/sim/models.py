@@ -214,7 +214,9 @@ class I2cEeprom:
         self.pointer, self.busy_until = 0, -1.0
         self.scl, self.sda = 1, 1
         self.state, self.bits, self.count, self.drive = "idle", 0, 0, None
+        self.open = False            # a transfer began since the last start or stop
         self.transfers = []          # [kind 'W'/'R', address byte, [bytes], acked address?]
+        self.conditions = ""         # "S" and "P": every change of SDA while SCL is high
         self.problems = []
 
     def change(self, cycle, scl, sda):
@@ -230,10 +232,15 @@ class I2cEeprom:
 
     def start(self, cycle):
         self.state, self.bits, self.count, self.drive = "address", 0, 0, None
+        self.open = False
+        self.conditions += "S"
         self.now = cycle * self.us
 
     def stop(self, cycle):
-        t = self.transfers[-1] if self.transfers else None
+        self.conditions += "P"
+        # only the stop that ends a data write starts the write cycle, not a later one on an idle bus
+        t = self.transfers[-1] if self.transfers and self.open else None
+        self.open = False
         if t and t[0] == "W" and t[3] and len(t[2]) > 1:
             self.busy_until = cycle * self.us + self.WRITE_CYCLE_US
         self.state, self.drive = "idle", None
@@ -279,6 +286,7 @@ class I2cEeprom:
             busy = self.now < self.busy_until
             ours = (byte & 0xFE) == self.device and not busy
             self.transfers.append(["R" if byte & 1 else "W", byte, [], ours])
+            self.open = True
             if not ours:
                 self.state, self.drive = "idle", None
                 return

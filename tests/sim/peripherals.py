@@ -339,9 +339,11 @@ class Run:
         self.sample_every = max(1, round(self.clock.cycles(m.group(2))))
 
     # ---- the run --------------------------------------------------------------------------
-    def execute(self, processor, hex_path, work, stop_label, limit):
+    def execute(self, processor, hex_path, work, stop_label, limit, power_on=()):
         s = Session(processor, hex_path, work)
         try:
+            if power_on:
+                s.cmd(*power_on)
             self.drive_loop(s, hex_path, stop_label, limit)
         finally:
             s.close()
@@ -599,6 +601,10 @@ def check_i2c(run, rest):
         raise LineError("needs a 'sim i2c' line")
     left, _, right = rest.partition("=")
     words = left.split()
+    if words[0] == "conditions":
+        want = right.strip().strip('"')
+        got = run.i2c.conditions
+        return None if got == want else f"the bus showed the conditions {got}, expected {want}"
     want = parse_bytes(right)
     if words[0] == "mem":
         start = int(words[1], 0)

@@ -273,6 +273,7 @@ class I2cTest(unittest.TestCase):
         self.assertEqual((acks, data), ([True] * 3, [0x48]))
         self.assertEqual(self.e.transfers[0][:3], ["W", 0xA0, [0x10, 0x48]])
         self.assertEqual(self.e.transfers[-1][:3], ["R", 0xA1, [0x48]])
+        self.assertEqual(self.e.conditions, "SPSSP")
 
     def test_sequential_read_and_page_write(self):
         self.write(0x06, [1, 2, 3, 4])
@@ -298,6 +299,15 @@ class I2cTest(unittest.TestCase):
         self.m.wait_us(5000)
         self.m.start()
         self.assertTrue(self.m.write(0xA0), "no acknowledge after the write cycle")
+        self.m.stop()
+
+    def test_stop_on_idle_bus_does_not_restart_the_write_cycle(self):
+        self.write(0, [0x11])
+        self.m.wait_us(4000)
+        self.m.stop()
+        self.m.wait_us(1000)
+        self.m.start()
+        self.assertTrue(self.m.write(0xA0), "a lone stop restarted the write cycle")
         self.m.stop()
 
 
