@@ -165,7 +165,8 @@ bool targetBytes(CompilerState& s, const std::string& token, std::vector<std::st
 
 void sendBytes(CompilerState& s, const std::vector<std::string>& bytes) {
   for (const std::string& b : bytes) {
-    LoadW(s, b);
+    if (IsConstant(b)) LoadW(s, b);
+    else EmitOperand(s, "movf", b, "W");  // also byte k of a word, which LoadW refuses
     if (s.ErrorCode) return;
     callI2c(s, Routine::I2cMaster, "$$I2CTX");
   }
@@ -203,7 +204,7 @@ void generateReadByte(CompilerState& s, const std::string& operands, bool noAck)
   if (!singleOperand(s, s.Keyword.c_str(), operands) || !targetBytes(s, s.Tokens[1], bytes)) return;
   EmitRegister(s, noAck && bytes.size() == 1 ? "bsf" : "bcf", "ARG2", "0");
   EmitRegister(s, "bcf", "ERR_", "3");
-  receiveBytes(s, bytes, noAck);
+  receiveBytes(s, bytes, noAck && bytes.size() > 1);
 }
 
 void GenI2cReadByte(CompilerState& s, const std::string& operands) { generateReadByte(s, operands, false); }
