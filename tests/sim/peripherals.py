@@ -292,15 +292,17 @@ class Run:
             self.events.append((Shifted(start, at), module, 5.0 * level))
 
     def set_key(self, value):
-        m = re.match(r"(\S+)\s+(\S+)(?:\s+from\s+(.+))?$", value)
+        m = re.match(r"(\S+)\s+(\S+)(?:\s+from\s+(.+?))?(?:\s+until\s+(.+))?$", value)
         if not m:
-            raise LineError("key needs 'PIN PIN [from LABEL [+ TIME]]'")
+            raise LineError("key needs 'PIN PIN [from LABEL [+ TIME]] [until LABEL [+ TIME]]'")
         a, b = split_pin(m.group(1)), split_pin(m.group(2))
         self.watch(a)
         self.watch(b)
         name = f"k_{a[0].lower()}{a[1]}{b[0].lower()}{b[1]}"
         self.switches = getattr(self, "switches", []) + [(name, a, b)]
         self.events.append((self.anchor(m.group(3) or "0"), name, True))
+        if m.group(4):
+            self.events.append((self.anchor(m.group(4)), name, False))
 
     def set_lcd(self, value):
         m = re.match(r"(\d)x(\d+)\s+(.*)$", value)
@@ -354,12 +356,15 @@ class Run:
             node = f"n_{name}"
             cmds += [f"module load pullup {name}", f"{name}.resistance = {PULL_OHMS}", f"{name}.voltage = 5",
                      f"node {node}", f"attach {node} {PORT_NAMES[port]}{bit} {name}.pin"]
+        # a pin sits on one node: the switches of a matrix share the node of their row or column
+        switch_nodes = {}
         for name, a, b in getattr(self, "switches", []):
             cmds += [f"module load switch {name}", f"{name}.state = false"]
             for pin, side in ((a, "A"), (b, "B")):
                 node = self.driven.get(pin)
-                node = f"n_{node}" if node else f"n_{name}{side}"
-                if pin not in self.driven:
+                node = f"n_{node}" if node else f"n_sw_{pin[0].lower()}{pin[1]}"
+                if pin not in self.driven and pin not in switch_nodes:
+                    switch_nodes[pin] = node
                     cmds += [f"node {node}", f"attach {node} {PORT_NAMES[pin[0]]}{pin[1]}"]
                 cmds += [f"attach {node} {name}.{side}"]
         s.cmd(*cmds)

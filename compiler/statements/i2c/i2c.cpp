@@ -21,7 +21,7 @@ constexpr int kMaxDelay = 99;
 void callI2c(CompilerState& s, Routine id, const char* label) {
   RequestRoutine(s, id);
   if (s.ErrorCode) return;
-  EmitPlain(s, "call", label);
+  EmitInstruction(s, "call", label);
 }
 
 // The statement's operands: tokens 1.. up to an ELSE of the IF line.
