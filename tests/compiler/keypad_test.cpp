@@ -57,6 +57,31 @@ TEST(InkeyCode, CallsTheScanAndStoresTheCode) {
                         LabelledInstructionLine("$$INKEY", "goto", "$$INKEY_")) != twelve.library.end());
 }
 
+// Port, clock mask and data mask into ARG0+1, ARG1+1 and ARG3+1; a variable bit through $$D2BN.
+TEST(PcKeyboardCode, SetUpOnceThenOneCallPerByte) {
+  auto r = compileStatements("16F84", {"DEFINE KV = AUTO", "DEFINE BV = AUTO", "PCKEYOUT RB, 0, BV, 28, KV",
+                                       "PCKEYINP RB, 0, 1, KV"});
+  ASSERT_EQ(r.error, 0);
+  std::vector<std::string> want = {
+      I("movlw", "6"),     I("movwf", "ARG0+1"), I("movlw", "1"),      I("movwf", "ARG1+1"),
+      I("movf", "13,W"),   I("call", "$$D2BN"),  I("movf", "ERG,w"),   I("movwf", "ARG3+1"),
+      I("movlw", "28"),    I("movwf", "ARG0"),   I("call", "$$PCKYO"), I("movf", "12,W"),
+      I("movwf", "ARG0"),  I("call", "$$PCKYO"), I("movlw", "6"),      I("movwf", "ARG0+1"),
+      I("movlw", "1"),     I("movwf", "ARG1+1"), I("movlw", "2"),      I("movwf", "ARG3+1"),
+      I("call", "$$PCKYI"), I("movf", "ARG0,w"), I("movwf", "12")};
+  EXPECT_EQ(r.code, want);
+}
+
+// Both directions share the line set-up, the delay and the clock pulse, written once.
+TEST(PcKeyboardCode, SharedPiecesAreWrittenOnce) {
+  auto r = compileStatements("16F84", {"DEFINE KV = AUTO", "PCKEYOUT RB, 0, 1, 28", "PCKEYINP RB, 0, 1, KV"});
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(std::count(r.library.begin(), r.library.end(), LabelledInstructionLine("$$PCKYS", "movlw", "4")), 1);
+  auto fast = compileStatements("16F84", {"XTAL 20", "PCKEYOUT RB, 0, 1, 28"});
+  ASSERT_EQ(fast.error, 0);
+  EXPECT_EQ(std::count(fast.library.begin(), fast.library.end(), LabelledInstructionLine("$$PCKYW", "movlw", "40")), 1);
+}
+
 struct ErrorCase {
   const char* device;
   std::vector<std::string> lines;
@@ -87,6 +112,19 @@ const ErrorCase kErrorCases[] = {
     {"16F84", {"DEFINE KEYS", "INKEY RB"}, 36},
     {"16F84", {"DEFINE KEYS", "INKEY"}, 14},
     {"16F84", {"DEFINE KEYS", "INKEY KV, KV"}, 14},
+    {"16C54", {"PCKEYOUT RB, 0, 1, 65"}, 59},
+    {"16C54", {"PCKEYINP RB, 0, 1, KV"}, 59},
+    {"16F84", {"XTAL 1", "PCKEYOUT RB, 0, 1, 65"}, 60},
+    {"16F84", {"XTAL 2", "PCKEYOUT RB, 0, 1, 65"}, 0},
+    {"16F84", {"PCKEYOUT RB, 0, 1"}, 14},
+    {"16F84", {"PCKEYINP RB, 0, 1"}, 14},
+    {"16F84", {"PCKEYOUT RB, 0, 1, WV"}, 16},
+    {"16F84", {"PCKEYINP RB, 0, 1, KV, WV"}, 16},
+    {"16F84", {"PCKEYOUT RB, 0, 1, 256"}, 16},
+    {"16F84", {"PCKEYOUT RB, 8, 1, 65"}, 11},
+    {"16F84", {"PCKEYOUT KV, 0, 1, 65"}, 11},
+    {"16F84", {"PCKEYINP RB, 0, 1, 65"}, 12},
+    {"18F452", {"PCKEYOUT RB, 0, 1, 65"}, 24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, KeypadErrors, ::testing::ValuesIn(kErrorCases));

@@ -128,14 +128,14 @@ class World:
     def add_setting(self, key, value, number):
         if key == "xtal":
             self.clock.mhz = float(value.replace("MHz", "").strip())
-        elif key in ("pullup", "drive", "level", "pulse", "square", "serial", "key", "lcd", "i2c", "sample"):
+        elif key in ("pullup", "drive", "level", "pulse", "square", "serial", "key", "lcd", "i2c", "sample", "ps2"):
             self.settings.append((number, key, value))
         else:
             return False
         return True
 
     def add_expectation(self, what, rest, number):
-        if what not in ("serial", "lcd", "i2c", "pulse", "period", "frequency", "duty", "edges"):
+        if what not in ("serial", "lcd", "i2c", "pulse", "period", "frequency", "duty", "edges", "ps2"):
             return False
         self.expectations.append((number, what, rest))
         return True
@@ -212,7 +212,7 @@ class Run:
         self.driven = {}                # (port, bit) -> module name
         self.labels = set()
         self.events = []                # (anchor, key, value): key = pin or switch
-        self.lcd = self.i2c = None
+        self.lcd = self.i2c = self.ps2 = None
         self.lcd_pins = {}
         self.i2c_pins = None
         self.timelines = {}
@@ -331,6 +331,15 @@ class Run:
         self.i2c = models.I2cEeprom(parse_bytes(m.group(3) or "A0")[0], self.clock.us(1))
         self.i2c_pins = (split_pin(m.group(1)), split_pin(m.group(2)))
         for p in self.i2c_pins:
+            self.events.append((Anchor("0", self.clock), self.drive(p), 5.0))
+
+    def set_ps2(self, value):
+        m = re.match(r"CLK=(\S+)\s+DATA=(\S+)(?:\s+send\s+(.+))?$", value, re.IGNORECASE)
+        if not m:
+            raise LineError("ps2 needs 'CLK=PIN DATA=PIN [send BYTES]'")
+        self.ps2 = models.Ps2Host(parse_bytes(m.group(3) or ""))
+        self.ps2_pins = (split_pin(m.group(1)), split_pin(m.group(2)))
+        for p in self.ps2_pins:
             self.events.append((Anchor("0", self.clock), self.drive(p), 5.0))
 
     def set_sample(self, value):
@@ -497,6 +506,8 @@ class Run:
             levels = None
             if self.lcd:
                 self.feed_lcd(cycle, before)
+            if self.ps2:
+                self.feed_ps2(s)
             if not self.i2c:
                 continue
             sda, scl = (self.timelines[p][-1][1] for p in self.i2c_pins)
@@ -508,6 +519,14 @@ class Run:
                 s.cmd(f"{name}.voltage = {want}")
             else:
                 return
+
+    def feed_ps2(self, s):
+        """The host answers on the data line; the test's stimuli make its request."""
+        clk, data = (self.timelines[p][-1][1] for p in self.ps2_pins)
+        want = 0.0 if self.ps2.change(clk, data) == 0 else 5.0
+        if getattr(self, "ps2_volts", 5.0) != want:
+            self.ps2_volts = want
+            s.cmd(f"{self.driven[self.ps2_pins[1]]}.voltage = {want}")
 
     def feed_lcd(self, cycle, before):
         e = self.lcd_pins["E"][0]
@@ -599,6 +618,23 @@ def check_lcd(run, rest):
     if got != want:
         return f"lcd line {m.group(1)} shows {got!r}, expected {want!r}"
     return None
+
+
+def check_ps2(run, rest):
+    """'ps2 out = 1C 32': the bytes the device sent; 'ps2 acks = N': bytes it took and acknowledged."""
+    if not run.ps2:
+        raise LineError("needs a 'sim ps2' line")
+    left, _, right = rest.partition("=")
+    if left.strip() == "acks":
+        if run.ps2.acks != int(right):
+            return f"the device acknowledged {run.ps2.acks} bytes, expected {int(right)}"
+    elif left.strip() == "out":
+        want = parse_bytes(right)
+        if run.ps2.received != want:
+            return f"ps2 device sent {fmt(run.ps2.received)}, expected {fmt(want)}"
+    else:
+        raise LineError("needs 'ps2 out = BYTES' or 'ps2 acks = N'")
+    return run.ps2.problems[0] if run.ps2.problems else None
 
 
 def check_i2c(run, rest):
