@@ -112,6 +112,34 @@ TEST(I2cRoutines, TwelveBitCoresUseStubsAndContinuations) {
   EXPECT_FALSE(contains(r.library, I("return", "")));
 }
 
+// The slave's two pins become inputs, the port's others stay; the program calls the routine itself.
+TEST(I2cSlave, SetUpMakesThePinsInputsAndBuildsTheRoutineOnTheBuffers) {
+  auto r = compileStatements("16F84", {"DEFINE RX = AUTO (2)", "DEFINE TX = AUTO (2)",
+                                       "I2CINIT RB,1,0,SLAVE,ADR=162,RXBUF=RX,TXBUF=TX"});
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.code, (std::vector<std::string>{I("bsf", "status,5"), I("movlw", "3"), I("iorwf", "6"),
+                                               I("bcf", "status,5")}));
+  auto at = std::find(r.library.begin(), r.library.end(), LabelledInstructionLine("$$I2CSWX", "movlw", "8Fh"));
+  ASSERT_NE(at, r.library.end());
+  ASSERT_LT(at + 6, r.library.end());
+  EXPECT_EQ(*(at + 2), I("movlw", "162"));  // the own address
+  EXPECT_EQ(*(at + 5), I("movlw", "12"));   // FSR: the receive buffer
+  EXPECT_TRUE(contains(r.library, I("movlw", "14")));  // the transmit buffer, for a read
+  EXPECT_FALSE(contains(r.library, LabelledInstructionLine("$$I2CBIT", "bcf", "6,1")));  // no master
+}
+
+// With CLOCK or INTERRUPT in the program the slave serves with GIE cleared.
+TEST(I2cSlave, ClearsGieWhileServingWhenInterruptsAreUsed) {
+  auto quiet = compileStatements("16F84", {"DEFINE BUF = AUTO (2)", "I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=BUF"});
+  ASSERT_EQ(quiet.error, 0);
+  EXPECT_TRUE(contains(quiet.library, LabelledInstructionLine("$$I2CSXW", "nop", "")));
+  auto clocked = compileStatements("16F84", {"DEFINE BUF = AUTO (2)", "DEFINE TICKS = AUTO AS WORD", "CLOCK TICKS,10",
+                                             "I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=BUF"});
+  ASSERT_EQ(clocked.error, 0);
+  EXPECT_TRUE(contains(clocked.library, LabelledInstructionLine("$$I2CSXW", "bcf", "INTCON,7")));
+  EXPECT_TRUE(contains(clocked.library, LabelledInstructionLine("$$I2CSOK", "bsf", "INTCON,7")));
+}
+
 struct ErrorCase {
   std::vector<std::string> lines;
   int error;
@@ -152,6 +180,17 @@ const ErrorCase kErrorCases[] = {
     {{"I2CINIT RB,1,0", "I2CWRITE 160, 256"}, 16},
     {{"I2CINIT RB,1,0", "I2CWRB 300"}, 16},
     {{"I2CINIT RB,1,0", "I2CWRITE 300, 1"}, 16},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=V1"}, 0},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=V2,RXBUF=V1,TXBUF=V2"}, 0},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=V1", "I2CWRB 1"}, 32},  // a slave has no transfers
+    {{"I2CINIT RB,1,0,SLAVE,BUFFER=V1"}, 17},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160"}, 17},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=300,BUFFER=V1"}, 17},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=WV"}, 17},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160,RXBUF=V1"}, 20},  // RXBUF alone is an unknown name
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160,TXBUF=V1,RXBUF=V2"}, 20},
+    {{"I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=V1,BUFFER=V2"}, 17},
+    {{"I2CINIT RB,1,0,MASTER,ADR=160,BUFFER=V1"}, 20},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, I2cErrors, ::testing::ValuesIn(kErrorCases));

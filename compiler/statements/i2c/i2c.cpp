@@ -8,6 +8,7 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
@@ -63,29 +64,49 @@ void setDirections(CompilerState& s, char port, int mask, bool inputs) {
 }
 
 // "SLAVE, ADR = a, BUFFER = b" or "SLAVE, ADR = a, RXBUF = r, TXBUF = t" from token 4 on.
-bool readSlaveForm(CompilerState& s, int count, I2cState& st) {
+bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
   auto named = [&](int k, const char* name) {
     return k + 2 <= count && s.Tokens[k] == name && s.Tokens[k + 1] == "=";
   };
   if (s.Tokens[4] != "SLAVE" || !named(5, "ADR")) return false;
   std::string address = s.Tokens[7];
+  // the routine reads the own address without bank selection and reaches the buffers through
+  // FSR without IRP: bank 0 for the one, banks 0 and 1 for the others
+  auto inBank = [](const std::string& token, int highest) {
+    std::optional<ResolvedOperand> r = ParseResolved(token);
+    return KindOf(token) == OperandKind::Byte && r && r->bank <= highest && r->bit().empty();
+  };
   bool addressOk = (IsConstant(address) && ConstantValue(address) && *ConstantValue(address) <= 255) ||
-                   KindOf(address) == OperandKind::Byte;
+                   inBank(address, 0);
   if (!addressOk) return false;
-  auto buffer = [&](int k) { return KindOf(s.Tokens[k]) == OperandKind::Byte; };
-  if (count == 10 && named(8, "BUFFER") && buffer(10)) {
+  auto buffer = [&](int k) { return inBank(s.Tokens[k], 1); };
+  if (!separate && count == 10 && named(8, "BUFFER") && buffer(10)) {
     st.ownAddress = address, st.rxBuffer = st.txBuffer = s.Tokens[10];
     return true;
   }
-  if (count == 13 && named(8, "RXBUF") && named(11, "TXBUF") && buffer(10) && buffer(13)) {
+  if (separate && count == 13 && named(8, "BUFFER") && named(11, "BUFFER") && buffer(10) && buffer(13)) {
     st.ownAddress = address, st.rxBuffer = s.Tokens[10], st.txBuffer = s.Tokens[13];
     return true;
   }
   return false;
 }
 
+// RXBUF and TXBUF are no reserved words, so the name resolver would take them for undefined
+// names: they are read as BUFFER, and only in that order ("RXBUF = r, TXBUF = t").
+std::string separateBuffersAsBuffer(const std::string& operands, bool& separate) {
+  std::string text = operands;
+  size_t rx = text.find("RXBUF"), tx = text.find("TXBUF");
+  separate = rx != std::string::npos && tx != std::string::npos && rx < tx;
+  if (separate) {
+    text.replace(tx, 5, "BUFFER");
+    text.replace(rx, 5, "BUFFER");
+  }
+  return text;
+}
+
 void GenI2cInit(CompilerState& s, const std::string& operands) {
-  TakeStatementTokens(s, "I2CINIT", operands);
+  bool separate = false;
+  TakeStatementTokens(s, "I2CINIT", separateBuffersAsBuffer(operands, separate));
   if (s.ErrorCode) return;
   I2cState& st = I2c(s);
   if (st.initPass != s.Pass) st.initPass = s.Pass, st.initCount = 0;
@@ -99,15 +120,18 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
     return void(s.ErrorCode = msg::SyntaxError);
   bool slave = count > 3;
   I2cState form = st;
-  if (slave && !readSlaveForm(s, count, form)) return void(s.ErrorCode = msg::SyntaxError);
+  // the slave routine is written for 14-bit cores only
+  if (slave && (IsTwelveBitCore(s) || IsEighteenSeries(s) || !readSlaveForm(s, count, separate, form)))
+    return void(s.ErrorCode = msg::SyntaxError);
   if (s.Pass == 1) {  // the routines are built on the pins of pass 1's last I2CINIT
     st = form;
     st.port = port.port, st.sda = sda, st.scl = scl;
     (slave ? st.slave : st.master) = true;
   }
   setDirections(s, port.port, (1 << sda) | (1 << scl), slave);
+  // a slave's lines stay inputs, so the master's stop routine would only set their latches
   if (slave) RequestRoutine(s, Routine::I2cSlave);
-  callI2c(s, Routine::I2cMaster, "$$I2CSP");
+  else callI2c(s, Routine::I2cMaster, "$$I2CSP");
 }
 
 // --- I2CDELAY, I2CST, I2CSP, I2CHARDS, I2CSLAVE ----------------------------------------------

@@ -2,10 +2,13 @@
 // and stop. The data pin is driven while the master sends and released for the slave's bits and
 // acknowledges; the clock is released through its direction bit so that a slave can stretch it.
 // Every change of the data line falls while the clock is low, except in start and stop.
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "compiler/core/emit.h"
+#include "compiler/core/operand.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/i2c/i2c.h"
 
@@ -198,6 +201,164 @@ void writeStop(CompilerState& s, const Bus& b) {
   leave(s, b);
 }
 
+// --- the software slave ---------------------------------------------------------------------
+//
+// The program calls $$I2CSWT (or $$I2CSWX, which keeps ERR_ bit 3) to serve one transfer to the
+// own address (ARG3): the bytes a master writes go to the receive buffer through FSR, a master's
+// read takes them from the transmit buffer. It returns through $$I2CSOK at the stop that ends an
+// addressed transfer, with ARG1 = bytes moved and ARG5 bit 5 set for a read; transfers to other
+// addresses are let pass. $$I2CSXS / $$I2CSXW wait for the next transfer with FSR where it is.
+// $$I2CSER is the error exit (ERR_ bit 3). Only the acknowledge and the read data drive SDA low;
+// both lines are otherwise inputs.
+
+// The address of a resolved byte operand in banks 0 and 1 (FSR reaches both without IRP).
+std::string ramAddress(const std::string& operand) {
+  std::optional<ResolvedOperand> r = ParseResolved(operand);
+  return r ? std::to_string(r->bank * kBankOneOffset + r->offset()) : operand;
+}
+
+void gie(CompilerState& s, const char* op, const std::string& label = {}) {
+  bool interrupts = s.Runtime.has(Routine::Clock) || s.Runtime.has(Routine::Interrupt);
+  line(s, label, interrupts ? op : "nop", interrupts ? "INTCON,7" : "");
+}
+
+void waitPin(CompilerState& s, const std::string& label, const char* skip, const std::string& pin) {
+  line(s, label, skip, pin);
+  line(s, "", "goto", label);
+}
+
+// Receives a byte into ERG, most significant bit first, a sentinel 1 marking the eighth bit;
+// SDA changing while SCL is high ends it early: W = 0 a byte, 1 a stop, 2 a start.
+void writeSlaveByteIn(CompilerState& s, const Bus& b) {
+  line(s, "$$I2CSNB", "movlw", "1");
+  line(s, "", "movwf", "ERG");
+  waitPin(s, "$$I2CS03", "btfsc", b.scl);
+  waitPin(s, "$$I2CS04", "btfss", b.scl);
+  line(s, "", "bcf", "status,0");
+  line(s, "", "btfsc", b.sda);
+  line(s, "", "bsf", "status,0");
+  line(s, "$$I2CS05", "btfss", b.scl);
+  line(s, "", "goto", "$$I2CS06");
+  line(s, "", "btfsc", b.sda);
+  line(s, "", "goto", "$$I2CS07");
+  line(s, "", "btfsc", "status,0");
+  line(s, "", "retlw", "2");
+  line(s, "", "goto", "$$I2CS05");
+  line(s, "$$I2CS07", "btfss", "status,0");
+  line(s, "", "retlw", "1");
+  line(s, "", "goto", "$$I2CS05");
+  line(s, "$$I2CS06", "rlf", "ERG");
+  line(s, "", "btfss", "status,0");
+  line(s, "", "goto", "$$I2CS04");
+  line(s, "", "retlw", "0");
+}
+
+// The acknowledge: SDA low for the ninth clock, then released.
+void writeSlaveAck(CompilerState& s, const Bus& b) {
+  line(s, "$$I2CSAK", "bcf", b.sda);
+  direction(s, b, "", "bcf", b.sdaBit);
+  waitPin(s, "$$I2CS08", "btfss", b.scl);
+  waitPin(s, "$$I2CS09", "btfsc", b.scl);
+  direction(s, b, "", "bsf", b.sdaBit);
+  line(s, "", "return");
+}
+
+void writeSlave(CompilerState& s) {
+  Bus b = busOf(s);
+  const I2cState& st = I2c(s);
+  line(s, "$$I2CSER", "bsf", "ERR_,3");
+  gie(s, "bsf");
+  line(s, "", "return");
+  line(s, "$$I2CSWT", "bcf", "ERR_,3");
+  line(s, "$$I2CSWX", "movlw", "8Fh");
+  line(s, "", "andwf", "ARG5");
+  bool constantAddress = !st.ownAddress.empty() && std::isdigit(static_cast<unsigned char>(st.ownAddress[0]));
+  line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(st.ownAddress) + ",w");
+  line(s, "", "andlw", "0FEh");
+  line(s, "", "movwf", "ARG3");
+  line(s, "", "movlw", ramAddress(st.rxBuffer));
+  line(s, "", "movwf", "FSR");
+  line(s, "$$I2CSXS", "bcf", "ARG5,4");
+  line(s, "", "bcf", "ARG5,6");
+  gie(s, "bcf", "$$I2CSXW");
+  line(s, "", "clrf", "ARG1");
+  direction(s, b, "", "bsf", b.sdaBit);
+  // a start: SDA falls while SCL is high
+  line(s, "$$I2CS00", WaitLoopInstruction(s));
+  line(s, "", "btfsc", b.scl);
+  line(s, "", "btfss", b.sda);
+  line(s, "", "goto", "$$I2CS00");
+  line(s, "$$I2CS01", "btfss", b.scl);
+  line(s, "", "goto", "$$I2CS00");
+  line(s, "", "btfsc", b.sda);
+  line(s, "", "goto", "$$I2CS01");
+  // the address byte: ours, or wait for the next start
+  line(s, "$$I2CS02", "call", "$$I2CSNB");
+  line(s, "", "xorlw", "2");
+  line(s, "", "jz", "$$I2CS02");
+  line(s, "", "movf", "ERG,w");
+  line(s, "", "xorwf", "ARG3,w");
+  line(s, "", "andlw", "0FEh");
+  line(s, "", "jnz", "$$I2CS00");
+  line(s, "", "bsf", "ARG5,4");
+  line(s, "", "call", "$$I2CSAK");
+  line(s, "", "btfsc", "ERG,0");
+  line(s, "", "goto", "$$I2CS10");
+  // a write: each byte into the buffer and acknowledged, up to the stop
+  line(s, "$$I2CS11", "call", "$$I2CSNB");
+  line(s, "", "xorlw", "0");
+  line(s, "", "jnz", "$$I2CS12");
+  line(s, "", "movf", "ERG,w");
+  line(s, "", "movwf", "INDF");
+  line(s, "", "incf", "FSR");
+  line(s, "", "incf", "ARG1");
+  line(s, "", "bsf", "ARG5,6");
+  line(s, "", "call", "$$I2CSAK");
+  line(s, "", "goto", "$$I2CS11");
+  line(s, "$$I2CS12", "xorlw", "1");
+  line(s, "", "jz", "$$I2CSOK");
+  line(s, "", "goto", "$$I2CS02");  // a repeated start
+  // a read: bytes from the start of the transmit buffer while the master acknowledges them
+  line(s, "$$I2CS10", "bsf", "ARG5,5");
+  line(s, "", "movlw", ramAddress(st.txBuffer));
+  line(s, "", "movwf", "FSR");
+  line(s, "$$I2CSNO", "movf", "INDF,w");
+  line(s, "", "movwf", "ERG");
+  line(s, "", "incf", "FSR");
+  line(s, "", "incf", "ARG1");
+  line(s, "", "bsf", "ARG5,6");
+  line(s, "", "movlw", "8");
+  line(s, "", "movwf", "ARG4");
+  line(s, "$$I2CS13", "rlf", "ERG");
+  line(s, "", "bcf", b.sda);
+  line(s, "", "btfsc", "status,0");
+  line(s, "", "goto", "$$I2CS14");
+  direction(s, b, "", "bcf", b.sdaBit);
+  line(s, "", "goto", "$$I2CS15");
+  line(s, "$$I2CS14", "bsf", "status,5");
+  line(s, "", "bsf", b.direction + "," + b.sdaBit);
+  line(s, "", "bcf", "status,5");
+  waitPin(s, "$$I2CS15", "btfss", b.scl);
+  waitPin(s, "$$I2CS16", "btfsc", b.scl);
+  line(s, "", "decf", "ARG4");
+  line(s, "", "jnz", "$$I2CS13");
+  direction(s, b, "", "bsf", b.sdaBit);
+  waitPin(s, "$$I2CS17", "btfss", b.scl);
+  line(s, "", "btfss", b.sda);
+  line(s, "", "goto", "$$I2CS18");
+  // no acknowledge: the master is done; wait for its stop (or a new start)
+  line(s, "", "call", "$$I2CSNB");
+  line(s, "", "xorlw", "1");
+  line(s, "", "jz", "$$I2CSOK");
+  line(s, "", "goto", "$$I2CS02");
+  waitPin(s, "$$I2CS18", "btfsc", b.scl);
+  line(s, "", "goto", "$$I2CSNO");
+  gie(s, "bsf", "$$I2CSOK");
+  line(s, "", "return");
+  writeSlaveByteIn(s, b);
+  writeSlaveAck(s, b);
+}
+
 void writeMaster(CompilerState& s) {
   Bus b = busOf(s);
   writeBit(s, b);
@@ -213,6 +374,8 @@ constexpr JumpStub kMasterStubs[] = {
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::I2cMaster, .entry = "$$I2CST", .wordsTwelveBit = 134, .wordsOther = 117, .write = writeMaster,
      .stubs = kMasterStubs},
+    {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .wordsTwelveBit = 0, .wordsOther = 134, .write = writeSlave,
+     .cores = Cores::NotTwelveBit},
 };
 
 }  // namespace
