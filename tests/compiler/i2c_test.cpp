@@ -153,6 +153,10 @@ TEST_P(I2cErrors, ReportsTheNumber) {
   EXPECT_EQ(r.error, c.error) << c.lines.back();
 }
 
+TEST(I2cErrors, NotOnEighteenSeriesDevices) {
+  EXPECT_EQ(compileStatements("18F452", {"I2CINIT RB,1,0"}).error, 24);
+}
+
 const ErrorCase kErrorCases[] = {
     {{"I2CINIT RC,1,0"}, 11},  // the 16F84 has no port C: the name resolver's error, as for HIGH
     {{"I2CINIT RB,1"}, 17},

@@ -125,6 +125,7 @@ const ErrorCase kErrorCases[] = {
     {"16F84", {"PCKEYOUT KV, 0, 1, 65"}, 11},
     {"16F84", {"PCKEYINP RB, 0, 1, 65"}, 12},
     {"18F452", {"PCKEYOUT RB, 0, 1, 65"}, 24},
+    {"18F452", {"DEFINE KEYS"}, 24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, KeypadErrors, ::testing::ValuesIn(kErrorCases));

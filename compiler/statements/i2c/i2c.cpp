@@ -108,6 +108,8 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   bool separate = false;
   TakeStatementTokens(s, "I2CINIT", separateBuffersAsBuffer(operands, separate));
   if (s.ErrorCode) return;
+  // the routine texts are written for the 12- and 14-bit instruction sets
+  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   I2cState& st = I2c(s);
   if (st.initPass != s.Pass) st.initPass = s.Pass, st.initCount = 0;
   if (++st.initCount > 1 && !s.I2C4x) return void(s.ErrorCode = msg::SetupMissing);
@@ -121,7 +123,7 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   bool slave = count > 3;
   I2cState form = st;
   // the slave routine is written for 14-bit cores only
-  if (slave && (IsTwelveBitCore(s) || IsEighteenSeries(s) || !readSlaveForm(s, count, separate, form)))
+  if (slave && (IsTwelveBitCore(s) || !readSlaveForm(s, count, separate, form)))
     return void(s.ErrorCode = msg::SyntaxError);
   if (s.Pass == 1) {  // the routines are built on the pins of pass 1's last I2CINIT
     st = form;

@@ -48,6 +48,8 @@ bool readKeyPort(CompilerState& s, const std::string& token, char& port) {
 
 // DEFINE KEYS [=] [port] [, code ...]: the codes replace entries 0, 1, 2 ... of the table.
 void GenDefineKeys(CompilerState& s, const std::string&) {
+  // the frame has no key table on 18-series devices, and the scan is 12- and 14-bit text
+  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   KeypadState& k = Keypad(s);
   int t = 2;
   if (t <= s.TokenCount && s.Tokens[t] == "=") ++t;
