@@ -172,7 +172,11 @@ class EmittedMnemonics : public ::testing::Test {
       for (const auto& entry : fs::directory_iterator(folder)) {
         if (ky::upper(entry.path().extension().string()) != ".BAS") continue;
         auto lines = ky::readLines(entry.path().string());
-        if (lines) add(entry.path().filename().string(), *lines);
+        // a variant ("sim base FILE") is comment lines only: its program is FILE, compiled itself
+        bool variant = lines && std::any_of(lines->begin(), lines->end(), [](const std::string& l) {
+                         return l.rfind("' sim base ", 0) == 0;
+                       });
+        if (lines && !variant) add(entry.path().filename().string(), *lines);
       }
     for (const std::string& device : shippedDevices()) {
       std::string error;
