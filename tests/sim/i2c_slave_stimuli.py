@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes i2c_slave_write_16f84.bas and i2c_slave_read_16f84.bas: an I2C master played by
-'sim level' lines at 5 kHz (RB0 SCL, RB1 SDA) against the compiled software slave at A0h.
-Run it again after changing the transfers below."""
+"""Writes i2c_slave_write_16f84.bas, i2c_slave_read_16f84.bas and i2c_slave_write_16c54.bas: an
+I2C master played by 'sim level' lines at 5 kHz (RB0 SCL, RB1 SDA) against the compiled software
+slave at A0h. Run it again after changing the transfers below."""
 import os
 
 PERIOD_US = 200
@@ -56,7 +56,7 @@ class Bus:
         return [f"' sim level {pin} = {level} at SERVE + {t}us" for t, pin, level in sorted(self.events)]
 
 
-def write_test():
+def write_test(device):
     bus = Bus()
     for transfer in WRITES:
         bus.start()
@@ -65,16 +65,22 @@ def write_test():
             bus.byte_to_slave(byte, ours)
         bus.stop()
     own, both = bus.sda_edges(False), bus.sda_edges(True)
-    head = ["' The software slave (I2CINIT ... SLAVE) on a 16F84, RB1 SDA and RB0 SCL: a master, played by the",
+    head = [f"' The software slave (I2CINIT ... SLAVE) on a {device}, RB1 SDA and RB0 SCL: a master, played by the",
             "' stimuli below at 5 kHz, first writes 55h to A4h, which the slave lets pass, then 13h 35h to",
             "' A0h: both bytes land in BUF, ARG1 counts them and ERR_ bit 3 stays clear. The master's own",
             f"' changes make {own} SDA edges; the slave's acknowledges (SDA low through the ninth clock) add {both - own}.",
             "' Written by i2c_slave_stimuli.py.", "' sim pullup RB0 RB1"] + bus.stimuli()
+    # on the 16C54 ERR_ lies where other parts have port C, and a BASIC line cannot read it there
+    flags = "ERR_" if device == "16C54" else "FLAGS"
     head += ["' sim stop DONE", "' expect ram BUF = 13h", "' expect ram BUF+1 = 35h", "' expect ram BUF+2 = 0",
-             "' expect ram ARG1 = 2", "' expect ram FLAGS = 0", f"' expect edges RB1 from SERVE to DONE = {both}"]
-    program = ["DEFINE DEVICE 16F84, WDT_OFF", "DEFINE BUF = AUTO (4)", "DEFINE FLAGS = AUTO", "LET BUF(2) = 0",
-               "I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=BUF", "SERVE:", "ASM", " call $$I2CSWT", "ENDASM",
-               "LET FLAGS = ERR_ AND 8", "DONE:"]
+             "' expect ram ARG1 = 2", f"' expect ram {flags} = 0", f"' expect edges RB1 from SERVE to DONE = {both}"]
+    # the 16C54 has no room for an array beside the runtime registers: three bytes in a row serve
+    buffer = (["DEFINE BUF = AUTO", "DEFINE BUFB = AUTO", "DEFINE BUFC = AUTO", "LET BUFC = 0"] if device == "16C54"
+              else ["DEFINE BUF = AUTO (3)", "LET BUF(2) = 0"])
+    flag_lines = (["DEFINE FLAGS = AUTO"], ["LET FLAGS = ERR_ AND 8"]) if flags == "FLAGS" else ([], [])
+    program = ([f"DEFINE DEVICE {device}, WDT_OFF"] + buffer + flag_lines[0] +
+               ["I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=BUF", "SERVE:", "ASM", " call $$I2CSWT", "ENDASM"] +
+               flag_lines[1] + ["DONE:"])
     return head + program
 
 
@@ -106,7 +112,9 @@ def read_test():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    for name, lines in (("i2c_slave_write_16f84.bas", write_test()), ("i2c_slave_read_16f84.bas", read_test())):
+    tests = (("i2c_slave_write_16f84.bas", write_test("16F84")), ("i2c_slave_read_16f84.bas", read_test()),
+             ("i2c_slave_write_16c54.bas", write_test("16C54")))
+    for name, lines in tests:
         with open(os.path.join(here, name), "w") as f:
             f.write("\n".join(lines) + "\n")
 

@@ -453,14 +453,19 @@ class Run:
             # break would have, and then gpsim reports only the cycle break
             address = int(re.findall(r"(?:^|> )pc = 0x([0-9a-fA-F]+)", out, re.M)[-1], 16)
             levels = self.parse_ports(out)
+            stood_at = [address]
             if address in self.tris:
-                out = s.cmd("step", "cycles", *self.port_symbols())
+                # past the tris; a label right behind it is where the run now stands, and gpsim
+                # would not stop there when the run resumes
+                out = s.cmd("step", "cycles", "pc", *self.port_symbols())
                 cycle = int(re.findall(r"(?:^|> )(\d+) = 0x[0-9A-Fa-f]+\s*$", out, re.M)[-1])
+                address = int(re.findall(r"(?:^|> )pc = 0x([0-9a-fA-F]+)", out, re.M)[-1], 16)
                 levels = self.parse_ports(out)
+                stood_at.append(address)
+            for label in (l for a in stood_at for l in self.exec_breaks.get(a, [])):
+                self.seen.setdefault(label, cycle)
             if next_sample is not None and cycle >= next_sample:
                 next_sample = cycle + self.sample_every
-            for label in self.exec_breaks.get(address, []):
-                self.seen.setdefault(label, cycle)
             self.forget_labels(s, stop_address)
             self.react(s, cycle, levels)
             if self.apply(s, cycle):

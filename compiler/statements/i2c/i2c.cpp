@@ -71,7 +71,8 @@ bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
   if (s.Tokens[4] != "SLAVE" || !named(5, "ADR")) return false;
   std::string address = s.Tokens[7];
   // the routine reads the own address without bank selection and reaches the buffers through
-  // FSR without IRP: bank 0 for the one, banks 0 and 1 for the others
+  // FSR without IRP: bank 0 for the one, banks 0 and 1 for the others (12-bit cores: bank 0)
+  int highest = IsTwelveBitCore(s) ? 0 : 1;
   auto inBank = [](const std::string& token, int highest) {
     std::optional<ResolvedOperand> r = ParseResolved(token);
     return KindOf(token) == OperandKind::Byte && r && r->bank <= highest && r->bit().empty();
@@ -79,7 +80,7 @@ bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
   bool addressOk = (IsConstant(address) && ConstantValue(address) && *ConstantValue(address) <= 255) ||
                    inBank(address, 0);
   if (!addressOk) return false;
-  auto buffer = [&](int k) { return inBank(s.Tokens[k], 1); };
+  auto buffer = [&](int k) { return inBank(s.Tokens[k], highest); };
   if (!separate && count == 10 && named(8, "BUFFER") && buffer(10)) {
     st.ownAddress = address, st.rxBuffer = st.txBuffer = s.Tokens[10];
     return true;
@@ -122,8 +123,7 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
     return void(s.ErrorCode = msg::SyntaxError);
   bool slave = count > 3;
   I2cState form = st;
-  // the slave routine is written for 14-bit cores only
-  if (slave && (IsTwelveBitCore(s) || !readSlaveForm(s, count, separate, form)))
+  if (slave && !readSlaveForm(s, count, separate, form))
     return void(s.ErrorCode = msg::SyntaxError);
   if (s.Pass == 1) {  // the routines are built on the pins of pass 1's last I2CINIT
     st = form;

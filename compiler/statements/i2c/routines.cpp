@@ -211,7 +211,8 @@ void writeStop(CompilerState& s, const Bus& b) {
 // $$I2CSER is the error exit (ERR_ bit 3). Only the acknowledge and the read data drive SDA low;
 // both lines are otherwise inputs.
 
-// The address of a resolved byte operand in banks 0 and 1 (FSR reaches both without IRP).
+// The address of a resolved byte operand: 14-bit banks 0 and 1 (FSR reaches both without IRP),
+// 12-bit bank 0.
 std::string ramAddress(const std::string& operand) {
   std::optional<ResolvedOperand> r = ParseResolved(operand);
   return r ? std::to_string(r->bank * kBankOneOffset + r->offset()) : operand;
@@ -230,7 +231,7 @@ void waitPin(CompilerState& s, const std::string& label, const char* skip, const
 // Receives a byte into ERG, most significant bit first, a sentinel 1 marking the eighth bit;
 // SDA changing while SCL is high ends it early: W = 0 a byte, 1 a stop, 2 a start.
 void writeSlaveByteIn(CompilerState& s, const Bus& b) {
-  line(s, "$$I2CSNB", "movlw", "1");
+  line(s, entry(b, "$$I2CSNB"), "movlw", "1");
   line(s, "", "movwf", "ERG");
   waitPin(s, "$$I2CS03", "btfsc", b.scl);
   waitPin(s, "$$I2CS04", "btfss", b.scl);
@@ -255,12 +256,12 @@ void writeSlaveByteIn(CompilerState& s, const Bus& b) {
 
 // The acknowledge: SDA low for the ninth clock, then released.
 void writeSlaveAck(CompilerState& s, const Bus& b) {
-  line(s, "$$I2CSAK", "bcf", b.sda);
+  line(s, entry(b, "$$I2CSAK"), "bcf", b.sda);
   direction(s, b, "", "bcf", b.sdaBit);
   waitPin(s, "$$I2CS08", "btfss", b.scl);
   waitPin(s, "$$I2CS09", "btfsc", b.scl);
   direction(s, b, "", "bsf", b.sdaBit);
-  line(s, "", "return");
+  leave(s, b);
 }
 
 void writeSlave(CompilerState& s) {
@@ -268,9 +269,9 @@ void writeSlave(CompilerState& s) {
   const I2cState& st = I2c(s);
   line(s, "$$I2CSER", "bsf", "ERR_,3");
   gie(s, "bsf");
-  line(s, "", "return");
-  line(s, "$$I2CSWT", "bcf", "ERR_,3");
-  line(s, "$$I2CSWX", "movlw", "8Fh");
+  leave(s, b);
+  line(s, entry(b, "$$I2CSWT"), "bcf", "ERR_,3");
+  line(s, entry(b, "$$I2CSWX"), "movlw", "8Fh");
   line(s, "", "andwf", "ARG5");
   bool constantAddress = !st.ownAddress.empty() && std::isdigit(static_cast<unsigned char>(st.ownAddress[0]));
   line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(st.ownAddress) + ",w");
@@ -278,9 +279,9 @@ void writeSlave(CompilerState& s) {
   line(s, "", "movwf", "ARG3");
   line(s, "", "movlw", ramAddress(st.rxBuffer));
   line(s, "", "movwf", "FSR");
-  line(s, "$$I2CSXS", "bcf", "ARG5,4");
+  line(s, entry(b, "$$I2CSXS"), "bcf", "ARG5,4");
   line(s, "", "bcf", "ARG5,6");
-  gie(s, "bcf", "$$I2CSXW");
+  gie(s, "bcf", entry(b, "$$I2CSXW"));
   line(s, "", "clrf", "ARG1");
   direction(s, b, "", "bsf", b.sdaBit);
   // a start: SDA falls while SCL is high
@@ -335,9 +336,7 @@ void writeSlave(CompilerState& s) {
   line(s, "", "goto", "$$I2CS14");
   direction(s, b, "", "bcf", b.sdaBit);
   line(s, "", "goto", "$$I2CS15");
-  line(s, "$$I2CS14", "bsf", "status,5");
-  line(s, "", "bsf", b.direction + "," + b.sdaBit);
-  line(s, "", "bcf", "status,5");
+  direction(s, b, "$$I2CS14", "bsf", b.sdaBit);
   waitPin(s, "$$I2CS15", "btfss", b.scl);
   waitPin(s, "$$I2CS16", "btfsc", b.scl);
   line(s, "", "decf", "ARG4");
@@ -354,7 +353,7 @@ void writeSlave(CompilerState& s) {
   waitPin(s, "$$I2CS18", "btfsc", b.scl);
   line(s, "", "goto", "$$I2CSNO");
   gie(s, "bsf", "$$I2CSOK");
-  line(s, "", "return");
+  leave(s, b);
   writeSlaveByteIn(s, b);
   writeSlaveAck(s, b);
 }
@@ -371,11 +370,15 @@ void writeMaster(CompilerState& s) {
 constexpr JumpStub kMasterStubs[] = {
     {"$$I2CTX", "$$I2CTX_"}, {"$$I2CRX", "$$I2CRX_"}, {"$$I2CST", "$$I2CST_"}, {"$$I2CSP", "$$I2CSP_"}};
 
+// 12-bit cores: the program's entries and the two pieces the slave calls itself.
+constexpr JumpStub kSlaveStubs[] = {{"$$I2CSWT", "$$I2CSWT_"}, {"$$I2CSWX", "$$I2CSWX_"}, {"$$I2CSXS", "$$I2CSXS_"},
+                                    {"$$I2CSXW", "$$I2CSXW_"}, {"$$I2CSNB", "$$I2CSNB_"}, {"$$I2CSAK", "$$I2CSAK_"}};
+
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::I2cMaster, .entry = "$$I2CST", .wordsTwelveBit = 134, .wordsOther = 117, .write = writeMaster,
      .stubs = kMasterStubs},
-    {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .wordsTwelveBit = 0, .wordsOther = 134, .write = writeSlave,
-     .cores = Cores::NotTwelveBit},
+    {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .wordsTwelveBit = 134, .wordsOther = 134, .write = writeSlave,
+     .stubs = kSlaveStubs},
 };
 
 }  // namespace
