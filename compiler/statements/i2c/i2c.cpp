@@ -3,6 +3,7 @@
 // over the bus as two bytes, low byte first.
 #include "compiler/statements/i2c/i2c.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,19 @@ bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
 
 // RXBUF and TXBUF are no reserved words, so the name resolver would take them for undefined
 // names: they are read as BUFFER, and only in that order ("RXBUF = r, TXBUF = t").
+size_t findWord(const std::string& text, const char* word) {
+  auto namePart = [&](size_t at) {
+    return at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_');
+  };
+  size_t length = std::char_traits<char>::length(word);
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+    if ((at == 0 || !namePart(at - 1)) && !namePart(at + length)) return at;
+  return std::string::npos;
+}
+
 std::string separateBuffersAsBuffer(const std::string& operands, bool& separate) {
   std::string text = operands;
-  size_t rx = text.find("RXBUF"), tx = text.find("TXBUF");
+  size_t rx = findWord(text, "RXBUF"), tx = findWord(text, "TXBUF");
   separate = rx != std::string::npos && tx != std::string::npos && rx < tx;
   if (separate) {
     text.replace(tx, 5, "BUFFER");

@@ -75,7 +75,8 @@ void GenInkey(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "INKEY", operands);
   if (s.ErrorCode) return;
   if (!Keypad(s).defined) return void(s.ErrorCode = msg::InkeyNeedsKeys);
-  if (s.TokenCount < 1 || (s.TokenCount > 1 && s.Tokens[2] != "ELSE")) return void(s.ErrorCode = msg::WrongOperandCount);
+  if (s.TokenCount < 1 || (s.TokenCount > 1 && s.Tokens[2] != "ELSE"))
+    return void(s.ErrorCode = msg::WrongOperandCount);
   const std::string& target = s.Tokens[1];
   if (KindOf(target) != OperandKind::Byte || PinOperand::Port == ClassifyPinOperand(target).kind)
     return void(s.ErrorCode = msg::VariableKindNotAllowed);
@@ -104,8 +105,8 @@ KeyPort keyPortOf(CompilerState& s) {
   char port = Keypad(s).port;
   int address = PortAddress(port);
   bool twelve = IsTwelveBitCore(s);
-  return {std::to_string(address), twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset),
-          twelve};
+  std::string direction = twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset);
+  return {std::to_string(address), direction, twelve};
 }
 
 // The direction register from W (12-bit cores: tris; the shadow keeps the program's own).
