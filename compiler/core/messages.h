@@ -61,6 +61,7 @@ enum : int {
   DeviceFileMissing = 57,
   SymbolFileMissing = 58,
   DataOnTwelveBit = 59,
+  CrystalTooSlow = 60,
   ConstantTooLarge = 61,
   Arith32NeedsDefine = 62,
   NameTooLong = 63,

@@ -22,7 +22,8 @@
   F(bits)                        \
   F(memory)                      \
   F(data)                        \
-  F(eeprom)
+  F(eeprom)                      \
+  F(i2c)
 
 namespace ky::compiler {
 

@@ -221,8 +221,8 @@ TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
                                         .wordsOther = 0, .write = writeKeyTable};
   static constexpr RoutineRecord kInkey{.id = Routine::Inkey, .entry = "$$INKEY", .wordsTwelveBit = 0,
                                         .wordsOther = 0, .write = writeKeyTable};
+  CompilerState s = frameState("16F84", false);  // the families first: the guards replace their records
   test::RoutineRecordGuard tableRecord(Routine::KeyTable, &kTable), inkeyRecord(Routine::Inkey, &kInkey);
-  CompilerState s = frameState("16F84", false);
   s.Runtime.request(Routine::Inkey);
   EnsureFrame(s);
   const auto& out = s.Out.lines();

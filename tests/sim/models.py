@@ -227,7 +227,9 @@ class I2cEeprom:
         self.pointer, self.busy_until = 0, -1.0
         self.scl, self.sda = 1, 1
         self.state, self.bits, self.count, self.drive = "idle", 0, 0, None
+        self.open = False            # a transfer began since the last start or stop
         self.transfers = []          # [kind 'W'/'R', address byte, [bytes], acked address?]
+        self.conditions = ""         # "S" and "P": every change of SDA while SCL is high
         self.problems = []
 
     def change(self, cycle, scl, sda):
@@ -243,10 +245,15 @@ class I2cEeprom:
 
     def start(self, cycle):
         self.state, self.bits, self.count, self.drive = "address", 0, 0, None
+        self.open = False
+        self.conditions += "S"
         self.now = cycle * self.us
 
     def stop(self, cycle):
-        t = self.transfers[-1] if self.transfers else None
+        self.conditions += "P"
+        # only the stop that ends a data write starts the write cycle, not a later one on an idle bus
+        t = self.transfers[-1] if self.transfers and self.open else None
+        self.open = False
         if t and t[0] == "W" and t[3] and len(t[2]) > 1:
             self.busy_until = cycle * self.us + self.WRITE_CYCLE_US
         self.state, self.drive = "idle", None
@@ -292,6 +299,7 @@ class I2cEeprom:
             busy = self.now < self.busy_until
             ours = (byte & 0xFE) == self.device and not busy
             self.transfers.append(["R" if byte & 1 else "W", byte, [], ours])
+            self.open = True
             if not ours:
                 self.state, self.drive = "idle", None
                 return
@@ -308,3 +316,72 @@ class I2cEeprom:
             self.first_data = False
             self.after_ack = "write"
         self.state, self.drive = "ack", 0
+
+
+class Ps2Host:
+    """The host end of a PS/2 keyboard link; the device makes the clock.
+
+    Device to host: a frame starts with data low at a falling clock edge; the host reads start,
+    eight data bits (least significant first), odd parity and stop at the falling edges.
+    Host to device: after the request (clock held low, data low, clock released: the test's own
+    stimuli) the host puts data bit k on the line at the device's k-th falling clock edge, then
+    parity, then releases the line for the stop bit, and expects the device to hold data low at
+    the falling edge after it (the acknowledge).
+
+    Fed with each change of clock or data; answers with the level it drives on data (0) or None."""
+
+    def __init__(self, send=()):
+        self.clk, self.data = 1, 1
+        self.received, self.problems = [], []
+        self.frame = None                 # bits of the device's frame being read
+        self.queue = list(send)           # bytes still to send to the device
+        self.out_bits, self.drive = None, None
+        self.acks = 0
+        self.requested = False
+
+    def change(self, clk, data):
+        old_clk, old_data = self.clk, self.data
+        self.clk, self.data = clk, data
+        if old_data and not data and not clk and self.out_bits is None:
+            self.requested = True         # data pulled low while the clock is held low
+        if not old_clk and clk and self.requested and data == 0 and self.queue:
+            self.requested = False
+            self.begin_send(self.queue.pop(0))
+        elif old_clk and not clk:
+            self.falling(data)
+        return self.drive
+
+    def begin_send(self, byte):
+        bits = [(byte >> k) & 1 for k in range(8)]
+        self.out_bits = bits + [1 - sum(bits) % 2, 1]
+        self.drive = 0                    # the start bit, already on the line
+
+    def falling(self, data):
+        if self.out_bits is not None:
+            return self.send_step(data)
+        if self.frame is None:
+            if data == 0:
+                self.frame = [0]
+            return
+        self.frame.append(data)
+        if len(self.frame) == 11:
+            self.end_frame(self.frame)
+            self.frame = None
+
+    def send_step(self, data):
+        if self.out_bits:
+            self.drive = None if self.out_bits.pop(0) else 0
+            return
+        if data == 0:
+            self.acks += 1
+        else:
+            self.problems.append("the device did not acknowledge a byte")
+        self.out_bits, self.drive = None, None
+
+    def end_frame(self, bits):
+        byte = sum(b << k for k, b in enumerate(bits[1:9]))
+        if bits[10] != 1:
+            self.problems.append(f"frame {byte:02X}h has no stop bit")
+        elif (sum(bits[1:10]) % 2) != 1:
+            self.problems.append(f"frame {byte:02X}h has a parity error")
+        self.received.append(byte)

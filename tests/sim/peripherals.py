@@ -128,14 +128,14 @@ class World:
     def add_setting(self, key, value, number):
         if key == "xtal":
             self.clock.mhz = float(value.replace("MHz", "").strip())
-        elif key in ("pullup", "drive", "level", "pulse", "square", "serial", "key", "lcd", "i2c", "sample"):
+        elif key in ("pullup", "drive", "level", "pulse", "square", "serial", "key", "lcd", "i2c", "sample", "ps2"):
             self.settings.append((number, key, value))
         else:
             return False
         return True
 
     def add_expectation(self, what, rest, number):
-        if what not in ("serial", "lcd", "i2c", "pulse", "period", "frequency", "duty", "edges"):
+        if what not in ("serial", "lcd", "i2c", "pulse", "period", "frequency", "duty", "edges", "ps2"):
             return False
         self.expectations.append((number, what, rest))
         return True
@@ -212,7 +212,7 @@ class Run:
         self.driven = {}                # (port, bit) -> module name
         self.labels = set()
         self.events = []                # (anchor, key, value): key = pin or switch
-        self.lcd = self.i2c = None
+        self.lcd = self.i2c = self.ps2 = None
         self.lcd_pins = {}
         self.i2c_pins = None
         self.timelines = {}
@@ -292,15 +292,17 @@ class Run:
             self.events.append((Shifted(start, at), module, 5.0 * level))
 
     def set_key(self, value):
-        m = re.match(r"(\S+)\s+(\S+)(?:\s+from\s+(.+))?$", value)
+        m = re.match(r"(\S+)\s+(\S+)(?:\s+from\s+(.+?))?(?:\s+until\s+(.+))?$", value)
         if not m:
-            raise LineError("key needs 'PIN PIN [from LABEL [+ TIME]]'")
+            raise LineError("key needs 'PIN PIN [from LABEL [+ TIME]] [until LABEL [+ TIME]]'")
         a, b = split_pin(m.group(1)), split_pin(m.group(2))
         self.watch(a)
         self.watch(b)
         name = f"k_{a[0].lower()}{a[1]}{b[0].lower()}{b[1]}"
         self.switches = getattr(self, "switches", []) + [(name, a, b)]
         self.events.append((self.anchor(m.group(3) or "0"), name, True))
+        if m.group(4):
+            self.events.append((self.anchor(m.group(4)), name, False))
 
     def set_lcd(self, value):
         m = re.match(r"(\d)x(\d+)\s+(.*)$", value)
@@ -333,6 +335,15 @@ class Run:
         for p in self.i2c_pins:
             self.events.append((Anchor("0", self.clock), self.drive(p), 5.0))
 
+    def set_ps2(self, value):
+        m = re.match(r"CLK=(\S+)\s+DATA=(\S+)(?:\s+send\s+(.+))?$", value, re.IGNORECASE)
+        if not m:
+            raise LineError("ps2 needs 'CLK=PIN DATA=PIN [send BYTES]'")
+        self.ps2 = models.Ps2Host(parse_bytes(m.group(3) or ""))
+        self.ps2_pins = (split_pin(m.group(1)), split_pin(m.group(2)))
+        for p in self.ps2_pins:
+            self.events.append((Anchor("0", self.clock), self.drive(p), 5.0))
+
     def set_sample(self, value):
         m = re.match(r"(\S+)\s+every\s+(\S+)$", value)
         if not m:
@@ -341,12 +352,11 @@ class Run:
         self.sample_every = max(1, round(self.clock.cycles(m.group(2))))
 
     # ---- the run --------------------------------------------------------------------------
-    def execute(self, processor, hex_path, work, stop_label, limit):
+    def execute(self, processor, hex_path, work, stop_label, limit, power_on=()):
         s = Session(processor, hex_path, work)
         try:
-            # as in the plain run: the newer 12-bit models start as after a wake-up otherwise
-            if not processor.startswith("p18"):
-                s.cmd("status = 0x18")
+            if power_on:
+                s.cmd(*power_on)
             self.drive_loop(s, hex_path, stop_label, limit)
         finally:
             s.close()
@@ -357,12 +367,15 @@ class Run:
             node = f"n_{name}"
             cmds += [f"module load pullup {name}", f"{name}.resistance = {PULL_OHMS}", f"{name}.voltage = 5",
                      f"node {node}", f"attach {node} {PORT_NAMES[port]}{bit} {name}.pin"]
+        # a pin sits on one node: the switches of a matrix share the node of their row or column
+        switch_nodes = {}
         for name, a, b in getattr(self, "switches", []):
             cmds += [f"module load switch {name}", f"{name}.state = false"]
             for pin, side in ((a, "A"), (b, "B")):
                 node = self.driven.get(pin)
-                node = f"n_{node}" if node else f"n_{name}{side}"
-                if pin not in self.driven:
+                node = f"n_{node}" if node else f"n_sw_{pin[0].lower()}{pin[1]}"
+                if pin not in self.driven and pin not in switch_nodes:
+                    switch_nodes[pin] = node
                     cmds += [f"node {node}", f"attach {node} {PORT_NAMES[pin[0]]}{pin[1]}"]
                 cmds += [f"attach {node} {name}.{side}"]
         s.cmd(*cmds)
@@ -442,19 +455,19 @@ class Run:
             # break would have, and then gpsim reports only the cycle break
             address = int(re.findall(r"(?:^|> )pc = 0x([0-9a-fA-F]+)", out, re.M)[-1], 16)
             levels = self.parse_ports(out)
+            stood_at = [address]
             if address in self.tris:
-                out = s.cmd("step", "cycles", *self.port_symbols())
+                # past the tris; a label right behind it is where the run now stands, and gpsim
+                # would not stop there when the run resumes
+                out = s.cmd("step", "cycles", "pc", *self.port_symbols())
                 cycle = int(re.findall(r"(?:^|> )(\d+) = 0x[0-9A-Fa-f]+\s*$", out, re.M)[-1])
+                address = int(re.findall(r"(?:^|> )pc = 0x([0-9a-fA-F]+)", out, re.M)[-1], 16)
                 levels = self.parse_ports(out)
-                for label in self.exec_breaks.get(address, []):
-                    self.seen.setdefault(label, cycle)
-                # the run goes on from the next word without breaking there: a label on it is
-                # seen now (tris does not branch)
-                address += 1
+                stood_at.append(address)
+            for label in (l for a in stood_at for l in self.exec_breaks.get(a, [])):
+                self.seen.setdefault(label, cycle)
             if next_sample is not None and cycle >= next_sample:
                 next_sample = cycle + self.sample_every
-            for label in self.exec_breaks.get(address, []):
-                self.seen.setdefault(label, cycle)
             self.forget_labels(s, stop_address)
             self.react(s, cycle, levels)
             if self.apply(s, cycle):
@@ -500,6 +513,8 @@ class Run:
             levels = None
             if self.lcd:
                 self.feed_lcd(cycle, before)
+            if self.ps2:
+                self.feed_ps2(s)
             if not self.i2c:
                 continue
             sda, scl = (self.timelines[p][-1][1] for p in self.i2c_pins)
@@ -511,6 +526,14 @@ class Run:
                 s.cmd(f"{name}.voltage = {want}")
             else:
                 return
+
+    def feed_ps2(self, s):
+        """The host answers on the data line; the test's stimuli make its request."""
+        clk, data = (self.timelines[p][-1][1] for p in self.ps2_pins)
+        want = 0.0 if self.ps2.change(clk, data) == 0 else 5.0
+        if getattr(self, "ps2_volts", 5.0) != want:
+            self.ps2_volts = want
+            s.cmd(f"{self.driven[self.ps2_pins[1]]}.voltage = {want}")
 
     def feed_lcd(self, cycle, before):
         e = self.lcd_pins["E"][0]
@@ -617,11 +640,32 @@ def check_lcd(run, rest):
     return None
 
 
+def check_ps2(run, rest):
+    """'ps2 out = 1C 32': the bytes the device sent; 'ps2 acks = N': bytes it took and acknowledged."""
+    if not run.ps2:
+        raise LineError("needs a 'sim ps2' line")
+    left, _, right = rest.partition("=")
+    if left.strip() == "acks":
+        if run.ps2.acks != int(right):
+            return f"the device acknowledged {run.ps2.acks} bytes, expected {int(right)}"
+    elif left.strip() == "out":
+        want = parse_bytes(right)
+        if run.ps2.received != want:
+            return f"ps2 device sent {fmt(run.ps2.received)}, expected {fmt(want)}"
+    else:
+        raise LineError("needs 'ps2 out = BYTES' or 'ps2 acks = N'")
+    return run.ps2.problems[0] if run.ps2.problems else None
+
+
 def check_i2c(run, rest):
     if not run.i2c:
         raise LineError("needs a 'sim i2c' line")
     left, _, right = rest.partition("=")
     words = left.split()
+    if words[0] == "conditions":
+        want = right.strip().strip('"')
+        got = run.i2c.conditions
+        return None if got == want else f"the bus showed the conditions {got}, expected {want}"
     want = parse_bytes(right)
     if words[0] == "mem":
         start = int(words[1], 0)

@@ -414,7 +414,8 @@ def world_run(sim, expected, symbols, failures, final_reads=()):
     try:
         run = peripherals.Run(expected["world"], symbols, address_of, sim.twelve_bit)
         run.final_reads = list(final_reads)
-        run.execute(sim.processor, sim.hex_path, sim.work, stop, expected["limit"])
+        run.execute(sim.processor, sim.hex_path, sim.work, stop, expected["limit"],
+                    power_on_commands(sim.processor))
     except (peripherals.LineError, RuntimeError, Failure) as e:
         failures.append(str(e))
         return []

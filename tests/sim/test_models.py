@@ -284,6 +284,7 @@ class I2cTest(unittest.TestCase):
         self.assertEqual((acks, data), ([True] * 3, [0x48]))
         self.assertEqual(self.e.transfers[0][:3], ["W", 0xA0, [0x10, 0x48]])
         self.assertEqual(self.e.transfers[-1][:3], ["R", 0xA1, [0x48]])
+        self.assertEqual(self.e.conditions, "SPSSP")
 
     def test_sequential_read_and_page_write(self):
         self.write(0x06, [1, 2, 3, 4])
@@ -310,6 +311,59 @@ class I2cTest(unittest.TestCase):
         self.m.start()
         self.assertTrue(self.m.write(0xA0), "no acknowledge after the write cycle")
         self.m.stop()
+
+    def test_stop_on_idle_bus_does_not_restart_the_write_cycle(self):
+        self.write(0, [0x11])
+        self.m.wait_us(4000)
+        self.m.stop()
+        self.m.wait_us(1000)
+        self.m.start()
+        self.assertTrue(self.m.write(0xA0), "a lone stop restarted the write cycle")
+        self.m.stop()
+
+
+class Ps2Test(unittest.TestCase):
+    """The device's side of the link, bit by bit, against the host model."""
+
+    def device_sends(self, host, bits):
+        for b in bits:
+            host.change(1, b)      # data set while the clock is high
+            host.change(0, b)      # the host reads it at the falling edge
+            host.change(1, b)
+
+    def frame(self, byte, parity=None, stop=1):
+        bits = [(byte >> k) & 1 for k in range(8)]
+        return [0] + bits + [1 - sum(bits) % 2 if parity is None else parity, stop]
+
+    def test_device_frames_are_decoded(self):
+        host = models.Ps2Host()
+        host.change(0, 1)          # a clock pulse with data high is no start bit
+        host.change(1, 1)
+        self.device_sends(host, self.frame(0x1C) + self.frame(0xF0))
+        self.assertEqual((host.received, host.problems), ([0x1C, 0xF0], []))
+
+    def test_parity_and_stop_errors(self):
+        host = models.Ps2Host()
+        self.device_sends(host, self.frame(0x1C, parity=1) + self.frame(0x32, stop=0))
+        self.assertEqual(host.problems, ["frame 1Ch has a parity error", "frame 32h has no stop bit"])
+
+    def test_host_sends_after_its_request_and_sees_the_acknowledge(self):
+        host = models.Ps2Host(send=[0xED])
+        host.change(0, 1)          # request: clock low, data low, clock released
+        host.change(0, 0)
+        self.assertIsNone(host.drive)
+        host.change(1, 0)
+        levels = []
+        for _ in range(10):        # the device's clock: data bits, parity, stop
+            host.change(0, 0 if host.drive == 0 else 1)
+            levels.append(0 if host.drive == 0 else 1)
+            host.change(1, levels[-1])
+        self.assertEqual(levels, [1, 0, 1, 1, 0, 1, 1, 1, 1, 1])  # EDh LSB first, parity 1, stop
+        host.change(1, 0)          # the device's acknowledge
+        host.change(0, 0)
+        self.assertEqual((host.acks, host.problems, host.drive), (1, [], None))
+        host.change(1, 0)          # the end of the acknowledge is no new request
+        self.assertIsNone(host.drive)
 
 
 if __name__ == "__main__":
