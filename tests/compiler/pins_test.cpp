@@ -57,9 +57,10 @@ const CodeCase kCodeCases[] = {
     {"LowThroughPointer12Bit", "12F508", "LOW", "B0~30,3",
      {"movf 30,W", "movwf fsr", "movlw 11110111B", "bsf fsr,4", "andwf indirect", "movf indirect,W",
       "bcf fsr,4", "movf RBTRIS_,W", "tris 6", "movlw 00001000B", "xorlw 255", "andwf indirect"}},
-    // 18-series: TRISx by name, no bank bits (the emitter adds the access-bank suffix); through a pointer TRISx is PORTx + 12h
+    // 18-series: TRISx and LATx by name, no bank bits (the emitter adds the access-bank suffix);
+    // through a pointer TRISx is PORTx + 12h
     {"HighOn18Series", "18F452", "HIGH", "RB,0",
-     {"movlw 11111110B", "andwf TRISB,A", "xorlw 255", "iorwf 6,A"}},
+     {"movlw 11111110B", "andwf TRISB,A", "xorlw 255", "iorwf LATB,A"}},
     {"InpThroughPointer18Series", "18F452", "INP", "B0~30,1",
      {"movf 30,W,A", "movwf fsr,A", "movlw 0", "movwf fsr0h,A", "movlw 12h", "addwf fsr,A",
       "movlw 00000010B", "iorwf indirect,A", "movlw 12h", "subwf fsr,A"}},

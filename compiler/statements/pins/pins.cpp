@@ -46,7 +46,15 @@ PinOperand::Kind kindOfLetter(char letter) {
   }
 }
 
-std::string portOperand(char port) { return std::to_string(PortAddress(port)); }
+// 18-series ports lie at F80h.. in the access bank, not at 5..9, and go by their register names.
+// Writes go to the latch (LATB): a read-modify-write of PORTB would copy the levels of input pins
+// into it.
+std::string portOperand(const CompilerState& s, char port) {
+  return IsEighteenSeries(s) ? std::string("LAT") + port : std::to_string(PortAddress(port));
+}
+std::string portLevels(const CompilerState& s, char port) {
+  return IsEighteenSeries(s) ? std::string("PORT") + port : std::to_string(PortAddress(port));
+}
 std::string shadowOf(char port) { return std::string("R") + port + "TRIS_"; }
 
 // The operands of a pin statement: where the pin is, and which bit.
@@ -75,7 +83,7 @@ void reloadDirectionsFromShadows(CompilerState& s) {
   for (char port : {'A', 'B', 'C'}) {
     if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
     EmitInstruction(s, "movf", shadowOf(port), "W");
-    EmitInstruction(s, "tris", portOperand(port));
+    EmitInstruction(s, "tris", portOperand(s, port));
   }
 }
 
@@ -101,7 +109,7 @@ void updateDirectionOfPort(CompilerState& s, const PinTarget& t, bool setBit, Pi
     EmitInstruction(s, op, shadowOf(port));
     if (pinOperation) pinOperation(s, t);
     EmitInstruction(s, "movf", shadowOf(port), "W");
-    EmitInstruction(s, "tris", portOperand(port));
+    EmitInstruction(s, "tris", portOperand(s, port));
     return;
   }
   if (IsEighteenSeries(s)) {
@@ -143,8 +151,8 @@ void updateDirectionThroughPointer(CompilerState& s, const PinTarget& t, bool se
 
 // The pin operations after the direction update: on a port W holds the inverted mask of a
 // constant bit; with a variable bit the mask is taken from ERG again.
-std::string pinRegister(const PinTarget& t) {
-  return t.where.kind == PinOperand::Port ? portOperand(t.where.port) : "indirect";
+std::string pinRegister(const CompilerState& s, const PinTarget& t) {
+  return t.where.kind == PinOperand::Port ? portOperand(s, t.where.port) : "indirect";
 }
 
 void maskFromErg(CompilerState& s) { EmitInstruction(s, "movf", "ERG", "W"); }
@@ -161,7 +169,7 @@ void driveHigh(CompilerState& s, const PinTarget& t) {
   } else {
     EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(t.bit.value)));
   }
-  EmitInstruction(s, "iorwf", pinRegister(t));
+  EmitInstruction(s, "iorwf", pinRegister(s, t));
 }
 
 void driveLow(CompilerState& s, const PinTarget& t) {
@@ -176,14 +184,14 @@ void driveLow(CompilerState& s, const PinTarget& t) {
     EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(t.bit.value)));
     EmitInstruction(s, "xorlw", kFlipPin);
   }
-  EmitInstruction(s, "andwf", pinRegister(t));
+  EmitInstruction(s, "andwf", pinRegister(s, t));
 }
 
 void invertPin(CompilerState& s, const PinTarget& t) {
   if (t.variableBit()) maskFromErg(s);
   else if (t.where.kind == PinOperand::Port) EmitInstruction(s, "xorlw", kFlipPin);
   else EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(t.bit.value)));
-  EmitInstruction(s, "xorwf", pinRegister(t));
+  EmitInstruction(s, "xorwf", pinRegister(s, t));
 }
 
 // Reads "where, bit" of HIGH, LOW, REVERS, OUTP and INP. A numeric first operand is the address
@@ -275,8 +283,8 @@ void toggleVariable(CompilerState& s, const PinOperand& var, const PinOperand& b
 }
 
 // The register operand of SET/RES and TOGGLE on a port or register: its text for the emitter.
-std::string registerText(const PinOperand& op) {
-  return op.kind == PinOperand::Port ? portOperand(op.port) : op.text;
+std::string registerText(const CompilerState& s, const PinOperand& op) {
+  return op.kind == PinOperand::Port ? portOperand(s, op.port) : op.text;
 }
 
 void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
@@ -292,7 +300,7 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
     bool irp = needsIrp(s, bit);
     if (irp) EmitInstruction(s, "bsf", "status", "7");
     loadMask(s, bit, !set);
-    EmitInstruction(s, set ? "iorwf" : "andwf", registerText(reg));
+    EmitInstruction(s, set ? "iorwf" : "andwf", registerText(s, reg));
     if (irp) EmitInstruction(s, "bcf", "status", "7");
     return;
   }
@@ -314,7 +322,7 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
     case PinOperand::Port:
     case PinOperand::Byte:
     case PinOperand::Register:
-      EmitInstruction(s, op, registerText(reg), bitText);
+      EmitInstruction(s, op, registerText(s, reg), bitText);
       return;
     default:
       // array elements and other names the emitter knows (INDIRECT, a device symbol)
@@ -333,14 +341,14 @@ int operandCount(const CompilerState& s) {
 
 // W = the value operand; a port name is written as its register address.
 bool loadValue(CompilerState& s, const PinOperand& value) {
-  if (value.kind == PinOperand::Port) EmitInstruction(s, "movf", portOperand(value.port), "W");
+  if (value.kind == PinOperand::Port) EmitInstruction(s, "movf", portLevels(s, value.port), "W");
   else LoadW(s, value.text);
   return s.ErrorCode == 0;
 }
 
 void writeDirection(CompilerState& s, char port) {
   if (IsTwelveBitCore(s)) {
-    EmitInstruction(s, "tris", portOperand(port));
+    EmitInstruction(s, "tris", portOperand(s, port));
     EmitInstruction(s, "movwf", shadowOf(port));
   } else if (IsEighteenSeries(s)) {
     EmitInstruction(s, "movwf", std::string("TRIS") + port);
@@ -407,7 +415,7 @@ void GenToggle(CompilerState& s, const std::string& operands) {
       if (!variable && !readConstantBit(s, bit, 7, 10)) return;
       if (variable) loadMask(s, bit, false);
       else EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(bit.value)));
-      EmitInstruction(s, "xorwf", registerText(where));
+      EmitInstruction(s, "xorwf", registerText(s, where));
       return;
     case PinOperand::Byte:
     case PinOperand::Word:
@@ -442,7 +450,7 @@ void GenTris(CompilerState& s, const std::string& operands) {
     int direction = PortAddress(port.port) + kBankOneOffset;
     SelectBank(s, direction);
     EmitInstruction(s, "movlw", std::to_string(value.value));
-    EmitInstruction(s, "movwf", portOperand(port.port));
+    EmitInstruction(s, "movwf", portOperand(s, port.port));
     DeselectBank(s, direction);
     return;
   }
@@ -459,7 +467,7 @@ void GenInput(CompilerState& s, const std::string& operands) {
   if (destination.kind == PinOperand::Number) return void(s.ErrorCode = msg::VariableRequired);
   if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, source)) return;
-  EmitInstruction(s, "movwf", registerText(destination));
+  EmitInstruction(s, "movwf", registerText(s, destination));
 }
 
 void GenOutput(CompilerState& s, const std::string& operands) {
@@ -479,7 +487,7 @@ void GenOutput(CompilerState& s, const std::string& operands) {
       destination.kind != PinOperand::Number)
     return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, value)) return;
-  EmitInstruction(s, "movwf", registerText(destination));
+  EmitInstruction(s, "movwf", registerText(s, destination));
 }
 
 namespace {
