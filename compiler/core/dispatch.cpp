@@ -179,6 +179,21 @@ void ProcessLine(CompilerState& s, const std::string& line) {
   }
 }
 
+std::vector<std::string> DispatchedStatementWords() {
+  std::vector<std::string> words;
+  for (const Row& row : kRows) {
+    if (row.match == Match::Guard || row.match == Match::PrefixWhenUnmatched) continue;
+    std::string_view list = row.words;
+    while (!list.empty()) {
+      size_t end = list.find(' ');
+      words.emplace_back(list.substr(0, end));
+      list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
+    }
+  }
+  words.emplace_back(kIfStatement);
+  return words;
+}
+
 void Dispatch(CompilerState& s, bool assignmentAllowed) {
   s.ReenableInterrupts = true;
   s.SingleStepArmed = false;

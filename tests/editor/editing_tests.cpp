@@ -2,10 +2,12 @@
 // the help page against the same table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
 #include "common/textfile.h"
+#include "compiler/core/dispatch.h"
 #include "compiler/core/keywords.h"
 #include "editor/core/editing.h"
 #include "editor/core/helpsource.h"
@@ -17,12 +19,18 @@ using namespace ky::tav;
 
 namespace {
 
+// The keyword table, then the statement words it lacks (DEFINE, IF, DATE ...) that the
+// dispatcher knows; directives only from the table.
 std::vector<std::string> reservedWords(WordKind kind) {
   std::vector<std::string> words;
   for (int k = 1; k <= ky::compiler::kKeywordCount; ++k) {
     std::string w(ky::compiler::KeywordAt(k));
     if (kindOfReservedWord(w) == kind) words.push_back(w);
   }
+  if (kind != WordKind::Statement) return words;
+  for (const std::string& w : ky::compiler::DispatchedStatementWords())
+    if (kindOfReservedWord(w) == kind && std::find(words.begin(), words.end(), w) == words.end())
+      words.push_back(w);
   return words;
 }
 
