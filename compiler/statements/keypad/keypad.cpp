@@ -10,6 +10,7 @@
 #include "compiler/core/messages.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
+#include "compiler/statements/lcd/lcd.h"
 #include "compiler/statements/pins/pins.h"
 
 namespace ky::compiler {
@@ -129,9 +130,12 @@ void writeInkey(CompilerState& s) {
   line(s, "", "movwf", "ARG4");
   line(s, "", "movlw", "0Fh");
   writeDirection(s, p);
-  line(s, "", "movlw", "70h");
+  // An LCD on the same port has its enable line on bit 4: that row stays low, so the module never
+  // sees a strobe while the rows are scanned, and only three rows remain.
+  bool sharedWithLcd = Lcd(s).port == Keypad(s).port;
+  line(s, "", "movlw", sharedWithLcd ? "60h" : "70h");
   line(s, "", "movwf", "ARG3");
-  line(s, "", "movlw", "4");
+  line(s, "", "movlw", sharedWithLcd ? "3" : "4");
   line(s, "", "movwf", "ARG3+1");
   line(s, "$$INK0", "movf", "ARG3,w");
   line(s, "", "movwf", p.port);
@@ -142,6 +146,10 @@ void writeInkey(CompilerState& s) {
   line(s, "", "jnz", "$$INK2");
   line(s, "", "bsf", "status,0");
   line(s, "", "rrf", "ARG3");
+  if (sharedWithLcd) {
+    line(s, "", "bcf", "ARG3,4");
+    AddProgramWords(s, 1);  // the catalogue counts the scan without the LCD
+  }
   line(s, "", "decf", "ARG3+1");
   line(s, "", "jnz", "$$INK0");
   line(s, "", "clrf", "ERG");
