@@ -1,5 +1,6 @@
 #include "editor/core/helpsource.h"
 
+#include <set>
 #include <sstream>
 
 #include "common/paths.h"
@@ -47,6 +48,8 @@ std::vector<HelpEntry> parseHelpSource(const std::vector<std::string>& lines) {
       for (std::string w; words >> w;) current.words.push_back(upper(w));
     } else if (line[0] == ':') {
       current.syntax.push_back(rest(line));
+    } else if (line[0] == '@') {
+      current.programs.push_back(rest(line));
     } else if (line[0] == '>') {
       // Examples keep their indentation after the marker's blank.
       current.example.push_back(line.size() > 2 ? line.substr(2) : std::string());
@@ -71,6 +74,16 @@ std::string renderHelpHtml(const std::vector<HelpEntry>& entries) {
     for (const auto& w : entries[i].words)
       out << "<a href=\"#Marke_" << escaped(w) << "\">" << escaped(w) << "</a> ";
   out << "</p>\n";
+  std::set<std::string> programs;
+  for (const HelpEntry& e : entries) programs.insert(e.programs.begin(), e.programs.end());
+  auto link = [&](const std::string& program) {
+    out << "<a href=\"examples/" << escaped(program) << "\">" << escaped(program) << "</a> ";
+  };
+  if (!programs.empty()) {
+    out << "<h2 id=\"Examples\">Example programs</h2>\n<p>";
+    for (const auto& program : programs) link(program);
+    out << "</p>\n";
+  }
   for (const HelpEntry& e : entries) {
     out << "<section>\n";
     for (const auto& w : e.words) out << "<a id=\"Marke_" << escaped(w) << "\"></a>";
@@ -80,7 +93,13 @@ std::string renderHelpHtml(const std::vector<HelpEntry>& entries) {
     for (const auto& s : e.syntax) out << "<p><code class=\"syn\">" << escaped(s) << "</code></p>\n";
     out << "<p>" << escaped(e.text) << "</p>\n<pre>";
     for (const auto& x : e.example) out << escaped(x) << "\n";
-    out << "</pre>\n</section>\n";
+    out << "</pre>\n";
+    if (!e.programs.empty()) {
+      out << "<p>Example programs: ";
+      for (const auto& program : e.programs) link(program);
+      out << "</p>\n";
+    }
+    out << "</section>\n";
   }
   out << "</body></html>\n";
   return out.str();

@@ -11,13 +11,15 @@ struct HelpEntry {
   std::vector<std::string> syntax;
   std::vector<std::string> example;
   std::string text;
+  std::vector<std::string> programs;  // example programs of examples/ that use the words
 };
 
-// Blocks separated by blank lines: "= WORDS", ": syntax", "> example", text; "#" lines are
-// remarks. A block without words is skipped.
+// Blocks separated by blank lines: "= WORDS", ": syntax", "> example", "@ program.bas", text;
+// "#" lines are remarks. A block without words is skipped.
 std::vector<HelpEntry> parseHelpSource(const std::vector<std::string>& lines);
 
-// One page: an index at "Help_Topic", then each entry with an anchor "Marke_WORD" per word.
+// One page: an index at "Help_Topic" with the example programs (linked as examples/NAME, the
+// folder beside the page), then each entry with an anchor "Marke_WORD" per word.
 std::string renderHelpHtml(const std::vector<HelpEntry>& entries);
 
 }  // namespace ky::tav

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "common/textfile.h"
@@ -142,15 +143,32 @@ TEST(Help, EveryReservedWordHasAnEntryWithSyntaxAndExample) {
   EXPECT_NE(html.find("id=\"Help_Topic\""), std::string::npos);
 }
 
+// The help page links every example program, and only those that ship beside it.
+TEST(Help, LinksEveryExampleProgramThatShipsBesideThePage) {
+  auto lines = ky::readLines(KY_HELP_SOURCE);
+  ASSERT_TRUE(lines);
+  std::set<std::string> linked;
+  for (const auto& e : parseHelpSource(*lines)) linked.insert(e.programs.begin(), e.programs.end());
+  std::set<std::string> shipped;
+  for (const auto& entry : std::filesystem::directory_iterator(KY_EXAMPLES_DIR))
+    if (entry.path().extension() == ".bas") shipped.insert(entry.path().filename().string());
+  EXPECT_EQ(linked, shipped);
+  for (const auto& program : linked)
+    EXPECT_TRUE(std::filesystem::exists(std::string(KY_PROGRAM_DIR) + "/examples/" + program)) << program;
+}
+
 TEST(Help, SourceBlocks) {
   auto entries = parseHelpSource({"# remark", "= high low", ": HIGH pin", "Drives it.",
                                   "> HIGH RB.0", ">   WAIT 1", "", "", ": orphan", "",
-                                  "= END", ": END", "> END", "Stops."});
+                                  "= END", ": END", "> END", "@ blink.bas", "Stops."});
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].words, (std::vector<std::string>{"HIGH", "LOW"}));
   EXPECT_EQ(entries[0].example, (std::vector<std::string>{"HIGH RB.0", "  WAIT 1"}));
   EXPECT_EQ(entries[0].text, "Drives it.");
-  EXPECT_NE(renderHelpHtml({{{"A<B"}, {"x & y"}, {"z"}, "t"}}).find("A&lt;B"), std::string::npos);
+  EXPECT_EQ(entries[1].programs, (std::vector<std::string>{"blink.bas"}));
+  EXPECT_TRUE(entries[0].programs.empty());
+  EXPECT_NE(renderHelpHtml(entries).find("<a href=\"examples/blink.bas\">"), std::string::npos);
+  EXPECT_NE(renderHelpHtml({{{"A<B"}, {"x & y"}, {"z"}, "t", {}}}).find("A&lt;B"), std::string::npos);
 }
 
 TEST(Settings, APortableFolderKeepsTheSettingsAnInstalledOneUsesTheUsersFolder) {
