@@ -38,7 +38,7 @@ constexpr Routine kStubOrder[] = {
     Routine::Dtmf, Routine::Inkey, Routine::LowFreq, Routine::Wait, Routine::Random, Routine::Measure,
     Routine::FreqMeasure, Routine::RcTime, Routine::Pwm, Routine::Sound, Routine::Lcd,
     Routine::LcdUserChars, Routine::LcdPosition, Routine::LcdDecimal, Routine::LcdHex, Routine::I2cMaster,
-    Routine::Button, Routine::I2cSlave,
+    Routine::Button, Routine::I2cSlave, Routine::Bcd1, Routine::Bcd2, Routine::Bcd3,
 };
 
 std::array<const RoutineRecord*, static_cast<size_t>(Routine::Count)>& records() {

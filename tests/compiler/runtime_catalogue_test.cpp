@@ -46,6 +46,30 @@ TEST_P(RoutineWordCount, MatchesTheCatalogue) {
   EXPECT_GT(checked, 0);
 }
 
+// A call on a 12-bit core reaches only the first half of a page, so a routine with stubs is
+// entered through them: each requested routine's stubs must be in the block the library writes.
+TEST(RuntimeLibrary, WritesTheJumpStubsOfEveryRequestedRoutineOnTwelveBitCores) {
+  RegisterStatementFamilies();
+  for (int r = 0; r < static_cast<int>(Routine::Count); ++r) {
+    const RoutineRecord* record = FindRoutine(static_cast<Routine>(r));
+    if (!record || record->stubs.empty()) continue;
+    CompilerState s;
+    s.ProgramDir = std::string(KY_PROGRAM_DIR) + "/";
+    s.Device.DeviceName = "16C57";
+    ReadDeviceDefinitions(s);
+    s.Runtime.request(record->id);
+    s.Out.open("unused");
+    WriteRuntimeLibrary(s);
+    for (const JumpStub& stub : record->stubs) {
+      bool found = false;
+      for (const std::string& line : s.Out.lines())
+        found = found || (line.rfind(stub.entry, 0) == 0 && line.find("goto") != std::string::npos &&
+                          line.find(stub.body) != std::string::npos);
+      EXPECT_TRUE(found) << stub.entry << " -> " << stub.body << " missing";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, RoutineWordCount, ::testing::Values(Core{"16F84"}, Core{"16C57"}),
                          [](const auto& info) { return std::string(info.param.device); });
 

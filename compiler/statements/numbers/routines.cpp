@@ -190,9 +190,20 @@ constexpr Line kBcd8AndCore[] = {
     {"", "retlw", "0"},
 };
 
-void writeBcd32(CompilerState& s) { writeLines(s, kBcd32); }
-void writeBcd16(CompilerState& s) { writeLines(s, kBcd16); }
-void writeBcd8(CompilerState& s) { writeLines(s, kBcd8AndCore); }
+// On 12-bit cores a call reaches only the first half of a page: the entries there are stubs that
+// jump to these bodies, wherever the library has put them.
+constexpr JumpStub kBcd32Stub[] = {{"$$B2BCD1", "$$BCD1_"}};
+constexpr JumpStub kBcd16Stub[] = {{"$$B2BCD2", "$$BCD2_"}};
+constexpr JumpStub kBcd8Stub[] = {{"$$B2BCD3", "$$BCD3_"}};
+
+void writeBcd(CompilerState& s, std::span<const Line> lines, const JumpStub& stub) {
+  WriteLabelledLine(s, IsTwelveBitCore(s) ? stub.body : stub.entry, lines[0].mnemonic, lines[0].operands);
+  writeLines(s, lines.subspan(1));
+}
+
+void writeBcd32(CompilerState& s) { writeBcd(s, kBcd32, kBcd32Stub[0]); }
+void writeBcd16(CompilerState& s) { writeBcd(s, kBcd16, kBcd16Stub[0]); }
+void writeBcd8(CompilerState& s) { writeBcd(s, kBcd8AndCore, kBcd8Stub[0]); }
 
 // 32-bit value in ARG0 .. ARG1+1 written as ten characters through $$LCDDTA: leading zeros as
 // blanks up to the first other digit, the units digit or the decimal point; ARG5 = number of
@@ -255,10 +266,11 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::LcdHex, .entry = "$$LCDHEX", .wordsTwelveBit = 19, .wordsOther = 19, .write = writeHex,
      .stubs = kHexStub},
     {.id = Routine::Bcd1, .entry = "$$B2BCD1", .wordsTwelveBit = 4, .wordsOther = 4, .write = writeBcd32,
-     .needs = kBcdCore},
+     .needs = kBcdCore, .stubs = kBcd32Stub},
     {.id = Routine::Bcd2, .entry = "$$B2BCD2", .wordsTwelveBit = 8, .wordsOther = 8, .write = writeBcd16,
-     .needs = kBcdCore},
-    {.id = Routine::Bcd3, .entry = "$$B2BCD3", .wordsTwelveBit = 44, .wordsOther = 44, .write = writeBcd8},
+     .needs = kBcdCore, .stubs = kBcd16Stub},
+    {.id = Routine::Bcd3, .entry = "$$B2BCD3", .wordsTwelveBit = 44, .wordsOther = 44, .write = writeBcd8,
+     .stubs = kBcd8Stub},
     // PRTTAB, where the digits are kept, exists only on the larger cores
     {.id = Routine::Lcd32, .entry = "$$LCD32", .wordsTwelveBit = 41, .wordsOther = 41, .write = writeLcd32,
      .needs = kLcd32Needs, .cores = Cores::NotTwelveBit},
