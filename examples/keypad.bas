@@ -1,16 +1,26 @@
-' Reads a 4 x 4 key matrix and shows the last key pressed as its code on port A's LEDs
-' (the low four bits: "0".."9" give 0..9, "A".."F" give 1..6 after the AND).
-' Device 16F84, crystal 4 MHz. Matrix on port B: rows to RB7 (keys 0-3), RB6 (4-7), RB5 (8-B),
-' RB4 (C-F); columns to RB0..RB3, each with a 10 kOhm pull-up to +5 V. LEDs with 330 Ohm from
-' RA0..RA3 to ground.
-DEFINE DEVICE 16F84, XT_OSC, WDT_OFF
+' keypad.bas: a 4 x 4 key matrix typed onto a 2 x 16 LCD, on a PIC16F877A with a 4 MHz crystal.
+' Wiring: matrix rows to RB7 (keys 0-3), RB6 (4-7), RB5 (8-B), RB4 (C-F); columns to RB0..RB3,
+' each with a 10 kOhm pull-up to +5 V. LCD (HD44780, 4-bit bus) on port D: D4-D7 on RD0-RD3,
+' E on RD4, RS on RD5, R/W to ground.
+' Each key pressed appears on line 2 as its character ("0".."9", "A".."F"); after 16 keys the
+' line starts again from the left. The matrix is read every 10 ms, and a key counts once,
+' however long it is held.
+DEFINE DEVICE 16F877A, XT_OSC, WDT_OFF, LVP_OFF
+XTAL 4
 DEFINE KEYS RB
 DEFINE KEY = AUTO
-DEFINE LAST = AUTO
-LET LAST = 0
-TRIS RA = 0
-SCAN: INKEY KEY
-IF KEY = 0 THEN GOTO SHOW
-LET LAST = KEY AND 15
-SHOW: LET RA = LAST
-GOTO SCAN
+DEFINE COLUMN = AUTO
+
+LCDINIT RD 2 16
+LCDWRITE 1 1 "Keys:"
+LET COLUMN = 1
+SCAN: WAIT 10
+      INKEY KEY
+      IF KEY = 0 THEN GOTO SCAN
+      LCDWRITE 2 COLUMN KEY#
+      INC COLUMN
+      IF COLUMN = 17 THEN LET COLUMN = 1
+HELD: WAIT 10
+      INKEY KEY
+      IF KEY <> 0 THEN GOTO HELD
+      GOTO SCAN
