@@ -65,7 +65,7 @@ TPicParameter::TPicParameter(std::string programFolder, const QString& line, Int
       m_interaction(interaction),
       m_texts(texts ? *texts : germanTexts()) {
   setObjectName("PicParameter");
-  setWindowTitle("PIC-Parameter");
+  setWindowTitle(t("PIC-Parameter"));
   createControls();
   connectControls();
   FormActivate();

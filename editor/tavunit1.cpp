@@ -51,8 +51,9 @@ QString projectFilter(const EditorTexts& texts) {
   return saveDialogText(texts, "Projekte") + " (*.PCL *.pcl)";
 }
 QString fileFilter(const EditorTexts& texts) {
-  return "BASIC (*.BAS *.bas);;Assembler Source (*.SRC *.src);;List (*.LST *.lst);;"
-         "Error (*.ERR *.err);; " + saveDialogText(texts, "alle Dateien") + " (*)";
+  return "BASIC (*.BAS *.bas);;" + saveDialogText(texts, "Assembler Source") + " (*.SRC *.src);;" +
+         saveDialogText(texts, "List") + " (*.LST *.lst);;" + saveDialogText(texts, "Error") +
+         " (*.ERR *.err);; " + saveDialogText(texts, "alle Dateien") + " (*)";
 }
 std::string s(const QString& q) { return q.toStdString(); }
 
@@ -591,6 +592,10 @@ void TForm1::applyLocalisation() {
   m_texts.apply(entries);
   installQtTranslation();
   for (TFindDialog* d : {m_findDialog, m_replaceDialog}) d->setTexts(m_texts);
+  // The speed buttons' captions stand in for pictures: they follow the language as well.
+  m_toolBar->setWindowTitle(q(m_texts.dialog("Panel1", s(m_toolBar->windowTitle()))));
+  for (auto* button : m_toolBar->findChildren<QToolButton*>())
+    button->setText(q(m_texts.dialog("Panel1", s(button->text()))));
   m_charTable->setTexts(m_texts);
   m_lcdPanel->setTexts(m_texts);
   m_docList->setTexts(m_texts);
@@ -637,7 +642,8 @@ void TForm1::Timer1Timer() {
   const std::string shown = isEmptyTabName(m_tabs[m_current].fileName)
                                 ? std::string()
                                 : fileNamePart(m_tabs[m_current].fileName) + " - ";
-  setWindowTitle(q(shown + "Ky_Tav         Project: " + m_projectFolder + m_projectName));
+  setWindowTitle(q(shown + "Ky_Tav         " + m_texts.dialog("Form1", "Project") + ": " +
+                   m_projectFolder + m_projectName));
   TavEditor* e = m_tabs[m_current].editor;
   if (e->isModified()) enableUndo(true, e->isRedoAvailable());
   else enableUndo(false, false);

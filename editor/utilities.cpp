@@ -150,8 +150,8 @@ void TForm1::Dokumentation1Click() {
 
 void TForm1::Info1Click() {
   m_interaction->information(this, "Ky_Tav",
-                             q(m_texts.dialog("Info1", "Ky_Tav - Editor der Ky-Suite für PIC-BASIC")) +
-                                 "\nCompiler Ky_DOD16, Programmer Ky_RUR16");
+                             q(m_texts.dialog("Info1", "Ky_Tav - Editor der Ky-Suite für PIC-BASIC") + "\n" +
+                               m_texts.dialog("Info1", "Compiler Ky_DOD16, Programmiergerät Ky_RUR16")));
 }
 
 // ---------------------------------------------------------------- printing

@@ -35,6 +35,7 @@ const std::array<std::string, kStatusCount> kDefaultStatus = {
     "Einfügen", "Überschreiben", "Verändert", " ", " ", " ", " ", " ", " ", " "};
 
 const std::vector<DialogDefaults> kDialogDefaults = {
+    {"Form1", {"Project"}},  // the window caption's word, English in the German original too
     {"FindDialog1", {"Suchen", "Ersetzen", "Suchen nach:", "Ersetzen durch:",
                      "Groß-/Kleinschreibung beachten", "Weitersuchen", "Alle ersetzen", "Abbrechen"}},
     {"TCError", {"Fehler", "Fehler gefunden", "Fehlerdatei nach", "Fenster 8 laden?", "Ja, Laden",
@@ -43,10 +44,13 @@ const std::vector<DialogDefaults> kDialogDefaults = {
     {"Panel3", {"Schließen", "Dez"}},
     {"LCD10Panel", {"Schließen"}},
     {"Panel2", {"Abbruch"}},
-    {"TSaveDialog", {"Speichern unter", "Projekt speichern unter", "Projekte", "alle Dateien"}},
-    {"Info1", {"Ky_Tav - Editor der Ky-Suite für PIC-BASIC"}},
+    {"TSaveDialog", {"Speichern unter", "Projekt speichern unter", "Projekte", "alle Dateien",
+                     "Assembler Source", "List", "Error"}},
+    {"Panel1", {"Werkzeuge", "Compilieren", "Schritte", "Programmieren", "Rückgängig", "Widerrufen", "Suche", "Hilfe"}},
+    {"Info1", {"Ky_Tav - Editor der Ky-Suite für PIC-BASIC",
+               "Compiler Ky_DOD16, Programmiergerät Ky_RUR16"}},
     {"PicParameter",
-     {"ursprünglich:", "neu:", "PIC-Typ:", "Eigenschaften", "Pinbelegung",
+     {"PIC-Parameter", "ursprünglich:", "neu:", "PIC-Typ:", "Eigenschaften", "Pinbelegung",
       "Klick: Pinbelegung statt Eigenschaften", "Klick: Eigenschaften statt Pinbelegung",
       "Konfiguration", "Oszillator", "Codeschutz", "Timer 0 Takt", "Timer 0 Flanke",
       "Vorteiler für", "Vorteiler", "AD-Ergebnis", "keine Defaultwerte",
