@@ -84,6 +84,7 @@ TEST_F(CharSetForm, DosSourceReadsInTheOtherSetAndSavesByteForByte) {
   EXPECT_EQ(line(3), QString::fromUtf8("REM ╚══╝ │─┌┘"));
   EXPECT_EQ(e->bookmark(3), 2);
   EXPECT_FALSE(e->isModified()) << "the bytes did not change";
+  EXPECT_FALSE(e->isUndoAvailable()) << "undo would bring back the other set's reading";
   int caretLine = 0, caretIndex = 0;
   e->getCursorPosition(&caretLine, &caretIndex);
   EXPECT_EQ(caretLine, 4);
