@@ -29,13 +29,17 @@ QLabel* bigLabel(const QString& text, QWidget* parent, const QColor& colour) {
   return l;
 }
 
+QString dialogText(const EditorTexts& texts, const char* dialog, const char* german) {
+  return QString::fromStdString(texts.dialog(dialog, german));
+}
+
 }  // namespace
 
 TCError::TCError(TForm1& form, const std::string& errorFile, const std::string& module)
     : QDialog(&form), m_form(form), m_errorFile(errorFile) {
   setObjectName("TCError");
-  setWindowTitle("Fehler");
-  m_title = bigLabel("Fehler gefunden", this, Qt::red);
+  setWindowTitle(t("Fehler"));
+  m_title = bigLabel(t("Fehler gefunden"), this, Qt::red);
   m_title->setObjectName("Label1");
   m_label2 = new QLabel(QString::fromStdString("by " + module), this);
   m_label2->setObjectName("Label2");
@@ -44,12 +48,12 @@ TCError::TCError(TForm1& form, const std::string& errorFile, const std::string& 
   m_errFeld->setReadOnly(true);
   m_errFeld->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_errFeld->setFont(QFont("Monospace"));
-  m_errMsg = new QPlainTextEdit("Fehlerdatei nach \nFenster 8 laden?", this);
+  m_errMsg = new QPlainTextEdit(t("Fehlerdatei nach") + " \n" + t("Fenster 8 laden?"), this);
   m_errMsg->setObjectName("ErrMsg");
   m_errMsg->setReadOnly(true);
   m_errMsg->setMaximumHeight(48);
   m_errMsg->setEnabled(false);
-  m_laden = new QPushButton("Ja, Laden", this);
+  m_laden = new QPushButton(t("Ja, Laden"), this);
   m_laden->setObjectName("Laden");
   m_laden->setEnabled(false);
   m_ok = new QPushButton("OK", this);
@@ -85,8 +89,10 @@ void TCError::FormActivate() {
   const bool tab8Free = isEmptyTabName(m_form.tabFileName(kErrorTab));
   m_laden->setEnabled(tab8Free);
   m_errMsg->setEnabled(tab8Free);
-  m_ok->setText(tab8Free ? "Nein, nicht laden" : "OK");
+  m_ok->setText(tab8Free ? t("Nein, nicht laden") : "OK");
 }
+
+QString TCError::t(const char* german) const { return dialogText(m_form.texts(), "TCError", german); }
 
 void TCError::LadenClick() {
   m_form.setTabFileName(kErrorTab, m_errorFile);
@@ -119,20 +125,20 @@ TNCError::TNCError(QWidget* parent, const std::string& usingLine) : QDialog(pare
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TNeuP::TNeuP(QWidget* parent, const QString& label1, const QString& label2, const QString& name)
+TNeuP::TNeuP(QWidget* parent, const EditorTexts& texts, const QString& name)
     : QDialog(parent), m_current(name) {
   setObjectName("TNeuP");
-  setWindowTitle("Neues Projekt");
-  auto* l1 = new QLabel(label1, this);
+  setWindowTitle(dialogText(texts, "TNeuP", "Neues Projekt"));
+  auto* l1 = new QLabel(QString::fromStdString(texts.message(kMsgNewProject1)), this);
   l1->setObjectName("Label1");
-  auto* l2 = new QLabel(label2, this);
+  auto* l2 = new QLabel(QString::fromStdString(texts.message(kMsgNewProject2)), this);
   l2->setObjectName("Label2");
   m_edit = new QLineEdit(name, this);
   m_edit->setObjectName("Edit1");
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("OK");
   ok->setDefault(true);  // Enter closes the dialog like OK
-  auto* cancel = new QPushButton("Abbruch", this);
+  auto* cancel = new QPushButton(dialogText(texts, "TNeuP", "Abbruch"), this);
   cancel->setObjectName("Abbruch");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

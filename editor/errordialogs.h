@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace ky::tav {
 
+class EditorTexts;
 class TForm1;
 
 class TCError : public QDialog {
@@ -26,6 +27,7 @@ class TCError : public QDialog {
 
  private:
   void FormActivate();
+  QString t(const char* german) const;
 
   TForm1& m_form;
   std::string m_errorFile;
@@ -46,7 +48,8 @@ class TNCError : public QDialog {
 class TNeuP : public QDialog {
   Q_OBJECT
  public:
-  TNeuP(QWidget* parent, const QString& label1, const QString& label2, const QString& name);
+  // Labels are messages 11 and 12.
+  TNeuP(QWidget* parent, const EditorTexts& texts, const QString& name);
   QString name() const;
 
  private:

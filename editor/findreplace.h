@@ -4,15 +4,20 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace ky::tav {
 
+class EditorTexts;
+
 class TFindDialog : public QDialog {
   Q_OBJECT
  public:
-  TFindDialog(QWidget* parent, bool replaceMode);
+  TFindDialog(QWidget* parent, bool replaceMode, const EditorTexts& texts);
+  // Captions in the localisation now in use.
+  void setTexts(const EditorTexts& texts);
   QString findText() const;
   void setFindText(const QString& text);
   QString replaceText() const;
@@ -28,6 +33,12 @@ class TFindDialog : public QDialog {
   QLineEdit* m_find = nullptr;
   QLineEdit* m_replaceWith = nullptr;
   QCheckBox* m_case = nullptr;
+  QLabel* m_findLabel = nullptr;
+  QLabel* m_replaceLabel = nullptr;
+  QPushButton* m_next = nullptr;
+  QPushButton* m_one = nullptr;
+  QPushButton* m_all = nullptr;
+  QPushButton* m_cancel = nullptr;
 };
 
 }  // namespace ky::tav

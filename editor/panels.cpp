@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "common/textfile.h"
+#include "editor/core/texts.h"
 
 namespace ky::tav {
 
 namespace {
 
-QPushButton* closeButton(QFrame* panel, const char* name, const QString& text = "Schließen") {
-  auto* b = new QPushButton(text, panel);
+QPushButton* closeButton(QFrame* panel, const char* name) {
+  auto* b = new QPushButton(panel);
   b->setObjectName(name);
   QObject::connect(b, &QPushButton::clicked, panel, &QWidget::hide);
   return b;
@@ -31,10 +32,9 @@ void framePanel(QFrame* panel, const char* name) {
   panel->hide();
 }
 
-QString cp1252Char(int code) {
-  if (code < 32 || code == 127) return {};
-  std::string byte(1, static_cast<char>(code));
-  return QString::fromStdString(cp1252ToUtf8(byte));
+QString shownChar(int code, CharSet set) {
+  const QChar c = charOf(static_cast<unsigned char>(code), set);
+  return c.category() == QChar::Other_Control ? QString() : QString(c);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ CharTablePanel::CharTablePanel(QWidget* parent) : QFrame(parent) {
     m_grid->setItem(0, i, new QTableWidgetItem("x" + QString(hex[i - 1])));
   }
   for (int r = 1; r <= 16; ++r)
-    for (int c = 1; c <= 16; ++c)
-      m_grid->setItem(r, c, new QTableWidgetItem(cp1252Char((r - 1) * 16 + (c - 1))));
+    for (int c = 1; c <= 16; ++c) m_grid->setItem(r, c, new QTableWidgetItem);
+  setCharSet(CharSet::Ansi);
   for (int i = 0; i < 17; ++i) {
     m_grid->setColumnWidth(i, i == 0 ? 34 : 26);
     m_grid->setRowHeight(i, 20);
@@ -65,16 +65,27 @@ CharTablePanel::CharTablePanel(QWidget* parent) : QFrame(parent) {
   m_label->setObjectName("AsciiLabel");
   layout->addWidget(m_grid, 1);
   layout->addWidget(m_label);
-  layout->addWidget(closeButton(this, "Button3"));
+  layout->addWidget(m_close = closeButton(this, "Button3"));
+  setTexts(EditorTexts());
   connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int r, int c) {
     if (r >= 1 && c >= 1) m_label->setText(codeText((r - 1) * 16 + (c - 1)));
   });
   resize(520, 470);
 }
 
-QString CharTablePanel::codeText(int code) {
-  return QString("Hex: %1 <=> Dez: %2")
-      .arg(QString("%1").arg(code, 2, 16, QChar('0')).toUpper())
+void CharTablePanel::setCharSet(CharSet set) {
+  for (int r = 1; r <= 16; ++r)
+    for (int c = 1; c <= 16; ++c) m_grid->item(r, c)->setText(shownChar((r - 1) * 16 + (c - 1), set));
+}
+
+void CharTablePanel::setTexts(const EditorTexts& texts) {
+  m_close->setText(QString::fromStdString(texts.dialog("Panel3", "Schließen")));
+  m_decimal = QString::fromStdString(texts.dialog("Panel3", "Dez"));
+}
+
+QString CharTablePanel::codeText(int code) const {
+  return QString("Hex: %1 <=> %2: %3")
+      .arg(QString("%1").arg(code, 2, 16, QChar('0')).toUpper(), m_decimal)
       .arg(code);
 }
 
@@ -85,8 +96,13 @@ LcdFontPanel::LcdFontPanel(QWidget* parent) : QFrame(parent) {
   picture->setObjectName("LCD10Image");
   picture->setPixmap(QPixmap::fromImage(fontPicture()));
   layout->addWidget(picture);
-  layout->addWidget(closeButton(this, "Button4"));
+  layout->addWidget(m_close = closeButton(this, "Button4"));
+  setTexts(EditorTexts());
   adjustSize();
+}
+
+void LcdFontPanel::setTexts(const EditorTexts& texts) {
+  m_close->setText(QString::fromStdString(texts.dialog("LCD10Panel", "Schließen")));
 }
 
 // Each character is drawn small in a 5-pixel-wide cell and read back dot by dot, so the picture
@@ -120,9 +136,7 @@ QImage LcdFontPanel::fontPicture() {
   return picture;
 }
 
-DocListPanel::DocListPanel(QWidget* parent, const QString& controllerHeading,
-                           const QString& documentHeading)
-    : QFrame(parent) {
+DocListPanel::DocListPanel(QWidget* parent) : QFrame(parent) {
   framePanel(this, "Panel2");
   auto* layout = new QVBoxLayout(this);
   m_grid = new QTableWidget(0, 2, this);
@@ -130,9 +144,9 @@ DocListPanel::DocListPanel(QWidget* parent, const QString& controllerHeading,
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->horizontalHeader()->setStretchLastSection(true);
-  setHeadings(controllerHeading, documentHeading);
   layout->addWidget(m_grid, 1);
-  layout->addWidget(closeButton(this, "Button2", "Abbruch"));
+  layout->addWidget(m_close = closeButton(this, "Button2"));
+  setTexts(EditorTexts());
   connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     auto text = [this, row](int c) { return m_grid->item(row, c) ? m_grid->item(row, c)->text() : QString(); };
     emit documentChosen(text(0), text(1));
@@ -140,8 +154,10 @@ DocListPanel::DocListPanel(QWidget* parent, const QString& controllerHeading,
   resize(480, 360);
 }
 
-void DocListPanel::setHeadings(const QString& controller, const QString& document) {
-  m_grid->setHorizontalHeaderLabels({controller, document});
+void DocListPanel::setTexts(const EditorTexts& texts) {
+  m_grid->setHorizontalHeaderLabels({QString::fromStdString(texts.message(kMsgPicController)),
+                                     QString::fromStdString(texts.message(kMsgDocument))});
+  m_close->setText(QString::fromStdString(texts.dialog("Panel2", "Abbruch")));
 }
 
 void DocListPanel::fill(const std::vector<std::string>& lines) {

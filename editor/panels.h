@@ -3,24 +3,34 @@
 #pragma once
 #include <QFrame>
 
+#include "editor/charset.h"
+
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace ky::tav {
 
-// Panel3: a 17 x 17 grid, codes (row - 1) * 16 + (column - 1) drawn as Windows-1252 characters.
+class EditorTexts;
+
+// Panel3: a 17 x 17 grid, codes (row - 1) * 16 + (column - 1) drawn in the current tab's
+// character set.
 class CharTablePanel : public QFrame {
   Q_OBJECT
  public:
   explicit CharTablePanel(QWidget* parent);
   QTableWidget* grid() const { return m_grid; }
   QLabel* label() const { return m_label; }
+  void setCharSet(CharSet set);
+  void setTexts(const EditorTexts& texts);
   // "Hex: 41 <=> Dez: 65"
-  static QString codeText(int code);
+  QString codeText(int code) const;
 
  private:
   QTableWidget* m_grid;
   QLabel* m_label;
+  QPushButton* m_close;
+  QString m_decimal = "Dez";
 };
 
 // LCD10Panel: the characters 20h..7Fh as 5 x 10 dot matrices, as a display with a 5x10 font
@@ -29,16 +39,21 @@ class LcdFontPanel : public QFrame {
   Q_OBJECT
  public:
   explicit LcdFontPanel(QWidget* parent);
+  void setTexts(const EditorTexts& texts);
   static QImage fontPicture();
+
+ private:
+  QPushButton* m_close;
 };
 
 // Panel2: controllers and their documents from "PIC_LIT.LST".
 class DocListPanel : public QFrame {
   Q_OBJECT
  public:
-  DocListPanel(QWidget* parent, const QString& controllerHeading, const QString& documentHeading);
+  explicit DocListPanel(QWidget* parent);
   QTableWidget* grid() const { return m_grid; }
-  void setHeadings(const QString& controller, const QString& document);
+  // Headings (messages 6 and 7) and the button.
+  void setTexts(const EditorTexts& texts);
   // One row per line, split at its first ","; a line without "," names a controller without a
   // document.
   void fill(const std::vector<std::string>& lines);
@@ -48,6 +63,7 @@ class DocListPanel : public QFrame {
 
  private:
   QTableWidget* m_grid;
+  QPushButton* m_close;
 };
 
 }  // namespace ky::tav

@@ -19,6 +19,7 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "editor/core/texts.h"
 #include "editor/interaction.h"
 #include "editor/taveditor.h"
 
@@ -30,18 +31,41 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor kMissingPinColour(191, 205, 219);  // the inactive-caption colour of the forms
 
-QString comparatorModeText(int kind, int mode) {
-  if (mode == 7) return kind == 2 ? "Komparator ausgeschaltet" : "Komparatoren ausgeschaltet";
-  return QString("Modus %1").arg(mode);
+const EditorTexts& germanTexts() {
+  static const EditorTexts texts;
+  return texts;
 }
 
 }  // namespace
 
+QString TPicParameter::t(const char* german) const {
+  return q(m_texts.dialog("PicParameter", german));
+}
+
+QString TPicParameter::entry(const std::string& german) const {
+  const std::string whole = m_texts.dialog("PicParameter", german);
+  if (whole != german) return q(whole);
+  const size_t open = german.rfind('('), close = german.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return q(german);
+  return q(german.substr(0, open + 1) +
+           m_texts.dialog("PicParameter", german.substr(open + 1, close - open - 1)) +
+           german.substr(close));
+}
+
+QString TPicParameter::comparatorModeText(int kind, int mode) const {
+  if (mode == 7) return kind == 2 ? t("Komparator ausgeschaltet") : t("Komparatoren ausgeschaltet");
+  return QString("%1 %2").arg(t("Modus")).arg(mode);
+}
+
 TPicParameter::TPicParameter(std::string programFolder, const QString& line, Interaction& interaction,
-                             QWidget* parent)
-    : QDialog(parent), m_programFolder(std::move(programFolder)), m_line(line), m_interaction(interaction) {
+                             QWidget* parent, const EditorTexts* texts)
+    : QDialog(parent),
+      m_programFolder(std::move(programFolder)),
+      m_line(line),
+      m_interaction(interaction),
+      m_texts(texts ? *texts : germanTexts()) {
   setObjectName("PicParameter");
-  setWindowTitle("PIC-Parameter");
+  setWindowTitle(t("PIC-Parameter"));
   createControls();
   connectControls();
   FormActivate();
@@ -73,9 +97,9 @@ void TPicParameter::createControls() {
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setWordWrap(true);
   }
-  lines->addWidget(new QLabel("ursprünglich:", this), 0, 0);
+  lines->addWidget(new QLabel(t("ursprünglich:"), this), 0, 0);
   lines->addWidget(m_original, 0, 1);
-  lines->addWidget(new QLabel("neu:", this), 1, 0);
+  lines->addWidget(new QLabel(t("neu:"), this), 1, 0);
   lines->addWidget(m_composed, 1, 1);
   lines->setColumnStretch(1, 1);
   top->addLayout(lines);
@@ -87,9 +111,9 @@ void TPicParameter::createControls() {
   auto* left = new QVBoxLayout;
   m_devices = new QComboBox(this);
   m_devices->setObjectName("PicNamen");
-  left->addWidget(new QLabel("PIC-Typ:", this));
+  left->addWidget(new QLabel(t("PIC-Typ:"), this));
   left->addWidget(m_devices);
-  m_propertiesBox = new QGroupBox("Eigenschaften", this);
+  m_propertiesBox = new QGroupBox(t("Eigenschaften"), this);
   m_propertiesBox->setObjectName("GroupBox1");
   m_properties = new QTableWidget(static_cast<int>(propertyTitles().size()), 1, m_propertiesBox);
   m_properties->setObjectName("StringGrid1");
@@ -103,42 +127,42 @@ void TPicParameter::createControls() {
   for (const auto& t : propertyTitles()) titles << q(t);
   m_properties->setVerticalHeaderLabels(titles);
   (new QVBoxLayout(m_propertiesBox))->addWidget(m_properties);
-  m_pinoutBox = new QGroupBox("Pinbelegung", this);
+  m_pinoutBox = new QGroupBox(t("Pinbelegung"), this);
   m_pinoutBox->setObjectName("GroupBox2");
   m_pinout = new QLabel(m_pinoutBox);
   m_pinout->setObjectName("Pinbelegung");
   m_pinout->setAlignment(Qt::AlignCenter);
   m_pinout->hide();
-  m_pinoutBox->setToolTip("Klick: Pinbelegung statt Eigenschaften");
-  m_propertiesBox->setToolTip("Klick: Eigenschaften statt Pinbelegung");
+  m_pinoutBox->setToolTip(t("Klick: Pinbelegung statt Eigenschaften"));
+  m_propertiesBox->setToolTip(t("Klick: Eigenschaften statt Pinbelegung"));
   (new QVBoxLayout(m_pinoutBox))->addWidget(m_pinout);
   left->addWidget(m_propertiesBox, 1);
   left->addWidget(m_pinoutBox);
   columns->addLayout(left, 2);
 
   // Middle: the configuration choices.
-  auto* optionsBox = new QGroupBox("Konfiguration", this);
+  auto* optionsBox = new QGroupBox(t("Konfiguration"), this);
   auto* grid = new QGridLayout(optionsBox);
   int row = 0;
-  addChoice(grid, row++, "Select_Osc", "Oszillator", &PicParameterModel::osc);
+  addChoice(grid, row++, "Select_Osc", t("Oszillator"), &PicParameterModel::osc);
   addChoice(grid, row++, "Select_Osc2", "Pin OSC2", &PicParameterModel::osc2);
   addChoice(grid, row++, "Select_Osc1", "Pin OSC1", &PicParameterModel::osc1);
   addChoice(grid, row++, "Select_Mclr", "Reset", &PicParameterModel::mclr);
   addChoice(grid, row++, "Select_Pwrte", "Power-Up Timer", &PicParameterModel::powerUp);
   addChoice(grid, row++, "Select_Wdt", "Watchdog", &PicParameterModel::watchdog);
-  addChoice(grid, row++, "Select_Protect", "Codeschutz", &PicParameterModel::protect);
+  addChoice(grid, row++, "Select_Protect", t("Codeschutz"), &PicParameterModel::protect);
   addChoice(grid, row++, "Select_Pullup", "Pullups", &PicParameterModel::pullUps);
   addChoice(grid, row++, "Select_Wakeup", "Wake-Up", &PicParameterModel::wakeUp);
   addChoice(grid, row++, "Select_Boden", "Brown-Out", &PicParameterModel::brownOut);
-  addChoice(grid, row++, "Select_T0cs", "Timer 0 Takt", &PicParameterModel::timer0Clock);
-  addChoice(grid, row++, "Select_T0se", "Timer 0 Flanke", &PicParameterModel::timer0Edge);
-  addChoice(grid, row++, "Select_Psa", "Vorteiler für", &PicParameterModel::prescaler);
-  addChoice(grid, row++, "Select_Psv", "Vorteiler", &PicParameterModel::prescalerValue);
+  addChoice(grid, row++, "Select_T0cs", t("Timer 0 Takt"), &PicParameterModel::timer0Clock);
+  addChoice(grid, row++, "Select_T0se", t("Timer 0 Flanke"), &PicParameterModel::timer0Edge);
+  addChoice(grid, row++, "Select_Psa", t("Vorteiler für"), &PicParameterModel::prescaler);
+  addChoice(grid, row++, "Select_Psv", t("Vorteiler"), &PicParameterModel::prescalerValue);
   addChoice(grid, row, "Select_Justify", "", &PicParameterModel::justify);
   m_adResult = qobject_cast<QLabel*>(grid->itemAtPosition(row++, 0)->widget());
-  m_adResult->setText("AD-Ergebnis");
+  m_adResult->setText(t("AD-Ergebnis"));
   m_adResult->setObjectName("LabelAdErgebnis");
-  m_noDefault = new QCheckBox("keine Defaultwerte", optionsBox);
+  m_noDefault = new QCheckBox(t("keine Defaultwerte"), optionsBox);
   m_noDefault->setObjectName("ConfigNoDefault");
   m_noDefault->setChecked(true);
   grid->addWidget(m_noDefault, row++, 0, 1, 2);
@@ -159,7 +183,7 @@ void TPicParameter::createControls() {
   m_port->verticalHeader()->setDefaultSectionSize(24);
   m_port->setMinimumWidth(62 * kPortBits + 40);
   m_port->setFixedHeight(24 * kPortCount + 28);
-  right->addWidget(new QLabel("Pins (Doppelklick: Funktion wählen)", this));
+  right->addWidget(new QLabel(t("Pins (Doppelklick: Funktion wählen)"), this));
   right->addWidget(m_port);
   auto* trisGrid = new QGridLayout;
   const char* names[kPortCount] = {"TrisRA", "TrisRB", "TrisRC", "TrisRD", "TrisRE"};
@@ -173,16 +197,16 @@ void TPicParameter::createControls() {
   m_adCheck = new QLabel(this);
   m_adCheck->setObjectName("LabelAdCheck");
   m_adCheck->setAutoFillBackground(true);
-  m_vrefHint = new QLabel("VRef über $VREF einstellen (-> Datenblatt)", this);
+  m_vrefHint = new QLabel(t("VRef über $VREF einstellen (-> Datenblatt)"), this);
   m_vrefHint->setObjectName("LabelVref");
   right->addWidget(m_adCheck);
   right->addWidget(m_vrefHint);
 
-  m_comparatorBox = new QGroupBox("Komparator", this);
+  m_comparatorBox = new QGroupBox(t("Komparator"), this);
   m_comparatorBox->setObjectName("GroupBoxKomparator");
   auto* comp = new QGridLayout(m_comparatorBox);
   for (int k = 0; k < 8; ++k) {
-    m_comparator1[k] = new QCheckBox(q(kComparatorBoxes[k].text), m_comparatorBox);
+    m_comparator1[k] = new QCheckBox(entry(kComparatorBoxes[k].text), m_comparatorBox);
     m_comparator1[k]->setObjectName(QString("Komparator1_%1").arg(k));
     comp->addWidget(m_comparator1[k], k, 0, 1, 2);
     m_comparator2[k] = new QRadioButton(comparatorModeText(2, k), m_comparatorBox);
@@ -200,11 +224,11 @@ void TPicParameter::createControls() {
   columns->addLayout(right, 3);
 
   auto* buttons = new QHBoxLayout;
-  m_loading = new QLabel("Lade Werte", this);
+  m_loading = new QLabel(t("Lade Werte"), this);
   m_loading->setObjectName("LabelLaden");
-  auto* ok = new QPushButton("Einstellungen übernehmen", this);
+  auto* ok = new QPushButton(t("Einstellungen übernehmen"), this);
   ok->setObjectName("ButtonOk");
-  auto* cancel = new QPushButton("Abbruch", this);
+  auto* cancel = new QPushButton(t("Abbruch"), this);
   cancel->setObjectName("ButtonCancel");
   buttons->addWidget(m_loading);
   buttons->addStretch(1);
@@ -289,14 +313,14 @@ void TPicParameter::PicNamenChange() {
 void TPicParameter::showDevice() {
   const auto& rows = m_model.facts().properties;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    m_properties->setItem(r, 0, new QTableWidgetItem(q(rows[r].second)));
+    m_properties->setItem(r, 0, new QTableWidgetItem(entry(rows[r].second)));
   const std::string device = m_model.device();
   QPixmap picture;
   for (const char* ext : {".bmp", ".png"}) {
     std::string path = resolveFile(m_programFolder + device + ext);
     if (fileExists(path) && picture.load(q(path))) break;
   }
-  if (picture.isNull()) m_pinout->setText(q("keine Pinbelegung für " + device));
+  if (picture.isNull()) m_pinout->setText(t("keine Pinbelegung für") + " " + q(device));
   else m_pinout->setPixmap(picture);
   showChoices();
   showComparator();
@@ -308,7 +332,7 @@ void TPicParameter::showChoices() {
   for (const ChoiceControl& c : m_choices) {
     const Choice& choice = m_model.*c.choice;
     c.box->clear();
-    for (const auto& item : choice.items) c.box->addItem(q(item));
+    for (const auto& item : choice.items) c.box->addItem(entry(item));
     c.box->setCurrentIndex(choice.index);
     c.box->setEnabled(choice.enabled());
   }
@@ -403,7 +427,7 @@ void TPicParameter::SetTris() {
   QPalette pal = m_adCheck->palette();
   pal.setColor(QPalette::Window, m_model.adOk ? QColor(Qt::green) : QColor(Qt::red));
   m_adCheck->setPalette(pal);
-  m_adCheck->setText(m_model.adOk ? "AD-Konfiguration ok" : "AD-Konfiguration falsch");
+  m_adCheck->setText(m_model.adOk ? t("AD-Konfiguration ok") : t("AD-Konfiguration falsch"));
   m_vrefHint->setVisible(hasConverter && m_model.vrefHint);
   Select_OscChange();
 }
@@ -421,10 +445,10 @@ void TPicParameter::showLine() {
     if (c.choice != &PicParameterModel::prescalerValue) continue;
     const Choice& choice = m_model.prescalerValue;
     bool same = c.box->count() == static_cast<int>(choice.items.size()) &&
-                (choice.items.empty() || c.box->itemText(0) == q(choice.items[0]));
+                (choice.items.empty() || c.box->itemText(0) == entry(choice.items[0]));
     if (!same) {
       c.box->clear();
-      for (const auto& item : choice.items) c.box->addItem(q(item));
+      for (const auto& item : choice.items) c.box->addItem(entry(item));
     }
     c.box->setCurrentIndex(choice.index);
   }
@@ -434,8 +458,8 @@ void TPicParameter::showLine() {
 void TPicParameter::GroupBox1Click() {
   m_properties->show();
   m_pinout->hide();
-  m_pinoutBox->setToolTip("Klick: Pinbelegung statt Eigenschaften");
-  m_propertiesBox->setToolTip("Klick: Eigenschaften statt Pinbelegung");
+  m_pinoutBox->setToolTip(t("Klick: Pinbelegung statt Eigenschaften"));
+  m_propertiesBox->setToolTip(t("Klick: Eigenschaften statt Pinbelegung"));
 }
 
 void TPicParameter::GroupBox2Click() {
@@ -465,7 +489,8 @@ bool replaceLine(TavEditor& editor, int line, const QString& text) {
 }
 
 void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentEditor,
-                              std::string programFolder, Interaction& interaction, QWidget* parent) {
+                              std::string programFolder, Interaction& interaction,
+                              const EditorTexts& texts, QWidget* parent) {
   struct Target {
     TavEditor* editor = nullptr;
     int line = -1;
@@ -484,11 +509,11 @@ void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentE
     entry->setEnabled(onDevice);
     if (onDevice) *target = {editor, line};
   });
-  QObject::connect(entry, &QAction::triggered, parent, [target, programFolder, &interaction, parent] {
+  QObject::connect(entry, &QAction::triggered, parent, [target, programFolder, &interaction, &texts, parent] {
     if (!target->editor) return;
     QString line = target->editor->text(target->line);
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-    TPicParameter dialog(programFolder, line, interaction, parent);
+    TPicParameter dialog(programFolder, line, interaction, parent, &texts);
     if (interaction.exec(dialog) == QDialog::Accepted) replaceLine(*target->editor, target->line, dialog.acceptedLine());
   });
 }

@@ -21,6 +21,7 @@ class QTableWidget;
 
 namespace ky::tav {
 
+class EditorTexts;
 class Interaction;
 class TavEditor;
 
@@ -28,8 +29,9 @@ class TPicParameter : public QDialog {
   Q_OBJECT
  public:
   // `line` is the statement line as it stands in the source.
+  // `texts` (German when null) must outlive the dialog.
   TPicParameter(std::string programFolder, const QString& line, Interaction& interaction,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, const EditorTexts* texts = nullptr);
 
   void FormActivate();
   void PicNamenChange();
@@ -58,6 +60,11 @@ class TPicParameter : public QDialog {
 
   void createControls();
   void connectControls();
+  // The dialog's text for its German form, and for a list entry of the model (whole, or the
+  // part in parentheses, as in "RA5 = I/O (Reset intern)").
+  QString t(const char* german) const;
+  QString entry(const std::string& german) const;
+  QString comparatorModeText(int kind, int mode) const;
   QComboBox* addChoice(QGridLayout* grid, int row, const char* name, const QString& caption,
                        Choice PicParameterModel::*choice);
   std::vector<std::string> readProgramFile(const std::string& name);
@@ -71,6 +78,7 @@ class TPicParameter : public QDialog {
   std::string m_programFolder;
   QString m_line;
   Interaction& m_interaction;
+  const EditorTexts& m_texts;
   PicParameterModel m_model;
   QString m_accepted;
   bool m_updating = false;
@@ -101,7 +109,8 @@ class TPicParameter : public QDialog {
 // Adds "PIC-Parameter" to the editors' pop-up menu: enabled when the word at the caret of the
 // current editor is DEVICE; the dialog's line then replaces that caret line as one undo step.
 void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentEditor,
-                              std::string programFolder, Interaction& interaction, QWidget* parent);
+                              std::string programFolder, Interaction& interaction,
+                              const EditorTexts& texts, QWidget* parent);
 
 // Replaces paragraph `line` (without its line end) so that one undo restores it.
 bool replaceLine(TavEditor& editor, int line, const QString& text);

@@ -71,14 +71,41 @@ bool TavEditor::loadFile(const std::string& path) {
   if (!bytes) return false;
   m_lexer->setLanguage(KyLexer::languageForFile(path));
   clearBookmarks();
-  setText(QString::fromStdString(cp1252ToUtf8(*bytes)));
+  setText(decodeText(*bytes, m_charSet));
   resetFolding();
   setModified(false);
   return true;
 }
 
 bool TavEditor::saveFile(const std::string& path) const {
-  return writeLines(path, splitLines(utf8ToCp1252(text().toStdString())));
+  EncodedText encoded = encodeText(text(), m_charSet);
+  return encoded.complete() && writeLines(path, splitLines(encoded.bytes));
+}
+
+QString TavEditor::unstorable() const { return encodeText(text(), m_charSet).missing; }
+
+bool TavEditor::switchCharSet(CharSet to, QString* missing) {
+  if (to == m_charSet) return true;
+  EncodedText encoded = encodeText(text(), m_charSet);
+  if (!encoded.complete()) {
+    if (missing) *missing = encoded.missing;
+    return false;
+  }
+  const bool modified = isModified();
+  const Bookmarks marks = bookmarks();
+  const std::vector<Region> folds = regions();
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, caret());
+  const long column = SendScintilla(SCI_GETCOLUMN, caret());
+  const long top = firstVisibleLine();
+  m_charSet = to;
+  // The undo history goes with the old reading: undoing into it would mix the two sets.
+  setText(decodeText(encoded.bytes, to));
+  setRegions(folds);
+  for (int n = 0; n < kBookmarkCount; ++n) setBookmark(n, marks[n]);
+  gotoPosition(SendScintilla(SCI_FINDCOLUMN, line, column));
+  setFirstVisibleLine(static_cast<int>(top));
+  setModified(modified);
+  return true;
 }
 
 void TavEditor::clearText() {

@@ -1,5 +1,6 @@
 // One tab's editor: a QScintilla editor with line numbers, the ten numbered bookmarks in its
-// margin and collapsible regions kept as fold levels. Files are CP1252 on disk, Unicode here.
+// margin and collapsible regions kept as fold levels. Files are bytes of the tab's character
+// set (CP1252 unless switched to CP437) on disk, Unicode here.
 #pragma once
 #include <Qsci/qsciscintilla.h>
 
@@ -11,6 +12,7 @@
 
 #include "editor/core/collapse.h"
 #include "editor/core/sidefiles.h"
+#include "editor/charset.h"
 #include "editor/kylexer.h"
 
 namespace ky::tav {
@@ -21,8 +23,17 @@ class TavEditor : public QsciScintilla {
   explicit TavEditor(QWidget* parent = nullptr);
 
   bool loadFile(const std::string& path);
-  // Writes CP1252 with CR LF line ends.
+  // Writes the text in the tab's character set with CR LF line ends; false, and nothing
+  // written, when the set cannot hold every character (see unstorable()).
   bool saveFile(const std::string& path) const;
+  // The characters of the text that the tab's character set cannot store.
+  QString unstorable() const;
+
+  CharSet charSet() const { return m_charSet; }
+  // Reads the same bytes in the other set: text, bookmarks, folds, caret line and the modified
+  // mark stay. Refused (false, the characters in `missing`) when the present set cannot store
+  // every character of the text, as they would be lost.
+  bool switchCharSet(CharSet to, QString* missing = nullptr);
   void clearText();
 
   // QScintilla can only clear its modified flag; the editor also sets it (a file opened into a
@@ -72,6 +83,7 @@ class TavEditor : public QsciScintilla {
   std::array<int, kBookmarkCount> m_bookmarkHandles;
   bool m_highlight = false;
   bool m_forcedModified = false;
+  CharSet m_charSet = CharSet::Ansi;
   KyLexer* m_lexer = nullptr;
   QFont m_font;
 };

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -40,12 +42,19 @@ namespace {
 constexpr int kStatusInterval = 250;  // ms, as the status bar follows the caret
 const std::string kDefaultMainFile = "NoName.bas";
 const char* kPicTypeMissing = "PIC type not defined";
-const QString kProjectFilter = "Projekte (*.PCL *.pcl)";
-const QString kFileFilter =
-    "BASIC (*.BAS *.bas);;Assembler Source (*.SRC *.src);;List (*.LST *.lst);;"
-    "Error (*.ERR *.err);; alle Dateien (*)";
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString saveDialogText(const EditorTexts& texts, const char* german) {
+  return q(texts.dialog("TSaveDialog", german));
+}
+QString projectFilter(const EditorTexts& texts) {
+  return saveDialogText(texts, "Projekte") + " (*.PCL *.pcl)";
+}
+QString fileFilter(const EditorTexts& texts) {
+  return "BASIC (*.BAS *.bas);;" + saveDialogText(texts, "Assembler Source") + " (*.SRC *.src);;" +
+         saveDialogText(texts, "List") + " (*.LST *.lst);;" + saveDialogText(texts, "Error") +
+         " (*.ERR *.err);; " + saveDialogText(texts, "alle Dateien") + " (*)";
+}
 std::string s(const QString& q) { return q.toStdString(); }
 
 // "/w/blink.bas" -> ".../blink.bas": the tab shows the file, not its folder.
@@ -178,6 +187,7 @@ void TForm1::createMenus() {
   ansicht->setObjectName("Ansicht1");
   action(ansicht, "Zeichensatz1", "&Zeichensatz");
   action(ansicht, "Highlight", "&Highlight");
+  action(ansicht, "ANSIASCII1", "ANSI / ASCII")->setCheckable(true);
 
   QMenu* compiler = bar->addMenu("&Compilieren");
   compiler->setObjectName("Compilieren1");
@@ -239,7 +249,8 @@ void TForm1::createMenus() {
   action(m_popup, "ZeichenTabelle1", "Zeichentabelle");
   action(m_popup, "Hilfe3", "&Hilfe");
   connect(m_popup, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
-  installPicParameterEntry(*m_popup, [this] { return editor(m_current); }, m_programFolder, *m_interaction, this);
+  installPicParameterEntry(*m_popup, [this] { return editor(m_current); }, m_programFolder, *m_interaction,
+                           m_texts, this);
   m_stepMenu = new QMenu(this);
   m_stepMenu->setObjectName("PopupMenu2");
   action(m_stepMenu, "KyBAS163", "Ky_DOD16");
@@ -283,8 +294,8 @@ void TForm1::createSpeedButtons() {
 }
 
 void TForm1::createPanels() {
-  m_findDialog = new TFindDialog(this, false);
-  m_replaceDialog = new TFindDialog(this, true);
+  m_findDialog = new TFindDialog(this, false, m_texts);
+  m_replaceDialog = new TFindDialog(this, true, m_texts);
   m_autoComplete = new QListWidget(centralWidget());
   m_autoComplete->setObjectName("AutoComplete");
   m_autoComplete->setSortingEnabled(true);
@@ -293,8 +304,7 @@ void TForm1::createPanels() {
   m_autoComplete->hide();
   m_charTable = new CharTablePanel(centralWidget());
   m_lcdPanel = new LcdFontPanel(centralWidget());
-  m_docList = new DocListPanel(centralWidget(), q(m_texts.message(kMsgPicController)),
-                               q(m_texts.message(kMsgDocument)));
+  m_docList = new DocListPanel(centralWidget());
 }
 
 QString TForm1::statusPanel(int n) const { return m_panels[n - 1]->text(); }
@@ -328,6 +338,7 @@ void TForm1::connectActions() {
       {"Speichern_unter", &TForm1::Speichern_unterClick},
       {"Zeichensatz1", &TForm1::Zeichensatz1Click},
       {"Highlight", &TForm1::HighlightClick},
+      {"ANSIASCII1", &TForm1::ANSIASCII1Click},
       {"Reload", &TForm1::ReloadClick},
       {"Compiler1", &TForm1::Compiler1Click},
       {"neucompilieren1", &TForm1::neucompilieren1Click},
@@ -434,9 +445,7 @@ void TForm1::FormActivate() {
   m_initLabel->hide();
   m_settings = TavIni_Lesen(m_settingsFolder);
   applyLocalisation();
-  m_interaction->information(this, "Ky_Tav",
-                             "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
-                             "Compiler Ky_DOD16, Programmer Ky_RUR16");
+  Info1Click();
   LeseIni();
   LoadBookmarks();
   m_settings = TavIni_Lesen(m_settingsFolder);
@@ -581,6 +590,15 @@ void TForm1::applyLocalisation() {
   auto entries =
       readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_settings.language)));
   m_texts.apply(entries);
+  installQtTranslation();
+  for (TFindDialog* d : {m_findDialog, m_replaceDialog}) d->setTexts(m_texts);
+  // The speed buttons' captions stand in for pictures: they follow the language as well.
+  m_toolBar->setWindowTitle(q(m_texts.dialog("Panel1", s(m_toolBar->windowTitle()))));
+  for (auto* button : m_toolBar->findChildren<QToolButton*>())
+    button->setText(q(m_texts.dialog("Panel1", s(button->text()))));
+  m_charTable->setTexts(m_texts);
+  m_lcdPanel->setTexts(m_texts);
+  m_docList->setTexts(m_texts);
   for (const auto& e : entries) {
     const int i = e.index.front();
     const QString text = q(e.text);
@@ -609,12 +627,23 @@ void TForm1::applyLocalisation() {
   }
 }
 
+// Qt's own dialogs and buttons (file and font dialogs, Yes/No) speak the language chosen here,
+// not the desktop's: German unless another language is set.
+void TForm1::installQtTranslation() {
+  const QString code = m_settings.language.empty() ? "de" : q(m_settings.language).toLower();
+  if (!m_qtTranslator) m_qtTranslator = new QTranslator(this);
+  QCoreApplication::removeTranslator(m_qtTranslator);
+  if (m_qtTranslator->load("qtbase_" + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(m_qtTranslator);
+}
+
 void TForm1::Timer1Timer() {
   // The file in front first, as desktop windows are named after what they show.
   const std::string shown = isEmptyTabName(m_tabs[m_current].fileName)
                                 ? std::string()
                                 : fileNamePart(m_tabs[m_current].fileName) + " - ";
-  setWindowTitle(q(shown + "Ky_Tav         Project: " + m_projectFolder + m_projectName));
+  setWindowTitle(q(shown + "Ky_Tav         " + m_texts.dialog("Form1", "Project") + ": " +
+                   m_projectFolder + m_projectName));
   TavEditor* e = m_tabs[m_current].editor;
   if (e->isModified()) enableUndo(true, e->isRedoAvailable());
   else enableUndo(false, false);
@@ -643,6 +672,7 @@ void TForm1::TabControl1Change(int index) {
   if (m_tabBar->currentIndex() != index) m_tabBar->setCurrentIndex(index);
   m_stack->setCurrentIndex(index);
   m_tabs[index].editor->setFocus();
+  showCharSet();
 }
 
 bool TForm1::loadTab(int tab) {
@@ -719,6 +749,11 @@ void TForm1::NeuClick() {
 bool TForm1::saveTab(int tab) {
   if (isEmptyTabName(m_tabs[tab].fileName) && !chooseNameForTab(tab)) return false;
   const std::string path = tabPath(tab);
+  const CharSet set = m_tabs[tab].editor->charSet();
+  if (QString lost = m_tabs[tab].editor->unstorable(); !lost.isEmpty()) {
+    m_interaction->error(this, charSetMessage(kMsgCharSetSave, set, lost) + "\n" + q(path));
+    return false;
+  }
   if (!m_tabs[tab].editor->saveFile(path)) {
     m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " + path));
     return false;
@@ -733,8 +768,8 @@ bool TForm1::saveTab(int tab) {
 // A text typed into an empty tab has no file yet: the user names one.
 bool TForm1::chooseNameForTab(int tab) {
   std::string folder = folderOf(tabPath(0));
-  QString chosen = m_interaction->saveFileName(this, "Speichern unter", q(folder), QString(),
-                                               kFileFilter);
+  QString chosen = m_interaction->saveFileName(this, saveDialogText(m_texts, "Speichern unter"),
+                                               q(folder), QString(), fileFilter(m_texts));
   if (chosen.isEmpty()) return false;
   std::string name = s(chosen);
   if (fileNamePart(name).find('.') == std::string::npos) name += ".bas";
@@ -782,8 +817,9 @@ void TForm1::Speichern1Click() {
 }
 
 void TForm1::Speichernunter1Click() {
-  QString chosen = m_interaction->saveFileName(this, "Projekt speichern unter", q(m_projectFolder),
-                                               q(m_projectName + ".PCL"), kProjectFilter);
+  QString chosen = m_interaction->saveFileName(
+      this, saveDialogText(m_texts, "Projekt speichern unter"), q(m_projectFolder),
+      q(m_projectName + ".PCL"), projectFilter(m_texts));
   if (chosen.isEmpty()) return;
   m_projectName = Check_ProjektName(s(chosen));
   m_projectFolder = folderOf(s(chosen));
@@ -804,8 +840,7 @@ void TForm1::enterProject() {
 }
 
 void TForm1::Neu1Click() {
-  TNeuP dialog(this, q(m_texts.message(kMsgNewProject1)), q(m_texts.message(kMsgNewProject2)),
-               q(m_projectName));
+  TNeuP dialog(this, m_texts, q(m_projectName));
   m_interaction->exec(dialog);
   std::string name = s(dialog.name());
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
@@ -825,7 +860,7 @@ void TForm1::Oeffnen1Click() {
   if (!Nachfragen()) return;
   QString chosen = m_interaction->openFileName(
       this, q(m_texts.message(kMsgOpenProjectTitle)),
-      q(m_projectFolder.empty() ? m_programFolder : m_projectFolder), "*.PCL", kProjectFilter);
+      q(m_projectFolder.empty() ? m_programFolder : m_projectFolder), "*.PCL", projectFilter(m_texts));
   if (chosen.isEmpty()) return;
   leaveProject();
   m_projectFolder = folderOf(s(chosen));
@@ -861,7 +896,7 @@ void TForm1::Oeffnen2Click() {
   Tab& tab = m_tabs[m_current];
   QString chosen = m_interaction->openFileName(this, q(m_texts.message(kMsgOpenFileTitle)),
                                                q(folderOf(tabPath(0))),
-                                               q(fileNamePart(tab.fileName)), kFileFilter);
+                                               q(fileNamePart(tab.fileName)), fileFilter(m_texts));
   if (chosen.isEmpty() || !askToSaveTab(m_current)) return;
   if (!tab.editor->loadFile(s(chosen))) {
     m_interaction->error(this, q(m_texts.missingFile(s(chosen))));
@@ -888,7 +923,7 @@ void TForm1::Speichern_unterClick() {
   size_t dot = name.find('.');
   QString filter = dot == std::string::npos ? QString("*.BAS *.SRC")
                                             : q("*." + name.substr(dot + 1));
-  QString chosen = m_interaction->saveFileName(this, "Speichern unter",
+  QString chosen = m_interaction->saveFileName(this, saveDialogText(m_texts, "Speichern unter"),
                                                q(folderOf(tabPath(m_current))), q(name), filter);
   if (!chosen.isEmpty()) {
     std::string path = s(chosen);
@@ -921,6 +956,25 @@ void TForm1::HighlightClick() {
   tab.editor->setHighlighting(on);
   tab.editor->setModified(modified);
   tab.highlight = on ? 1 : 0;
+}
+
+void TForm1::ANSIASCII1Click() {
+  TavEditor* e = m_tabs[m_current].editor;
+  const CharSet from = e->charSet();
+  QString missing;
+  if (!e->switchCharSet(from == CharSet::Ansi ? CharSet::Oem : CharSet::Ansi, &missing))
+    m_interaction->error(this, charSetMessage(kMsgCharSetSwitch, from, missing));
+  showCharSet();
+}
+
+void TForm1::showCharSet() {
+  const CharSet set = m_tabs[m_current].editor->charSet();
+  if (auto* a = findChild<QAction*>("ANSIASCII1")) a->setChecked(set == CharSet::Oem);
+  m_charTable->setCharSet(set);
+}
+
+QString TForm1::charSetMessage(int message, CharSet set, const QString& characters) const {
+  return q(m_texts.message(message)) + " " + charSetName(set) + ": " + characters;
 }
 
 void TForm1::SaveBookmarks() {

@@ -15,6 +15,7 @@
 #include "editor/core/sidefiles.h"
 #include "editor/core/texts.h"
 #include "editor/core/tools.h"
+#include "editor/charset.h"
 #include "editor/interaction.h"
 
 class QAction;
@@ -28,6 +29,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QTranslator;
 
 namespace ky::tav {
 
@@ -64,6 +66,8 @@ class TForm1 : public QMainWindow {
   void ReloadClick();
   void Zeichensatz1Click();
   void HighlightClick();
+  // The current tab reads its file bytes in the other character set (CP1252 <-> CP437).
+  void ANSIASCII1Click();
   void TabControl1Change(int index);
   // Build and tools.
   void Compiler1Click();
@@ -193,12 +197,15 @@ class TForm1 : public QMainWindow {
   void enterProject();
   void readLastProject();
   void applyLocalisation();
+  void installQtTranslation();
   void setToolAvailability();
   void Timer1Timer();
   void createPanels();
   void openStartFile();
   void loadStartFile();
   void enableUndo(bool undo, bool redo);
+  void showCharSet();
+  QString charSetMessage(int message, CharSet set, const QString& characters) const;
 
   // Keys (FormKeyDown): true when the key was consumed.
   enum class Prefix { None, CtrlK, CtrlQ };
@@ -275,6 +282,7 @@ class TForm1 : public QMainWindow {
   TFindDialog* m_findDialog = nullptr;
   TFindDialog* m_replaceDialog = nullptr;
   QListWidget* m_autoComplete = nullptr;
+  QTranslator* m_qtTranslator = nullptr;
   CharTablePanel* m_charTable = nullptr;
   LcdFontPanel* m_lcdPanel = nullptr;
   DocListPanel* m_docList = nullptr;

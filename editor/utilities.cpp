@@ -135,7 +135,7 @@ void TForm1::Handbuch1Click() {
 }
 
 void TForm1::Dokumentation1Click() {
-  m_docList->setHeadings(q(m_texts.message(kMsgPicController)), q(m_texts.message(kMsgDocument)));
+  m_docList->setTexts(m_texts);
   const std::string list = resolveFile(m_programFolder + kDocList);
   auto lines = readLines(list);
   if (!lines) {
@@ -150,8 +150,8 @@ void TForm1::Dokumentation1Click() {
 
 void TForm1::Info1Click() {
   m_interaction->information(this, "Ky_Tav",
-                             "Ky_Tav - Editor der Ky-Suite für PIC-BASIC\n"
-                             "Compiler Ky_DOD16, Programmer Ky_RUR16");
+                             q(m_texts.dialog("Info1", "Ky_Tav - Editor der Ky-Suite für PIC-BASIC") + "\n" +
+                               m_texts.dialog("Info1", "Compiler Ky_DOD16, Programmiergerät Ky_RUR16")));
 }
 
 // ---------------------------------------------------------------- printing

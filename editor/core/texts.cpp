@@ -27,10 +27,48 @@ const std::array<std::string, kMessageCount> kDefaultMessages = {
     "Datei öffnen",
     "Datei kann nicht gespeichert werden:",
     "Werkzeug nicht regulär beendet:",
+    "Nicht umgeschaltet, diese Zeichen fehlen im Zeichensatz",
+    "Nicht gespeichert, diese Zeichen fehlen im Zeichensatz",
 };
 
 const std::array<std::string, kStatusCount> kDefaultStatus = {
     "Einfügen", "Überschreiben", "Verändert", " ", " ", " ", " ", " ", " ", " "};
+
+const std::vector<DialogDefaults> kDialogDefaults = {
+    {"Form1", {"Project"}},  // the window caption's word, English in the German original too
+    {"FindDialog1", {"Suchen", "Ersetzen", "Suchen nach:", "Ersetzen durch:",
+                     "Groß-/Kleinschreibung beachten", "Weitersuchen", "Alle ersetzen", "Abbrechen"}},
+    {"TCError", {"Fehler", "Fehler gefunden", "Fehlerdatei nach", "Fenster 8 laden?", "Ja, Laden",
+                 "Nein, nicht laden"}},
+    {"TNeuP", {"Neues Projekt", "Abbruch"}},
+    {"Panel3", {"Schließen", "Dez"}},
+    {"LCD10Panel", {"Schließen"}},
+    {"Panel2", {"Abbruch"}},
+    {"TSaveDialog", {"Speichern unter", "Projekt speichern unter", "Projekte", "alle Dateien",
+                     "Assembler Source", "List", "Error"}},
+    {"Panel1", {"Werkzeuge", "Compilieren", "Schritte", "Programmieren", "Rückgängig", "Widerrufen", "Suche", "Hilfe"}},
+    {"Info1", {"Ky_Tav - Editor der Ky-Suite für PIC-BASIC",
+               "Compiler Ky_DOD16, Programmiergerät Ky_RUR16"}},
+    {"PicParameter",
+     {"PIC-Parameter", "ursprünglich:", "neu:", "PIC-Typ:", "Eigenschaften", "Pinbelegung",
+      "Klick: Pinbelegung statt Eigenschaften", "Klick: Eigenschaften statt Pinbelegung",
+      "Konfiguration", "Oszillator", "Codeschutz", "Timer 0 Takt", "Timer 0 Flanke",
+      "Vorteiler für", "Vorteiler", "AD-Ergebnis", "keine Defaultwerte",
+      "Pins (Doppelklick: Funktion wählen)", "VRef über $VREF einstellen (-> Datenblatt)",
+      "Komparator", "Lade Werte", "Einstellungen übernehmen", "Abbruch", "keine Pinbelegung für",
+      "AD-Konfiguration ok", "AD-Konfiguration falsch", "Komparator ausgeschaltet",
+      "Komparatoren ausgeschaltet", "Modus", "Komparator ein",
+      "Komparatorausgang aktiv, wenn Vi+ > Vi-, sonst bei Vi+ < Vi-",
+      "Komparator neg.Eingang an Cin-  Pin, sonst interne Referenz",
+      "Komparator pos. Eingang an Cin+ Pin, sonst Cin- Pin", "Komparatorausgang an Cout-Pin",
+      "Komparatorausgang invertiert", "Komparatorausgang als TMR0-Takt",
+      "Wake-Up, wenn Komparator umschaltet", "Reset intern", "Reset am Pin MCLR",
+      "Pullup an RB aktiv", "Pullup an RB aus", "Reset bei \"pin change\"",
+      "kein Reset bei \"pin change\"", "Reset bei Unterspannung AUS",
+      "Reset bei Unterspannung EIN", "Code NICHT auslesegeschützt", "Code auslesegeschützt",
+      "interner Takt (1/4 Osz.Freq.)", "Takt am T0CKI-Pin", "steigende Flanke",
+      "fallende Flanke", "linksbündig", "rechtsbündig", "ja"}},
+};
 
 bool parseIndex(const std::string& text, std::vector<int>& out) {
   out.clear();
@@ -93,7 +131,20 @@ std::vector<LocalisationEntry> readLocalisationFile(const std::string& path) {
   return entries;
 }
 
-EditorTexts::EditorTexts() : m_messages(kDefaultMessages), m_status(kDefaultStatus) {}
+const std::vector<DialogDefaults>& dialogDefaults() { return kDialogDefaults; }
+
+EditorTexts::EditorTexts() : m_messages(kDefaultMessages), m_status(kDefaultStatus) {
+  for (const auto& d : kDialogDefaults) m_dialogs.emplace(d.dialog, d.texts);
+}
+
+std::string EditorTexts::dialog(std::string_view dialog, std::string_view text) const {
+  for (const auto& d : kDialogDefaults) {
+    if (d.dialog != dialog) continue;
+    for (size_t i = 0; i < d.texts.size(); ++i)
+      if (d.texts[i] == text) return m_dialogs.find(dialog)->second[i];
+  }
+  return std::string(text);
+}
 
 const std::string& EditorTexts::message(int number) const {
   static const std::string kNone;
@@ -111,6 +162,9 @@ void EditorTexts::apply(const std::vector<LocalisationEntry>& entries) {
     if (e.cls == "TMeldung" && n >= 1 && n <= kMessageCount) m_messages[n - 1] = e.text;
     else if (e.cls == "TStatusBar" && n >= 1 && n <= kStatusCount) m_status[n - 1] = e.text;
     else if (e.cls == "TForm1") m_helpFile = e.text;
+    else if (auto d = m_dialogs.find(e.component); e.cls == "TDialog" && d != m_dialogs.end() &&
+                                                   n >= 1 && n <= static_cast<int>(d->second.size()))
+      d->second[n - 1] = e.text;
   }
 }
 

@@ -3,7 +3,9 @@
 // All texts here are UTF-8; the file itself is CP1252.
 #pragma once
 #include <array>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ky::tav {
@@ -30,8 +32,10 @@ enum Meldung {
   kMsgOpenFileTitle = 16,
   kMsgCannotSave = 17,     // ours: a file could not be written
   kMsgToolBroken = 18,     // ours: a tool crashed or was stopped before its end
+  kMsgCharSetSwitch = 19,  // ours: switching the character set would lose characters
+  kMsgCharSetSave = 20,    // ours: the file's character set cannot store characters
 };
-constexpr int kMessageCount = 18;
+constexpr int kMessageCount = 20;
 constexpr int kStatusCount = 10;
 
 // One {Class.Component.Index:Text} entry of the localisation file.
@@ -49,14 +53,25 @@ std::vector<LocalisationEntry> parseLocalisationLine(const std::string& line);
 // nullopt-free: a missing file gives no entries. Texts come back as UTF-8.
 std::vector<LocalisationEntry> readLocalisationFile(const std::string& path);
 
+// The texts of one dialog or panel, German; the localisation file replaces text n (from 1) with
+// {TDialog.<dialog>.<n>:text}. The code names a text by its German form, so it reads as before.
+struct DialogDefaults {
+  std::string dialog;
+  std::vector<std::string> texts;
+};
+const std::vector<DialogDefaults>& dialogDefaults();
+
 class EditorTexts {
  public:
   EditorTexts();
   const std::string& message(int number) const;
   const std::string& status(int number) const;
   const std::string& helpFile() const { return m_helpFile; }
-  // Takes over the entries of classes TMeldung, TStatusBar and TForm1; the others belong to
-  // the menus and buttons of the form.
+  // The text that stands for the German `text` in `dialog`; a text that is not one of the
+  // dialog's comes back unchanged (names, numbers).
+  std::string dialog(std::string_view dialog, std::string_view text) const;
+  // Takes over the entries of classes TMeldung, TStatusBar, TDialog and TForm1; the others
+  // belong to the menus and buttons of the form.
   void apply(const std::vector<LocalisationEntry>& entries);
 
   // message 2 + " " + name + " " + message 3
@@ -70,6 +85,7 @@ class EditorTexts {
   std::array<std::string, kMessageCount> m_messages;
   std::array<std::string, kStatusCount> m_status;
   std::string m_helpFile = "Ky_DOD16.hlp";
+  std::map<std::string, std::vector<std::string>, std::less<>> m_dialogs;
 };
 
 }  // namespace ky::tav

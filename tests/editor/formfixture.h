@@ -45,12 +45,15 @@ struct ScriptedInteraction : Interaction {
     names.pop_front();
     return n;
   }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
+  QStringList fileDialogTexts;  // title and filter of every file dialog asked for
+  QString openFileName(QWidget*, const QString& title, const QString&, const QString&,
+                       const QString& filter) override {
+    fileDialogTexts << title << filter;
     return next(openNames);
   }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
+  QString saveFileName(QWidget*, const QString& title, const QString&, const QString&,
+                       const QString& filter) override {
+    fileDialogTexts << title << filter;
     return next(saveNames);
   }
   std::optional<QFont> chooseFont(QWidget*, const QFont&) override {
