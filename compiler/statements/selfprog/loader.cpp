@@ -233,7 +233,12 @@ void compareAddress(Writer& w, const std::string& label) {
 void writeCommands(Writer& w, const SelfProgState& st) {
   CompilerState& s = w.s;
   bool flash = LoaderReachesFlash(s);
-  w("$$SPBIOS", "call", "$$SPINIT");
+  // the loader runs without interrupts; a program it returns to gets its GIE back (ERR_ bit 4
+  // keeps it: on these cores the runtime leaves bits 4 to 6 alone)
+  w("$$SPBIOS", "bcf", "ERR_,4");
+  w.ins("btfsc", "INTCON,7");
+  w.ins("bsf", "ERR_,4");
+  w.ins("call", "$$SPINIT");
   w("$$SPBIO0", "bcf", "ERR_,3");
   w.ins("call", "$$SPBRD");
   // at a reset (mode 3) a silent host lets the program start
@@ -258,6 +263,9 @@ void writeCommands(Writer& w, const SelfProgState& st) {
   w.ins("call", "$$SPBWR");
   // single step alone in mode 2 has no SELFPROG to return behind: it restarts like mode 0
   if (st.mode == 4 || (st.mode == 2 && st.selfprogSeen)) {
+    w.ins("btfsc", "ERR_,4");
+    w.ins("bsf", "INTCON,7");
+    w.ins("bcf", "ERR_,4");
     w.ins("goto", "$$SPRET_");
   } else {
     w.ins("clrf", "PCLATH");
