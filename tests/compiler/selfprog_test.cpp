@@ -138,6 +138,24 @@ TEST(SelfProgram, PlacementByMode) {
   EXPECT_LT(indexOf(m4.src, "$$_SSTEPy "), m4.src.size());
 }
 
+// Parts that only clear bits when they write erase a row before its first word; the others do not.
+// (gpsim reads no program memory of these parts, so this stays a check of the text.)
+TEST(SelfProgram, RowErasePartsEraseBeforeTheFirstWordOfARow) {
+  const std::pair<const char*, bool> parts[] = {{"16F88", true}, {"16F819", true}, {"16F877A", false}};
+  for (const auto& [device, erases] : parts) {
+    Compiled r = compile(device, {"$SELFPRG 0, 6, 7", "SELFPROG"}, "20");
+    ASSERT_EQ(r.error, 0) << device;
+    size_t erase = indexOf(r.src, test::I("bsf", "0Ch,4"));
+    EXPECT_EQ(erase < r.src.size(), erases) << device;
+    if (!erases) continue;
+    std::vector<std::string> want = {test::I("movf", "ARG4,w"), test::I("andlw", "31"), test::I("jnz", "$$SPPRGW"),
+                                     test::I("bsf", "0Ch,4"),    test::I("movlw", "55h"), test::I("movwf", "0Dh"),
+                                     test::I("movlw", "0AAh"),   test::I("movwf", "0Dh"), test::I("bsf", "0Ch,1")};
+    ASSERT_GE(erase, 3u);
+    EXPECT_EQ(std::vector<std::string>(r.src.begin() + erase - 3, r.src.begin() + erase + 6), want) << device;
+  }
+}
+
 // $DEBUG: each statement reports its address before its code; the start waits for the host.
 TEST(SelfProgram, SingleStepHooks) {
   Compiled r = compile("16F877A", {"$DEBUG 0, 6, 7", "HIGH RB.0"}, "20");

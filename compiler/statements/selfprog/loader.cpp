@@ -11,6 +11,7 @@
 // low) when the address matches a breakpoint (FFFFh in the first one: every statement) and waits
 // for the host: 'g' goes on, 'm' and eight bytes (breakpoints 0..3, high first) answers 'K'.
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -34,12 +35,11 @@ struct Writer {
   void ins(const std::string& mnemonic, const std::string& operands = {}) { (*this)("", mnemonic, operands); }
 };
 
+// "0Ch", "0Dh": the register addresses as the symbol file writes them.
 std::string hex(int value) {
-  static const char* const kDigits = "0123456789ABCDEF";
-  std::string h;
-  for (int shift = 8; shift >= 0; shift -= 4)
-    if (shift < 8 || (value >> 8)) h += kDigits[(value >> shift) & 15];
-  return "0" + h + "h";
+  char text[8];
+  std::snprintf(text, sizeof text, "0%Xh", value);
+  return text;
 }
 
 std::string pin(const SelfProgState& st) { return std::to_string(st.port) + "," + std::to_string(st.bit); }
@@ -173,6 +173,12 @@ FlashRegs flashRegs(const CompilerState& s) {
           hex(s.Device.Eecon2Reg & 0x7F)};
 }
 
+// The parts with a row erase (EECON1 bit 4, FREE) before their 4-word writes.
+bool erasesRows(const CompilerState& s) {
+  const std::string& name = s.Device.DeviceName;
+  return name.starts_with("16F81") || name.starts_with("16F88") || name == "16F87";
+}
+
 void loadFlashAddress(Writer& w, const FlashRegs& r) {
   w.ins("bsf", "status,6");
   w.ins("movf", "ARG4+1,w");
@@ -207,13 +213,26 @@ void writeFlashAccess(Writer& w) {
   w.ins("bsf", "status,5");
   w.ins("bsf", r.con1 + ",7");
   w.ins("bsf", r.con1 + ",2");
-  w.ins("movlw", "55h");
-  w.ins("movwf", r.con2);
-  w.ins("movlw", "0AAh");
-  w.ins("movwf", r.con2);
-  w.ins("bsf", r.con1 + ",1");
-  w.ins("nop");
-  w.ins("nop");
+  auto unlockAndWrite = [&] {
+    w.ins("movlw", "55h");
+    w.ins("movwf", r.con2);
+    w.ins("movlw", "0AAh");
+    w.ins("movwf", r.con2);
+    w.ins("bsf", r.con1 + ",1");
+    w.ins("nop");
+    w.ins("nop");
+  };
+  if (erasesRows(w.s)) {
+    // these parts only clear bits when they write: the first word of a row erases the row first
+    w.ins("movf", "ARG4,w");
+    w.ins("andlw", std::to_string(w.s.Device.EraseBlock > 0 ? w.s.Device.EraseBlock - 1 : 31));
+    w.ins("jnz", "$$SPPRGW");
+    w.ins("bsf", r.con1 + ",4");
+    unlockAndWrite();
+    w.ins("bcf", r.con1 + ",4");
+    w("$$SPPRGW", "nop");
+  }
+  unlockAndWrite();
   w.ins("bcf", r.con1 + ",2");
   w.ins("bcf", "status,5");
   w.ins("bcf", "status,6");
@@ -310,11 +329,15 @@ void writeCommands(Writer& w, const SelfProgState& st) {
   w.ins("jz", "$$SPIO4");
   w.ins("movlw", std::to_string((s.Device.RomSize >> 8) & 255));
   w.ins("subwf", "ARG4+1,w");
-  w.ins("jc", "$$SPIO4");
-  compareAddress(w, "$$SPBIOS");
-  w.ins("jnc", "$$SPPRGL");
-  compareAddress(w, "$$SPBEND");
-  w.ins("jc", "$$SPPRGL");
+  if (st.mode >= 3) {
+    w.ins("jnc", "$$SPPRGL");  // below 0100h the first test has refused the loader's words
+  } else {
+    w.ins("jc", "$$SPIO4");
+    compareAddress(w, "$$SPBIOS");
+    w.ins("jnc", "$$SPPRGL");
+    compareAddress(w, "$$SPBEND");
+    w.ins("jc", "$$SPPRGL");
+  }
   w("$$SPIO4", "movlw", std::to_string('A'));
   w.ins("goto", "$$SPANS");
   w("$$SPPRGL", "call", "$$SPPRG");
