@@ -156,6 +156,20 @@ TEST(SelfProgram, RowErasePartsEraseBeforeTheFirstWordOfARow) {
   }
 }
 
+// The loader makes its inputs digital, unless the program sets its A/D inputs up itself: then the
+// program's choice stands (the start-up code writes it; a $DEBUG start must not undo it).
+TEST(SelfProgram, LoaderLeavesTheProgramsAnalogSetUp) {
+  for (const char* device : {"16F877A", "16F877A, ADCFG4"}) {
+    Compiled r = compile(device, {"$DEBUG 0, 6, 7", "HIGH RB.0"}, "20");
+    ASSERT_EQ(r.error, 0) << device;
+    size_t init = indexOf(r.src, "$$SPINIT");
+    size_t end = std::find(r.src.begin() + init, r.src.end(), test::I("retlw", "0")) - r.src.begin();
+    std::vector<std::string> body(r.src.begin() + init, r.src.begin() + end);
+    bool ownSetUp = std::string(device).find("ADCFG") != std::string::npos;
+    EXPECT_EQ(std::count(body.begin(), body.end(), test::I("movwf", "ADCON1")), ownSetUp ? 0 : 1) << device;
+  }
+}
+
 // $DEBUG: each statement reports its address before its code; the start waits for the host.
 TEST(SelfProgram, SingleStepHooks) {
   Compiled r = compile("16F877A", {"$DEBUG 0, 6, 7", "HIGH RB.0"}, "20");

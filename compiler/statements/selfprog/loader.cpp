@@ -62,9 +62,11 @@ void writeInit(Writer& w, const SelfProgState& st) {
     w.ins("movlw", std::to_string(s.OscconValue));
     w.ins("movwf", "osccon");
   }
-  if (s.Device.AnselReg >= 0) {
+  // a program that sets up its A/D inputs keeps them (the loader pin must then be digital there)
+  bool digital = !s.Config.AdConfigured;
+  if (digital && s.Device.AnselReg >= 0) {
     w.ins("clrf", "ANSEL");
-  } else if (!s.Device.AnalogText.empty()) {
+  } else if (digital && !s.Device.AnalogText.empty()) {
     w.ins("movlw", "6");
     w.ins("movwf", "ADCON1");
   }
@@ -362,7 +364,12 @@ void writeSingleStep(Writer& w) {
     w.ins("xorwf", std::string(pairs[k][0]) + ",w");
     w.ins("jz", "$$snext");
   }
-  w("$$snext", "movlw", std::to_string('B'));
+  // no interrupt in the middle of a bit: GIE is off while the host is talked to (kept in ERR_ bit 4)
+  w("$$snext", "bcf", "ERR_,4");
+  w.ins("btfsc", "INTCON,7");
+  w.ins("bsf", "ERR_,4");
+  w.ins("bcf", "INTCON,7");
+  w.ins("movlw", std::to_string('B'));
   w.ins("call", "$$SPBWR");
   w.ins("movf", "APCNT_H,w");
   w.ins("call", "$$SPBWR");
@@ -373,7 +380,7 @@ void writeSingleStep(Writer& w) {
   w.ins("jb", "ERR_,3,$$wnext");
   w.ins("movf", "ERG,w");
   w.ins("xorlw", "67h");
-  w.ins("jz", "$$wnext4");
+  w.ins("jz", "$$wnext2");
   w.ins("movf", "ERG,w");
   w.ins("xorlw", "6Dh");
   w.ins("jz", "$$wnext1");
@@ -389,6 +396,9 @@ void writeSingleStep(Writer& w) {
   w.ins("movlw", std::to_string('K'));
   w("$$wnext3", "call", "$$SPBWR");
   w.ins("goto", "$$wnext");
+  w("$$wnext2", "btfsc", "ERR_,4");
+  w.ins("bsf", "INTCON,7");
+  w.ins("bcf", "ERR_,4");
   w("$$wnext4", "retlw", "0");
   // the start: no breakpoints, the pin set up, then the host's first word
   w("$$_S_S_Iz", "call", "$$SPINIT");
@@ -429,6 +439,7 @@ void WriteSingleStep(CompilerState& s) {
 void WriteSingleStepStart(CompilerState& s) {
   bool farCall = s.Device.RomSize > s.Device.PageSize;
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_S_S_Iz"));
+  AddProgramWords(s, farCall ? 3 : 1);  // lcall: both page bits, then the call
 }
 
 }  // namespace ky::compiler
