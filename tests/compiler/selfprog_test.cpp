@@ -51,6 +51,7 @@ TEST(SelfProgram, Errors) {
       {"16F877A", {"$SELFPRG 0, 6, 8"}, 17},  // bit
       {"16F877A", {"$SELFPRG 0, 6"}, 14},
       {"16F877A", {"SELFPROG"}, 17},                            // without $SELFPRG
+      {"16F877A", {"$DEBUG 0, 6, 7", "SELFPROG"}, 17},          // $DEBUG's pin is not $SELFPRG
       {"16F877A", {"$SELFPRG 0, 6, 7", "SELFPROG 3"}, 14},
       {"16F877A", {"$SELFPRG 2, 6, 7", "HIGH RB.0"}, 70},   // nothing returns to the program
       {"16F877A", {"$SELFPRG 4, 6, 7", "HIGH RB.0"}, 70},
@@ -177,6 +178,7 @@ TEST(SelfProgram, SingleStepHooks) {
   size_t start = indexOf(r.src, ";*****  main program  *****");
   ASSERT_LT(start + 1, r.src.size());
   EXPECT_EQ(r.src[start + 1], test::I("lcall", "$$_S_S_Iz"));
+  EXPECT_FALSE(has(r.src, ";         $SELFPRG"));
   size_t hook = indexOf(r.src, test::I("movlw", "$$ >> 8"));
   ASSERT_LT(hook + 4, r.src.size());
   EXPECT_EQ(r.src[hook + 4], test::I("lcall", "$$_SSTEPy"));
