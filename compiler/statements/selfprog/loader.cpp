@@ -142,7 +142,7 @@ void writeSend(Writer& w, const SelfProgState& st) {
   w("$$SPBWR", "movwf", "ERG");
   w.ins("bcf", pin(st));
   pinDirection(w, st, false);
-  w.ins("nop");
+  w.ins(WaitLoopInstruction(w.s));  // a long read answers for half a second and more
   w.ins("nop");
   w.ins("movlw", "9");
   w.ins("movwf", "ERG+1");
