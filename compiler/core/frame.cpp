@@ -130,6 +130,7 @@ void writeWakeUp(CompilerState& s) {
     line(s, I("btfsc", "status,3"));
   }
   line(s, "$_COLDX");
+  runFrameHook(s, FrameHook::ColdStart);
   line(s, L("$_COLDY", "goto", "$_START"));
   line(s, "$_WAKE");
   line(s, I("jb", "status,4,$_START"));
@@ -322,10 +323,10 @@ void EnsureFrame(CompilerState& s) {
   line(s, "");
   line(s, "          org     0");
   line(s, "");
+  s.ProgramWords = 17;  // a loader at the cold start adds its words to these
   writeColdStart(s);
   runFrameHook(s, FrameHook::InterruptEntry);
   writeWakeUp(s);
-  s.ProgramWords = 17;
   if (!IsEighteenSeries(s)) {
     runFrameHook(s, FrameHook::DtmfTable);
     runFrameHook(s, FrameHook::KeyTable);
@@ -338,6 +339,7 @@ void EnsureFrame(CompilerState& s) {
 void WriteProgramEnd(CompilerState& s) {
   line(s, "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here");
   runFrameHook(s, FrameHook::ProgramEnd);
+  runFrameHook(s, FrameHook::AfterProgramEnd);
   if (s.Config.InternalRcOsc && s.Config.CalibrationWord) {
     char org[16];
     std::snprintf(org, sizeof org, "%04XH", (s.Device.RomSize - 1) & 0xFFFF);

@@ -16,7 +16,9 @@ void EnsureFrame(CompilerState& s);
 // mode only), the lines after the program's end and the serial-EEPROM lines (before the DATA
 // pointer). A hook writes through WriteSrcLine or the
 // emitters; a place without a writer stays empty. One family owns each place.
-enum class FrameHook { InterruptEntry, DtmfTable, KeyTable, UartSetup, DebugStart, ProgramEnd, EepromPins, Count };
+// ColdStart stands between $_COLDX and $_COLDY (the loader of the self-programming modes that
+// live there); AfterProgramEnd follows ProgramEnd (the loader of the other modes).
+enum class FrameHook { InterruptEntry, DtmfTable, KeyTable, UartSetup, DebugStart, ProgramEnd, EepromPins, ColdStart, AfterProgramEnd, Count };
 using FrameHookWriter = void (*)(CompilerState& s);
 
 // Returns the writer it replaces, so that a caller can put it back.

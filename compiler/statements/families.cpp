@@ -23,7 +23,8 @@
   F(memory)                      \
   F(data)                        \
   F(eeprom)                      \
-  F(i2c)
+  F(i2c)                         \
+  F(selfprog)
 
 namespace ky::compiler {
 

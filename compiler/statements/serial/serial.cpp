@@ -475,8 +475,12 @@ constexpr FrameHookEntry kHooks[] = {{FrameHook::UartSetup, writeUartSetup}};
 // that keep the inner count within a byte, the inner count rounded to the nearest.
 // Worked example, 9600 baud at 4 MHz sending: 104.17 cycles, (104.17 - 19 - 5) / 4 = 20.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts) {
+  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop), counts);
+}
+
+bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts) {
   double bitCycles = s.Runtime.XtalMHz * kCyclesPerMHz / static_cast<double>(baud);
-  double usable = bitCycles - BitOverheadCycles(s, loop);
+  double usable = bitCycles - overheadCycles;
   auto innerFor = [&](int outer) { return std::lrint((usable / outer - 5) / 4); };
   counts.outer = 1;
   counts.inner = static_cast<int>(innerFor(1));

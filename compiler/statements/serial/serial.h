@@ -32,6 +32,9 @@ struct BitCounts {
 // Counts for one bit time at `baud` with the crystal of the program, checked against the
 // limits (error 18, warning 53). False with s.ErrorCode set when the rate cannot be made.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts);
+// The same for a bit loop of another routine (the loader's), which spends `overheadCycles`
+// per bit besides its outer * (4 * inner + 5) delay passes.
+bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts);
 
 // Instruction cycles of one bit besides the outer passes: a bit is outer * (4 * inner + 5) + this.
 int BitOverheadCycles(const CompilerState& s, SerialLoop loop);

@@ -1,0 +1,445 @@
+// The loader text. The host talks to it at 9600 baud, 8N1, on the one loader pin (half duplex:
+// the pin is an input except while the loader answers); every answer follows a whole command.
+//   'R' ah al n        -> n words (n = 0: 256), high byte first, then the checksum byte
+//   'W' ah al dh dl cs -> 'K' written, 'C' checksum wrong, 'A' address refused (nothing written)
+//   'Q'                -> 'K', then the loader leaves (restart, or back behind SELFPROG)
+//   anything else      -> '?'
+// A checksum makes the bytes it closes add up to 0 (mod 256). Refused addresses: the first 256
+// words, those at or past the end of program memory, and the loader itself. Parts with 4-word
+// write blocks take their block in the order of its addresses, the last word starting the write.
+// Single step: before each statement the loader sends 'B' and the statement's address (high,
+// low) when the address matches a breakpoint (FFFFh in the first one: every statement) and waits
+// for the host: 'g' goes on, 'm' and eight bytes (breakpoints 0..3, high first) answers 'K'.
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "compiler/core/emit.h"
+#include "compiler/runtime/library.h"
+#include "compiler/statements/selfprog/selfprog.h"
+
+namespace ky::compiler {
+
+namespace {
+
+struct Writer {
+  CompilerState& s;
+  int words = 0;
+
+  void operator()(const std::string& label, const std::string& mnemonic, const std::string& operands = {}) {
+    WriteLabelledLine(s, label, mnemonic, operands);
+    bool pseudo = mnemonic.size() >= 2 && mnemonic[0] == 'j' && mnemonic != "jmp";
+    words += pseudo ? 2 : 1;
+  }
+  void ins(const std::string& mnemonic, const std::string& operands = {}) { (*this)("", mnemonic, operands); }
+};
+
+// "0Ch", "0Dh": the register addresses as the symbol file writes them.
+std::string hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0%Xh", value);
+  return text;
+}
+
+std::string pin(const SelfProgState& st) { return std::to_string(st.port) + "," + std::to_string(st.bit); }
+
+// The loader pin as input (released, the host's line pulls it high) or driven from its latch.
+void pinDirection(Writer& w, const SelfProgState& st, bool input) {
+  w.ins("bsf", "status,5");
+  w.ins(input ? "bsf" : "bcf", pin(st));  // TRIS: the port's address in bank 1
+  w.ins("bcf", "status,5");
+}
+
+// Start-up: digital inputs, the oscillator of $OSCCON, the pin an input. Modes 3 and 4 sit in
+// page 0 and clear PCLATH; behind the program the pager keeps the page the loader is on.
+void writeInit(Writer& w, const SelfProgState& st) {
+  CompilerState& s = w.s;
+  w("$$SPINIT", "bcf", "INTCON,7");  // nothing may run between the two unlock writes
+  if (st.mode >= 3) w.ins("clrf", "PCLATH");
+  w.ins("bsf", "status,5");
+  if (s.OscconWanted) {
+    w.ins("movlw", std::to_string(s.OscconValue));
+    w.ins("movwf", "osccon");
+  }
+  // a program that sets up its A/D inputs keeps them (the loader pin must then be digital there)
+  bool digital = !s.Config.AdConfigured;
+  if (digital && s.Device.AnselReg >= 0) {
+    w.ins("clrf", "ANSEL");
+  } else if (digital && !s.Device.AnalogText.empty()) {
+    w.ins("movlw", "6");
+    w.ins("movwf", "ADCON1");
+  }
+  w.ins("bcf", "status,5");
+  if (s.Device.AnalogText.empty() && s.Device.ComparatorCount > 0) {
+    w.ins("movlw", "7");
+    w.ins("movwf", "CMCON");
+  }
+  pinDirection(w, st, true);
+  w.ins("retlw", "0");
+}
+
+// One bit: outer passes of 4 * inner + 5 cycles, as the serial family counts them; half a bit
+// (before the first sample) with half the inner count.
+void writeDelays(Writer& w, const SelfProgState& st) {
+  w("$$SPDLYH", "movlw", std::to_string(std::max(1, st.counts.inner / 2)));
+  w.ins("goto", "$$SPDLYX");
+  w("$$SPDLY", "movlw", std::to_string(st.counts.inner));
+  w("$$SPDLYX", "movwf", "ARG2");
+  w.ins("movlw", std::to_string(st.counts.outer));
+  w.ins("movwf", "ARG1+1");
+  w("$$SPDLYO", "movf", "ARG2,w");
+  w.ins("movwf", "ARG1");
+  w("$$SPDLYI", "decf", "ARG1");
+  w.ins("jnz", "$$SPDLYI");
+  w.ins("decf", "ARG1+1");
+  w.ins("jnz", "$$SPDLYO");
+  w.ins("retlw", "0");
+}
+
+// $$SPBRD: one byte into ERG; ERR_ bit 3 set when no start bit came (it stays set, so a command
+// is checked once, after its last byte). It returns at the end of the stop bit, so an answer
+// never runs into the host's last frame. Sample to sample: 18 cycles + the delay's passes.
+// $$SPBRC also adds the byte to the checksum in ARG3 and returns it in W.
+void writeReceive(Writer& w, const SelfProgState& st) {
+  w("$$SPBRC", "call", "$$SPBRD");
+  w.ins("movf", "ERG,w");
+  w.ins("addwf", "ARG3");
+  w.ins("return");
+  w("$$SPBRD", "clrf", "ARG2");
+  w.ins("clrf", "ARG2+1");
+  w("$$SPBRD1", WaitLoopInstruction(w.s));
+  w.ins("btfss", pin(st));
+  w.ins("goto", "$$SPBRD2");
+  w.ins("decf", "ARG2");
+  w.ins("jnz", "$$SPBRD1");
+  w.ins("decf", "ARG2+1");
+  w.ins("jnz", "$$SPBRD1");
+  w.ins("bsf", "ERR_,3");
+  w.ins("retlw", "0");
+  w("$$SPBRD2", "call", "$$SPDLYH");
+  w.ins("movlw", "8");
+  w.ins("movwf", "ERG+1");
+  w("$$SPBRD3", "call", "$$SPDLY");
+  w.ins("nop");
+  w.ins("nop");
+  w.ins("nop");
+  w.ins("bcf", "status,0");
+  w.ins("btfsc", pin(st));
+  w.ins("bsf", "status,0");
+  w.ins("rrf", "ERG");
+  w.ins("decf", "ERG+1");
+  w.ins("jnz", "$$SPBRD3");
+  w.ins("call", "$$SPDLY");
+  w.ins("call", "$$SPDLYH");
+  w.ins("retlw", "0");
+}
+
+// $$SPBWR: W out as start bit, eight data bits and stop bit. ERG and the carry turn as one
+// nine-bit ring whose ninth bit (the carry set first) is the stop bit. Write to write: 18 cycles
+// + the delay's passes on either path.
+void writeSend(Writer& w, const SelfProgState& st) {
+  w("$$SPBWR", "movwf", "ERG");
+  w.ins("bcf", pin(st));
+  pinDirection(w, st, false);
+  w.ins(WaitLoopInstruction(w.s));  // a long read answers for half a second and more
+  w.ins("nop");
+  w.ins("movlw", "9");
+  w.ins("movwf", "ERG+1");
+  w.ins("bsf", "status,0");
+  w("$$SPBWR0", "call", "$$SPDLY");
+  w.ins("rrf", "ERG");
+  w.ins("btfsc", "status,0");
+  w.ins("goto", "$$SPBWR1");
+  w.ins("nop");
+  w.ins("bcf", pin(st));
+  w.ins("goto", "$$SPBWR2");
+  w("$$SPBWR1", "bsf", pin(st));
+  w.ins("nop");
+  w.ins("nop");
+  w("$$SPBWR2", "decf", "ERG+1");
+  w.ins("jnz", "$$SPBWR0");
+  w.ins("call", "$$SPDLY");
+  pinDirection(w, st, true);
+  w.ins("retlw", "0");
+}
+
+// The flash registers, bank 2 (address, data) and bank 3 (control), as their 7-bit addresses.
+struct FlashRegs {
+  std::string adr, adrh, dat, dath, con1, con2;
+};
+
+FlashRegs flashRegs(const CompilerState& s) {
+  int adr = s.Device.EeadrReg & 0x7F, dat = s.Device.EedataReg & 0x7F;
+  return {hex(adr), hex(adr + 2), hex(dat), hex(dat + 2), hex(s.Device.Eecon1Reg & 0x7F),
+          hex(s.Device.Eecon2Reg & 0x7F)};
+}
+
+// The parts with a row erase (EECON1 bit 4, FREE) before their 4-word writes.
+bool erasesRows(const CompilerState& s) {
+  const std::string& name = s.Device.DeviceName;
+  return name.starts_with("16F81") || name.starts_with("16F88") || name == "16F87";
+}
+
+void loadFlashAddress(Writer& w, const FlashRegs& r) {
+  w.ins("bsf", "status,6");
+  w.ins("movf", "ARG4+1,w");
+  w.ins("movwf", r.adrh);
+  w.ins("movf", "ARG4,w");
+  w.ins("movwf", r.adr);
+}
+
+// $$SPPRD: the word at ARG4+1:ARG4 into ARG5 (high) and ARG3+1 (low); $$SPPRG writes it there.
+void writeFlashAccess(Writer& w) {
+  FlashRegs r = flashRegs(w.s);
+  w("$$SPPRD", "bcf", "status,5");
+  loadFlashAddress(w, r);
+  w.ins("bsf", "status,5");
+  w.ins("bsf", r.con1 + ",7");
+  w.ins("bsf", r.con1 + ",0");
+  w.ins("nop");
+  w.ins("nop");
+  w.ins("bcf", "status,5");
+  w.ins("movf", r.dath + ",w");
+  w.ins("movwf", "ARG5");
+  w.ins("movf", r.dat + ",w");
+  w.ins("movwf", "ARG3+1");
+  w.ins("bcf", "status,6");
+  w.ins("retlw", "0");
+  w("$$SPPRG", "bcf", "status,5");
+  loadFlashAddress(w, r);
+  w.ins("movf", "ARG5,w");
+  w.ins("movwf", r.dath);
+  w.ins("movf", "ARG3+1,w");
+  w.ins("movwf", r.dat);
+  w.ins("bsf", "status,5");
+  w.ins("bsf", r.con1 + ",7");
+  w.ins("bsf", r.con1 + ",2");
+  auto unlockAndWrite = [&] {
+    w.ins("movlw", "55h");
+    w.ins("movwf", r.con2);
+    w.ins("movlw", "0AAh");
+    w.ins("movwf", r.con2);
+    w.ins("bsf", r.con1 + ",1");
+    w.ins("nop");
+    w.ins("nop");
+  };
+  if (erasesRows(w.s)) {
+    // these parts only clear bits when they write: the first word of a row erases the row first
+    w.ins("movf", "ARG4,w");
+    w.ins("andlw", std::to_string(w.s.Device.EraseBlock > 0 ? w.s.Device.EraseBlock - 1 : 31));
+    w.ins("jnz", "$$SPPRGW");
+    w.ins("bsf", r.con1 + ",4");
+    unlockAndWrite();
+    w.ins("bcf", r.con1 + ",4");
+    w("$$SPPRGW", "nop");
+  }
+  unlockAndWrite();
+  w.ins("bcf", r.con1 + ",2");
+  w.ins("bcf", "status,5");
+  w.ins("bcf", "status,6");
+  w.ins("retlw", "0");
+}
+
+// Carry set when ARG4+1:ARG4 >= the label's address.
+void compareAddress(Writer& w, const std::string& label) {
+  w.ins("movlw", label + " & 255");
+  w.ins("subwf", "ARG4,w");
+  w.ins("movlw", label + " >> 8");
+  w.ins("btfss", "status,0");
+  w.ins("movlw", "(" + label + " >> 8) + 1");
+  w.ins("subwf", "ARG4+1,w");
+}
+
+void writeCommands(Writer& w, const SelfProgState& st) {
+  CompilerState& s = w.s;
+  bool flash = LoaderReachesFlash(s);
+  // the loader runs without interrupts; a program it returns to gets its GIE back (ERR_ bit 4
+  // keeps it: on these cores the runtime leaves bits 4 to 6 alone)
+  w("$$SPBIOS", "bcf", "ERR_,4");
+  w.ins("btfsc", "INTCON,7");
+  w.ins("bsf", "ERR_,4");
+  w.ins("call", "$$SPINIT");
+  w("$$SPBIO0", "bcf", "ERR_,3");
+  w.ins("call", "$$SPBRD");
+  // at a reset (mode 3) a silent host lets the program start
+  w.ins("jb", std::string("ERR_,3,") + (st.mode == 3 ? "$_COLDY" : "$$SPBIO0"));
+  w.ins("clrf", "ARG3");
+  int previous = 0;  // each test undoes the one before it
+  auto dispatch = [&](char command, const std::string& label) {
+    w.ins("xorlw", std::to_string(command ^ previous));
+    w.ins("jz", label);
+    previous = command;
+  };
+  w.ins("movf", "ERG,w");
+  dispatch('Q', "$$SPQUIT");
+  if (flash) {
+    dispatch('R', "$$SPREAD");
+    dispatch('W', "$$SPWRIT");
+  }
+  w.ins("movlw", std::to_string('?'));
+  w("$$SPANS", "call", "$$SPBWR");
+  w.ins("goto", "$$SPBIO0");
+  w("$$SPQUIT", "movlw", std::to_string('K'));
+  w.ins("call", "$$SPBWR");
+  // single step alone in mode 2 has no SELFPROG to return behind: it restarts like mode 0
+  if (st.mode == 4 || (st.mode == 2 && st.selfprogSeen)) {
+    w.ins("btfsc", "ERR_,4");
+    w.ins("bsf", "INTCON,7");
+    w.ins("bcf", "ERR_,4");
+    w.ins("goto", "$$SPRET_");
+  } else {
+    w.ins("clrf", "PCLATH");
+    w.ins("goto", "0");
+  }
+  if (!flash) return;
+  w("$$SPREAD", "call", "$$SPBRC");
+  w.ins("movwf", "ARG4+1");
+  w.ins("call", "$$SPBRC");
+  w.ins("movwf", "ARG4");
+  w.ins("call", "$$SPBRC");
+  w.ins("movwf", "SPBCNT");
+  w.ins("jb", "ERR_,3,$$SPBIO0");
+  w.ins("clrf", "ARG3");
+  w("$$SPBIO1", "call", "$$SPPRD");
+  for (const char* reg : {"ARG5", "ARG3+1"}) {
+    w.ins("movf", std::string(reg) + ",w");
+    w.ins("addwf", "ARG3");
+    w.ins("call", "$$SPBWR");
+  }
+  w.ins("incf", "ARG4");
+  w.ins("btfsc", "status,2");
+  w.ins("incf", "ARG4+1");
+  w.ins("decf", "SPBCNT");
+  w.ins("jnz", "$$SPBIO1");
+  w.ins("movf", "ARG3,w");
+  w.ins("sublw", "0");
+  w.ins("goto", "$$SPANS");
+  // a write is checked whole before anything is written: a damaged address must not land
+  w("$$SPWRIT", "call", "$$SPBRC");
+  w.ins("movwf", "ARG4+1");
+  for (const char* reg : {"ARG4", "ARG5", "ARG3+1"}) {
+    w.ins("call", "$$SPBRC");
+    w.ins("movwf", reg);
+  }
+  w.ins("call", "$$SPBRC");
+  w.ins("jb", "ERR_,3,$$SPBIO0");
+  w.ins("movf", "ARG3");
+  w.ins("movlw", std::to_string('C'));
+  w.ins("jnz", "$$SPANS");
+  w.ins("movf", "ARG4+1");
+  w.ins("jz", "$$SPIO4");
+  w.ins("movlw", std::to_string((s.Device.RomSize >> 8) & 255));
+  w.ins("subwf", "ARG4+1,w");
+  if (st.mode >= 3) {
+    w.ins("jnc", "$$SPPRGL");  // below 0100h the first test has refused the loader's words
+  } else {
+    w.ins("jc", "$$SPIO4");
+    compareAddress(w, "$$SPBIOS");
+    w.ins("jnc", "$$SPPRGL");
+    compareAddress(w, "$$SPBEND");
+    w.ins("jc", "$$SPPRGL");
+  }
+  w("$$SPIO4", "movlw", std::to_string('A'));
+  w.ins("goto", "$$SPANS");
+  w("$$SPPRGL", "call", "$$SPPRG");
+  w.ins("movlw", std::to_string('K'));
+  w.ins("goto", "$$SPANS");
+}
+
+void writeSingleStep(Writer& w) {
+  // FFFFh in breakpoint 0: stop at every statement
+  w("$$_SSTEPy", "incf", "brpnt0h,w");
+  w.ins("jnz", "$$next0");
+  w.ins("incf", "brpnt0l,w");
+  w.ins("jz", "$$snext");
+  const char* const pairs[][2] = {{"brpnt0h", "brpnt0l"}, {"brpnt1h", "brpnt1l"},
+                                  {"brpnt2h", "brpnt2l"}, {"brpnt3h", "brpnt3l"}};
+  for (int k = 0; k < 4; ++k) {
+    std::string next = k < 3 ? "$$next" + std::to_string(k + 1) : "$$wnext4";
+    w(k == 0 ? "$$next0" : "$$next" + std::to_string(k), "movf", "APCNT_L,w");
+    w.ins("xorwf", std::string(pairs[k][1]) + ",w");
+    w.ins("jnz", next);
+    w.ins("movf", "APCNT_H,w");
+    w.ins("xorwf", std::string(pairs[k][0]) + ",w");
+    w.ins("jz", "$$snext");
+  }
+  // no interrupt in the middle of a bit: GIE is off while the host is talked to (kept in ERR_ bit 4)
+  w("$$snext", "bcf", "ERR_,4");
+  w.ins("btfsc", "INTCON,7");
+  w.ins("bsf", "ERR_,4");
+  w.ins("bcf", "INTCON,7");
+  w.ins("movlw", std::to_string('B'));
+  w.ins("call", "$$SPBWR");
+  w.ins("movf", "APCNT_H,w");
+  w.ins("call", "$$SPBWR");
+  w.ins("movf", "APCNT_L,w");
+  w.ins("call", "$$SPBWR");
+  w("$$wnext", "bcf", "ERR_,3");
+  w.ins("call", "$$SPBRD");
+  w.ins("jb", "ERR_,3,$$wnext");
+  w.ins("movf", "ERG,w");
+  w.ins("xorlw", "67h");
+  w.ins("jz", "$$wnext2");
+  w.ins("movf", "ERG,w");
+  w.ins("xorlw", "6Dh");
+  w.ins("jz", "$$wnext1");
+  w.ins("movlw", std::to_string('?'));
+  w.ins("goto", "$$wnext3");
+  w("$$wnext1", "nop");
+  for (const auto& pair : pairs)
+    for (const char* reg : pair) {
+      w.ins("call", "$$SPBRD");
+      w.ins("movf", "ERG,w");
+      w.ins("movwf", reg);
+    }
+  w.ins("movlw", std::to_string('K'));
+  w("$$wnext3", "call", "$$SPBWR");
+  w.ins("goto", "$$wnext");
+  w("$$wnext2", "btfsc", "ERR_,4");
+  w.ins("bsf", "INTCON,7");
+  w.ins("bcf", "ERR_,4");
+  w("$$wnext4", "retlw", "0");
+  // the start: no breakpoints, the pin set up, then the host's first word
+  w("$$_S_S_Iz", "call", "$$SPINIT");
+  w.ins("clrf", "APCNT_H");
+  w.ins("clrf", "APCNT_L");
+  for (const auto& pair : pairs)
+    for (const char* reg : pair) w.ins("clrf", reg);
+  w.ins("goto", "$$snext");
+}
+
+}  // namespace
+
+bool LoaderReachesFlash(const CompilerState& s) {
+  return s.Device.Eecon1Reg == 0x18C && s.Device.EeadrReg == 0x10D && s.Device.EedataReg == 0x10C;
+}
+
+void WriteLoader(CompilerState& s, bool withSingleStep) {
+  const SelfProgState& st = FamilyState<SelfProgState>(s);
+  Writer w{s};
+  WriteSrcLine(s, ";******* serial loader *******");
+  writeCommands(w, st);
+  writeInit(w, st);
+  writeReceive(w, st);
+  writeSend(w, st);
+  writeDelays(w, st);
+  if (LoaderReachesFlash(s)) writeFlashAccess(w);
+  if (withSingleStep) writeSingleStep(w);
+  WriteSrcLine(s, "$$SPBEND");
+  AddProgramWords(s, w.words);
+}
+
+void WriteSingleStep(CompilerState& s) {
+  Writer w{s};
+  writeSingleStep(w);
+  AddProgramWords(s, w.words);
+}
+
+void WriteSingleStepStart(CompilerState& s) {
+  bool farCall = s.Device.RomSize > s.Device.PageSize;
+  WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_S_S_Iz"));
+  AddProgramWords(s, farCall ? 3 : 1);  // lcall: both page bits, then the call
+}
+
+}  // namespace ky::compiler

@@ -1,0 +1,190 @@
+// The serial loader directives and SELFPROG: every refusal, where each mode puts the loader, the
+// return point, and the bit timing shared with the serial statements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compiler/core/emit.h"
+#include "compiler/statements/selfprog/selfprog.h"
+#include "test_util.h"
+
+namespace ky::compiler {
+namespace {
+
+struct Compiled {
+  int error = 0;
+  std::vector<std::string> src;
+};
+
+Compiled compile(const std::string& device, const std::vector<std::string>& lines, const std::string& xtal = "") {
+  test::ScratchFolder dir;
+  std::string bytes = "DEFINE DEVICE = " + device + ", WDT_OFF\r\n";
+  if (!xtal.empty()) bytes += "XTAL " + xtal + "\r\n";
+  for (const auto& l : lines) bytes += l + "\r\n";
+  dir.write("T.bas", bytes);
+  dir.run({"T", "/E"}, {}, std::string(KY_PROGRAM_DIR) + "/");
+  return {test::errorNumber(test::readTextLines((dir.path() / "T.ERR").string())),
+          test::readTextLines((dir.path() / "T.SRC").string())};
+}
+
+size_t indexOf(const std::vector<std::string>& src, const std::string& prefix) {
+  auto it = std::find_if(src.begin(), src.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  return static_cast<size_t>(it - src.begin());
+}
+
+bool has(const std::vector<std::string>& src, const std::string& prefix) { return indexOf(src, prefix) < src.size(); }
+
+TEST(SelfProgram, Errors) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> lines;
+    int error;
+  };
+  const Case cases[] = {
+      {"16F84", {"$SELFPRG 0, 6, 7"}, 51},   // not a self-programming part
+      {"12F509", {"$SELFPRG 0, 6, 7"}, 51},  // 12-bit core
+      {"18F452", {"$SELFPRG 0, 6, 7"}, 51},  // no 18-series loader here
+      {"16F84", {"$DEBUG 0, 6, 7"}, 51},
+      {"16F877A", {"$SELFPRG 5, 6, 7"}, 17},  // mode
+      {"16F877A", {"$SELFPRG 0, 4, 7"}, 17},  // port below RA
+      {"16F877A", {"$SELFPRG 0, 10, 7"}, 17},
+      {"16F877A", {"$SELFPRG 0, 6, 8"}, 17},  // bit
+      {"16F877A", {"$SELFPRG 0, 6"}, 14},
+      {"16F877A", {"SELFPROG"}, 17},                            // without $SELFPRG
+      {"16F877A", {"$DEBUG 0, 6, 7", "SELFPROG"}, 17},          // $DEBUG's pin is not $SELFPRG
+      {"16F877A", {"$SELFPRG 0, 6, 7", "SELFPROG 3"}, 14},
+      {"16F877A", {"$SELFPRG 2, 6, 7", "HIGH RB.0"}, 70},   // nothing returns to the program
+      {"16F877A", {"$SELFPRG 4, 6, 7", "HIGH RB.0"}, 70},
+      {"16F877A", {"$SELFPRG 2, 6, 7", "SELFPROG", "SELFPROG"}, 1},  // two return points
+      {"16F877A", {"$DEBUG 1, 6, 7", "HIGH RB.0"}, 56},            // single step without this loader
+      {"16F877A", {"XTAL 1", "$SELFPRG 0, 6, 7"}, 18},             // 9600 baud too fast
+  };
+  for (const Case& c : cases) {
+    Compiled r = compile(c.device, c.lines);
+    EXPECT_EQ(r.error, c.error) << c.device << ": " << c.lines.back();
+  }
+  // what the refusals above refuse is accepted otherwise
+  for (const std::vector<std::string>& ok :
+       {std::vector<std::string>{"$SELFPRG 0, 6, 7", "SELFPROG"}, {"$SELFPRG 2, 6, 7", "SELFPROG"},
+        {"$SELFPRG 4, 6, 7", "$DEBUG", "HIGH RB.0"}})
+    EXPECT_EQ(compile("16F877A", ok, "20").error, 0) << ok.front();
+  EXPECT_EQ(compile("16F628A", {"$SELFPRG 0, 5, 1", "SELFPROG"}).error, 0);
+}
+
+// The loader's bit counts come from the serial statements' timing: a warning where SEROUT at
+// 9600 baud warns, the counts it loads in $$SPDLY.
+TEST(SelfProgram, BitTimingIsTheSerialFamilys) {
+  for (double xtal : {4.0, 20.0}) {
+    CompilerState s = test::StatementState("16F877A");
+    s.Runtime.XtalMHz = xtal;
+    BitCounts serial, loader;
+    ASSERT_TRUE(ComputeBitCounts(s, 9600, kLoaderBitOverhead, loader));
+    int loaderWarning = s.PendingWarning;
+    s.PendingWarning = 0;
+    ASSERT_TRUE(ComputeBitCounts(s, 9600, SerialLoop::Send, serial));
+    EXPECT_EQ(loaderWarning, s.PendingWarning) << xtal;
+    // one bit within half an instruction step of the bit time
+    double cycles = loader.outer * (4 * loader.inner + 5) + kLoaderBitOverhead;
+    EXPECT_NEAR(cycles, xtal * 1e6 / 4 / 9600, 2.0) << xtal;
+  }
+  // 20 MHz: 520.8 cycles a bit, 4 * 124 + 5 + 18 = 519 in one outer pass
+  Compiled r = compile("16F877A", {"$SELFPRG 0, 6, 7", "SELFPROG"}, "20");
+  size_t at = indexOf(r.src, "$$SPDLY ");
+  ASSERT_LT(at + 2, r.src.size());
+  EXPECT_EQ(r.src[at], LabelledInstructionLine("$$SPDLY", "movlw", "124"));
+  EXPECT_EQ(r.src[at + 2], test::I("movlw", "1"));
+}
+
+// Where each mode puts the loader, and what SELFPROG writes.
+TEST(SelfProgram, PlacementByMode) {
+  Compiled m0 = compile("16F877A", {"$SELFPRG 0, 6, 7", "SELFPROG"}, "20");
+  ASSERT_EQ(m0.error, 0);
+  EXPECT_TRUE(has(m0.src, ";         $SELFPRG"));
+  EXPECT_EQ(m0.src[indexOf(m0.src, "$_COLDX") + 1].rfind("$_COLDY", 0), 0u);
+  EXPECT_LT(indexOf(m0.src, "$\xB0" "END_X"), indexOf(m0.src, "$$SPBIOS"));
+  EXPECT_TRUE(has(m0.src, test::I("goto", "$$SPBIOS")));
+  EXPECT_FALSE(has(m0.src, "$$SPRET_"));
+  EXPECT_TRUE(has(m0.src, test::I("goto", "0")));  // quitting restarts
+
+  Compiled m2 = compile("16F877A", {"$SELFPRG 2, 6, 7", "SELFPROG"}, "20");
+  size_t jump = indexOf(m2.src, test::I("goto", "$$SPBIOS"));
+  ASSERT_LT(jump + 1, m2.src.size());
+  EXPECT_EQ(m2.src[jump + 1], "$$SPRET_");
+  EXPECT_TRUE(has(m2.src, test::I("goto", "$$SPRET_")));
+  EXPECT_LT(indexOf(m2.src, "$\xB0" "END_X"), indexOf(m2.src, "$$SPBIOS"));
+
+  Compiled m1 = compile("16F877A", {"$SELFPRG 1, 6, 7", "SELFPROG"}, "20");
+  size_t coldx = indexOf(m1.src, "$_COLDX");
+  EXPECT_EQ(m1.src[coldx + 1], test::I("LJMP", "$SPBIOSX"));
+  EXPECT_FALSE(has(m1.src, "$$SPBIOS "));
+
+  Compiled m3 = compile("16F877A", {"$SELFPRG 3, 6, 7", "SELFPROG"}, "20");
+  coldx = indexOf(m3.src, "$_COLDX");
+  EXPECT_EQ(m3.src[coldx + 2].rfind("$$SPBIOS", 0), 0u);
+  size_t org = indexOf(m3.src, "          org     100h");
+  EXPECT_LT(indexOf(m3.src, "$$SPBEND"), org);
+  EXPECT_EQ(m3.src[org + 1].rfind("$_COLDY", 0), 0u);
+  EXPECT_GT(indexOf(m3.src, "$\xB0" "END_X"), org);
+  EXPECT_TRUE(has(m3.src, test::I("jb", "ERR_,3,$_COLDY")));  // a silent host: the program starts
+
+  Compiled m4 = compile("16F877A", {"$SELFPRG 4, 6, 7", "$DEBUG", "HIGH RB.0"}, "20");
+  coldx = indexOf(m4.src, "$_COLDX");
+  EXPECT_EQ(m4.src[coldx + 1], test::I("goto", "$_COLDY"));
+  EXPECT_EQ(m4.src[coldx + 3].rfind("$$SPBIOS", 0), 0u);
+  org = indexOf(m4.src, "          org     100h");
+  EXPECT_EQ(m4.src[org - 1], LabelledInstructionLine("$$SPRET_", "goto", "$_START"));
+  EXPECT_EQ(m4.src[org + 1].rfind("$_COLDY", 0), 0u);
+  // the single-step routines do not fit below 100h beside the loader: they follow the program
+  EXPECT_GT(indexOf(m4.src, "$$_SSTEPy "), indexOf(m4.src, "$\xB0" "END_X"));
+  EXPECT_LT(indexOf(m4.src, "$$_SSTEPy "), m4.src.size());
+}
+
+// Parts that only clear bits when they write erase a row before its first word; the others do not.
+// (gpsim reads no program memory of these parts, so this stays a check of the text.)
+TEST(SelfProgram, RowErasePartsEraseBeforeTheFirstWordOfARow) {
+  const std::pair<const char*, bool> parts[] = {{"16F88", true}, {"16F819", true}, {"16F877A", false}};
+  for (const auto& [device, erases] : parts) {
+    Compiled r = compile(device, {"$SELFPRG 0, 6, 7", "SELFPROG"}, "20");
+    ASSERT_EQ(r.error, 0) << device;
+    size_t erase = indexOf(r.src, test::I("bsf", "0Ch,4"));
+    EXPECT_EQ(erase < r.src.size(), erases) << device;
+    if (!erases) continue;
+    std::vector<std::string> want = {test::I("movf", "ARG4,w"), test::I("andlw", "31"), test::I("jnz", "$$SPPRGW"),
+                                     test::I("bsf", "0Ch,4"),    test::I("movlw", "55h"), test::I("movwf", "0Dh"),
+                                     test::I("movlw", "0AAh"),   test::I("movwf", "0Dh"), test::I("bsf", "0Ch,1")};
+    ASSERT_GE(erase, 3u);
+    EXPECT_EQ(std::vector<std::string>(r.src.begin() + erase - 3, r.src.begin() + erase + 6), want) << device;
+  }
+}
+
+// The loader makes its inputs digital, unless the program sets its A/D inputs up itself: then the
+// program's choice stands (the start-up code writes it; a $DEBUG start must not undo it).
+TEST(SelfProgram, LoaderLeavesTheProgramsAnalogSetUp) {
+  for (const char* device : {"16F877A", "16F877A, ADCFG4"}) {
+    Compiled r = compile(device, {"$DEBUG 0, 6, 7", "HIGH RB.0"}, "20");
+    ASSERT_EQ(r.error, 0) << device;
+    size_t init = indexOf(r.src, "$$SPINIT");
+    size_t end = std::find(r.src.begin() + init, r.src.end(), test::I("retlw", "0")) - r.src.begin();
+    std::vector<std::string> body(r.src.begin() + init, r.src.begin() + end);
+    bool ownSetUp = std::string(device).find("ADCFG") != std::string::npos;
+    EXPECT_EQ(std::count(body.begin(), body.end(), test::I("movwf", "ADCON1")), ownSetUp ? 0 : 1) << device;
+  }
+}
+
+// $DEBUG: each statement reports its address before its code; the start waits for the host.
+TEST(SelfProgram, SingleStepHooks) {
+  Compiled r = compile("16F877A", {"$DEBUG 0, 6, 7", "HIGH RB.0"}, "20");
+  ASSERT_EQ(r.error, 0);
+  size_t start = indexOf(r.src, ";*****  main program  *****");
+  ASSERT_LT(start + 1, r.src.size());
+  EXPECT_EQ(r.src[start + 1], test::I("lcall", "$$_S_S_Iz"));
+  EXPECT_FALSE(has(r.src, ";         $SELFPRG"));
+  size_t hook = indexOf(r.src, test::I("movlw", "$$ >> 8"));
+  ASSERT_LT(hook + 4, r.src.size());
+  EXPECT_EQ(r.src[hook + 4], test::I("lcall", "$$_SSTEPy"));
+  EXPECT_TRUE(has(r.src, "$$_SSTEPy "));
+  EXPECT_LT(hook, indexOf(r.src, test::I("movlw", "1")));
+}
+
+}  // namespace
+}  // namespace ky::compiler
