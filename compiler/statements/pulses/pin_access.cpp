@@ -78,6 +78,21 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly, int wordError) {
   return true;
 }
 
+void WritePinDirection(CompilerState& s, const std::string& label, const char* mask, bool input) {
+  bool twelve = IsTwelveBitCore(s);
+  const char* directionBit = twelve ? "fsr,4" : "fsr,7";
+  WriteLabelledLine(s, label, "bsf", directionBit);
+  WriteLabelledLine(s, "", input ? "movf" : "comf", std::string(mask) + ",w");
+  WriteLabelledLine(s, "", input ? "iorwf" : "andwf", "indirect");
+  WriteLabelledLine(s, "", "bcf", directionBit);
+  if (!twelve) return;
+  for (char port : {'A', 'B', 'C'}) {
+    if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
+    WriteLabelledLine(s, "", "movf", std::string("R") + port + "TRIS_,w");
+    WriteLabelledLine(s, "", "tris", std::to_string(port - 60));
+  }
+}
+
 std::string PinRegister(const MaskedPin& pin) {
   return pin.where.kind == PinOperand::Port ? std::to_string(PortAddress(pin.where.port)) : "indirect";
 }

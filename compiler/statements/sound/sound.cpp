@@ -1,5 +1,5 @@
-// Sound, tones and PWM: SOUND with its routine, and the frame's DTMF tables. LOFREQ, DTMFOUT and
-// PWM are still to come and stop with error 17 until then.
+// Sound, tones and PWM: SOUND with its routine here, DTMFOUT (dtmf.cpp) and PWM (pwm.cpp), and the
+// family's routine records.
 #include <cmath>
 
 #include "compiler/core/emit.h"
@@ -8,6 +8,7 @@
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pulses/pin_access.h"
+#include "compiler/statements/sound/sound.h"
 
 namespace ky::compiler {
 
@@ -124,11 +125,22 @@ void GenSound(CompilerState& s, const std::string& operands) {
 }
 
 constexpr JumpStub kSoundStub[] = {{"$$SND", "$$SND_"}};
+constexpr JumpStub kDtmfStub[] = {{"$$DTMF", "$$DTMF_"}};
+constexpr JumpStub kPwmStub[] = {{"$$PWM", "$$PWM_"}};
+constexpr Routine kDtmfNeeds[] = {Routine::Wait};
+constexpr Routine kPwmNeeds[] = {Routine::BitDelay};
+// $$PWM on a 12-bit core: counted with three ports, as the catalogue counts $$LTRIS.
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Sound, .entry = "$$SND", .wordsTwelveBit = 42, .wordsOther = 42, .write = writeSound,
      .stubs = kSoundStub},
+    {.id = Routine::Dtmf, .entry = "$$DTMF", .wordsTwelveBit = 44, .wordsOther = 44, .write = WriteDtmf,
+     .needs = kDtmfNeeds, .stubs = kDtmfStub},
+    {.id = Routine::DtmfTable, .entry = "$$DTMFTA", .wordsTwelveBit = 0, .wordsOther = 0,
+     .write = WriteDtmfTables},
+    {.id = Routine::Pwm, .entry = "$$PWM", .wordsTwelveBit = 52, .wordsOther = 36, .write = WritePwm,
+     .needs = kPwmNeeds, .stubs = kPwmStub},
 };
-constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}};
+constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::DtmfTable, writeDtmfTable}};
 
 }  // namespace

@@ -1,0 +1,21 @@
+' PWM at 4 MHz: a period is 1060 cycles, its high part 4 x duty + 18 of them. Duty 64 gives
+' 25.8 %, a variable duty of 255 acts as 254 (97.5 %); each burst has its number of periods, and
+' the pins are inputs afterwards: the burst ends low, and the outside pull-up then lifts the pin
+' (the one edge after the burst's 2 x periods).
+' sim pullup RB0 RB1
+' expect period RB0 = 1060 ~2
+' expect duty RB0 = 25.8% ~0.3%
+' expect edges RB0 from P1 to P2 = 41
+' expect duty RB1 from P2 = 97.5% ~0.3%
+' expect edges RB1 from P2 = 11
+' expect pin RB0 = 1
+' expect pin RB1 = 1
+DEFINE DEVICE 16F84, WDT_OFF
+DEFINE DUTY = AUTO
+XTAL 4
+LOW RB,0
+LOW RB,1
+LET DUTY = 255
+P1: PWM RB,0,64,20
+P2: PWM RB,1,DUTY,5
+WAIT 1
