@@ -73,6 +73,34 @@ const ErrorCase kErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(Statements, PulseSoundErrors, ::testing::ValuesIn(kErrors));
 
+// ADINP needs a converter and its configuration, so the device line matters.
+struct AdCase {
+  const char* device;
+  const char* statement;
+  int error;
+};
+
+class AdInputErrors : public ::testing::TestWithParam<AdCase> {};
+
+TEST_P(AdInputErrors, ReportTheirNumber) {
+  const AdCase& c = GetParam();
+  auto run = compileStatements(c.device, {"DEFINE BV = AUTO", "DEFINE WV = AUTO AS WORD", c.statement});
+  EXPECT_EQ(run.error, c.error) << c.device << ": " << c.statement;
+}
+
+const AdCase kAdErrors[] = {
+    {"16F84", "ADINP 0,BV", 22},
+    {"16F877A", "ADINP 0,BV", 23},       // no ADCFG on the device line
+    {"16F877A, ADCFG2", "ADINP WV,BV", 16},
+    {"16F877A, ADCFG2", "ADINP 16,BV", 16},
+    {"16F877A, ADCFG2", "ADINP 0,5", 12},
+    {"16F877A, ADCFG2", "ADINP 0", 14},
+    {"16F877A, ADCFG2", "ADDELAY 256", 34},
+    {"16F877A, ADCFG2", "ADDELAY BV", 17},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, AdInputErrors, ::testing::ValuesIn(kAdErrors));
+
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -287,6 +287,9 @@ constexpr RoutineRecord kRecords[] = {
      .stubs = kFmesStub},
     {.id = Routine::RcTime, .entry = "$$RCTIME", .wordsTwelveBit = 25, .wordsOther = 19, .write = writeRcTime,
      .stubs = kRcStub},
+    // counted as written for a converter clocked from ADCON0 that stays on, without ADDELAY
+    {.id = Routine::AdInput, .entry = "$$ADINP", .wordsTwelveBit = 0, .wordsOther = 21, .write = WriteAdInput,
+     .cores = Cores::NotTwelveBit},
     {.id = Routine::Button, .entry = "$$BUTTON", .wordsTwelveBit = 46, .wordsOther = 46, .write = writeButton,
      .stubs = kButtonStub},
 };
