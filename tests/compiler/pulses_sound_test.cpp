@@ -63,6 +63,11 @@ const ErrorCase kErrors[] = {
     {"DTMFOUT RB,0,1,40,0,1", 18},      // no pause
     {"DTMFOUT RB,0,1,40,10,1,16", 16},  // digit values are 0..15
     {"DTMFOUT RB,0,1,40,10,WV", 16},
+    {"LOFREQ RB,0,100", 14},
+    {"LOFREQ RB,0,BV,100", 35},
+    {"LOFREQ RB,0,100,WV", 35},
+    {"LOFREQ RB,0,1,100", 18},          // 4 MHz: a half period above 65500 counts
+    {"LOFREQ RB,0,100000,100", 18},     // shorter than the routine's own overhead
     {"PWM RB,0,100", 14},
     {"PWM RB,0,0,10", 18},
     {"PWM RB,0,256,10", 18},

@@ -3,7 +3,11 @@
 #include <array>
 #include <string>
 
+#include <initializer_list>
+
 #include "compiler/core/state.h"
+#include "compiler/runtime/requests.h"
+#include "compiler/statements/pulses/pin_access.h"
 
 namespace ky::compiler {
 
@@ -32,6 +36,26 @@ WaitSplit MillisecondWait(double xtalMHz);
 void GenDtmfout(CompilerState& s, const std::string& operands);
 void WriteDtmf(CompilerState& s);
 void WriteDtmfTables(CompilerState& s);
+
+// SOUND and LOFREQ: pin, bit, frequency (Hz), duration (ms); the last two numeric constants
+// (error 35), too few operands error 14.
+struct ToneOperands {
+  MaskedPin pin;
+  long hertz = 0, ms = 0;
+};
+bool ReadToneOperands(CompilerState& s, const std::string& operands, ToneOperands& tone);
+
+// Pin mask into ARG5, the counts, the periods of the duration into the ERG pair (error 18 above
+// 65535), fsr, and the call.
+struct CountLoad {
+  const char* reg;
+  long value;
+};
+void EmitToneCall(CompilerState& s, const ToneOperands& tone, std::initializer_list<CountLoad> counts,
+                  double periodCycles, Routine routine);
+
+void GenLofreq(CompilerState& s, const std::string& operands);
+void WriteLofreq(CompilerState& s);
 
 void GenPwm(CompilerState& s, const std::string& operands);
 void WritePwm(CompilerState& s);
