@@ -38,7 +38,7 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly = false, int wordError =
 // reload of every port's direction register from its shadow. `label` goes on the first line.
 void WritePinDirection(CompilerState& s, const std::string& label, const char* mask, bool input);
 
-// The register or the port name's address as an emitter operand.
-std::string PinRegister(const MaskedPin& pin);
+// The register or the port name's address as an emitter operand (18-series: the latch).
+std::string PinRegister(const CompilerState& s, const MaskedPin& pin);
 
 }  // namespace ky::compiler

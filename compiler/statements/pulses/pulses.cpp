@@ -58,7 +58,7 @@ enum class PulseForm { Invert, Low, High };
 
 // The pin operation before (first) or after (!first) the wait.
 void pulseEdge(CompilerState& s, const MaskedPin& pin, PulseForm form, bool first) {
-  std::string reg = PinRegister(pin);
+  std::string reg = PinRegister(s, pin);
   if (form == PulseForm::Invert) {
     if (pin.variableBit()) EmitInstruction(s, "movf", "ARG5", "W");
     else EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(pin.bit.value)));
