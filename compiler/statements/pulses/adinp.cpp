@@ -58,6 +58,19 @@ void WriteAdInput(CompilerState& s) {
     bank1(s, false);
     WriteLabelledLine(s, "", "movlw", std::to_string(clockBits(s)));
     WriteLabelledLine(s, "", "movwf", "ARG2");
+  } else if (d.AdClockReg == "ADCON2") {
+    // 18-series with ADCON2: justification and clock there (acquisition bits kept), the port
+    // configuration in ADCON1
+    WriteLabelledLine(s, "$$ADINP", "movwf", "ARG2");
+    WriteLabelledLine(s, "", "andlw", "0Fh");
+    WriteLabelledLine(s, "", "movwf", "ADCON1");
+    WriteLabelledLine(s, "", "movf", "ADCON2,w");
+    WriteLabelledLine(s, "", "andlw", std::to_string(0x78 & ~d.AdClockMask));
+    WriteLabelledLine(s, "", "iorlw", std::to_string(clockBits(s)));
+    WriteLabelledLine(s, "", "btfsc", "ARG2,7");
+    WriteLabelledLine(s, "", "iorlw", "80h");
+    WriteLabelledLine(s, "", "movwf", "ADCON2");
+    WriteLabelledLine(s, "", "clrf", "ARG2");
   } else {
     WriteLabelledLine(s, "$$ADINP", "andlw", "0C0h");
     WriteLabelledLine(s, "", "movwf", "ARG2");
