@@ -85,6 +85,15 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly, int wordError) {
 }
 
 void WritePinDirection(CompilerState& s, const std::string& label, const char* mask, bool input) {
+  if (IsEighteenSeries(s)) {  // TRISx lies 12h above PORTx
+    WriteLabelledLine(s, label, "movlw", "12h");
+    WriteLabelledLine(s, "", "addwf", "fsr");
+    WriteLabelledLine(s, "", input ? "movf" : "comf", std::string(mask) + ",w");
+    WriteLabelledLine(s, "", input ? "iorwf" : "andwf", "indirect");
+    WriteLabelledLine(s, "", "movlw", "12h");
+    WriteLabelledLine(s, "", "subwf", "fsr");
+    return;
+  }
   bool twelve = IsTwelveBitCore(s);
   const char* directionBit = twelve ? "fsr,4" : "fsr,7";
   WriteLabelledLine(s, label, "bsf", directionBit);

@@ -59,7 +59,6 @@ void GenPwm(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 4) return void(s.ErrorCode = msg::WrongOperandCount);
-  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   MaskedPin pin;
   if (!ReadMaskedPin(s, 1, pin)) return;
   PinOperand duty = ClassifyPinOperand(s.Tokens[3]);
