@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compiler/statements/sound/sound.h"
 #include "test_util.h"
 
 namespace ky::compiler {
@@ -54,9 +55,56 @@ const ErrorCase kErrors[] = {
     {"SOUND RB,0,1000,WV", 35},
     {"SOUND RB,0,1,100", 18},           // 4 MHz: even 255 x 255 passes are too short a period
     {"SOUND RB,0,300000,100", 18},      // shorter than the routine's own overhead
+    {"DTMFOUT RB,0,1,40,10", 14},
+    {"DTMFOUT RB,0,8,40,10,1", 11},
+    {"DTMFOUT RB,0,1,BV,10,1", 35},
+    {"DTMFOUT RB,0,1,40,BV,1", 35},
+    {"DTMFOUT RB,0,1,0,10,1", 18},      // no tone at all
+    {"DTMFOUT RB,0,1,40,0,1", 18},      // no pause
+    {"DTMFOUT RB,0,1,40,10,1,16", 16},  // digit values are 0..15
+    {"DTMFOUT RB,0,1,40,10,WV", 16},
+    {"LOFREQ RB,0,100", 14},
+    {"LOFREQ RB,0,BV,100", 35},
+    {"LOFREQ RB,0,100,WV", 35},
+    {"LOFREQ RB,0,1,100", 18},          // 4 MHz: a half period above 65500 counts
+    {"LOFREQ RB,0,100000,100", 18},     // shorter than the routine's own overhead
+    {"PWM RB,0,100", 14},
+    {"PWM RB,0,0,10", 18},
+    {"PWM RB,0,256,10", 18},
+    {"PWM RB,0,100,255", 18},
+    {"PWM RB,0,WV,10", 16},
+    {"PWM RB,0,100,WV", 16},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, PulseSoundErrors, ::testing::ValuesIn(kErrors));
+
+// ADINP needs a converter and its configuration, so the device line matters.
+struct AdCase {
+  const char* device;
+  const char* statement;
+  int error;
+};
+
+class AdInputErrors : public ::testing::TestWithParam<AdCase> {};
+
+TEST_P(AdInputErrors, ReportTheirNumber) {
+  const AdCase& c = GetParam();
+  auto run = compileStatements(c.device, {"DEFINE BV = AUTO", "DEFINE WV = AUTO AS WORD", c.statement});
+  EXPECT_EQ(run.error, c.error) << c.device << ": " << c.statement;
+}
+
+const AdCase kAdErrors[] = {
+    {"16F84", "ADINP 0,BV", 22},
+    {"16F877A", "ADINP 0,BV", 23},       // no ADCFG on the device line
+    {"16F877A, ADCFG2", "ADINP WV,BV", 16},
+    {"16F877A, ADCFG2", "ADINP 16,BV", 16},
+    {"16F877A, ADCFG2", "ADINP 0,5", 12},
+    {"16F877A, ADCFG2", "ADINP 0", 14},
+    {"16F877A, ADCFG2", "ADDELAY 256", 34},
+    {"16F877A, ADCFG2", "ADDELAY BV", 17},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, AdInputErrors, ::testing::ValuesIn(kAdErrors));
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -92,6 +140,18 @@ TEST(PulseSoundCounts, MeasureTakesTheLastTimeout) {
   ASSERT_EQ(none.error, 0);
   EXPECT_TRUE(contains(none.library, I("movlw", "0")));
   EXPECT_FALSE(contains(none.library, I("movlw", "45")));
+}
+
+// A DTMF receiver accepts about 1.5 %: the counts chosen for each usual crystal keep every tone
+// within that, and DTMFOUT stops below 1 MHz or on an 18-series device (no tables there).
+TEST(PulseSoundCounts, DtmfTonesWithinReceiverTolerance) {
+  for (double xtal : {3.579545, 4.0, 8.0, 10.0, 11.0592, 12.0, 16.0, 20.0}) {
+    DtmfTiming t = ComputeDtmfTiming(xtal);
+    ASSERT_TRUE(t.valid) << xtal;
+    EXPECT_LT(t.worstErrorPercent, 1.5) << xtal << " MHz";
+  }
+  EXPECT_EQ(compileStatements("16F84", {"XTAL 0.5", "DTMFOUT RB,0,1,40,10,1"}).error, 18);
+  EXPECT_EQ(compileStatements("18F452", {"DTMFOUT RB,0,1,40,10,1"}).error, 24);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 
 namespace ky::compiler {
 
+namespace {
+constexpr int kEighteenPortLow = 0x80;
+}  // namespace
+
 bool ReadMaskedPin(CompilerState& s, int k, MaskedPin& pin) {
   if (k + 1 > s.TokenCount) return (s.ErrorCode = msg::WrongOperandCount), false;
   pin.where = ClassifyPinOperand(s.Tokens[k]);
@@ -27,7 +31,9 @@ bool ReadMaskedPin(CompilerState& s, int k, MaskedPin& pin) {
 
 void LoadPinAddress(CompilerState& s, const MaskedPin& pin) {
   if (pin.where.kind == PinOperand::Port) {
-    EmitInstruction(s, "movlw", std::to_string(PortAddress(pin.where.port)));
+    // 18-series: PORTA..PORTE at F80h..F84h; a write there goes to the latch, a read gives the pins
+    int address = IsEighteenSeries(s) ? kEighteenPortLow + (pin.where.port - 'A') : PortAddress(pin.where.port);
+    EmitInstruction(s, "movlw", std::to_string(address));
     EmitInstruction(s, "movwf", "fsr");
     if (IsEighteenSeries(s)) {
       EmitInstruction(s, "movlw", "15");
@@ -78,8 +84,33 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly, int wordError) {
   return true;
 }
 
-std::string PinRegister(const MaskedPin& pin) {
-  return pin.where.kind == PinOperand::Port ? std::to_string(PortAddress(pin.where.port)) : "indirect";
+void WritePinDirection(CompilerState& s, const std::string& label, const char* mask, bool input) {
+  if (IsEighteenSeries(s)) {  // TRISx lies 12h above PORTx
+    WriteLabelledLine(s, label, "movlw", "12h");
+    WriteLabelledLine(s, "", "addwf", "fsr");
+    WriteLabelledLine(s, "", input ? "movf" : "comf", std::string(mask) + ",w");
+    WriteLabelledLine(s, "", input ? "iorwf" : "andwf", "indirect");
+    WriteLabelledLine(s, "", "movlw", "12h");
+    WriteLabelledLine(s, "", "subwf", "fsr");
+    return;
+  }
+  bool twelve = IsTwelveBitCore(s);
+  const char* directionBit = twelve ? "fsr,4" : "fsr,7";
+  WriteLabelledLine(s, label, "bsf", directionBit);
+  WriteLabelledLine(s, "", input ? "movf" : "comf", std::string(mask) + ",w");
+  WriteLabelledLine(s, "", input ? "iorwf" : "andwf", "indirect");
+  WriteLabelledLine(s, "", "bcf", directionBit);
+  if (!twelve) return;
+  for (char port : {'A', 'B', 'C'}) {
+    if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
+    WriteLabelledLine(s, "", "movf", std::string("R") + port + "TRIS_,w");
+    WriteLabelledLine(s, "", "tris", std::to_string(port - 60));
+  }
+}
+
+std::string PinRegister(const CompilerState& s, const MaskedPin& pin) {
+  if (pin.where.kind != PinOperand::Port) return "indirect";
+  return IsEighteenSeries(s) ? std::string("LAT") + pin.where.port : std::to_string(PortAddress(pin.where.port));
 }
 
 }  // namespace ky::compiler

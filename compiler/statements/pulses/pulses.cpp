@@ -1,4 +1,4 @@
-// PULSOUT, PULSIN, PULS_IN, FREQIN, RCTIME, BUTTON, ADINP and ADDELAY. Loop counts come from the
+// PULSOUT, PULSIN, PULS_IN, FREQIN, RCTIME and BUTTON (ADINP and ADDELAY: adinp.cpp). Loop counts come from the
 // crystal at compile time; the routines find the pin through fsr and a mask, so one text serves
 // every pin.
 #include "compiler/statements/pulses/pulses.h"
@@ -58,7 +58,7 @@ enum class PulseForm { Invert, Low, High };
 
 // The pin operation before (first) or after (!first) the wait.
 void pulseEdge(CompilerState& s, const MaskedPin& pin, PulseForm form, bool first) {
-  std::string reg = PinRegister(pin);
+  std::string reg = PinRegister(s, pin);
   if (form == PulseForm::Invert) {
     if (pin.variableBit()) EmitInstruction(s, "movf", "ARG5", "W");
     else EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(pin.bit.value)));
@@ -275,6 +275,7 @@ void GenButton(CompilerState& s, const std::string& operands) {
 constexpr StatementEntry kStatements[] = {
     {"PULSOUT", GenPulsout}, {"PULSIN", GenPulsin}, {"PULS_IN", GenPulsInMicroseconds},
     {"FREQIN", GenFreqin},   {"RCTIME", GenRcTime}, {"BUTTON", GenButton},
+    {"ADINP", GenAdinp},     {"ADDELAY", GenAdDelay},
 };
 
 }  // namespace

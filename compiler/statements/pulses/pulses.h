@@ -2,6 +2,7 @@
 // and the family's routine records.
 #pragma once
 #include <span>
+#include <string>
 
 #include "compiler/core/family.h"
 
@@ -31,6 +32,10 @@ struct MillisecondLoop {
   int inner = 1, middle = 1;
 };
 MillisecondLoop ButtonMillisecond(double xtalMHz);
+
+void GenAdinp(CompilerState& s, const std::string& operands);
+void GenAdDelay(CompilerState& s, const std::string& operands);
+void WriteAdInput(CompilerState& s);
 
 extern const std::span<const RoutineRecord> kPulseRoutines;
 

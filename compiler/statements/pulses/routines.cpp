@@ -6,6 +6,7 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
+#include "compiler/statements/pulses/pin_access.h"
 #include "compiler/statements/pulses/pulses.h"
 
 namespace ky::compiler {
@@ -204,19 +205,7 @@ void writeFmes(CompilerState& s) {
 // Makes the pin an input, then counts 9-cycle passes while it keeps the state: 0..255, 255
 // when it never changes.
 void writeRcTime(CompilerState& s) {
-  bool twelve = IsTwelveBitCore(s);
-  const char* directionBit = twelve ? "fsr,4" : "fsr,7";
-  WriteLabelledLine(s, entryLabel(s, "$$RCTIME", "$$RCTIM_"), "bsf", directionBit);
-  WriteLabelledLine(s, "", "movf", "ARG2,w");
-  WriteLabelledLine(s, "", "iorwf", "indirect");
-  WriteLabelledLine(s, "", "bcf", directionBit);
-  if (twelve) {
-    for (char port : {'A', 'B', 'C'}) {
-      if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
-      WriteLabelledLine(s, "", "movf", std::string("R") + port + "TRIS_,w");
-      WriteLabelledLine(s, "", "tris", std::to_string(port - 60));
-    }
-  }
+  WritePinDirection(s, entryLabel(s, "$$RCTIME", "$$RCTIM_"), "ARG2", true);
   WriteLabelledLine(s, "", "movf", "ARG2+1,w");
   WriteLabelledLine(s, "", "btfss", "status,2");
   WriteLabelledLine(s, "", "movf", "ARG2,w");
@@ -298,6 +287,9 @@ constexpr RoutineRecord kRecords[] = {
      .stubs = kFmesStub},
     {.id = Routine::RcTime, .entry = "$$RCTIME", .wordsTwelveBit = 25, .wordsOther = 19, .write = writeRcTime,
      .stubs = kRcStub},
+    // counted as written for a converter clocked from ADCON0 that stays on, without ADDELAY
+    {.id = Routine::AdInput, .entry = "$$ADINP", .wordsTwelveBit = 0, .wordsOther = 21, .write = WriteAdInput,
+     .cores = Cores::NotTwelveBit},
     {.id = Routine::Button, .entry = "$$BUTTON", .wordsTwelveBit = 46, .wordsOther = 46, .write = writeButton,
      .stubs = kButtonStub},
 };

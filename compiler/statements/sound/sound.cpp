@@ -1,5 +1,5 @@
-// Sound, tones and PWM: SOUND with its routine, and the frame's DTMF tables. LOFREQ, DTMFOUT and
-// PWM are still to come and stop with error 17 until then.
+// Sound, tones and PWM: SOUND with its routine here, LOFREQ (lofreq.cpp), DTMFOUT (dtmf.cpp) and
+// PWM (pwm.cpp), and the family's routine records.
 #include <cmath>
 
 #include "compiler/core/emit.h"
@@ -8,6 +8,7 @@
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pulses/pin_access.h"
+#include "compiler/statements/sound/sound.h"
 
 namespace ky::compiler {
 
@@ -20,7 +21,44 @@ void writeDtmfTable(CompilerState& s) {
   if (s.Runtime.has(Routine::Dtmf)) WriteRoutineAt(s, Routine::DtmfTable, kDtmfTableWords);
 }
 
-// --- SOUND -----------------------------------------------------------------------------------
+// --- SOUND and LOFREQ -------------------------------------------------------------------------
+
+}  // namespace
+
+bool ReadToneOperands(CompilerState& s, const std::string& operands, ToneOperands& tone) {
+  TakeStatementTokens(s, s.Keyword, operands);
+  if (s.ErrorCode) return false;
+  if (s.TokenCount < 4) return (s.ErrorCode = msg::WrongOperandCount), false;
+  if (!ReadMaskedPin(s, 1, tone.pin)) return false;
+  PinOperand frequency = ClassifyPinOperand(s.Tokens[3]);
+  PinOperand duration = ClassifyPinOperand(s.Tokens[4]);
+  if (frequency.kind != PinOperand::Number || duration.kind != PinOperand::Number)
+    return (s.ErrorCode = msg::NameOrNumberExpected), false;
+  tone.hertz = frequency.value;
+  tone.ms = duration.value;
+  return true;
+}
+
+void EmitToneCall(CompilerState& s, const ToneOperands& tone, std::initializer_list<CountLoad> counts,
+                  double periodCycles, Routine routine) {
+  long periods = std::lround(static_cast<double>(tone.ms) * s.Runtime.XtalMHz * 1e3 / 4 / periodCycles);
+  if (periods > 0xFFFF) return void(s.ErrorCode = msg::TimingOutOfRange);
+  LoadPinMask(s, tone.pin);
+  EmitInstruction(s, "movwf", "ARG5");
+  for (const CountLoad& c : counts) {
+    EmitInstruction(s, "movlw", std::to_string(c.value));
+    EmitInstruction(s, "movwf", c.reg);
+  }
+  EmitInstruction(s, "movlw", std::to_string(periods & 255));
+  EmitInstruction(s, "movwf", "ERG");
+  EmitInstruction(s, "movlw", std::to_string(periods >> 8));
+  EmitInstruction(s, "movwf", "ERG+1");
+  LoadPinAddress(s, tone.pin);
+  CallRoutine(s, routine);
+}
+
+namespace {
+
 
 // One period of $$SND: 2m(3c + 4) + 27 cycles, plus one for each of the four trim bits of ARG4
 // (bits 0 and 1 lengthen the high half, 2 and 3 the low half).
@@ -92,43 +130,36 @@ void writeSound(CompilerState& s) {
 // SOUND pin, bit, frequency (Hz), duration (ms). Worked example, SOUND RB,0,1000,100 at 4 MHz:
 // m = 1, c = 161, one trim cycle: periods of exactly 1000 cycles, 100 of them.
 void GenSound(CompilerState& s, const std::string& operands) {
-  TakeStatementTokens(s, s.Keyword, operands);
-  if (s.ErrorCode) return;
-  if (s.TokenCount < 4) return void(s.ErrorCode = msg::WrongOperandCount);
-  MaskedPin pin;
-  if (!ReadMaskedPin(s, 1, pin)) return;
-  PinOperand frequency = ClassifyPinOperand(s.Tokens[3]);
-  PinOperand duration = ClassifyPinOperand(s.Tokens[4]);
-  if (frequency.kind != PinOperand::Number || duration.kind != PinOperand::Number)
-    return void(s.ErrorCode = msg::NameOrNumberExpected);
+  ToneOperands tone;
+  if (!ReadToneOperands(s, operands, tone)) return;
   SoundCounts counts;
-  if (frequency.value < 1 || !soundCounts(s.Runtime.XtalMHz, static_cast<double>(frequency.value), counts))
+  if (tone.hertz < 1 || !soundCounts(s.Runtime.XtalMHz, static_cast<double>(tone.hertz), counts))
     return void(s.ErrorCode = msg::TimingOutOfRange);
-  double cyclesPerMs = s.Runtime.XtalMHz * 1e3 / 4;
-  long periods = std::lround(duration.value * cyclesPerMs / counts.periodCycles);
-  if (periods > 0xFFFF) return void(s.ErrorCode = msg::TimingOutOfRange);
-  LoadPinMask(s, pin);
-  EmitInstruction(s, "movwf", "ARG5");
-  EmitInstruction(s, "movlw", std::to_string(counts.inner));
-  EmitInstruction(s, "movwf", "ARG3");
-  EmitInstruction(s, "movlw", std::to_string(counts.outer));
-  EmitInstruction(s, "movwf", "ARG3+1");
-  EmitInstruction(s, "movlw", std::to_string(counts.trim));
-  EmitInstruction(s, "movwf", "ARG4");
-  EmitInstruction(s, "movlw", std::to_string(periods & 255));
-  EmitInstruction(s, "movwf", "ERG");
-  EmitInstruction(s, "movlw", std::to_string(periods >> 8));
-  EmitInstruction(s, "movwf", "ERG+1");
-  LoadPinAddress(s, pin);
-  CallRoutine(s, Routine::Sound);
+  EmitToneCall(s, tone, {{"ARG3", counts.inner}, {"ARG3+1", counts.outer}, {"ARG4", counts.trim}},
+               counts.periodCycles, Routine::Sound);
 }
 
 constexpr JumpStub kSoundStub[] = {{"$$SND", "$$SND_"}};
+constexpr JumpStub kDtmfStub[] = {{"$$DTMF", "$$DTMF_"}};
+constexpr JumpStub kPwmStub[] = {{"$$PWM", "$$PWM_"}};
+constexpr JumpStub kLofreqStub[] = {{"$$LFR", "$$LFR_"}};
+constexpr Routine kDtmfNeeds[] = {Routine::Wait};
+constexpr Routine kPwmNeeds[] = {Routine::BitDelay};
+// $$PWM on a 12-bit core: counted with three ports, as the catalogue counts $$LTRIS.
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Sound, .entry = "$$SND", .wordsTwelveBit = 42, .wordsOther = 42, .write = writeSound,
      .stubs = kSoundStub},
+    {.id = Routine::Dtmf, .entry = "$$DTMF", .wordsTwelveBit = 44, .wordsOther = 44, .write = WriteDtmf,
+     .needs = kDtmfNeeds, .stubs = kDtmfStub},
+    {.id = Routine::DtmfTable, .entry = "$$DTMFTA", .wordsTwelveBit = 0, .wordsOther = 0,
+     .write = WriteDtmfTables},
+    {.id = Routine::LowFreq, .entry = "$$LFR", .wordsTwelveBit = 30, .wordsOther = 30, .write = WriteLofreq,
+     .stubs = kLofreqStub},
+    {.id = Routine::Pwm, .entry = "$$PWM", .wordsTwelveBit = 52, .wordsOther = 36, .write = WritePwm,
+     .needs = kPwmNeeds, .stubs = kPwmStub},
 };
-constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}};
+constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm},
+                                             {"LOFREQ", GenLofreq}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::DtmfTable, writeDtmfTable}};
 
 }  // namespace
