@@ -18,6 +18,7 @@ namespace {
 constexpr int kDataLimit = 2048;
 constexpr int kDataLimitNoBounds = 32768;  // $NDABO
 constexpr int kReaderWords = 22;           // $$DATRD up to its first retlw
+constexpr int kReaderWordsEighteen = 14;   // its 18-series form up to the table
 constexpr const char* kPageRegister = "0AH";
 
 struct DataState {
@@ -36,9 +37,10 @@ bool refusedForLookups(CompilerState& s) {
   return true;
 }
 
-// DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores.
+// DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores. The
+// 18-series reads its table with TBLRD instead.
 bool refusedOnThisCore(CompilerState& s) {
-  if (!IsTwelveBitCore(s)) return refusedForLookups(s);
+  if (!IsTwelveBitCore(s)) return false;
   s.ErrorCode = msg::DataOnTwelveBit;
   return true;
 }
@@ -120,7 +122,9 @@ void GenReadData(CompilerState& s, const std::string& operands) {
     AddProgramWords(s, 2);  // the page bits in front of the call
     EmitOperand(s, "movwf", s.Tokens[k]);
   }
-  if (s.Device.RomSize > s.Device.PageSize) {
+  if (IsEighteenSeries(s)) {
+    // no page bits: the reader returns with a plain return
+  } else if (s.Device.RomSize > s.Device.PageSize) {
     // $$DATRD left the table entry's high byte in PCLATH: the page bits must name this page
     // again, even where the pager saw no page change (a table running into the next page).
     EmitInstruction(s, "movlw", "($ >> 8) & 18h");
@@ -132,9 +136,37 @@ void GenReadData(CompilerState& s, const std::string& operands) {
   FinishArrayAccess(s);
 }
 
+// 18-series: the table pointer is $$DATTB + datptr_ (bytes, two to a program word), then
+// datptr_ counts the value read.
+void writeDataReaderEighteen(CompilerState& s) {
+  WriteLabelledLine(s, "$$DATRD", "movlw", "$$DATTB & 255");
+  WriteLabelledLine(s, "", "addwf", "datptr_,w");
+  WriteLabelledLine(s, "", "movwf", "tblptrl");
+  WriteLabelledLine(s, "", "movlw", "($$DATTB >> 8) & 255");
+  WriteLabelledLine(s, "", "addwfc", "datptr_+1,w");
+  WriteLabelledLine(s, "", "movwf", "tblptrh");
+  WriteLabelledLine(s, "", "movlw", "$$DATTB >> 16");
+  WriteLabelledLine(s, "", "movwf", "tblptru");
+  WriteLabelledLine(s, "", "tblrd*");
+  WriteLabelledLine(s, "", "incf", "datptr_");
+  WriteLabelledLine(s, "", "btfsc", "status,2");
+  WriteLabelledLine(s, "", "incf", "datptr_+1");
+  WriteLabelledLine(s, "", "movf", "tablat,w");
+  WriteLabelledLine(s, "", "return");
+  const std::vector<int>& values = state(s).values;
+  constexpr size_t kPerLine = 8;
+  for (size_t i = 0; i < values.size(); i += kPerLine) {
+    std::string bytes;
+    for (size_t k = i; k < values.size() && k < i + kPerLine; ++k)
+      bytes += (bytes.empty() ? "" : ",") + std::to_string(values[k]);
+    WriteLabelledLine(s, i == 0 ? "$$DATTB" : "", "db", bytes);
+  }
+}
+
 // datptr_ counts the values read; the jump lands on retlw number datptr_ - 1 (the one before
 // the increment). ARG1 = the address of "movlw $ >> 8" + 18 + datptr_, which is that retlw.
 void writeDataReader(CompilerState& s) {
+  if (IsEighteenSeries(s)) return writeDataReaderEighteen(s);
   WriteLabelledLine(s, "$$DATRD", "incf", "datptr_");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "", "incf", "datptr_+1");
@@ -161,8 +193,11 @@ void writeDataReader(CompilerState& s) {
 }
 
 void writeDataAtProgramEnd(CompilerState& s) {
-  if (state(s).values.empty() || IsTwelveBitCore(s) || IsEighteenSeries(s)) return;
-  WriteRoutineAt(s, Routine::DataReader, kReaderWords + static_cast<int>(state(s).values.size()));
+  if (state(s).values.empty() || IsTwelveBitCore(s)) return;
+  // 18-series: two values to a program word behind the reader's 16 words
+  int words = IsEighteenSeries(s) ? kReaderWordsEighteen + (static_cast<int>(state(s).values.size()) + 1) / 2
+                                  : kReaderWords + static_cast<int>(state(s).values.size());
+  WriteRoutineAt(s, Routine::DataReader, words);
 }
 
 // ---- LOOKUP, LOOKDN --------------------------------------------------------------------------
