@@ -153,8 +153,10 @@ TEST_P(I2cErrors, ReportsTheNumber) {
   EXPECT_EQ(r.error, c.error) << c.lines.back();
 }
 
-TEST(I2cErrors, NotOnEighteenSeriesDevices) {
-  EXPECT_EQ(compileStatements("18F452", {"I2CINIT RB,1,0"}).error, 24);
+// 18-series devices have the master; the slave's buffers are addressed in 14-bit banks.
+TEST(I2cErrors, OnlyTheMasterOnEighteenSeriesDevices) {
+  EXPECT_EQ(compileStatements("18F452", {"I2CINIT RB,1,0", "I2CWRITE 160, 0"}).error, 0);
+  EXPECT_EQ(compileStatements("18F452", {"DEFINE BUF = AUTO (2)", "I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=BUF"}).error, 24);
 }
 
 const ErrorCase kErrorCases[] = {

@@ -121,8 +121,6 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   bool separate = false;
   TakeStatementTokens(s, "I2CINIT", separateBuffersAsBuffer(operands, separate));
   if (s.ErrorCode) return;
-  // the routine texts are written for the 12- and 14-bit instruction sets
-  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   I2cState& st = I2c(s);
   if (st.initPass != s.Pass) st.initPass = s.Pass, st.initCount = 0;
   if (++st.initCount > 1 && !s.I2C4x) return void(s.ErrorCode = msg::SetupMissing);
@@ -134,6 +132,8 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   if (!portOk || !readPinNumber(s.Tokens[2], sda) || !readPinNumber(s.Tokens[3], scl) || sda == scl)
     return void(s.ErrorCode = msg::SyntaxError);
   bool slave = count > 3;
+  // the slave's buffer addressing is written for the 12- and 14-bit banks
+  if (slave && IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   I2cState form = st;
   if (slave && !readSlaveForm(s, count, separate, form))
     return void(s.ErrorCode = msg::SyntaxError);

@@ -23,9 +23,10 @@ constexpr int kPortOffset = 60;      // RA = 5 ... RE = 9
 struct Bus {
   std::string port;       // "6"
   std::string direction;  // "134" (bank 1) or the 12-bit shadow "RBTRIS_"
-  std::string sda, scl;   // "6,1"
+  std::string sda, scl;   // "6,1": read
+  std::string sdaOut, sclOut;  // written: the same but on 18-series devices (LATB,1)
   std::string sdaBit, sclBit;
-  bool twelve = false;
+  bool twelve = false, eighteen = false;
 };
 
 Bus busOf(CompilerState& s) {
@@ -34,12 +35,19 @@ Bus busOf(CompilerState& s) {
   char port = st.port ? st.port : 'B';
   int address = port - kPortOffset;
   b.twelve = IsTwelveBitCore(s);
-  b.port = std::to_string(address);
-  b.direction = b.twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset);
+  b.eighteen = IsEighteenSeries(s);
+  b.port = b.eighteen ? std::string("PORT") + port : std::to_string(address);
+  b.direction = b.twelve     ? std::string("R") + port + "TRIS_"
+                : b.eighteen ? std::string("TRIS") + port
+                             : std::to_string(address + kBankOneOffset);
   b.sdaBit = std::to_string(st.sda);
   b.sclBit = std::to_string(st.scl);
   b.sda = b.port + "," + b.sdaBit;
   b.scl = b.port + "," + b.sclBit;
+  // 18-series: the levels driven go to the latch, so that no read of the pins changes them
+  std::string latch = b.eighteen ? std::string("LAT") + port : b.port;
+  b.sdaOut = latch + "," + b.sdaBit;
+  b.sclOut = latch + "," + b.sclBit;
   return b;
 }
 
@@ -48,8 +56,9 @@ void line(CompilerState& s, const std::string& label, const std::string& mnemoni
 }
 
 // bsf/bcf on a pin's direction bit, three words on either core: bank 1 on 14-bit cores, the
-// shadow and tris on 12-bit ones (their TRIS cannot be read back).
+// shadow and tris on 12-bit ones (their TRIS cannot be read back); one on 18-series devices.
 void direction(CompilerState& s, const Bus& b, const std::string& label, const char* op, const std::string& bit) {
+  if (b.eighteen) return line(s, label, op, b.direction + "," + bit);
   if (b.twelve) {
     line(s, label, op, b.direction + "," + bit);
     line(s, "", "movf", b.direction + ",w");
@@ -88,9 +97,9 @@ std::string entry(const Bus& b, const std::string& name) { return b.twelve ? nam
 // again, never while it is high: that would be a start condition on a missing acknowledge.
 void writeBit(CompilerState& s, const Bus& b) {
   int delay = s.Runtime.I2cDelay;
-  line(s, "$$I2CBIT", "bcf", b.sda);
+  line(s, "$$I2CBIT", "bcf", b.sdaOut);
   line(s, "", "btfsc", "status,0");
-  line(s, "$$I2CBIH", "bsf", b.sda);
+  line(s, "$$I2CBIH", "bsf", b.sdaOut);
   direction(s, b, "$$I2CBIW", "bsf", b.sclBit);
   line(s, "", "bcf", "ARG2,7");
   line(s, "$$I2CBI1", WaitLoopInstruction(s));
@@ -99,11 +108,11 @@ void writeBit(CompilerState& s, const Bus& b) {
   delayLoop(s, "$$I2CBI2", "ARG2+1", delay);
   line(s, "$$I2CBIZ", "movf", b.port + ",w");
   line(s, "", "movwf", "ARG2+1");
-  line(s, "$$I2CBIX", "bcf", b.scl);
+  line(s, "$$I2CBIX", "bcf", b.sclOut);
   direction(s, b, "", "bcf", b.sclBit);
   line(s, "", "btfss", "ARG5,3");
   line(s, "", "goto", "$$I2CBIV");
-  line(s, "", "bcf", b.sda);
+  line(s, "", "bcf", b.sdaOut);
   direction(s, b, "", "bcf", b.sdaBit);
   line(s, "$$I2CBIV", "movlw", std::to_string(delay));
   line(s, "", "movwf", "ARG1+1");
@@ -125,7 +134,7 @@ void writeTransmit(CompilerState& s, const Bus& b) {
   line(s, "", "bcf", "ARG5,3");
   line(s, "", "movlw", "8");
   line(s, "", "movwf", "ARG1");
-  line(s, "$$I2CTX0", "bcf", b.scl);
+  line(s, "$$I2CTX0", "bcf", b.sclOut);
   line(s, "", "rlf", "ERG");
   clockOneBit(s, b, 1);
   line(s, "$$I2CTX1", "btfsc", "ARG2,7");
@@ -140,7 +149,7 @@ void writeTransmit(CompilerState& s, const Bus& b) {
   line(s, "", "goto", "$$I2CTX3");
   line(s, "", "bsf", "ERR_,3");
   line(s, "", "bsf", "ARG2,6");
-  line(s, "$$I2CTX3", "bcf", b.sda);
+  line(s, "$$I2CTX3", "bcf", b.sdaOut);
   leave(s, b);
 }
 
@@ -161,16 +170,16 @@ void writeReceive(CompilerState& s, const Bus& b) {
   direction(s, b, "", "bcf", b.sdaBit);
   line(s, "$$I2CRX3", "rrf", "ARG2,w");
   clockOneBit(s, b, 4);
-  line(s, "$$I2CRXX", "bcf", b.sda);
-  line(s, "", "bcf", b.scl);
+  line(s, "$$I2CRXX", "bcf", b.sdaOut);
+  line(s, "", "bcf", b.sclOut);
   direction(s, b, "", "bcf", b.sdaBit);
   leave(s, b);
 }
 
 // Start: both lines high and seen high eight times (else ARG2 bit 5, bus busy), then data low.
 void writeStart(CompilerState& s, const Bus& b) {
-  line(s, entry(b, "$$I2CST"), "bsf", b.sda);
-  line(s, "", "bsf", b.scl);
+  line(s, entry(b, "$$I2CST"), "bsf", b.sdaOut);
+  line(s, "", "bsf", b.sclOut);
   line(s, "", "bsf", "ARG2,0");
   line(s, "", "movlw", "8");
   line(s, "", "movwf", "ARG1");
@@ -180,9 +189,9 @@ void writeStart(CompilerState& s, const Bus& b) {
   line(s, "", "goto", "$$I2CSTX");
   line(s, "", "decf", "ARG1");
   line(s, "", "jnz", "$$I2CST1");
-  line(s, "", "bcf", b.sda);
+  line(s, "", "bcf", b.sdaOut);
   delayLoop(s, "$$I2CST2", "ARG2+1", I2cHoldPasses(s));
-  line(s, "", "bcf", b.scl);
+  line(s, "", "bcf", b.sclOut);
   line(s, "", "nop");
   line(s, "", "bcf", "ARG2,5");
   leave(s, b);
@@ -193,11 +202,11 @@ void writeStart(CompilerState& s, const Bus& b) {
 // Stop: the clock goes low first, so that lowering the data line on an idle bus is no start
 // condition (a start straight followed by a stop is no valid transfer).
 void writeStop(CompilerState& s, const Bus& b) {
-  line(s, entry(b, "$$I2CSP"), "bcf", b.scl);
-  line(s, "", "bcf", b.sda);
-  line(s, "", "bsf", b.scl);
+  line(s, entry(b, "$$I2CSP"), "bcf", b.sclOut);
+  line(s, "", "bcf", b.sdaOut);
+  line(s, "", "bsf", b.sclOut);
   delayLoop(s, "$$I2CSP1", "ARG2+1", I2cHoldPasses(s));
-  line(s, "", "bsf", b.sda);
+  line(s, "", "bsf", b.sdaOut);
   leave(s, b);
 }
 
