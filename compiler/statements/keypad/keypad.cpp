@@ -48,8 +48,6 @@ bool readKeyPort(CompilerState& s, const std::string& token, char& port) {
 
 // DEFINE KEYS [=] [port] [, code ...]: the codes replace entries 0, 1, 2 ... of the table.
 void GenDefineKeys(CompilerState& s, const std::string&) {
-  // the frame has no key table on 18-series devices, and the scan is 12- and 14-bit text
-  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   KeypadState& k = Keypad(s);
   int t = 2;
   if (t <= s.TokenCount && s.Tokens[t] == "=") ++t;
@@ -96,22 +94,47 @@ void writeKeyTableText(CompilerState& s) {
   for (int entry = 0; entry <= k.keyCount; ++entry) line(s, "", "retlw", k.codes[static_cast<size_t>(entry)]);
 }
 
+// 18-series: the table is read with TBLRD from the bytes at $$KEYTB (W = key number 0..16).
+void writeKeyTableEighteen(CompilerState& s) {
+  const KeypadState& k = Keypad(s);
+  line(s, "$$KEYTAB", "addlw", "$$KEYTB & 255");
+  line(s, "", "movwf", "tblptrl");
+  line(s, "", "movlw", "($$KEYTB >> 8) & 255");
+  line(s, "", "btfsc", "status,0");
+  line(s, "", "addlw", "1");
+  line(s, "", "movwf", "tblptrh");
+  line(s, "", "movlw", "$$KEYTB >> 16");
+  line(s, "", "movwf", "tblptru");
+  line(s, "", "tblrd*");
+  line(s, "", "movf", "tablat,w");
+  line(s, "", "return");
+  std::string codes;
+  for (int entry = 0; entry <= k.keyCount; ++entry)
+    codes += (entry ? "," : "") + k.codes[static_cast<size_t>(entry)];
+  line(s, "$$KEYTB", "db", codes);
+}
+
 struct KeyPort {
   std::string port, direction;
   bool twelve;
+  std::string latch;  // written: the port but on 18-series devices (LATB)
+  bool eighteen = false;
 };
 
 KeyPort keyPortOf(CompilerState& s) {
   char port = Keypad(s).port;
+  if (IsEighteenSeries(s))
+    return {std::string("PORT") + port, std::string("TRIS") + port, false, std::string("LAT") + port, true};
   int address = PortAddress(port);
   bool twelve = IsTwelveBitCore(s);
   std::string direction = twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset);
-  return {std::to_string(address), direction, twelve};
+  return {std::to_string(address), direction, twelve, std::to_string(address)};
 }
 
 // The direction register from W (12-bit cores: tris; the shadow keeps the program's own).
 void writeDirection(CompilerState& s, const KeyPort& p) {
   if (p.twelve) return line(s, "", "tris", p.port);
+  if (p.eighteen) return line(s, "", "movwf", p.direction);
   line(s, "", "bsf", "status,5");
   line(s, "", "movwf", p.direction);
   line(s, "", "bcf", "status,5");
@@ -121,6 +144,8 @@ void writeInkey(CompilerState& s) {
   KeyPort p = keyPortOf(s);
   if (p.twelve) {
     line(s, "$$INKEY_", "movf", p.direction + ",w");
+  } else if (p.eighteen) {
+    line(s, "$$INKEY", "movf", p.direction + ",w");
   } else {
     line(s, "$$INKEY", "bsf", "status,5");
     line(s, "", "movf", p.direction + ",w");
@@ -134,7 +159,7 @@ void writeInkey(CompilerState& s) {
   line(s, "", "movlw", "4");
   line(s, "", "movwf", "ARG3+1");
   line(s, "$$INK0", "movf", "ARG3,w");
-  line(s, "", "movwf", p.port);
+  line(s, "", "movwf", p.latch);
   line(s, "", "nop");
   line(s, "", "nop");
   line(s, "", "comf", p.port + ",w");
@@ -164,6 +189,8 @@ void writeInkey(CompilerState& s) {
   line(s, "", "goto", "$$INK1");
   line(s, "", "rrf", "ERG+1");
   line(s, "", "goto", "$$INK4");
+  // the frame of an 18-series program has no table place: the table follows its reader
+  if (p.eighteen) writeKeyTableEighteen(s);
 }
 
 // --- PCKEYOUT and PCKEYINP -------------------------------------------------------------------
