@@ -1,6 +1,7 @@
 // DATA, RESTORE and READDATA: a list of bytes in program memory, read one after the other through
 // $$DATRD, whose computed jump lands on one retlw per value. LOOKUP and LOOKDN: a table looked up
-// by index or by value, written in pass 1 into the frame's table area (deferred lines).
+// by index or by value, written in pass 1 into the frame's table area (deferred lines). On
+// 18-series devices both tables are db bytes read with TBLRD.
 #include <vector>
 
 #include "compiler/core/emit.h"
@@ -29,13 +30,6 @@ struct DataState {
 };
 
 DataState& state(CompilerState& s) { return FamilyState<DataState>(s); }
-
-// LOOKUP and LOOKDN exist on every core but the 18-series.
-bool refusedForLookups(CompilerState& s) {
-  if (!IsEighteenSeries(s)) return false;
-  s.ErrorCode = msg::SyntaxError;  // the 18-series table reads are not written by this compiler
-  return true;
-}
 
 // DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores. The
 // 18-series reads its table with TBLRD instead.
@@ -278,6 +272,20 @@ void jumpToDeferredCode(CompilerState& s) {
 // call TABLE with the index in ARG1's place (W): PCLATH is set to the high byte of the entry,
 // so the table may lie anywhere and cross a 256-word line. The page register is kept in ARG3.
 void deferTableCall(CompilerState& s, const std::string& table, const std::string& index) {
+  if (IsEighteenSeries(s)) {  // a table read: TBLPTR = table + index
+    defer(s, "movlw", table + " & 255");
+    defer(s, "addwf", index, "W");
+    defer(s, "movwf", "tblptrl");
+    defer(s, "movlw", "(" + table + " >> 8) & 255");
+    defer(s, "btfsc", "status", "0");
+    defer(s, "addlw", "1");
+    defer(s, "movwf", "tblptrh");
+    defer(s, "movlw", table + " >> 16");
+    defer(s, "movwf", "tblptru");
+    defer(s, "tblrd*");
+    defer(s, "movf", "tablat", "W");
+    return;
+  }
   if (IsTwelveBitCore(s)) {  // no PCLATH: the table lies in the frame, in the first 256 words
     defer(s, "movf", index, "W");
     defer(s, "call", table);
@@ -295,20 +303,27 @@ void deferTableCall(CompilerState& s, const std::string& table, const std::strin
 }
 
 void deferTable(CompilerState& s, const std::string& table, const std::vector<std::string>& values) {
+  if (IsEighteenSeries(s)) {  // the values as bytes, two to a program word
+    std::string bytes;
+    for (const std::string& v : values) bytes += (bytes.empty() ? "" : ",") + v;
+    if (!s.ErrorCode) DeferLine(s, {LabelledInstructionLine(table, "db", bytes), {}, {}, {}, {}, {}});
+    state(s).pairOpen = false;
+    return;
+  }
   deferLabel(s, table);
   defer(s, IsTwelveBitCore(s) ? "addwf" : "movwf", "PC");
   for (const std::string& v : values) defer(s, "retlw", v);
 }
 
 void deferPageRestore(CompilerState& s) {
-  if (IsTwelveBitCore(s)) return;
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s)) return;
   defer(s, "movf", "ARG3", "W");
   defer(s, "movwf", kPageRegister);
 }
 
 void GenLookup(CompilerState& s, const std::string& operands) {
   Lookup l;
-  if (refusedForLookups(s) || !takeLookup(s, "LOOKUP", operands, l)) return;
+  if (!takeLookup(s, "LOOKUP", operands, l)) return;
   if (s.Pass == 2) return jumpToDeferredCode(s);
   int n = state(s).lookupsPass1++;
   std::string end = nextLabel(s, "$_LOOL");
@@ -345,7 +360,7 @@ void GenLookup(CompilerState& s, const std::string& operands) {
 
 void GenLookdn(CompilerState& s, const std::string& operands) {
   Lookup l;
-  if (refusedForLookups(s) || !takeLookup(s, "LOOKDN", operands, l)) return;
+  if (!takeLookup(s, "LOOKDN", operands, l)) return;
   if (s.Pass == 2) return jumpToDeferredCode(s);
   int n = state(s).lookupsPass1++;
   std::string end = nextLabel(s, "$_LOOL"), found = nextLabel(s, "$_LOOK");
