@@ -132,8 +132,6 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   if (!portOk || !readPinNumber(s.Tokens[2], sda) || !readPinNumber(s.Tokens[3], scl) || sda == scl)
     return void(s.ErrorCode = msg::SyntaxError);
   bool slave = count > 3;
-  // the slave's buffer addressing is written for the 12- and 14-bit banks
-  if (slave && IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   I2cState form = st;
   if (slave && !readSlaveForm(s, count, separate, form))
     return void(s.ErrorCode = msg::SyntaxError);

@@ -221,10 +221,18 @@ void writeStop(CompilerState& s, const Bus& b) {
 // both lines are otherwise inputs.
 
 // The address of a resolved byte operand: 14-bit banks 0 and 1 (FSR reaches both without IRP),
-// 12-bit bank 0.
-std::string ramAddress(const std::string& operand) {
+// 12-bit bank 0; 18-series banks hold 256 bytes.
+std::string ramAddress(const Bus& b, const std::string& operand) {
   std::optional<ResolvedOperand> r = ParseResolved(operand);
-  return r ? std::to_string(r->bank * kBankOneOffset + r->offset()) : operand;
+  int bankSize = b.eighteen ? 256 : kBankOneOffset;
+  return r ? std::to_string(r->bank * bankSize + r->offset()) : operand;
+}
+
+// FSR at a buffer: 18-series FSR0 takes the whole address (lfsr).
+void pointAt(CompilerState& s, const Bus& b, const std::string& buffer) {
+  if (b.eighteen) return line(s, "", "lfsr", "0," + ramAddress(b, buffer));
+  line(s, "", "movlw", ramAddress(b, buffer));
+  line(s, "", "movwf", "FSR");
 }
 
 void gie(CompilerState& s, const char* op, const std::string& label = {}) {
@@ -265,7 +273,7 @@ void writeSlaveByteIn(CompilerState& s, const Bus& b) {
 
 // The acknowledge: SDA low for the ninth clock, then released.
 void writeSlaveAck(CompilerState& s, const Bus& b) {
-  line(s, entry(b, "$$I2CSAK"), "bcf", b.sda);
+  line(s, entry(b, "$$I2CSAK"), "bcf", b.sdaOut);
   direction(s, b, "", "bcf", b.sdaBit);
   waitPin(s, "$$I2CS08", "btfss", b.scl);
   waitPin(s, "$$I2CS09", "btfsc", b.scl);
@@ -283,11 +291,16 @@ void writeSlave(CompilerState& s) {
   line(s, entry(b, "$$I2CSWX"), "movlw", "8Fh");
   line(s, "", "andwf", "ARG5");
   bool constantAddress = !st.ownAddress.empty() && std::isdigit(static_cast<unsigned char>(st.ownAddress[0]));
-  line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(st.ownAddress) + ",w");
+  if (b.eighteen && !constantAddress) {
+    // the BSR is unknown here: movff names the whole address
+    line(s, "", "movff", ramAddress(b, st.ownAddress) + ",ARG3");
+    line(s, "", "movf", "ARG3,w");
+  } else {
+    line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(b, st.ownAddress) + ",w");
+  }
   line(s, "", "andlw", "0FEh");
   line(s, "", "movwf", "ARG3");
-  line(s, "", "movlw", ramAddress(st.rxBuffer));
-  line(s, "", "movwf", "FSR");
+  pointAt(s, b, st.rxBuffer);
   line(s, entry(b, "$$I2CSXS"), "bcf", "ARG5,4");
   line(s, "", "bcf", "ARG5,6");
   gie(s, "bcf", entry(b, "$$I2CSXW"));
@@ -319,8 +332,12 @@ void writeSlave(CompilerState& s) {
   line(s, "", "xorlw", "0");
   line(s, "", "jnz", "$$I2CS12");
   line(s, "", "movf", "ERG,w");
-  line(s, "", "movwf", "INDF");
-  line(s, "", "incf", "FSR");
+  if (b.eighteen) {
+    line(s, "", "movwf", "POSTINC0");
+  } else {
+    line(s, "", "movwf", "INDF");
+    line(s, "", "incf", "FSR");
+  }
   line(s, "", "incf", "ARG1");
   line(s, "", "bsf", "ARG5,6");
   line(s, "", "call", "$$I2CSAK");
@@ -330,17 +347,16 @@ void writeSlave(CompilerState& s) {
   line(s, "", "goto", "$$I2CS02");  // a repeated start
   // a read: bytes from the start of the transmit buffer while the master acknowledges them
   line(s, "$$I2CS10", "bsf", "ARG5,5");
-  line(s, "", "movlw", ramAddress(st.txBuffer));
-  line(s, "", "movwf", "FSR");
-  line(s, "$$I2CSNO", "movf", "INDF,w");
+  pointAt(s, b, st.txBuffer);
+  line(s, "$$I2CSNO", "movf", b.eighteen ? "POSTINC0,w" : "INDF,w");
   line(s, "", "movwf", "ERG");
-  line(s, "", "incf", "FSR");
+  if (!b.eighteen) line(s, "", "incf", "FSR");
   line(s, "", "incf", "ARG1");
   line(s, "", "bsf", "ARG5,6");
   line(s, "", "movlw", "8");
   line(s, "", "movwf", "ARG4");
   line(s, "$$I2CS13", "rlf", "ERG");
-  line(s, "", "bcf", b.sda);
+  line(s, "", "bcf", b.sdaOut);
   line(s, "", "btfsc", "status,0");
   line(s, "", "goto", "$$I2CS14");
   direction(s, b, "", "bcf", b.sdaBit);
