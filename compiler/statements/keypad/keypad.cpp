@@ -204,8 +204,12 @@ constexpr int kMinimumOperands = 4;
 
 int timingCount(const CompilerState& s) { return static_cast<int>(std::lround(s.Runtime.XtalMHz)); }
 
+// The port through FSR; 18-series: FSR0, with FSR1 at its direction register (PORTx + 12h).
+const char* indf(const CompilerState& s) { return IsEighteenSeries(s) ? "INDF0" : "INDF"; }
+
 // A line through FSR: release (iorwf with the mask) or drive low (andwf with the inverted mask).
 void lineThroughFsr(CompilerState& s, const std::string& label, const char* op) {
+  if (IsEighteenSeries(s)) return line(s, label, op, "INDF1");
   line(s, label, "bsf", "FSR,7");
   line(s, "", op, "INDF");
   line(s, "", "bcf", "FSR,7");
@@ -213,7 +217,7 @@ void lineThroughFsr(CompilerState& s, const std::string& label, const char* op) 
 
 void waitLoop(CompilerState& s, const std::string& label, const std::string& mask, bool untilHigh) {
   line(s, label, WaitLoopInstruction(s));
-  line(s, "", "movf", "INDF,w");
+  line(s, "", "movf", std::string(indf(s)) + ",w");
   line(s, "", "andwf", mask + ",w");
   line(s, "", untilHigh ? "jz" : "jnz", label);
 }
@@ -223,12 +227,21 @@ void writePcKeyboardCommon(CompilerState& s) {
   int c = timingCount(s);
   line(s, "$$PCKYL", "bcf", "status,7");
   line(s, "", "movf", "ARG0+1,w");
-  line(s, "", "movwf", "FSR");
+  if (IsEighteenSeries(s)) {
+    line(s, "", "movwf", "FSR0L");
+    line(s, "", "addlw", "12h");
+    line(s, "", "movwf", "FSR1L");
+    line(s, "", "movlw", "0Fh");
+    line(s, "", "movwf", "FSR0H");
+    line(s, "", "movwf", "FSR1H");
+  } else {
+    line(s, "", "movwf", "FSR");
+  }
   line(s, "", "movf", "ARG1+1,w");
   line(s, "", "iorwf", "ARG3+1,w");
   lineThroughFsr(s, "", "iorwf");
   line(s, "", "xorlw", "255");  // both latches in one write: a second andwf would read the
-  line(s, "", "andwf", "INDF");  // released first line as 1 and write that back
+  line(s, "", "andwf", indf(s));  // released first line as 1 and write that back
   line(s, "", "return");
   line(s, "$$PCKYW", "movlw", std::to_string(2 * c));
   line(s, "$$PCKYD", "movwf", "ARG2");
@@ -264,7 +277,7 @@ void writePcKeyOut(CompilerState& s) {
   line(s, "", "goto", "$$PCKO1");
   line(s, "", "call", "$$PCKYL");
   waitLoop(s, "$$PCKO2", "ARG1+1", true);
-  line(s, "", "movf", "INDF,w");
+  line(s, "", "movf", std::string(indf(s)) + ",w");
   line(s, "", "andwf", "ARG3+1,w");
   line(s, "", "jz", "$$PCKO2");
   line(s, "", "bcf", "status,0");
@@ -319,7 +332,7 @@ void writePcKeyIn(CompilerState& s) {
   line(s, "", "return");
   line(s, "$$PCKYC", "call", "$$PCKYS");
   line(s, "", "bcf", "status,0");
-  line(s, "", "movf", "INDF,w");
+  line(s, "", "movf", std::string(indf(s)) + ",w");
   line(s, "", "andwf", "ARG3+1,w");
   line(s, "", "btfss", "status,2");
   line(s, "", "bsf", "status,0");
@@ -349,7 +362,6 @@ bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& o
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode) return false;
   if (s.Pass == 2 && IsTwelveBitCore(s)) return (s.ErrorCode = msg::DataOnTwelveBit), false;
-  if (IsEighteenSeries(s)) return (s.ErrorCode = msg::NotPossibleHere), false;
   if (s.Runtime.XtalMHz < kMinimumCrystalMHz) return (s.ErrorCode = msg::CrystalTooSlow), false;
   int count = s.TokenCount;
   for (int k = 1; k <= s.TokenCount; ++k)
@@ -360,7 +372,9 @@ bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& o
       return (s.ErrorCode = msg::ConstantOutOfRange), false;
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   if (port.kind != PinOperand::Port) return (s.ErrorCode = msg::InvalidPort), false;
-  EmitInstruction(s, "movlw", std::to_string(PortAddress(port.port)));
+  // 18-series: the low byte of PORTx (F80h + n)
+  int address = IsEighteenSeries(s) ? 0x80 + (port.port - 'A') : PortAddress(port.port);
+  EmitInstruction(s, "movlw", std::to_string(address));
   EmitRegister(s, "movwf", "ARG0+1");
   if (!loadMask(s, ClassifyPinOperand(s.Tokens[2]), "ARG1+1")) return false;
   if (!loadMask(s, ClassifyPinOperand(s.Tokens[3]), "ARG3+1")) return false;
