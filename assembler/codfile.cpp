@@ -97,8 +97,10 @@ class CodWriter {
     if (!names.empty()) putRange(kDirFileNames, first, m_blocks.size() - 1);
   }
 
-  // One record per word, in source order: file, flag, line, word address.
+  // One record per word, in source order: file, flag, line, word address (18-series: the byte
+  // address, as its labels count).
   void lineRecords(const Assembly& a) {
+    const int step = a.device.core() == Core::Pic18 ? 2 : 1;
     size_t first = m_blocks.size();
     size_t count = 0;
     for (size_t i = 0; i < a.listing.size(); ++i) {
@@ -109,7 +111,7 @@ class CodWriter {
         r[0] = 0;
         r[1] = kLineOfCode;
         putShort(r + 2, static_cast<unsigned>(i + 1));
-        putShort(r + 4, static_cast<unsigned>(e.address + k));
+        putShort(r + 4, static_cast<unsigned>(e.address + k * step));
       }
     }
     if (count > 0) putRange(kDirLines, first, m_blocks.size() - 1);
@@ -171,9 +173,11 @@ class CodWriter {
 };
 
 // The words a programmer or simulator loads: program, ID, data EEPROM and the configuration word.
+// The 18-series configuration bytes at 300000h lie beyond the 32K words the directory indexes:
+// NAME.HEX carries them, the COD file only the program.
 std::vector<int32_t> loadedImage(const Assembly& a) {
   std::vector<int32_t> image = a.image;
-  image[traitsOf(a.device.core()).configAddress] = a.configWord;
+  if (a.device.core() != Core::Pic18) image[traitsOf(a.device.core()).configAddress] = a.configWord;
   return image;
 }
 
@@ -220,6 +224,7 @@ std::vector<CodSymbol> variablesFromSymbolFile(const std::vector<std::string>& t
     // A bit has no register of its own: naming its byte after it would hide the byte's name.
     if (!v || v->bit >= 0) continue;
     uint32_t address = static_cast<uint32_t>(v->registerAddress());
+    if (a.device.core() == Core::Pic18) address = static_cast<uint32_t>(v->bank * 256 + v->address);
     if (auto it = equates.find(toUpper(v->name)); it != equates.end()) address = static_cast<uint32_t>(it->second->value);
     // The compiler numbers a 12-bit bank as bank * 128 + offset, but the offset already carries
     // the bank bits (bank 1 of a 12F509 is 30h-3Fh): gpsim knows that register as 32h, not B2h.

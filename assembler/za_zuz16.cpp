@@ -39,7 +39,8 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     // The object format holds word addresses up to 2100h and a device of the programmer's table:
     // no 18-series image fits. NAME.HEX carries it; the note is no error, the chain goes on.
     run.remove(".OBJ");
-    if (!ky::writeLines(run.path(".HEX"), hexRecords(a))) return run.fail("cannot write the HEX file");
+    if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
+      return run.fail("cannot write the HEX file");
     std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
     return run.note(noObjectNote(ky::fileNamePart(run.path(".HEX"))));
   }

@@ -133,14 +133,15 @@ void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& 
   bool noFile = takesNoFileRegister(up);
   long value = numericValue(op.text);
   bool access = !literal && !noFile && ((op.bank == 0 && value < 128) || (op.bank == 15 && value > 127));
-  bool movlb = false;
-  if (!literal && !access && !noFile && op.bank != s.CurrentBank18) {
+  bool banked = !literal && !access && !noFile;
+  if (banked && op.bank != s.CurrentBank18) {
     WriteSrcLine(s, InstructionLine("movlb", std::to_string(op.bank)));
     ++s.ProgramWords;
     s.CurrentBank18 = op.bank;
-    movlb = true;
   }
-  writeInstruction(s, mnemonic, op.text, extra, access ? ",A" : (movlb ? ",1" : ""));
+  // the flag also where the bank is still selected: the assembler would take an offset below
+  // 80h without it for the access bank
+  writeInstruction(s, mnemonic, op.text, extra, access ? ",A" : (banked ? ",1" : ""));
   ++s.ProgramWords;
 }
 

@@ -30,6 +30,9 @@ bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t
 
 std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
 
+// The offset inside a bank: 18-series banks hold 256 bytes (the emitter's access-bank rule).
+long bankOffsetMask(const CompilerState& s) { return IsEighteenSeries(s) ? 0xFF : 0x7F; }
+
 // "B1~20" -> 20 + 1 * 128 (256 on 18-series devices); the bank may have two digits there.
 long tildeAddress(const CompilerState& s, const std::string& text) {
   std::optional<ResolvedOperand> op = ParseResolved(text);
@@ -227,7 +230,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     // the whole address (bank included) is kept, so that an alias stays in its variable's bank
     std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
     address = tildeAddress(s, replacement.substr(0, replacement.find(','))) + offset;
-    replacement = std::to_string(address & 0x7F) + bit;
+    replacement = std::to_string(address & bankOffsetMask(s)) + bit;
     addressKnown = true;
   }
 
@@ -242,11 +245,13 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
   if (!addressKnown && !replacement.empty() && isDigit(replacement[0]))
     address = std::atol(replacement.substr(0, replacement.find(',')).c_str()) + offset;
 
-  int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
+  int bank = IsTwelveBitCore(s)     ? static_cast<int>((address >> 5) & 3)
+             : IsEighteenSeries(s) ? static_cast<int>(address >> 8)
+                                   : static_cast<int>(address >> 7);
   bool numeric = !replacement.empty() && isDigit(replacement[0]);
   if (!numeric && !isTildeForm(replacement)) s.ErrorCode = msg::kReportedInPass1;  // reported already in pass 1
   std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
-  if (address != 0) replacement = std::to_string(address & 0x7F) + bit;
+  if (address != 0) replacement = std::to_string(address & bankOffsetMask(s)) + bit;
 
   char kind = third == "AS" ? kindAfterAs(s, 3) : 'B';
   if (kind == 'C' || kind == 'X') replacement = std::to_string(address);

@@ -230,7 +230,8 @@ TEST_F(EmittedMnemonics, EveryEighteenSeriesFrameAssembles) {
     ASSERT_NE(intup, a.symbols.end());
     EXPECT_EQ(intup->value, 8);
     ASSERT_EQ(a.config18.size(), static_cast<size_t>(za::kConfig18Bytes));
-    for (int32_t b : a.config18) EXPECT_EQ(b, 0xFF);
+    // erased bytes but low-voltage programming off (300006h bit 2), as the compiler leaves it
+    for (size_t n = 0; n < a.config18.size(); ++n) EXPECT_EQ(a.config18[n], n == 6 ? 0xFB : 0xFF) << "CONF" << n;
   }
 }
 

@@ -57,6 +57,8 @@ const char* const kDeviceFile =
     ":18F452\n"
     "ROM 16384\n"
     "WDTEN 0001 300003\n"
+    "PWRTEN 0001 300002 /\n"
+    "LVP 0004 300006\n"
     ":\n"
     ":12C508\n"
     "ROM 512\n"
@@ -209,16 +211,24 @@ TEST_F(DeviceSelect, FieldValuesWordTwoAndPassOneClearing) {
   ASSERT_EQ(config({"MCLR_EXT"}, 2), 20);  // no MCLRE bit on this device
 }
 
-TEST_F(DeviceSelect, EighteenSeriesKeepsConfigBytesAndWritesObjectLinesOnce) {
+// The configuration bytes of an 18-series device are CONF0..CONF13 at 300000h..30000Dh, one
+// byte each: WDTEN is bit 0 of 300003h, LVP (cleared in pass 1) bit 2 of 300006h.
+TEST_F(DeviceSelect, EighteenSeriesSetsConfigBytesAndWritesObjectLinesOnce) {
   ASSERT_EQ(define({"DEVICE", "18F452", "WDT_OFF"}, 1), 0);
   EXPECT_TRUE(m_objectMode);
   EXPECT_TRUE(m_written.empty());
+  EXPECT_EQ(m_config.ConfigBytes[3], 0xFE);
+  EXPECT_EQ(m_config.ConfigBytes[6], 0xFB);
   ASSERT_EQ(define({"DEVICE", "18F452", "WDT_OFF"}, 2), 0);
   ASSERT_EQ(define({"DEVICE", "18F452", "WDT_OFF"}, 2), 0);
   EXPECT_EQ(m_written,
             (std::vector<std::string>{"                  LIST /M_OBJ", "                  LIST OBJ2HEX"}));
   EXPECT_EQ(m_config.ConfigBytes[0], 0xFF);
-  EXPECT_EQ(define({"DEVICE", "18F452", "PROTECT_ON"}, 2), 20);  // still no CP entry
+  ASSERT_EQ(define({"DEVICE", "18F452", "WDT_ON", "PWRTE_ON"}, 2), 0);
+  EXPECT_TRUE(m_watchdog);
+  EXPECT_EQ(m_config.ConfigBytes[3], 0xFF);
+  EXPECT_EQ(m_config.ConfigBytes[2], 0xFE);  // power-up timer on: its active-low bit cleared
+  EXPECT_EQ(define({"DEVICE", "18F452", "PROTECT_ON"}, 2), 20);  // no CP entry in this file
 }
 
 TEST_F(DeviceSelect, SymbolsLoadAtDefineInPassOneOrEveryStatementOfPassTwoWithOldVar) {

@@ -70,9 +70,13 @@ TEST(Emit, EighteenSeriesSelectsABankOnceUntilALabel) {
   CompilerState s = emittingState("18F452");
   EmitInstruction(s, "clrf", "B2~20");
   EmitInstruction(s, "incf", "B2~21", "f");
+  // the second instruction of a pair, in the bank the first one selected
+  EmitInstruction(s, "movf", "B2~23", "W", "B2~24", "movwf");
   EmitLabel(s, "THERE");
   EmitInstruction(s, "clrf", "B2~22");
-  std::vector<std::string> want = {I("movlb", "2"), I("clrf", "20,1"), I("incf", "21,f"), "THERE",
+  // every banked operand keeps its flag: without it the assembler reads 21 in the access bank
+  std::vector<std::string> want = {I("movlb", "2"), I("clrf", "20,1"), I("incf", "21,f,1"),
+                                   I("movf", "23,W,1"), I("movwf", "24,1"), "THERE",
                                    I("movlb", "2"), I("clrf", "22,1")};
   EXPECT_EQ(s.Out.lines(), want);
 }

@@ -92,5 +92,44 @@ TEST(ShippedDevices, SmallProgramsCompileAndAssemble) {
   }
 }
 
+// The configuration bytes from 300000h in NAME.HEX: the data of the record behind the extended
+// address 0030h.
+std::vector<int> configBytesOfHex(const std::vector<std::string>& hex) {
+  std::vector<int> bytes;
+  bool inConfig = false;
+  for (const std::string& record : hex) {
+    if (record.size() < 11 || record[0] != ':') continue;
+    int type = std::stoi(record.substr(7, 2), nullptr, 16);
+    if (type == 4) inConfig = record.substr(9, 4) == "0030";
+    if (type != 0 || !inConfig) continue;
+    int count = std::stoi(record.substr(1, 2), nullptr, 16);
+    for (int k = 0; k < count; ++k) bytes.push_back(std::stoi(record.substr(9 + 2 * k, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+// 18-series: the watchdog bit (300003h bit 0) follows WDT_ON/WDT_OFF, low-voltage programming
+// (300006h bit 2) stays off, through the compiler and the assembler with the shipped data.
+TEST(ShippedDevices, EighteenSeriesConfigurationFollowsTheWatchdogOption) {
+  for (const char* device : {"18F452", "18F4520"})
+    for (bool watchdog : {false, true}) {
+      SCOPED_TRACE(std::string(device) + (watchdog ? " WDT_ON" : " WDT_OFF"));
+      test::ScratchFolder dir;
+      dir.write("PROG.bas", std::string("DEFINE DEVICE ") + device + (watchdog ? ", WDT_ON" : ", WDT_OFF") +
+                                "\r\nDEFINE COUNT = AUTO\r\nLET COUNT = 5\r\n");
+      auto r = dir.run({"PROG", "/R"}, {}, std::string(KY_DATA_DIR) + "/");
+      ASSERT_EQ(r.result, 0);
+      auto started = startProcess(std::string(KY_PROGRAM_DIR) + "/Za_ZUZ16", {"PROG"}, dir.path().string());
+      ASSERT_TRUE(started.ok());
+      ASSERT_TRUE(waitProcess(started.pid, {}, std::chrono::seconds(20)).has_value());
+      auto hex = readLines((dir.path() / "PROG.HEX").string());
+      ASSERT_TRUE(hex);
+      std::vector<int> config = configBytesOfHex(*hex);
+      ASSERT_GE(config.size(), 7u);
+      EXPECT_EQ(config[3] & 1, watchdog ? 1 : 0);
+      EXPECT_EQ(config[6] & 4, 0);
+    }
+}
+
 }  // namespace
 }  // namespace ky::compiler

@@ -153,8 +153,11 @@ TEST_P(I2cErrors, ReportsTheNumber) {
   EXPECT_EQ(r.error, c.error) << c.lines.back();
 }
 
-TEST(I2cErrors, NotOnEighteenSeriesDevices) {
-  EXPECT_EQ(compileStatements("18F452", {"I2CINIT RB,1,0"}).error, 24);
+// 18-series devices have both: master and slave drive LATx and TRISx, the slave's buffer
+// pointer is FSR0.
+TEST(I2cErrors, MasterAndSlaveOnEighteenSeriesDevices) {
+  EXPECT_EQ(compileStatements("18F452", {"I2CINIT RB,1,0", "I2CWRITE 160, 0"}).error, 0);
+  EXPECT_EQ(compileStatements("18F452", {"DEFINE BUF = AUTO (2)", "I2CINIT RB,1,0,SLAVE,ADR=160,BUFFER=BUF"}).error, 0);
 }
 
 const ErrorCase kErrorCases[] = {

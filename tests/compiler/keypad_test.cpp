@@ -124,8 +124,9 @@ const ErrorCase kErrorCases[] = {
     {"16F84", {"PCKEYOUT RB, 8, 1, 65"}, 11},
     {"16F84", {"PCKEYOUT KV, 0, 1, 65"}, 11},
     {"16F84", {"PCKEYINP RB, 0, 1, 65"}, 12},
-    {"18F452", {"PCKEYOUT RB, 0, 1, 65"}, 24},
-    {"18F452", {"DEFINE KEYS"}, 24},
+    {"18F452", {"PCKEYOUT RB, 0, 1, 65"}, 0},  // FSR0 at the port, FSR1 at its direction register
+    {"18F452", {"DEFINE KEYS", "INKEY KV"}, 0},  // INKEY reads its table with TBLRD there
+    {"18F452", {"DEFINE KEYS RE"}, 11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, KeypadErrors, ::testing::ValuesIn(kErrorCases));

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/textfile.h"
+#include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/symbols.h"
 #include "test_util.h"
@@ -174,6 +175,30 @@ TEST(DeviceSymbols, SectionLinesBecomeRegisterSymbols) {
   none.ProgramDir = dir.path().string() + "/nowhere/";
   LoadDeviceSymbols(none);
   EXPECT_EQ(none.ErrorCode, 58);
+}
+
+// The loader's 256-byte banks meet the emitter's access-bank rule: F80h..FFFh and 00h..7Fh go
+// through the access bank, F00h..F7Fh and 80h..FFh through movlb with the banked flag.
+TEST(DeviceSymbols, EighteenSeriesRegistersReachTheAccessBankAsTheEmitterExpects) {
+  test::ScratchFolder dir;
+  dir.write("DEFAULT.EQU",
+            ":18F452\r\nPORTB EQU 0F81H\r\nLOWSFR EQU 0F70H\r\nLOWRAM EQU 60H\r\nHIRAM EQU 90H\r\n:\r\n");
+  CompilerState s;
+  s.ProgramDir = dir.path().string() + "/";
+  s.Device.DeviceName = "18F452";
+  LoadDeviceSymbols(s);
+  ASSERT_EQ(s.ErrorCode, 0);
+  s.Pass = 2;
+  s.FrameWritten = true;
+  s.Out.open("unused");
+  EmitInstruction(s, "bsf", "PORTB", "0");
+  EmitInstruction(s, "clrf", "LOWSFR");
+  EmitInstruction(s, "clrf", "LOWRAM");
+  EmitInstruction(s, "clrf", "HIRAM");
+  std::vector<std::string> want = {InstructionLine("bsf", "129,0,A"), InstructionLine("movlb", "15"),
+                                   InstructionLine("clrf", "112,1"), InstructionLine("clrf", "96,A"),
+                                   InstructionLine("movlb", "0"), InstructionLine("clrf", "144,1")};
+  EXPECT_EQ(s.Out.lines(), want);
 }
 
 TEST(DeviceSymbols, EquNumbers) {

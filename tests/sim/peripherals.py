@@ -386,9 +386,14 @@ class Run:
         ports = sorted({p for p, _ in self.watched})
         cmds = []
         for port in ports:
-            cmds.append(f"break w {PORT_ADDRESS[port]}")
+            base = PORT_ADDRESS[port]
+            if base >= 0xF80:
+                # 18-series: the port, its latch (LATx = PORTx + 9) and direction (PORTx + 12h)
+                cmds += [f"break w {base + offset}" for offset in (0, 9, 0x12)]
+                continue
+            cmds.append(f"break w {base}")
             if not self.twelve:
-                cmds.append(f"break w {PORT_ADDRESS[port] + 0x80}")
+                cmds.append(f"break w {base + 0x80}")
         self.tris = set(tris_addresses(hex_path)) if self.twelve else set()
         for address in sorted(set(self.exec_breaks) | self.tris):
             cmds.append(f"break e {address}")

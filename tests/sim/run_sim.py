@@ -47,7 +47,7 @@ def parse_expectations(path):
     is_basic = path.lower().endswith(".bas")
     expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": [],
                 "world": peripherals.World(), "must_fail": [],
-                "base": None, "replace": []}
+                "base": None, "replace": [], "folder": os.path.dirname(os.path.abspath(path))}
     with open(path, encoding="cp1252") as f:
         for number, line in enumerate(f, 1):
             c = comment_text(line.rstrip("\r\n"), is_basic)
@@ -64,6 +64,17 @@ def parse_expectations(path):
     return expected, is_basic
 
 
+def take_stimuli(expected, name):
+    """'sim stimuli FILE': the outside world of FILE of the same folder (its pull-ups, levels,
+    keys, buses ...), so that a variant need not copy them; its other lines are left out."""
+    path = os.path.join(expected["folder"], name)
+    with open(path, encoding="cp1252") as f:
+        for number, line in enumerate(f, 1):
+            words = (comment_text(line.rstrip("\r\n"), path.lower().endswith(".bas")) or "").split(None, 2)
+            if len(words) >= 2 and words[0] == "sim":
+                expected["world"].add_setting(words[1], words[2].strip() if len(words) > 2 else "", number)
+
+
 def add_expectation(expected, kind, body, number):
     if kind == "sim":
         key, _, value = body.partition(" ")
@@ -75,6 +86,8 @@ def add_expectation(expected, kind, body, number):
             expected["stop"] = value.strip()
         elif key == "base":
             expected["base"] = value.strip()
+        elif key == "stimuli":
+            take_stimuli(expected, value.strip())
         elif key == "replace":
             old, rest = peripherals.parse_text(value)
             if not rest.startswith("with"):

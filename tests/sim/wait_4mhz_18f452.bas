@@ -1,8 +1,8 @@
-' WAIT and DELAY at 4 MHz on an 18F452: the 18-series inner counts are 160 (WAIT) and 147 div 10
-' = 14 (DELAY); an outer pass is 6 * a + 13 cycles (the skip over a two-word goto takes 3), so
-' WAIT 100 lasts 97.3 ms and DELAY 100 9.71 ms: 2.7 and 2.9 per cent short of the nominal time.
-' expect cycles START MID = 97300..97330
-' expect cycles MID ZERO = 9700..9730
+' WAIT and DELAY at 4 MHz on an 18F452: an outer pass is 6 * a + 12 cycles as on the 14-bit
+' cores, a = 165 for WAIT (1.002 ms) and 15 for DELAY (0.102 ms); the load, the call and the
+' return add about 15 cycles.
+' expect cycles START MID = 100200..100230
+' expect cycles MID ZERO = 10200..10230
 ' a count of 0 returns at once
 ' expect cycles ZERO AFTER = 10..20
 DEFINE DEVICE = 18F452, WDT_OFF

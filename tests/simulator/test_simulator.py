@@ -112,6 +112,26 @@ class CodInGpsim(unittest.TestCase):
                 name = os.path.basename(base)
                 self.assertIn(f";#CSRC {name}.bas 11", listing, "the BASIC line the instruction came from")
 
+    def test_an_18_series_cod_counts_bytes(self):
+        # Labels and line records are byte addresses there; DONE names an A/D bit, so FIN stops.
+        for device in ("18F452", "18F4520"):
+            with self.subTest(device=device):
+                with open(sum_program(self.work, device), encoding="cp1252") as f:
+                    text = f.read().replace("DONE: GOTO DONE", "FIN: GOTO FIN")
+                path = os.path.join(self.work, "sum18.source")
+                with open(path, "w", encoding="cp1252") as f:
+                    f.write(text)
+                base = build(self.work, path, "sum_" + device.lower())
+                out = gpsim(base + ".cod", ["break e FIN", "run", "TOTAL", "COUNT", "BIG", "list"])
+                self.assertIn(f"p{device.lower()} Execution at", out)
+                self.assertEqual(break_address(out), self.label_address(base, "FIN"))
+                self.assertEqual(value_of(out, "TOTAL"), 55)
+                self.assertEqual(value_of(out, "COUNT"), 11)
+                self.assertEqual(value_of(out, "BIG"), 1000 & 0xFF)
+                listing = out[out.index("listing"):]
+                self.assertRegex(listing, r"==>\s+goto\s+FIN")
+                self.assertIn(f";#CSRC {os.path.basename(base)}.bas 11", listing)
+
     def test_code_above_the_first_page_of_a_16f877a(self):
         with open(os.path.join(self.work, "paged.bas"), "w", newline="") as f:
             f.write(paged_program(400))

@@ -1,6 +1,7 @@
 // DATA, RESTORE and READDATA: a list of bytes in program memory, read one after the other through
 // $$DATRD, whose computed jump lands on one retlw per value. LOOKUP and LOOKDN: a table looked up
-// by index or by value, written in pass 1 into the frame's table area (deferred lines).
+// by index or by value, written in pass 1 into the frame's table area (deferred lines). On
+// 18-series devices both tables are db bytes read with TBLRD.
 #include <vector>
 
 #include "compiler/core/emit.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kDataLimit = 2048;
 constexpr int kDataLimitNoBounds = 32768;  // $NDABO
 constexpr int kReaderWords = 22;           // $$DATRD up to its first retlw
+constexpr int kReaderWordsEighteen = 14;   // its 18-series form up to the table
 constexpr const char* kPageRegister = "0AH";
 
 struct DataState {
@@ -29,16 +31,10 @@ struct DataState {
 
 DataState& state(CompilerState& s) { return FamilyState<DataState>(s); }
 
-// LOOKUP and LOOKDN exist on every core but the 18-series.
-bool refusedForLookups(CompilerState& s) {
-  if (!IsEighteenSeries(s)) return false;
-  s.ErrorCode = msg::SyntaxError;  // the 18-series table reads are not written by this compiler
-  return true;
-}
-
-// DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores.
+// DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores. The
+// 18-series reads its table with TBLRD instead.
 bool refusedOnThisCore(CompilerState& s) {
-  if (!IsTwelveBitCore(s)) return refusedForLookups(s);
+  if (!IsTwelveBitCore(s)) return false;
   s.ErrorCode = msg::DataOnTwelveBit;
   return true;
 }
@@ -120,7 +116,9 @@ void GenReadData(CompilerState& s, const std::string& operands) {
     AddProgramWords(s, 2);  // the page bits in front of the call
     EmitOperand(s, "movwf", s.Tokens[k]);
   }
-  if (s.Device.RomSize > s.Device.PageSize) {
+  if (IsEighteenSeries(s)) {
+    // no page bits: the reader returns with a plain return
+  } else if (s.Device.RomSize > s.Device.PageSize) {
     // $$DATRD left the table entry's high byte in PCLATH: the page bits must name this page
     // again, even where the pager saw no page change (a table running into the next page).
     EmitInstruction(s, "movlw", "($ >> 8) & 18h");
@@ -132,9 +130,37 @@ void GenReadData(CompilerState& s, const std::string& operands) {
   FinishArrayAccess(s);
 }
 
+// 18-series: the table pointer is $$DATTB + datptr_ (bytes, two to a program word), then
+// datptr_ counts the value read.
+void writeDataReaderEighteen(CompilerState& s) {
+  WriteLabelledLine(s, "$$DATRD", "movlw", "$$DATTB & 255");
+  WriteLabelledLine(s, "", "addwf", "datptr_,w");
+  WriteLabelledLine(s, "", "movwf", "tblptrl");
+  WriteLabelledLine(s, "", "movlw", "($$DATTB >> 8) & 255");
+  WriteLabelledLine(s, "", "addwfc", "datptr_+1,w");
+  WriteLabelledLine(s, "", "movwf", "tblptrh");
+  WriteLabelledLine(s, "", "movlw", "$$DATTB >> 16");
+  WriteLabelledLine(s, "", "movwf", "tblptru");
+  WriteLabelledLine(s, "", "tblrd*");
+  WriteLabelledLine(s, "", "incf", "datptr_");
+  WriteLabelledLine(s, "", "btfsc", "status,2");
+  WriteLabelledLine(s, "", "incf", "datptr_+1");
+  WriteLabelledLine(s, "", "movf", "tablat,w");
+  WriteLabelledLine(s, "", "return");
+  const std::vector<int>& values = state(s).values;
+  constexpr size_t kPerLine = 8;
+  for (size_t i = 0; i < values.size(); i += kPerLine) {
+    std::string bytes;
+    for (size_t k = i; k < values.size() && k < i + kPerLine; ++k)
+      bytes += (bytes.empty() ? "" : ",") + std::to_string(values[k]);
+    WriteLabelledLine(s, i == 0 ? "$$DATTB" : "", "db", bytes);
+  }
+}
+
 // datptr_ counts the values read; the jump lands on retlw number datptr_ - 1 (the one before
 // the increment). ARG1 = the address of "movlw $ >> 8" + 18 + datptr_, which is that retlw.
 void writeDataReader(CompilerState& s) {
+  if (IsEighteenSeries(s)) return writeDataReaderEighteen(s);
   WriteLabelledLine(s, "$$DATRD", "incf", "datptr_");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "", "incf", "datptr_+1");
@@ -161,8 +187,11 @@ void writeDataReader(CompilerState& s) {
 }
 
 void writeDataAtProgramEnd(CompilerState& s) {
-  if (state(s).values.empty() || IsTwelveBitCore(s) || IsEighteenSeries(s)) return;
-  WriteRoutineAt(s, Routine::DataReader, kReaderWords + static_cast<int>(state(s).values.size()));
+  if (state(s).values.empty() || IsTwelveBitCore(s)) return;
+  // 18-series: two values to a program word behind the reader's 16 words
+  int words = IsEighteenSeries(s) ? kReaderWordsEighteen + (static_cast<int>(state(s).values.size()) + 1) / 2
+                                  : kReaderWords + static_cast<int>(state(s).values.size());
+  WriteRoutineAt(s, Routine::DataReader, words);
 }
 
 // ---- LOOKUP, LOOKDN --------------------------------------------------------------------------
@@ -243,6 +272,20 @@ void jumpToDeferredCode(CompilerState& s) {
 // call TABLE with the index in ARG1's place (W): PCLATH is set to the high byte of the entry,
 // so the table may lie anywhere and cross a 256-word line. The page register is kept in ARG3.
 void deferTableCall(CompilerState& s, const std::string& table, const std::string& index) {
+  if (IsEighteenSeries(s)) {  // a table read: TBLPTR = table + index
+    defer(s, "movlw", table + " & 255");
+    defer(s, "addwf", index, "W");
+    defer(s, "movwf", "tblptrl");
+    defer(s, "movlw", "(" + table + " >> 8) & 255");
+    defer(s, "btfsc", "status", "0");
+    defer(s, "addlw", "1");
+    defer(s, "movwf", "tblptrh");
+    defer(s, "movlw", table + " >> 16");
+    defer(s, "movwf", "tblptru");
+    defer(s, "tblrd*");
+    defer(s, "movf", "tablat", "W");
+    return;
+  }
   if (IsTwelveBitCore(s)) {  // no PCLATH: the table lies in the frame, in the first 256 words
     defer(s, "movf", index, "W");
     defer(s, "call", table);
@@ -260,20 +303,27 @@ void deferTableCall(CompilerState& s, const std::string& table, const std::strin
 }
 
 void deferTable(CompilerState& s, const std::string& table, const std::vector<std::string>& values) {
+  if (IsEighteenSeries(s)) {  // the values as bytes, two to a program word
+    std::string bytes;
+    for (const std::string& v : values) bytes += (bytes.empty() ? "" : ",") + v;
+    if (!s.ErrorCode) DeferLine(s, {LabelledInstructionLine(table, "db", bytes), {}, {}, {}, {}, {}});
+    state(s).pairOpen = false;
+    return;
+  }
   deferLabel(s, table);
   defer(s, IsTwelveBitCore(s) ? "addwf" : "movwf", "PC");
   for (const std::string& v : values) defer(s, "retlw", v);
 }
 
 void deferPageRestore(CompilerState& s) {
-  if (IsTwelveBitCore(s)) return;
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s)) return;
   defer(s, "movf", "ARG3", "W");
   defer(s, "movwf", kPageRegister);
 }
 
 void GenLookup(CompilerState& s, const std::string& operands) {
   Lookup l;
-  if (refusedForLookups(s) || !takeLookup(s, "LOOKUP", operands, l)) return;
+  if (!takeLookup(s, "LOOKUP", operands, l)) return;
   if (s.Pass == 2) return jumpToDeferredCode(s);
   int n = state(s).lookupsPass1++;
   std::string end = nextLabel(s, "$_LOOL");
@@ -310,7 +360,7 @@ void GenLookup(CompilerState& s, const std::string& operands) {
 
 void GenLookdn(CompilerState& s, const std::string& operands) {
   Lookup l;
-  if (refusedForLookups(s) || !takeLookup(s, "LOOKDN", operands, l)) return;
+  if (!takeLookup(s, "LOOKDN", operands, l)) return;
   if (s.Pass == 2) return jumpToDeferredCode(s);
   int n = state(s).lookupsPass1++;
   std::string end = nextLabel(s, "$_LOOL"), found = nextLabel(s, "$_LOOK");

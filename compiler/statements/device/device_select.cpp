@@ -348,8 +348,15 @@ int SetConfigBits(const std::string& deviceName, const ConfigOption& option, boo
   if (m == 0) return compiler::msg::NameNotDefined;
   int v = (on ? m : 0) ^ option.activeLowMask;
   if (field) v = *field << std::countr_zero(static_cast<unsigned>(m));
-  if (Is18SeriesDevice(deviceName)) return 0;
   v &= m;  // a field value wider than its field must not reach the neighbouring options
+  if (Is18SeriesDevice(deviceName)) {
+    // One byte per configuration address from 300000h on: CONF0 is 300000h, CONF13 30000Dh.
+    const int index = option.wordAddress - 0x300000;
+    if (index < 0 || index >= kConfigByteCount) return 0;
+    int& byte = config.ConfigBytes[index];
+    byte = ((byte & ~m) | v) & 0xFF;
+    return 0;
+  }
   const int word = option.wordAddress == 0x2007 ? 0 : 2;
   int& low = config.ConfigBytes[word];
   int& high = config.ConfigBytes[word + 1];

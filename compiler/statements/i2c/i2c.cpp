@@ -121,8 +121,6 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   bool separate = false;
   TakeStatementTokens(s, "I2CINIT", separateBuffersAsBuffer(operands, separate));
   if (s.ErrorCode) return;
-  // the routine texts are written for the 12- and 14-bit instruction sets
-  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   I2cState& st = I2c(s);
   if (st.initPass != s.Pass) st.initPass = s.Pass, st.initCount = 0;
   if (++st.initCount > 1 && !s.I2C4x) return void(s.ErrorCode = msg::SetupMissing);

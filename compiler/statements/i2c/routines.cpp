@@ -23,9 +23,10 @@ constexpr int kPortOffset = 60;      // RA = 5 ... RE = 9
 struct Bus {
   std::string port;       // "6"
   std::string direction;  // "134" (bank 1) or the 12-bit shadow "RBTRIS_"
-  std::string sda, scl;   // "6,1"
+  std::string sda, scl;   // "6,1": read
+  std::string sdaOut, sclOut;  // written: the same but on 18-series devices (LATB,1)
   std::string sdaBit, sclBit;
-  bool twelve = false;
+  bool twelve = false, eighteen = false;
 };
 
 Bus busOf(CompilerState& s) {
@@ -34,12 +35,19 @@ Bus busOf(CompilerState& s) {
   char port = st.port ? st.port : 'B';
   int address = port - kPortOffset;
   b.twelve = IsTwelveBitCore(s);
-  b.port = std::to_string(address);
-  b.direction = b.twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset);
+  b.eighteen = IsEighteenSeries(s);
+  b.port = b.eighteen ? std::string("PORT") + port : std::to_string(address);
+  b.direction = b.twelve     ? std::string("R") + port + "TRIS_"
+                : b.eighteen ? std::string("TRIS") + port
+                             : std::to_string(address + kBankOneOffset);
   b.sdaBit = std::to_string(st.sda);
   b.sclBit = std::to_string(st.scl);
   b.sda = b.port + "," + b.sdaBit;
   b.scl = b.port + "," + b.sclBit;
+  // 18-series: the levels driven go to the latch, so that no read of the pins changes them
+  std::string latch = b.eighteen ? std::string("LAT") + port : b.port;
+  b.sdaOut = latch + "," + b.sdaBit;
+  b.sclOut = latch + "," + b.sclBit;
   return b;
 }
 
@@ -48,8 +56,9 @@ void line(CompilerState& s, const std::string& label, const std::string& mnemoni
 }
 
 // bsf/bcf on a pin's direction bit, three words on either core: bank 1 on 14-bit cores, the
-// shadow and tris on 12-bit ones (their TRIS cannot be read back).
+// shadow and tris on 12-bit ones (their TRIS cannot be read back); one on 18-series devices.
 void direction(CompilerState& s, const Bus& b, const std::string& label, const char* op, const std::string& bit) {
+  if (b.eighteen) return line(s, label, op, b.direction + "," + bit);
   if (b.twelve) {
     line(s, label, op, b.direction + "," + bit);
     line(s, "", "movf", b.direction + ",w");
@@ -88,9 +97,9 @@ std::string entry(const Bus& b, const std::string& name) { return b.twelve ? nam
 // again, never while it is high: that would be a start condition on a missing acknowledge.
 void writeBit(CompilerState& s, const Bus& b) {
   int delay = s.Runtime.I2cDelay;
-  line(s, "$$I2CBIT", "bcf", b.sda);
+  line(s, "$$I2CBIT", "bcf", b.sdaOut);
   line(s, "", "btfsc", "status,0");
-  line(s, "$$I2CBIH", "bsf", b.sda);
+  line(s, "$$I2CBIH", "bsf", b.sdaOut);
   direction(s, b, "$$I2CBIW", "bsf", b.sclBit);
   line(s, "", "bcf", "ARG2,7");
   line(s, "$$I2CBI1", WaitLoopInstruction(s));
@@ -99,11 +108,11 @@ void writeBit(CompilerState& s, const Bus& b) {
   delayLoop(s, "$$I2CBI2", "ARG2+1", delay);
   line(s, "$$I2CBIZ", "movf", b.port + ",w");
   line(s, "", "movwf", "ARG2+1");
-  line(s, "$$I2CBIX", "bcf", b.scl);
+  line(s, "$$I2CBIX", "bcf", b.sclOut);
   direction(s, b, "", "bcf", b.sclBit);
   line(s, "", "btfss", "ARG5,3");
   line(s, "", "goto", "$$I2CBIV");
-  line(s, "", "bcf", b.sda);
+  line(s, "", "bcf", b.sdaOut);
   direction(s, b, "", "bcf", b.sdaBit);
   line(s, "$$I2CBIV", "movlw", std::to_string(delay));
   line(s, "", "movwf", "ARG1+1");
@@ -125,7 +134,7 @@ void writeTransmit(CompilerState& s, const Bus& b) {
   line(s, "", "bcf", "ARG5,3");
   line(s, "", "movlw", "8");
   line(s, "", "movwf", "ARG1");
-  line(s, "$$I2CTX0", "bcf", b.scl);
+  line(s, "$$I2CTX0", "bcf", b.sclOut);
   line(s, "", "rlf", "ERG");
   clockOneBit(s, b, 1);
   line(s, "$$I2CTX1", "btfsc", "ARG2,7");
@@ -140,7 +149,7 @@ void writeTransmit(CompilerState& s, const Bus& b) {
   line(s, "", "goto", "$$I2CTX3");
   line(s, "", "bsf", "ERR_,3");
   line(s, "", "bsf", "ARG2,6");
-  line(s, "$$I2CTX3", "bcf", b.sda);
+  line(s, "$$I2CTX3", "bcf", b.sdaOut);
   leave(s, b);
 }
 
@@ -161,16 +170,16 @@ void writeReceive(CompilerState& s, const Bus& b) {
   direction(s, b, "", "bcf", b.sdaBit);
   line(s, "$$I2CRX3", "rrf", "ARG2,w");
   clockOneBit(s, b, 4);
-  line(s, "$$I2CRXX", "bcf", b.sda);
-  line(s, "", "bcf", b.scl);
+  line(s, "$$I2CRXX", "bcf", b.sdaOut);
+  line(s, "", "bcf", b.sclOut);
   direction(s, b, "", "bcf", b.sdaBit);
   leave(s, b);
 }
 
 // Start: both lines high and seen high eight times (else ARG2 bit 5, bus busy), then data low.
 void writeStart(CompilerState& s, const Bus& b) {
-  line(s, entry(b, "$$I2CST"), "bsf", b.sda);
-  line(s, "", "bsf", b.scl);
+  line(s, entry(b, "$$I2CST"), "bsf", b.sdaOut);
+  line(s, "", "bsf", b.sclOut);
   line(s, "", "bsf", "ARG2,0");
   line(s, "", "movlw", "8");
   line(s, "", "movwf", "ARG1");
@@ -180,9 +189,9 @@ void writeStart(CompilerState& s, const Bus& b) {
   line(s, "", "goto", "$$I2CSTX");
   line(s, "", "decf", "ARG1");
   line(s, "", "jnz", "$$I2CST1");
-  line(s, "", "bcf", b.sda);
+  line(s, "", "bcf", b.sdaOut);
   delayLoop(s, "$$I2CST2", "ARG2+1", I2cHoldPasses(s));
-  line(s, "", "bcf", b.scl);
+  line(s, "", "bcf", b.sclOut);
   line(s, "", "nop");
   line(s, "", "bcf", "ARG2,5");
   leave(s, b);
@@ -193,11 +202,11 @@ void writeStart(CompilerState& s, const Bus& b) {
 // Stop: the clock goes low first, so that lowering the data line on an idle bus is no start
 // condition (a start straight followed by a stop is no valid transfer).
 void writeStop(CompilerState& s, const Bus& b) {
-  line(s, entry(b, "$$I2CSP"), "bcf", b.scl);
-  line(s, "", "bcf", b.sda);
-  line(s, "", "bsf", b.scl);
+  line(s, entry(b, "$$I2CSP"), "bcf", b.sclOut);
+  line(s, "", "bcf", b.sdaOut);
+  line(s, "", "bsf", b.sclOut);
   delayLoop(s, "$$I2CSP1", "ARG2+1", I2cHoldPasses(s));
-  line(s, "", "bsf", b.sda);
+  line(s, "", "bsf", b.sdaOut);
   leave(s, b);
 }
 
@@ -212,10 +221,18 @@ void writeStop(CompilerState& s, const Bus& b) {
 // both lines are otherwise inputs.
 
 // The address of a resolved byte operand: 14-bit banks 0 and 1 (FSR reaches both without IRP),
-// 12-bit bank 0.
-std::string ramAddress(const std::string& operand) {
+// 12-bit bank 0; 18-series banks hold 256 bytes.
+std::string ramAddress(const Bus& b, const std::string& operand) {
   std::optional<ResolvedOperand> r = ParseResolved(operand);
-  return r ? std::to_string(r->bank * kBankOneOffset + r->offset()) : operand;
+  int bankSize = b.eighteen ? 256 : kBankOneOffset;
+  return r ? std::to_string(r->bank * bankSize + r->offset()) : operand;
+}
+
+// FSR at a buffer: 18-series FSR0 takes the whole address (lfsr).
+void pointAt(CompilerState& s, const Bus& b, const std::string& buffer) {
+  if (b.eighteen) return line(s, "", "lfsr", "0," + ramAddress(b, buffer));
+  line(s, "", "movlw", ramAddress(b, buffer));
+  line(s, "", "movwf", "FSR");
 }
 
 void gie(CompilerState& s, const char* op, const std::string& label = {}) {
@@ -256,7 +273,7 @@ void writeSlaveByteIn(CompilerState& s, const Bus& b) {
 
 // The acknowledge: SDA low for the ninth clock, then released.
 void writeSlaveAck(CompilerState& s, const Bus& b) {
-  line(s, entry(b, "$$I2CSAK"), "bcf", b.sda);
+  line(s, entry(b, "$$I2CSAK"), "bcf", b.sdaOut);
   direction(s, b, "", "bcf", b.sdaBit);
   waitPin(s, "$$I2CS08", "btfss", b.scl);
   waitPin(s, "$$I2CS09", "btfsc", b.scl);
@@ -274,11 +291,16 @@ void writeSlave(CompilerState& s) {
   line(s, entry(b, "$$I2CSWX"), "movlw", "8Fh");
   line(s, "", "andwf", "ARG5");
   bool constantAddress = !st.ownAddress.empty() && std::isdigit(static_cast<unsigned char>(st.ownAddress[0]));
-  line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(st.ownAddress) + ",w");
+  if (b.eighteen && !constantAddress) {
+    // the BSR is unknown here: movff names the whole address
+    line(s, "", "movff", ramAddress(b, st.ownAddress) + ",ARG3");
+    line(s, "", "movf", "ARG3,w");
+  } else {
+    line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(b, st.ownAddress) + ",w");
+  }
   line(s, "", "andlw", "0FEh");
   line(s, "", "movwf", "ARG3");
-  line(s, "", "movlw", ramAddress(st.rxBuffer));
-  line(s, "", "movwf", "FSR");
+  pointAt(s, b, st.rxBuffer);
   line(s, entry(b, "$$I2CSXS"), "bcf", "ARG5,4");
   line(s, "", "bcf", "ARG5,6");
   gie(s, "bcf", entry(b, "$$I2CSXW"));
@@ -310,8 +332,12 @@ void writeSlave(CompilerState& s) {
   line(s, "", "xorlw", "0");
   line(s, "", "jnz", "$$I2CS12");
   line(s, "", "movf", "ERG,w");
-  line(s, "", "movwf", "INDF");
-  line(s, "", "incf", "FSR");
+  if (b.eighteen) {
+    line(s, "", "movwf", "POSTINC0");
+  } else {
+    line(s, "", "movwf", "INDF");
+    line(s, "", "incf", "FSR");
+  }
   line(s, "", "incf", "ARG1");
   line(s, "", "bsf", "ARG5,6");
   line(s, "", "call", "$$I2CSAK");
@@ -321,17 +347,16 @@ void writeSlave(CompilerState& s) {
   line(s, "", "goto", "$$I2CS02");  // a repeated start
   // a read: bytes from the start of the transmit buffer while the master acknowledges them
   line(s, "$$I2CS10", "bsf", "ARG5,5");
-  line(s, "", "movlw", ramAddress(st.txBuffer));
-  line(s, "", "movwf", "FSR");
-  line(s, "$$I2CSNO", "movf", "INDF,w");
+  pointAt(s, b, st.txBuffer);
+  line(s, "$$I2CSNO", "movf", b.eighteen ? "POSTINC0,w" : "INDF,w");
   line(s, "", "movwf", "ERG");
-  line(s, "", "incf", "FSR");
+  if (!b.eighteen) line(s, "", "incf", "FSR");
   line(s, "", "incf", "ARG1");
   line(s, "", "bsf", "ARG5,6");
   line(s, "", "movlw", "8");
   line(s, "", "movwf", "ARG4");
   line(s, "$$I2CS13", "rlf", "ERG");
-  line(s, "", "bcf", b.sda);
+  line(s, "", "bcf", b.sdaOut);
   line(s, "", "btfsc", "status,0");
   line(s, "", "goto", "$$I2CS14");
   direction(s, b, "", "bcf", b.sdaBit);

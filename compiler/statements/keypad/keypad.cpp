@@ -49,8 +49,6 @@ bool readKeyPort(CompilerState& s, const std::string& token, char& port) {
 
 // DEFINE KEYS [=] [port] [, code ...]: the codes replace entries 0, 1, 2 ... of the table.
 void GenDefineKeys(CompilerState& s, const std::string&) {
-  // the frame has no key table on 18-series devices, and the scan is 12- and 14-bit text
-  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
   KeypadState& k = Keypad(s);
   int t = 2;
   if (t <= s.TokenCount && s.Tokens[t] == "=") ++t;
@@ -97,22 +95,47 @@ void writeKeyTableText(CompilerState& s) {
   for (int entry = 0; entry <= k.keyCount; ++entry) line(s, "", "retlw", k.codes[static_cast<size_t>(entry)]);
 }
 
+// 18-series: the table is read with TBLRD from the bytes at $$KEYTB (W = key number 0..16).
+void writeKeyTableEighteen(CompilerState& s) {
+  const KeypadState& k = Keypad(s);
+  line(s, "$$KEYTAB", "addlw", "$$KEYTB & 255");
+  line(s, "", "movwf", "tblptrl");
+  line(s, "", "movlw", "($$KEYTB >> 8) & 255");
+  line(s, "", "btfsc", "status,0");
+  line(s, "", "addlw", "1");
+  line(s, "", "movwf", "tblptrh");
+  line(s, "", "movlw", "$$KEYTB >> 16");
+  line(s, "", "movwf", "tblptru");
+  line(s, "", "tblrd*");
+  line(s, "", "movf", "tablat,w");
+  line(s, "", "return");
+  std::string codes;
+  for (int entry = 0; entry <= k.keyCount; ++entry)
+    codes += (entry ? "," : "") + k.codes[static_cast<size_t>(entry)];
+  line(s, "$$KEYTB", "db", codes);
+}
+
 struct KeyPort {
   std::string port, direction;
   bool twelve;
+  std::string latch;  // written: the port but on 18-series devices (LATB)
+  bool eighteen = false;
 };
 
 KeyPort keyPortOf(CompilerState& s) {
   char port = Keypad(s).port;
+  if (IsEighteenSeries(s))
+    return {std::string("PORT") + port, std::string("TRIS") + port, false, std::string("LAT") + port, true};
   int address = PortAddress(port);
   bool twelve = IsTwelveBitCore(s);
   std::string direction = twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset);
-  return {std::to_string(address), direction, twelve};
+  return {std::to_string(address), direction, twelve, std::to_string(address)};
 }
 
 // The direction register from W (12-bit cores: tris; the shadow keeps the program's own).
 void writeDirection(CompilerState& s, const KeyPort& p) {
   if (p.twelve) return line(s, "", "tris", p.port);
+  if (p.eighteen) return line(s, "", "movwf", p.direction);
   line(s, "", "bsf", "status,5");
   line(s, "", "movwf", p.direction);
   line(s, "", "bcf", "status,5");
@@ -122,6 +145,8 @@ void writeInkey(CompilerState& s) {
   KeyPort p = keyPortOf(s);
   if (p.twelve) {
     line(s, "$$INKEY_", "movf", p.direction + ",w");
+  } else if (p.eighteen) {
+    line(s, "$$INKEY", "movf", p.direction + ",w");
   } else {
     line(s, "$$INKEY", "bsf", "status,5");
     line(s, "", "movf", p.direction + ",w");
@@ -138,7 +163,7 @@ void writeInkey(CompilerState& s) {
   line(s, "", "movlw", sharedWithLcd ? "3" : "4");
   line(s, "", "movwf", "ARG3+1");
   line(s, "$$INK0", "movf", "ARG3,w");
-  line(s, "", "movwf", p.port);
+  line(s, "", "movwf", p.latch);
   line(s, "", "nop");
   line(s, "", "nop");
   line(s, "", "comf", p.port + ",w");
@@ -172,6 +197,8 @@ void writeInkey(CompilerState& s) {
   line(s, "", "goto", "$$INK1");
   line(s, "", "rrf", "ERG+1");
   line(s, "", "goto", "$$INK4");
+  // the frame of an 18-series program has no table place: the table follows its reader
+  if (p.eighteen) writeKeyTableEighteen(s);
 }
 
 // --- PCKEYOUT and PCKEYINP -------------------------------------------------------------------
@@ -185,8 +212,12 @@ constexpr int kMinimumOperands = 4;
 
 int timingCount(const CompilerState& s) { return static_cast<int>(std::lround(s.Runtime.XtalMHz)); }
 
+// The port through FSR; 18-series: FSR0, with FSR1 at its direction register (PORTx + 12h).
+const char* indf(const CompilerState& s) { return IsEighteenSeries(s) ? "INDF0" : "INDF"; }
+
 // A line through FSR: release (iorwf with the mask) or drive low (andwf with the inverted mask).
 void lineThroughFsr(CompilerState& s, const std::string& label, const char* op) {
+  if (IsEighteenSeries(s)) return line(s, label, op, "INDF1");
   line(s, label, "bsf", "FSR,7");
   line(s, "", op, "INDF");
   line(s, "", "bcf", "FSR,7");
@@ -194,7 +225,7 @@ void lineThroughFsr(CompilerState& s, const std::string& label, const char* op) 
 
 void waitLoop(CompilerState& s, const std::string& label, const std::string& mask, bool untilHigh) {
   line(s, label, WaitLoopInstruction(s));
-  line(s, "", "movf", "INDF,w");
+  line(s, "", "movf", std::string(indf(s)) + ",w");
   line(s, "", "andwf", mask + ",w");
   line(s, "", untilHigh ? "jz" : "jnz", label);
 }
@@ -204,12 +235,21 @@ void writePcKeyboardCommon(CompilerState& s) {
   int c = timingCount(s);
   line(s, "$$PCKYL", "bcf", "status,7");
   line(s, "", "movf", "ARG0+1,w");
-  line(s, "", "movwf", "FSR");
+  if (IsEighteenSeries(s)) {
+    line(s, "", "movwf", "FSR0L");
+    line(s, "", "addlw", "12h");
+    line(s, "", "movwf", "FSR1L");
+    line(s, "", "movlw", "0Fh");
+    line(s, "", "movwf", "FSR0H");
+    line(s, "", "movwf", "FSR1H");
+  } else {
+    line(s, "", "movwf", "FSR");
+  }
   line(s, "", "movf", "ARG1+1,w");
   line(s, "", "iorwf", "ARG3+1,w");
   lineThroughFsr(s, "", "iorwf");
   line(s, "", "xorlw", "255");  // both latches in one write: a second andwf would read the
-  line(s, "", "andwf", "INDF");  // released first line as 1 and write that back
+  line(s, "", "andwf", indf(s));  // released first line as 1 and write that back
   line(s, "", "return");
   line(s, "$$PCKYW", "movlw", std::to_string(2 * c));
   line(s, "$$PCKYD", "movwf", "ARG2");
@@ -245,7 +285,7 @@ void writePcKeyOut(CompilerState& s) {
   line(s, "", "goto", "$$PCKO1");
   line(s, "", "call", "$$PCKYL");
   waitLoop(s, "$$PCKO2", "ARG1+1", true);
-  line(s, "", "movf", "INDF,w");
+  line(s, "", "movf", std::string(indf(s)) + ",w");
   line(s, "", "andwf", "ARG3+1,w");
   line(s, "", "jz", "$$PCKO2");
   line(s, "", "bcf", "status,0");
@@ -300,7 +340,7 @@ void writePcKeyIn(CompilerState& s) {
   line(s, "", "return");
   line(s, "$$PCKYC", "call", "$$PCKYS");
   line(s, "", "bcf", "status,0");
-  line(s, "", "movf", "INDF,w");
+  line(s, "", "movf", std::string(indf(s)) + ",w");
   line(s, "", "andwf", "ARG3+1,w");
   line(s, "", "btfss", "status,2");
   line(s, "", "bsf", "status,0");
@@ -330,7 +370,6 @@ bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& o
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode) return false;
   if (s.Pass == 2 && IsTwelveBitCore(s)) return (s.ErrorCode = msg::DataOnTwelveBit), false;
-  if (IsEighteenSeries(s)) return (s.ErrorCode = msg::NotPossibleHere), false;
   if (s.Runtime.XtalMHz < kMinimumCrystalMHz) return (s.ErrorCode = msg::CrystalTooSlow), false;
   int count = s.TokenCount;
   for (int k = 1; k <= s.TokenCount; ++k)
@@ -341,7 +380,9 @@ bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& o
       return (s.ErrorCode = msg::ConstantOutOfRange), false;
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   if (port.kind != PinOperand::Port) return (s.ErrorCode = msg::InvalidPort), false;
-  EmitInstruction(s, "movlw", std::to_string(PortAddress(port.port)));
+  // 18-series: the low byte of PORTx (F80h + n)
+  int address = IsEighteenSeries(s) ? 0x80 + (port.port - 'A') : PortAddress(port.port);
+  EmitInstruction(s, "movlw", std::to_string(address));
   EmitRegister(s, "movwf", "ARG0+1");
   if (!loadMask(s, ClassifyPinOperand(s.Tokens[2]), "ARG1+1")) return false;
   if (!loadMask(s, ClassifyPinOperand(s.Tokens[3]), "ARG3+1")) return false;

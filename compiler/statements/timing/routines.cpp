@@ -24,8 +24,14 @@ void writeWait(CompilerState& s) {
   WriteLabelledLine(s, "", "jnz", "$$WLOOP");
   WriteLabelledLine(s, "", WaitLoopInstruction(s));
   WriteLabelledLine(s, "", "decf", "ERG");
-  WriteLabelledLine(s, "", "incf", "ERG,w");
-  WriteLabelledLine(s, "", "btfsc", "status,2");
+  if (IsEighteenSeries(s)) {
+    // The 18-series inner loop takes 6 * ARG1 (its skip over a two-word goto costs 3), one more
+    // than elsewhere; its decf sets the borrow, which wins that cycle back here.
+    WriteLabelledLine(s, "", "btfss", "status,0");
+  } else {
+    WriteLabelledLine(s, "", "incf", "ERG,w");
+    WriteLabelledLine(s, "", "btfsc", "status,2");
+  }
   WriteLabelledLine(s, "", "decf", "ERG+1");
   WriteLabelledLine(s, "", "goto", IsTwelveBitCore(s) ? "$$WAIT_" : "$$WAIT");
 }

@@ -111,7 +111,14 @@ long innerCount(const CompilerState& s, double perMHz, int& doublings) {
   return inner;
 }
 
-double millisecondPerMHz(const CompilerState& s) { return IsEighteenSeries(s) ? 160 : 165; }
+constexpr double kMillisecondPerMHz = 165;
+
+// 18-series: the count whose pass of 6 * count + 12 cycles comes nearest one unit (1000 us for
+// WAIT, 100 us for DELAY) divided by the doublings already made.
+long eighteenInnerCount(const CompilerState& s, double unitMicroseconds, int doublings) {
+  double cycles = s.Runtime.XtalMHz / 4 * unitMicroseconds / (1 << doublings);
+  return std::lrint((cycles - 12) / 6);
+}
 
 // Worked example, WAIT 1000 at 20 MHz: a = 825 -> 412 -> 206 (412.5 rounds to even), so two
 // left shifts make ERG 4000 passes of about 0.25 ms.
@@ -126,7 +133,8 @@ void generateWait(CompilerState& s, const std::string& operands, double perMHz, 
   // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
   if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = msg::ConstantOutOfRange);
   if (!loadWaitCount(s, count)) return;
-  if (tenths) inner /= 10;
+  if (IsEighteenSeries(s)) inner = eighteenInnerCount(s, tenths ? 100 : 1000, doublings);
+  else if (tenths) inner /= 10;
   if (inner <= 0 || inner > kMaxInnerCount) {
     s.PendingWarning = msg::DelayConstantRange;
     inner = inner > 0 ? kMaxInnerCount : 1;
@@ -411,12 +419,13 @@ void GenCalval(CompilerState& s, const std::string& operands) {
 }
 
 void GenWait(CompilerState& s, const std::string& operands) {
-  generateWait(s, operands, millisecondPerMHz(s), false);
+  generateWait(s, operands, kMillisecondPerMHz, false);
 }
 
 void EmitMillisecondWait(CompilerState& s, long ms) {
   int doublings = 0;
-  long inner = innerCount(s, millisecondPerMHz(s), doublings);
+  long inner = innerCount(s, kMillisecondPerMHz, doublings);
+  if (IsEighteenSeries(s)) inner = eighteenInnerCount(s, 1000, doublings);
   long passes = ms << doublings;
   EmitInstruction(s, "movlw", std::to_string(passes & 0xFF));
   EmitInstruction(s, "movwf", "ERG");
@@ -429,7 +438,7 @@ void EmitMillisecondWait(CompilerState& s, long ms) {
 }
 
 void GenDelay(CompilerState& s, const std::string& operands) {
-  generateWait(s, operands, IsEighteenSeries(s) ? 147 : 160, true);
+  generateWait(s, operands, IsEighteenSeries(s) ? kMillisecondPerMHz : 160, true);
 }
 
 void GenSleep(CompilerState& s, const std::string& operands) {
