@@ -50,7 +50,7 @@ def measure(bin_dir, source):
     base = os.path.splitext(os.path.basename(source))[0].upper()
     work = tempfile.mkdtemp(prefix="ky_bench_")
     try:
-        shutil.copy(source, os.path.join(work, base + ".BAS"))
+        run_sim.write_program(source, expected, os.path.join(work, base + ".BAS"))
         run_sim.run_chain(bin_dir, work, base, True)
         symbols, device = run_sim.read_listing(os.path.join(work, base + ".LST"))
         run_sim.read_tds(run_sim.find_case_insensitive(work, base + ".tds"), symbols)
