@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 namespace ky::compiler {
 
@@ -91,6 +92,64 @@ bool testsZeroFlag(const std::string& line) {
   return (m == "btfsc" || m == "btfss") && (operand.starts_with("status,2") || operand.starts_with("status,z"));
 }
 
+// Registers every bank reaches at the same address on the 14-bit cores: the core registers, and
+// 70h..7Fh on the parts whose top 16 bytes are common RAM (the runtime registers lie there).
+bool commonRamDevice(const CompilerState& s) {
+  static const char* const kParts[] = {"16F87", "16F62", "16F64", "16F88"};
+  const std::string& d = s.Device.DeviceName;
+  return std::any_of(std::begin(kParts), std::end(kParts), [&](const char* p) { return d.starts_with(p); });
+}
+
+std::optional<long> registerAddress(const CompilerState& s, std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  long extra = 0;
+  if (size_t plus = text.find('+'); plus != std::string::npos) {
+    std::string k = text.substr(plus + 1);
+    if (k.empty() || k.size() > 2 || !std::all_of(k.begin(), k.end(), ::isdigit)) return std::nullopt;
+    extra = std::stol(k);
+    text.resize(plus);
+  }
+  if (!text.empty() && std::all_of(text.begin(), text.end(), ::isdigit) && text.size() < 6)
+    return std::stol(text) + extra;
+  for (auto it = s.Symbols.rbegin(); it != s.Symbols.rend(); ++it)
+    if (it->name == text) {
+      std::optional<ResolvedOperand> r = ParseResolved(it->replacement);
+      if (!r || r->kind != 'X' || !r->bit().empty()) return std::nullopt;
+      return r->bank * 128L + r->offset() + extra;
+    }
+  return std::nullopt;
+}
+
+// An instruction that does the same whatever bank is selected and cannot skip or jump: a literal
+// operation, or a file operation on a register all banks share (not the bank bits themselves).
+bool bankIndependent(const CompilerState& s, const std::string& line) {
+  if (!line.starts_with(" ")) return false;
+  std::string m = mnemonic(line, 6);
+  m = m.substr(0, m.find(' '));
+  static const char* const kLiteral[] = {"movlw", "addlw", "sublw", "andlw", "iorlw", "xorlw", "clrw"};
+  if (std::any_of(std::begin(kLiteral), std::end(kLiteral), [&](const char* k) { return m == k; })) return true;
+  static const char* const kFile[] = {"movf", "movwf", "addwf", "subwf", "andwf", "iorwf", "xorwf", "incf",
+                                      "decf", "clrf",  "comf",  "rlf",   "rrf",   "swapf", "bcf",   "bsf"};
+  if (std::none_of(std::begin(kFile), std::end(kFile), [&](const char* k) { return m == k; })) return false;
+  std::string operand = operandField(line);
+  std::string reg = operand.substr(0, operand.find(','));
+  std::optional<long> address = registerAddress(s, reg);
+  if (!address || *address > 0x7F) return false;
+  if (*address == 3) return (m == "bcf" || m == "bsf") && operand.size() > reg.size() + 1 &&
+                            operand[reg.size() + 1] >= '0' && operand[reg.size() + 1] <= '2';
+  if (*address == 0 || *address == 2 || *address == 4 || *address == 0x0A || *address == 0x0B) return true;
+  return *address >= 0x70 && commonRamDevice(s);
+}
+
+// "bcf status,5", one or two bank-independent instructions, "bsf status,5": bank 1 may stay
+// selected. No label can stand between them, and none of them skips.
+bool needlessBankOneExit(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
+  if (line != kBsf5 || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar) return false;
+  if (w[2] == kBcf5 && bankIndependent(s, w[3])) return true;
+  return w[1] == kBcf5 && bankIndependent(s, w[2]) && bankIndependent(s, w[3]);
+}
+
 // The window W0 (oldest) .. W3 (the line before L). Returns true when L is a reload that may go
 // once the next line shows the flags do not matter.
 bool applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
@@ -99,6 +158,9 @@ bool applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>&
     commentOut(w[3]);
   } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 && mnemonic(w[2], 5) == "movlw") {
     for (std::string* l : {&w[0], &w[1], &w[3], &line}) commentOut(*l);
+  } else if (needlessBankOneExit(s, line, w)) {
+    commentOut(line);
+    commentOut(w[2] == kBcf5 ? w[2] : w[1]);
   } else if (reloadsStoredValue(line, w)) {
     return true;
   } else if (unreachableJump(line, w[3]) || clrwdtAfterJump(line, w[3], "goto") ||

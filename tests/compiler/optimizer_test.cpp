@@ -101,5 +101,46 @@ TEST(PeepholeWindow, ShortInputKeepsTheMarkers) {
   EXPECT_EQ(out, (std::vector<std::string>{"><", "a", "b", "c"}));
 }
 
+// Bank 1 stays selected over instructions that act the same in every bank: literals, the core
+// registers and the common RAM at 70h..7Fh (ARG5 at 7Eh on the 16F877A), never over a skip, a
+// label or a register of bank 0 alone, and not where 70h..7Fh is not known to be common.
+TEST(PeepholeBanks, BankOneStaysOverCommonRegisters) {
+  const std::string off = I("bcf", "status,5"), on = I("bsf", "status,5");
+  struct Case {
+    const char* device;
+    std::vector<std::string> between;
+    bool removed;
+  };
+  const Case kCases[] = {
+      {"16F877A", {I("movlw", "7")}, true},
+      {"16F877A", {I("xorlw", "232"), I("movwf", "ARG5")}, true},
+      {"16F877A", {I("bsf", "status,0")}, true},
+      {"16F877A", {I("movf", "fsr,W")}, true},
+      {"16F877A", {I("movwf", "39")}, false},
+      {"16F877A", {I("bsf", "status,6")}, false},
+      {"16F877A", {I("btfsc", "status,0")}, false},
+      {"16F877A", {I("call", "$$SUB16")}, false},
+      {"16F877A", {"$_L1      movlw     7"}, false},
+      {"16F877A", {I("movlw", "1"), I("movlw", "2"), I("movlw", "3")}, false},
+      {"16C74", {I("movwf", "ARG5")}, false},
+  };
+  for (const Case& c : kCases) {
+    CompilerState s;
+    s.Device.DeviceName = c.device;
+    s.Symbols.push_back({"ARG5", "X0~126", 0, 0, 0});
+    s.Symbols.push_back({"FSR", "X0~4", 0, 0, 0});
+    s.Symbols.push_back({"STATUS", "X0~3", 0, 0, 0});
+    std::vector<std::string> in = {";a", ";b", ";c", ";d", I("bsf", "status,5"), I("movwf", "32"), off};
+    in.insert(in.end(), c.between.begin(), c.between.end());
+    in.insert(in.end(), {on, I("movwf", "33"), I("bcf", "status,5")});
+    std::vector<std::string> want = in;
+    if (c.removed) {
+      want[6] = C(off);
+      want[7 + c.between.size()] = C(on);
+    }
+    EXPECT_EQ(OptimizeOutput(s, in), want) << c.device << " " << c.between.front();
+  }
+}
+
 }  // namespace
 }  // namespace ky::compiler
