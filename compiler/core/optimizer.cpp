@@ -48,6 +48,8 @@ bool skipsNext(const std::string& line) {
 // Rule 3: "movwf X" then "movf X,w" reloads what W still holds. Only the same register counts
 // (comparing a part of the names dropped the load of ARG1 after "movwf 21"), and only when both
 // lines surely ran in a row: no label on the load, no skip before the store.
+std::optional<long> registerAddress(const CompilerState& s, std::string text);
+
 bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4>& w) {
   const std::string& previous = w[3];
   if (mnemonic(line, 5) != "movf " || mnemonic(previous, 6) != "movwf " || !line.starts_with(" ") ||
@@ -61,6 +63,36 @@ bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4
   std::string load = operandField(line);
   std::string stored = operandField(previous);
   return !stored.empty() && load == stored + ",w";
+}
+
+// The same for a load written "movf X,W" on a 14-bit core, where source comments (and bank
+// selections the pass has already dropped) may stand between store and load. X must be general
+// RAM (a port reads its pins, not W), and the load goes only when the next instruction sets Z
+// itself (reloadKeepsNoFlag), since a ",W" load may be kept for its Z flag further on.
+bool reloadsStoredValueUpper(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || mnemonic(line, 5) != "movf " || !line.starts_with(" "))
+    return false;
+  int store = 3;
+  while (store >= 0 && w[store].starts_with(";")) --store;
+  if (store < 1 || mnemonic(w[store], 6) != "movwf " || !w[store].starts_with(" ")) return false;
+  int before = store - 1;
+  while (before >= 0 && w[before].starts_with(";")) --before;
+  if (before < 0 || skipsNext(w[before])) return false;
+  std::string stored = operandField(w[store]);
+  if (stored.empty() || operandField(line) != stored + ",W") return false;
+  std::optional<long> address = registerAddress(s, stored);
+  return address && (*address & 0x7F) >= 0x20;
+}
+
+// Instructions that set Z without reading it: after one of them the Z of a dropped load is lost
+// anyway.
+bool setsZeroFlag(const std::string& line) {
+  if (!line.starts_with(" ")) return false;
+  std::string m = mnemonic(line, 6);
+  m = m.substr(0, m.find(' '));
+  static const char* const kSetters[] = {"addwf", "subwf", "andwf", "iorwf", "xorwf", "movf",  "incf", "decf",
+                                         "comf",  "clrf",  "clrw",  "addlw", "sublw", "andlw", "iorlw", "xorlw"};
+  return std::any_of(std::begin(kSetters), std::end(kSetters), [&](const char* k) { return m == k; });
 }
 
 // Rule 4 ("addwf X,w" then "movf X,w") is not applied: W then holds the sum, not X, so the load
@@ -152,7 +184,9 @@ bool needlessBankOneExit(const CompilerState& s, const std::string& line, const 
 
 // The window W0 (oldest) .. W3 (the line before L). Returns true when L is a reload that may go
 // once the next line shows the flags do not matter.
-bool applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
+enum class Reload { None, UnlessZeroTested, IfZeroSet };
+
+Reload applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
   if (line == kBsf5 && w[3] == kBcf5) {
     commentOut(line);
     commentOut(w[3]);
@@ -162,13 +196,15 @@ bool applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>&
     commentOut(line);
     commentOut(w[2] == kBcf5 ? w[2] : w[1]);
   } else if (reloadsStoredValue(line, w)) {
-    return true;
+    return Reload::UnlessZeroTested;
+  } else if (reloadsStoredValueUpper(s, line, w)) {
+    return Reload::IfZeroSet;
   } else if (unreachableJump(line, w[3]) || clrwdtAfterJump(line, w[3], "goto") ||
              clrwdtAfterJump(line, w[3], "retlw")) {
     commentOut(line);
     --s.ProgramWords;
   }
-  return false;
+  return Reload::None;
 }
 
 }  // namespace
@@ -177,17 +213,20 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
   std::vector<std::string> out;
   out.reserve(lines.size() + 4);
   std::array<std::string, 4> w = {kMarker, kMarker, kMarker, kMarker};
-  bool pendingReload = false;  // W3 is a reload that goes unless this line tests Z
+  Reload pendingReload = Reload::None;  // W3 is a reload that may go, depending on this line
   for (std::string line : lines) {
     std::replace(line.begin(), line.end(), '\t', ' ');
     dropBankTag(line);
     bool instruction = !line.empty() && line[0] != ';';
     // a label may be reached with other flags, and a comment leaves the next line unknown
-    if (pendingReload && instruction && line.starts_with(" ") && !testsZeroFlag(line)) {
+    bool dropReload = instruction && line.starts_with(" ") &&
+                      ((pendingReload == Reload::UnlessZeroTested && !testsZeroFlag(line)) ||
+                       (pendingReload == Reload::IfZeroSet && setsZeroFlag(line)));
+    if (dropReload) {
       commentOut(w[3]);
       --s.ProgramWords;
     }
-    pendingReload = instruction && applyRules(s, line, w);
+    pendingReload = instruction ? applyRules(s, line, w) : Reload::None;
     if (w[0] != kMarker) out.push_back(w[0]);
     w = {std::move(w[1]), std::move(w[2]), std::move(w[3]), std::move(line)};
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/core/emit.h"
 #include "compiler/core/optimizer.h"
 
@@ -139,6 +141,44 @@ TEST(PeepholeBanks, BankOneStaysOverCommonRegisters) {
       want[7 + c.between.size()] = C(on);
     }
     EXPECT_EQ(OptimizeOutput(s, in), want) << c.device << " " << c.between.front();
+  }
+}
+
+// A ",W" load right after the store of the same general register (source comments between) goes
+// when the next instruction sets Z itself; a port, a skipped store, a label, a following Z test or
+// an instruction that leaves Z alone keep it, and so does a 12-bit core.
+TEST(PeepholeReloads, UpperCaseLoadGoesWhenZIsSetAgain) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> lines;  // the load is always the line after "movwf"
+    bool removed;
+  };
+  const std::string note = ";>< 00018LET SUM = SUM + TV";
+  const Case kCases[] = {
+      {"16F877A", {I("movwf", "50"), note, I("movf", "50,W"), I("addwf", "49")}, true},
+      {"16F877A", {I("movwf", "50"), I("movf", "50,W"), I("xorlw", "3")}, true},
+      {"16F877A", {I("movwf", "38+1"), I("movf", "38+1,W"), I("iorwf", "ARG5")}, true},
+      {"16F877A", {I("movwf", "50"), I("movf", "50,W"), I("movwf", "51")}, false},
+      {"16F877A", {I("movwf", "50"), I("movf", "50,W"), I("jnz", "L")}, false},
+      {"16F877A", {I("movwf", "6"), I("movf", "6,W"), I("addwf", "49")}, false},
+      {"16F877A", {I("movwf", "50"), I("movf", "51,W"), I("addwf", "49")}, false},
+      {"16F877A", {I("btfsc", "status,0"), I("movwf", "50"), I("movf", "50,W"), I("addwf", "49")}, false},
+      {"16F877A", {I("movwf", "50"), "$_L1      movf      50,W", I("addwf", "49")}, false},
+      {"12F509", {I("movwf", "50"), I("movf", "50,W"), I("addwf", "49")}, false},
+  };
+  for (const Case& c : kCases) {
+    CompilerState s;
+    s.Device.DeviceName = c.device;
+    s.ProgramWords = 100;
+    std::vector<std::string> in = {";a", ";b", ";c", I("clrf", "48")};
+    in.insert(in.end(), c.lines.begin(), c.lines.end());
+    std::vector<std::string> want = in;
+    auto load = std::find_if(want.begin() + 4, want.end(), [](const std::string& l) {
+      return l.find("movf      ") != std::string::npos && l.find(",W") != std::string::npos;
+    });
+    if (c.removed) *load = C(*load);
+    EXPECT_EQ(OptimizeOutput(s, in), want) << c.device << " " << c.lines.back();
+    EXPECT_EQ(s.ProgramWords, c.removed ? 99 : 100) << c.lines.back();
   }
 }
 
