@@ -272,7 +272,8 @@ void copyRegister(CompilerState& s, const std::string& from, const std::string& 
 std::string keptByte32(int k) { return k < 3 ? "arith32+" + std::to_string(13 + k) : "ARG5"; }
 
 // Where a 16-bit left value survives $$MLY16/$$DIV16 (they work in ARG1..ARG3 and ARG5): the
-// 32-bit work area when it exists, else ARG4, which NEXT reloads before every loop test.
+// 32-bit work area when it exists, else ARG4, which no loop keeps across its body (NEXT reloads
+// it, or compares a constant end as a literal).
 std::string keptRegister16(const CompilerState& s) { return s.Arith32Defined ? "arith32" : "ARG4"; }
 
 bool hasRoutineOperator(const CompilerState& s, int from, int to) {
