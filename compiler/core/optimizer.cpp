@@ -70,7 +70,8 @@ bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4
 // RAM (a port reads its pins, not W), and the load goes only when the next instruction sets Z
 // itself (reloadKeepsNoFlag), since a ",W" load may be kept for its Z flag further on.
 bool reloadsStoredValueUpper(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
-  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || mnemonic(line, 5) != "movf " || !line.starts_with(" "))
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.PlainCode || mnemonic(line, 5) != "movf " ||
+      !line.starts_with(" "))
     return false;
   int store = 3;
   while (store >= 0 && w[store].starts_with(";")) --store;
@@ -177,7 +178,7 @@ bool bankIndependent(const CompilerState& s, const std::string& line) {
 // "bcf status,5", one or two bank-independent instructions, "bsf status,5": bank 1 may stay
 // selected. No label can stand between them, and none of them skips.
 bool needlessBankOneExit(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
-  if (line != kBsf5 || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar) return false;
+  if (line != kBsf5 || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode) return false;
   if (w[2] == kBcf5 && bankIndependent(s, w[3])) return true;
   return w[1] == kBcf5 && bankIndependent(s, w[2]) && bankIndependent(s, w[3]);
 }
@@ -186,18 +187,20 @@ bool needlessBankOneExit(const CompilerState& s, const std::string& line, const 
 // once the next line shows the flags do not matter.
 enum class Reload { None, UnlessZeroTested, IfZeroSet };
 
-Reload applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
+// inRoutine: the line lies in a runtime routine ($$ label). The bank and ",W" rules leave the
+// routines as written, so that their timing stays exactly as specified.
+Reload applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w, bool inRoutine) {
   if (line == kBsf5 && w[3] == kBcf5) {
     commentOut(line);
     commentOut(w[3]);
   } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 && mnemonic(w[2], 5) == "movlw") {
     for (std::string* l : {&w[0], &w[1], &w[3], &line}) commentOut(*l);
-  } else if (needlessBankOneExit(s, line, w)) {
+  } else if (!inRoutine && needlessBankOneExit(s, line, w)) {
     commentOut(line);
     commentOut(w[2] == kBcf5 ? w[2] : w[1]);
   } else if (reloadsStoredValue(line, w)) {
     return Reload::UnlessZeroTested;
-  } else if (reloadsStoredValueUpper(s, line, w)) {
+  } else if (!inRoutine && reloadsStoredValueUpper(s, line, w)) {
     return Reload::IfZeroSet;
   } else if (unreachableJump(line, w[3]) || clrwdtAfterJump(line, w[3], "goto") ||
              clrwdtAfterJump(line, w[3], "retlw")) {
@@ -213,11 +216,13 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
   std::vector<std::string> out;
   out.reserve(lines.size() + 4);
   std::array<std::string, 4> w = {kMarker, kMarker, kMarker, kMarker};
+  bool inRoutine = false;
   Reload pendingReload = Reload::None;  // W3 is a reload that may go, depending on this line
   for (std::string line : lines) {
     std::replace(line.begin(), line.end(), '\t', ' ');
     dropBankTag(line);
     bool instruction = !line.empty() && line[0] != ';';
+    if (instruction && !line.starts_with(" ")) inRoutine = line.starts_with("$$");
     // a label may be reached with other flags, and a comment leaves the next line unknown
     bool dropReload = instruction && line.starts_with(" ") &&
                       ((pendingReload == Reload::UnlessZeroTested && !testsZeroFlag(line)) ||
@@ -226,7 +231,7 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
       commentOut(w[3]);
       --s.ProgramWords;
     }
-    pendingReload = instruction ? applyRules(s, line, w) : Reload::None;
+    pendingReload = instruction ? applyRules(s, line, w, inRoutine) : Reload::None;
     if (w[0] != kMarker) out.push_back(w[0]);
     w = {std::move(w[1]), std::move(w[2]), std::move(w[3]), std::move(line)};
   }

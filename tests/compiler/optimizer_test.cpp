@@ -144,6 +144,21 @@ TEST(PeepholeBanks, BankOneStaysOverCommonRegisters) {
   }
 }
 
+// Runtime routines keep their text (and timing): the rule is off from a $$ label to the next label.
+TEST(PeepholeBanks, RoutinesKeepTheirBankSelections) {
+  CompilerState s;
+  s.Device.DeviceName = "16F877A";
+  const std::vector<std::string> in = {"$$INKEY   bsf       status,5", I("movf", "136,w"), I("bcf", "status,5"),
+                                       I("movlw", "15"), I("bsf", "status,5"), I("movwf", "136"),
+                                       I("bcf", "status,5"), "$_L1", I("bsf", "status,5"), I("movwf", "160"),
+                                       I("bcf", "status,5"), I("movlw", "15"), I("bsf", "status,5"),
+                                       I("movwf", "161"), I("bcf", "status,5")};
+  std::vector<std::string> want = in;
+  want[10] = C(want[10]);
+  want[12] = C(want[12]);
+  EXPECT_EQ(OptimizeOutput(s, in), want);
+}
+
 // A ",W" load right after the store of the same general register (source comments between) goes
 // when the next instruction sets Z itself; a port, a skipped store, a label, a following Z test or
 // an instruction that leaves Z alone keep it, and so does a 12-bit core.

@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                       true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// $PLAINCODE keeps the routine form of a word comparison.
+TEST(IfCode, PlainCodeComparesWordsThroughTheRoutine) {
+  std::vector<std::string> lines = withDefines("IF WW >= 300 THEN GOTO L1");
+  lines.insert(lines.begin(), "$PLAINCODE");
+  test::StatementRun r = test::compileStatements("16F84", lines);
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.code, ending(concat({{I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
+                                    I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+                                    I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"),
+                                    I("movwf", "ARG1+1")},
+                                   kWideCarry,
+                                   {I("jc", "$_TN0"), I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jnz", "$_EL0")}}),
+                           true));
+}
+
 TEST(IfCode, AssignmentsWithoutLetOnBothSides) {
   test::StatementRun r = test::compileStatements("16F84", {"DEFINE XX = AUTO", "DEFINE YY = AUTO",
                                                            "IF XX < 10 THEN YY = 1 ELSE YY = 2"});

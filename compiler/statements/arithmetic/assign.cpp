@@ -246,7 +246,7 @@ bool overlapsByOneByte(const std::string& a, const std::string& b) {
 }
 
 bool isWordAddSub(CompilerState& s) {
-  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.TokenCount < 5 || s.Tokens[2] != "=" ||
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" ||
       (s.Tokens[4] != "+" && s.Tokens[4] != "-") || (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
     return false;
   const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];

@@ -146,7 +146,7 @@ bool wordSide(const std::string& t) {
 
 bool isInlineWordComparison(const CompilerState& s) {
   if (s.TokenCount < 4 || !IsComparison(s.Tokens[2]) || s.Tokens[4] != "THEN" || IsTwelveBitCore(s) ||
-      IsEighteenSeries(s))
+      IsEighteenSeries(s) || s.PlainCode)
     return false;
   const std::string& left = s.Tokens[1];
   const std::string& right = s.Tokens[3];

@@ -209,7 +209,7 @@ void loadLimit(CompilerState& s, const CompilerState::ForEntry& e) {
 // A constant end on a 14-bit core is compared as a literal, with the same flags and ARG5, instead
 // of going through ARG4 on every pass.
 std::optional<long> literalEnd(const CompilerState& s, const CompilerState::ForEntry& e) {
-  if (!IsConstant(e.endValue) || IsTwelveBitCore(s) || IsEighteenSeries(s)) return std::nullopt;
+  if (!IsConstant(e.endValue) || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.PlainCode) return std::nullopt;
   std::optional<uint32_t> v = ConstantValue(e.endValue);
   if (!v) return std::nullopt;
   long end = static_cast<long>(*v) + e.offsetSign * e.offset;
