@@ -116,6 +116,8 @@ void genObjectList(CompilerState& s, const std::string&) {
 
 void genListToCode(CompilerState& s, const std::string&) { WriteSrcLine(s, "          LIST LST2COD"); }
 
+void genPlainCode(CompilerState& s, const std::string&) { s.PlainCode = true; }
+
 void genOldVar(CompilerState& s, const std::string&) {
   s.OldVar = true;
   WriteSrcLine(s, ";         $OLDVAR");
@@ -136,6 +138,7 @@ const CoreStatement kCoreStatements[] = {
     {"$NDABO", genNoDataLimit}, {"$INITVAR", genInitVar},    {"$/M_OBJ", genObjectList},
     {"$OBJ2HEX", genObjectMode}, {"$LST2COD", genListToCode}, {"$OLDVAR", genOldVar},
     {"$NCALDEF", genNoCalibration}, {"$I2C4X", genI2C4x},
+    {"$PLAINCODE", genPlainCode},
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ const Row kRows[] = {
      false, false},
     {"CONF", false, false, false, Match::PrefixWhenUnmatched},
     {"$I2C4X", false, false},        {"TXDDELAY", false, false},     {"ADDELAY", false, false},
+    {"$PLAINCODE", false, false},
     {"LCDTYPE LCDCTRST", true, false},
     {"DATA", false, false},
     {"", false, false, false, Match::Guard},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 namespace ky::compiler {
 
@@ -47,6 +48,8 @@ bool skipsNext(const std::string& line) {
 // Rule 3: "movwf X" then "movf X,w" reloads what W still holds. Only the same register counts
 // (comparing a part of the names dropped the load of ARG1 after "movwf 21"), and only when both
 // lines surely ran in a row: no label on the load, no skip before the store.
+std::optional<long> registerAddress(const CompilerState& s, std::string text);
+
 bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4>& w) {
   const std::string& previous = w[3];
   if (mnemonic(line, 5) != "movf " || mnemonic(previous, 6) != "movwf " || !line.starts_with(" ") ||
@@ -60,6 +63,37 @@ bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4
   std::string load = operandField(line);
   std::string stored = operandField(previous);
   return !stored.empty() && load == stored + ",w";
+}
+
+// The same for a load written "movf X,W" on a 14-bit core, where source comments (and bank
+// selections the pass has already dropped) may stand between store and load. X must be general
+// RAM (a port reads its pins, not W), and the load goes only when the next instruction sets Z
+// itself (reloadKeepsNoFlag), since a ",W" load may be kept for its Z flag further on.
+bool reloadsStoredValueUpper(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.PlainCode || mnemonic(line, 5) != "movf " ||
+      !line.starts_with(" "))
+    return false;
+  int store = 3;
+  while (store >= 0 && w[store].starts_with(";")) --store;
+  if (store < 1 || mnemonic(w[store], 6) != "movwf " || !w[store].starts_with(" ")) return false;
+  int before = store - 1;
+  while (before >= 0 && w[before].starts_with(";")) --before;
+  if (before < 0 || skipsNext(w[before])) return false;
+  std::string stored = operandField(w[store]);
+  if (stored.empty() || operandField(line) != stored + ",W") return false;
+  std::optional<long> address = registerAddress(s, stored);
+  return address && (*address & 0x7F) >= 0x20;
+}
+
+// Instructions that set Z without reading it: after one of them the Z of a dropped load is lost
+// anyway.
+bool setsZeroFlag(const std::string& line) {
+  if (!line.starts_with(" ")) return false;
+  std::string m = mnemonic(line, 6);
+  m = m.substr(0, m.find(' '));
+  static const char* const kSetters[] = {"addwf", "subwf", "andwf", "iorwf", "xorwf", "movf",  "incf", "decf",
+                                         "comf",  "clrf",  "clrw",  "addlw", "sublw", "andlw", "iorlw", "xorlw"};
+  return std::any_of(std::begin(kSetters), std::end(kSetters), [&](const char* k) { return m == k; });
 }
 
 // Rule 4 ("addwf X,w" then "movf X,w") is not applied: W then holds the sum, not X, so the load
@@ -91,22 +125,89 @@ bool testsZeroFlag(const std::string& line) {
   return (m == "btfsc" || m == "btfss") && (operand.starts_with("status,2") || operand.starts_with("status,z"));
 }
 
+// Registers every bank reaches at the same address on the 14-bit cores: the core registers, and
+// 70h..7Fh on the parts whose top 16 bytes are common RAM (the runtime registers lie there).
+bool commonRamDevice(const CompilerState& s) {
+  static const char* const kParts[] = {"16F87", "16F62", "16F64", "16F88"};
+  const std::string& d = s.Device.DeviceName;
+  return std::any_of(std::begin(kParts), std::end(kParts), [&](const char* p) { return d.starts_with(p); });
+}
+
+std::optional<long> registerAddress(const CompilerState& s, std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  long extra = 0;
+  if (size_t plus = text.find('+'); plus != std::string::npos) {
+    std::string k = text.substr(plus + 1);
+    if (k.empty() || k.size() > 2 || !std::all_of(k.begin(), k.end(), ::isdigit)) return std::nullopt;
+    extra = std::stol(k);
+    text.resize(plus);
+  }
+  if (!text.empty() && std::all_of(text.begin(), text.end(), ::isdigit) && text.size() < 6)
+    return std::stol(text) + extra;
+  for (auto it = s.Symbols.rbegin(); it != s.Symbols.rend(); ++it)
+    if (it->name == text) {
+      std::optional<ResolvedOperand> r = ParseResolved(it->replacement);
+      if (!r || r->kind != 'X' || !r->bit().empty()) return std::nullopt;
+      return r->bank * 128L + r->offset() + extra;
+    }
+  return std::nullopt;
+}
+
+// An instruction that does the same whatever bank is selected and cannot skip or jump: a literal
+// operation, or a file operation on a register all banks share (not the bank bits themselves).
+bool bankIndependent(const CompilerState& s, const std::string& line) {
+  if (!line.starts_with(" ")) return false;
+  std::string m = mnemonic(line, 6);
+  m = m.substr(0, m.find(' '));
+  static const char* const kLiteral[] = {"movlw", "addlw", "sublw", "andlw", "iorlw", "xorlw", "clrw"};
+  if (std::any_of(std::begin(kLiteral), std::end(kLiteral), [&](const char* k) { return m == k; })) return true;
+  static const char* const kFile[] = {"movf", "movwf", "addwf", "subwf", "andwf", "iorwf", "xorwf", "incf",
+                                      "decf", "clrf",  "comf",  "rlf",   "rrf",   "swapf", "bcf",   "bsf"};
+  if (std::none_of(std::begin(kFile), std::end(kFile), [&](const char* k) { return m == k; })) return false;
+  std::string operand = operandField(line);
+  std::string reg = operand.substr(0, operand.find(','));
+  std::optional<long> address = registerAddress(s, reg);
+  if (!address || *address > 0x7F) return false;
+  if (*address == 3) return (m == "bcf" || m == "bsf") && operand.size() > reg.size() + 1 &&
+                            operand[reg.size() + 1] >= '0' && operand[reg.size() + 1] <= '2';
+  if (*address == 0 || *address == 2 || *address == 4 || *address == 0x0A || *address == 0x0B) return true;
+  return *address >= 0x70 && commonRamDevice(s);
+}
+
+// "bcf status,5", one or two bank-independent instructions, "bsf status,5": bank 1 may stay
+// selected. No label can stand between them, and none of them skips.
+bool needlessBankOneExit(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
+  if (line != kBsf5 || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode) return false;
+  if (w[2] == kBcf5 && bankIndependent(s, w[3])) return true;
+  return w[1] == kBcf5 && bankIndependent(s, w[2]) && bankIndependent(s, w[3]);
+}
+
 // The window W0 (oldest) .. W3 (the line before L). Returns true when L is a reload that may go
 // once the next line shows the flags do not matter.
-bool applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w) {
+enum class Reload { None, UnlessZeroTested, IfZeroSet };
+
+// inRoutine: the line lies in a runtime routine ($$ label). The bank and ",W" rules leave the
+// routines as written, so that their timing stays exactly as specified.
+Reload applyRules(CompilerState& s, std::string& line, std::array<std::string, 4>& w, bool inRoutine) {
   if (line == kBsf5 && w[3] == kBcf5) {
     commentOut(line);
     commentOut(w[3]);
   } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 && mnemonic(w[2], 5) == "movlw") {
     for (std::string* l : {&w[0], &w[1], &w[3], &line}) commentOut(*l);
+  } else if (!inRoutine && needlessBankOneExit(s, line, w)) {
+    commentOut(line);
+    commentOut(w[2] == kBcf5 ? w[2] : w[1]);
   } else if (reloadsStoredValue(line, w)) {
-    return true;
+    return Reload::UnlessZeroTested;
+  } else if (!inRoutine && reloadsStoredValueUpper(s, line, w)) {
+    return Reload::IfZeroSet;
   } else if (unreachableJump(line, w[3]) || clrwdtAfterJump(line, w[3], "goto") ||
              clrwdtAfterJump(line, w[3], "retlw")) {
     commentOut(line);
     --s.ProgramWords;
   }
-  return false;
+  return Reload::None;
 }
 
 }  // namespace
@@ -115,17 +216,22 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
   std::vector<std::string> out;
   out.reserve(lines.size() + 4);
   std::array<std::string, 4> w = {kMarker, kMarker, kMarker, kMarker};
-  bool pendingReload = false;  // W3 is a reload that goes unless this line tests Z
+  bool inRoutine = false;
+  Reload pendingReload = Reload::None;  // W3 is a reload that may go, depending on this line
   for (std::string line : lines) {
     std::replace(line.begin(), line.end(), '\t', ' ');
     dropBankTag(line);
     bool instruction = !line.empty() && line[0] != ';';
+    if (instruction && !line.starts_with(" ")) inRoutine = line.starts_with("$$");
     // a label may be reached with other flags, and a comment leaves the next line unknown
-    if (pendingReload && instruction && line.starts_with(" ") && !testsZeroFlag(line)) {
+    bool dropReload = instruction && line.starts_with(" ") &&
+                      ((pendingReload == Reload::UnlessZeroTested && !testsZeroFlag(line)) ||
+                       (pendingReload == Reload::IfZeroSet && setsZeroFlag(line)));
+    if (dropReload) {
       commentOut(w[3]);
       --s.ProgramWords;
     }
-    pendingReload = instruction && applyRules(s, line, w);
+    pendingReload = instruction ? applyRules(s, line, w, inRoutine) : Reload::None;
     if (w[0] != kMarker) out.push_back(w[0]);
     w = {std::move(w[1]), std::move(w[2]), std::move(w[3]), std::move(line)};
   }

@@ -55,6 +55,7 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectLinesWritten = false;
   s.ObjectFileMode = false;
   s.OldVar = false;
+  s.PlainCode = false;
   s.CalibrationValue = 128;
   s.Arith32Defined = false;
   s.StackDefined = false;

@@ -114,6 +114,7 @@ struct CompilerState {
   bool ObjectLinesWritten = false;  // the object-file LIST lines are in the output
   bool ObjectFileMode = false;      // $OBJ2HEX
   bool OldVar = false;              // $OLDVAR
+  bool PlainCode = false;           // $PLAINCODE: no inline word forms, no bank/,W peephole
   bool I2C4x = false;           // $I2C4X
 
   int CalibrationValue = 128;  // CALVAL

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/core/emit.h"
 #include "compiler/core/optimizer.h"
 
@@ -99,6 +101,100 @@ TEST(PeepholeWindow, ShortInputKeepsTheMarkers) {
   CompilerState s;
   auto out = OptimizeOutput(s, {"a", "b", "c"});
   EXPECT_EQ(out, (std::vector<std::string>{"><", "a", "b", "c"}));
+}
+
+// Bank 1 stays selected over instructions that act the same in every bank: literals, the core
+// registers and the common RAM at 70h..7Fh (ARG5 at 7Eh on the 16F877A), never over a skip, a
+// label or a register of bank 0 alone, and not where 70h..7Fh is not known to be common.
+TEST(PeepholeBanks, BankOneStaysOverCommonRegisters) {
+  const std::string off = I("bcf", "status,5"), on = I("bsf", "status,5");
+  struct Case {
+    const char* device;
+    std::vector<std::string> between;
+    bool removed;
+  };
+  const Case kCases[] = {
+      {"16F877A", {I("movlw", "7")}, true},
+      {"16F877A", {I("xorlw", "232"), I("movwf", "ARG5")}, true},
+      {"16F877A", {I("bsf", "status,0")}, true},
+      {"16F877A", {I("movf", "fsr,W")}, true},
+      {"16F877A", {I("movwf", "39")}, false},
+      {"16F877A", {I("bsf", "status,6")}, false},
+      {"16F877A", {I("btfsc", "status,0")}, false},
+      {"16F877A", {I("call", "$$SUB16")}, false},
+      {"16F877A", {"$_L1      movlw     7"}, false},
+      {"16F877A", {I("movlw", "1"), I("movlw", "2"), I("movlw", "3")}, false},
+      {"16C74", {I("movwf", "ARG5")}, false},
+  };
+  for (const Case& c : kCases) {
+    CompilerState s;
+    s.Device.DeviceName = c.device;
+    s.Symbols.push_back({"ARG5", "X0~126", 0, 0, 0});
+    s.Symbols.push_back({"FSR", "X0~4", 0, 0, 0});
+    s.Symbols.push_back({"STATUS", "X0~3", 0, 0, 0});
+    std::vector<std::string> in = {";a", ";b", ";c", ";d", I("bsf", "status,5"), I("movwf", "32"), off};
+    in.insert(in.end(), c.between.begin(), c.between.end());
+    in.insert(in.end(), {on, I("movwf", "33"), I("bcf", "status,5")});
+    std::vector<std::string> want = in;
+    if (c.removed) {
+      want[6] = C(off);
+      want[7 + c.between.size()] = C(on);
+    }
+    EXPECT_EQ(OptimizeOutput(s, in), want) << c.device << " " << c.between.front();
+  }
+}
+
+// Runtime routines keep their text (and timing): the rule is off from a $$ label to the next label.
+TEST(PeepholeBanks, RoutinesKeepTheirBankSelections) {
+  CompilerState s;
+  s.Device.DeviceName = "16F877A";
+  const std::vector<std::string> in = {"$$INKEY   bsf       status,5", I("movf", "136,w"), I("bcf", "status,5"),
+                                       I("movlw", "15"), I("bsf", "status,5"), I("movwf", "136"),
+                                       I("bcf", "status,5"), "$_L1", I("bsf", "status,5"), I("movwf", "160"),
+                                       I("bcf", "status,5"), I("movlw", "15"), I("bsf", "status,5"),
+                                       I("movwf", "161"), I("bcf", "status,5")};
+  std::vector<std::string> want = in;
+  want[10] = C(want[10]);
+  want[12] = C(want[12]);
+  EXPECT_EQ(OptimizeOutput(s, in), want);
+}
+
+// A ",W" load right after the store of the same general register (source comments between) goes
+// when the next instruction sets Z itself; a port, a skipped store, a label, a following Z test or
+// an instruction that leaves Z alone keep it, and so does a 12-bit core.
+TEST(PeepholeReloads, UpperCaseLoadGoesWhenZIsSetAgain) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> lines;  // the load is always the line after "movwf"
+    bool removed;
+  };
+  const std::string note = ";>< 00018LET SUM = SUM + TV";
+  const Case kCases[] = {
+      {"16F877A", {I("movwf", "50"), note, I("movf", "50,W"), I("addwf", "49")}, true},
+      {"16F877A", {I("movwf", "50"), I("movf", "50,W"), I("xorlw", "3")}, true},
+      {"16F877A", {I("movwf", "38+1"), I("movf", "38+1,W"), I("iorwf", "ARG5")}, true},
+      {"16F877A", {I("movwf", "50"), I("movf", "50,W"), I("movwf", "51")}, false},
+      {"16F877A", {I("movwf", "50"), I("movf", "50,W"), I("jnz", "L")}, false},
+      {"16F877A", {I("movwf", "6"), I("movf", "6,W"), I("addwf", "49")}, false},
+      {"16F877A", {I("movwf", "50"), I("movf", "51,W"), I("addwf", "49")}, false},
+      {"16F877A", {I("btfsc", "status,0"), I("movwf", "50"), I("movf", "50,W"), I("addwf", "49")}, false},
+      {"16F877A", {I("movwf", "50"), "$_L1      movf      50,W", I("addwf", "49")}, false},
+      {"12F509", {I("movwf", "50"), I("movf", "50,W"), I("addwf", "49")}, false},
+  };
+  for (const Case& c : kCases) {
+    CompilerState s;
+    s.Device.DeviceName = c.device;
+    s.ProgramWords = 100;
+    std::vector<std::string> in = {";a", ";b", ";c", I("clrf", "48")};
+    in.insert(in.end(), c.lines.begin(), c.lines.end());
+    std::vector<std::string> want = in;
+    auto load = std::find_if(want.begin() + 4, want.end(), [](const std::string& l) {
+      return l.find("movf      ") != std::string::npos && l.find(",W") != std::string::npos;
+    });
+    if (c.removed) *load = C(*load);
+    EXPECT_EQ(OptimizeOutput(s, in), want) << c.device << " " << c.lines.back();
+    EXPECT_EQ(s.ProgramWords, c.removed ? 99 : 100) << c.lines.back();
+  }
 }
 
 }  // namespace

@@ -69,9 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
                        I("movf", "12,W"), I("movwf", "ARG2"), I("movf", "ARG0,W"), I("subwf", "ARG2"),
                        I("jc", "$_EL0"), I("jz", "$_EL0")},
                       true)},
+        // high bytes first, low bytes only when they are equal; ERR_ bit 7 as the routine sets it
         IfCase{"WordAtLeast", "16F84", "IF WW >= 300 THEN GOTO L1",
-               ending(concat({{I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
-                               I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+               ending({I("movf", "14+1,W"), I("sublw", "1"), I("jnz", "$_WC0"), I("movf", "14,W"), I("sublw", "44"),
+                       "$_WC0", I("bcf", "ERR_,7"), I("btfss", "status,0"), I("bsf", "ERR_,7"), I("jnc", "$_TN0"),
+                       I("jnz", "$_EL0")},
+                      true)},
+        IfCase{"WordExpressionTakesTheRoutine", "16F84", "IF WW >= 300 + 0 THEN GOTO L1",
+               ending(concat({{I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+                               I("clrf", "ARG1"), I("clrf", "ARG1+1"), I("call", "$$ADD16"),
+                               I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
                                I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"), I("movwf", "ARG1+1")},
                               kWideCarry,
                               {I("jc", "$_TN0"), I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jnz", "$_EL0")}}),
@@ -81,6 +88,21 @@ INSTANTIATE_TEST_SUITE_P(
                        I("movf", "ARG0,W"), I("subwf", "ARG2"), I("jnc", "$_EL0"), I("jz", "$_EL0")},
                       true)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// $PLAINCODE keeps the routine form of a word comparison.
+TEST(IfCode, PlainCodeComparesWordsThroughTheRoutine) {
+  std::vector<std::string> lines = withDefines("IF WW >= 300 THEN GOTO L1");
+  lines.insert(lines.begin(), "$PLAINCODE");
+  test::StatementRun r = test::compileStatements("16F84", lines);
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.code, ending(concat({{I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
+                                    I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+                                    I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"),
+                                    I("movwf", "ARG1+1")},
+                                   kWideCarry,
+                                   {I("jc", "$_TN0"), I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jnz", "$_EL0")}}),
+                           true));
+}
 
 TEST(IfCode, AssignmentsWithoutLetOnBothSides) {
   test::StatementRun r = test::compileStatements("16F84", {"DEFINE XX = AUTO", "DEFINE YY = AUTO",

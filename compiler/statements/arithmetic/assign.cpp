@@ -1,6 +1,8 @@
 // LET and the assignment without keyword after THEN/ELSE, INC, DEC and ERR.
 #include "compiler/statements/arithmetic/assign.h"
 
+#include <cstdlib>
+
 #include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
@@ -223,6 +225,88 @@ bool sourceStandsAlone(CompilerState& s, bool arraySource) {
   return false;
 }
 
+// ---- d = a + b and d = a - b on words, without the routine ----------------------------------
+// On 14-bit cores the sum is formed in d itself with the routine's carry idiom, and bit 7 of ERR_
+// ends as the routine leaves it. A skip cannot pass over a bank selection, so d and b must lie
+// in bank 0; a partly overlapping d (one byte apart) takes the routine.
+
+bool wordAddSubSide(const std::string& t) {
+  if (IsConstant(t)) return ConstantValue(t).value_or(0x10000) <= 0xFFFF;
+  return KindOf(t) == OperandKind::Word || KindOf(t) == OperandKind::Byte;
+}
+
+bool inBankZero(const std::string& t) {
+  std::optional<ResolvedOperand> r = ParseResolved(t);
+  return IsConstant(t) || (r && r->bank == 0);
+}
+
+bool overlapsByOneByte(const std::string& a, const std::string& b) {
+  std::optional<ResolvedOperand> x = ParseResolved(a), y = ParseResolved(b);
+  return x && y && x->bank == y->bank && std::abs(x->offset() - y->offset()) == 1;
+}
+
+bool isWordAddSub(CompilerState& s) {
+  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" ||
+      (s.Tokens[4] != "+" && s.Tokens[4] != "-") || (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
+    return false;
+  const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];
+  if (KindOf(d) != OperandKind::Word || !wordAddSubSide(a) || !wordAddSubSide(b) ||
+      (IsConstant(a) && IsConstant(b)))
+    return false;
+  bool swap = b == d && s.Tokens[4] == "+";  // d = a + d is d = d + a
+  const std::string& left = swap ? b : a;
+  const std::string& right = swap ? a : b;
+  if (right == d || !inBankZero(d) || !inBankZero(right) || overlapsByOneByte(d, left) ||
+      overlapsByOneByte(d, right))
+    return false;  // d = a - d takes the routine
+  if (swap) std::swap(s.Tokens[3], s.Tokens[5]);
+  return true;
+}
+
+int constantByte(const std::string& t, int k) { return static_cast<int>((*ConstantValue(t) >> (8 * k)) & 0xFF); }
+
+void copyIntoWord(CompilerState& s, const std::string& d, const std::string& a) {
+  for (int k = 0; k < 2; ++k) {
+    bool zero = IsConstant(a) ? constantByte(a, k) == 0 : (k == 1 && KindOf(a) != OperandKind::Word);
+    if (zero) {
+      EmitOperand(s, "clrf", ByteOf(d, k));
+      continue;
+    }
+    if (IsConstant(a)) EmitInstruction(s, "movlw", std::to_string(constantByte(a, k)));
+    else EmitOperand(s, "movf", ByteOf(a, k), "W");
+    EmitOperand(s, "movwf", ByteOf(d, k));
+  }
+}
+
+void emitWordAddSub(CompilerState& s) {
+  const std::string d = s.Tokens[1], a = s.Tokens[3], b = s.Tokens[5];
+  bool add = s.Tokens[4] == "+";
+  const char* op = add ? "addwf" : "subwf";
+  const char* carryIn = add ? "btfsc" : "btfss";  // skips unless the low bytes carried / borrowed
+  if (a != d) copyIntoWord(s, d, a);
+  if (IsConstant(b)) EmitInstruction(s, "movlw", std::to_string(constantByte(b, 0)));
+  else EmitOperand(s, "movf", b, "W");
+  EmitOperand(s, op, d);
+  if (KindOf(b) == OperandKind::Word) {
+    EmitOperand(s, "movf", ByteOf(b, 1), "W");
+    EmitPlain(s, carryIn, "status,0");
+    EmitOperand(s, "incfsz", ByteOf(b, 1), "w");  // FFh plus the carry: d's high byte stays, the carry stands
+  } else {
+    int high = IsConstant(b) ? constantByte(b, 1) : 0;
+    EmitInstruction(s, "movlw", std::to_string(high));
+    if (high == 0xFF) {
+      EmitPlain(s, add ? "btfss" : "btfsc", "status,0");
+    } else {
+      EmitPlain(s, carryIn, "status,0");
+      EmitInstruction(s, "movlw", std::to_string(high + 1));
+    }
+  }
+  EmitOperand(s, op, ByteOf(d, 1));
+  EmitRegister(s, "bcf", "ERR_", "7");
+  EmitPlain(s, add ? "btfsc" : "btfss", "status,0");
+  EmitRegister(s, "bsf", "ERR_", "7");
+}
+
 void GenLet(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "LET", operands);
   if (s.ErrorCode) return;
@@ -310,6 +394,8 @@ void GenerateAssignment(CompilerState& s) {
     assignValueList(s);
   } else if (isSimpleAssignment(s)) {
     assignValue(s, dest, s.Tokens[3]);
+  } else if (isWordAddSub(s)) {
+    emitWordAddSub(s);
   } else {
     EvaluateExpression(s, 4, true);
     if (s.ErrorCode == 0 && !s.ExprStoredDirect) storeResult(s, dest);

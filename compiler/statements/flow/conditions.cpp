@@ -136,6 +136,66 @@ void genInlineByteComparison(CompilerState& s, const IfLabels& l) {
   EmitLabel(s, l.then);
 }
 
+// A word against a word, a byte or a constant, each side a single operand, on a 14-bit core:
+// high bytes first, the low bytes only when the high ones are equal, so that carry and zero end as
+// after the 16-bit subtraction right - left. No skip passes over a bank selection.
+bool wordSide(const std::string& t) {
+  if (IsConstant(t)) return ConstantValue(t).value_or(0x10000) <= 0xFFFF;
+  return KindOf(t) == OperandKind::Word || KindOf(t) == OperandKind::Byte;
+}
+
+bool isInlineWordComparison(const CompilerState& s) {
+  if (s.TokenCount < 4 || !IsComparison(s.Tokens[2]) || s.Tokens[4] != "THEN" || IsTwelveBitCore(s) ||
+      IsEighteenSeries(s) || s.PlainCode)
+    return false;
+  const std::string& left = s.Tokens[1];
+  const std::string& right = s.Tokens[3];
+  return wordSide(left) && wordSide(right) && !(IsConstant(left) && IsConstant(right)) &&
+         (KindOf(left) == OperandKind::Word || KindOf(right) == OperandKind::Word);
+}
+
+// W := byte k of a side (a byte variable's high byte is 0).
+void loadSideByte(CompilerState& s, const std::string& t, int k) {
+  if (IsConstant(t)) EmitInstruction(s, "movlw", std::to_string((*ConstantValue(t) >> (8 * k)) & 0xFF));
+  else if (KindOf(t) == OperandKind::Word || k == 0) EmitOperand(s, "movf", ByteOf(t, k), "W");
+  else EmitInstruction(s, "movlw", "0");
+}
+
+// W := byte k of right - W, with carry and zero.
+void subtractFromSideByte(CompilerState& s, const std::string& t, int k) {
+  if (IsConstant(t)) EmitInstruction(s, "sublw", std::to_string((*ConstantValue(t) >> (8 * k)) & 0xFF));
+  else if (KindOf(t) == OperandKind::Word || k == 0) EmitOperand(s, "subwf", ByteOf(t, k), "w");
+  else EmitInstruction(s, "sublw", "0");
+}
+
+void genInlineWordComparison(CompilerState& s, const IfLabels& l) {
+  const std::string left = s.Tokens[1], right = s.Tokens[3], op = s.Tokens[2];
+  const std::string lowDone = "$_WC" + l.then.substr(4);
+  loadSideByte(s, left, 1);
+  subtractFromSideByte(s, right, 1);
+  EmitJump(s, "jnz", lowDone);
+  loadSideByte(s, left, 0);
+  subtractFromSideByte(s, right, 0);
+  EmitLabel(s, lowDone);
+  // bit 7 of ERR_ as the subtraction routine leaves it: set when right - left borrowed
+  EmitRegister(s, "bcf", "ERR_", "7");
+  EmitPlain(s, "btfss", "status,0");
+  EmitRegister(s, "bsf", "ERR_", "7");
+  // carry: right >= left; zero: equal
+  if (op == "=") EmitJump(s, "jnz", l.otherwise);
+  else if (op == "<>") EmitJump(s, "jz", l.otherwise);
+  else if (op == ">") EmitJump(s, "jc", l.otherwise);
+  else if (op == "<=") EmitJump(s, "jnc", l.otherwise);
+  else if (op == "<") {
+    EmitJump(s, "jnc", l.otherwise);
+    EmitJump(s, "jz", l.otherwise);
+  } else {
+    EmitJump(s, "jnc", l.then);
+    EmitJump(s, "jnz", l.otherwise);
+  }
+  EmitLabel(s, l.then);
+}
+
 // The width of the comparison: the widest variable on either side, and inside an expression also
 // the widest constant (the expression is computed that wide). A lone constant must fit it.
 int comparisonBits(const CompilerState& s, int cmp, int thenPos) {
@@ -212,7 +272,8 @@ void copyRegister(CompilerState& s, const std::string& from, const std::string& 
 std::string keptByte32(int k) { return k < 3 ? "arith32+" + std::to_string(13 + k) : "ARG5"; }
 
 // Where a 16-bit left value survives $$MLY16/$$DIV16 (they work in ARG1..ARG3 and ARG5): the
-// 32-bit work area when it exists, else ARG4, which NEXT reloads before every loop test.
+// 32-bit work area when it exists, else ARG4, which no loop keeps across its body (NEXT reloads
+// it, or compares a constant end as a literal).
 std::string keptRegister16(const CompilerState& s) { return s.Arith32Defined ? "arith32" : "ARG4"; }
 
 bool hasRoutineOperator(const CompilerState& s, int from, int to) {
@@ -321,6 +382,7 @@ void generateCondition(CompilerState& s, const IfLabels& l) {
   else if (isZeroTest(s)) genZeroTest(s, l);
   else if (s.TokenCount < 3) s.ErrorCode = msg::SyntaxError;
   else if (isInlineByteComparison(s)) genInlineByteComparison(s, l);
+  else if (isInlineWordComparison(s)) genInlineWordComparison(s, l);
   else genGeneralComparison(s, l);
 }
 

@@ -206,20 +206,36 @@ void loadLimit(CompilerState& s, const CompilerState::ForEntry& e) {
   }
 }
 
+// A constant end on a 14-bit core is compared as a literal, with the same flags and ARG5, instead
+// of going through ARG4 on every pass.
+std::optional<long> literalEnd(const CompilerState& s, const CompilerState::ForEntry& e) {
+  if (!IsConstant(e.endValue) || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.PlainCode) return std::nullopt;
+  std::optional<uint32_t> v = ConstantValue(e.endValue);
+  if (!v) return std::nullopt;
+  long end = static_cast<long>(*v) + e.offsetSign * e.offset;
+  bool wordVar = KindOf(e.variable) == OperandKind::Word;
+  if (end < 0 || end > 0xFFFF || (end > 0xFF && !wordVar)) return std::nullopt;  // loadLimit reports it
+  return end;
+}
+
 // The value before the increment is compared with the limit; the body runs once more unless
 // they were equal.
 void loopTest(CompilerState& s, const CompilerState::ForEntry& e) {
   const std::string& v = e.variable;
+  std::optional<long> literal = literalEnd(s, e);
+  auto byteOfEnd = [&](int k) { return std::to_string((*literal >> (8 * k)) & 0xFF); };
   if (KindOf(v) != OperandKind::Word) {
     EmitOperand(s, "movf", v, "W");
     EmitOperand(s, "incf", v);
-    EmitRegister(s, "subwf", "ARG4", "w");
+    if (literal) EmitInstruction(s, "sublw", byteOfEnd(0));
+    else EmitRegister(s, "subwf", "ARG4", "w");
     EmitJump(s, "jnz", e.label);
     return;
   }
   for (int k = 0; k < 2; ++k) {
     EmitOperand(s, "movf", ByteOf(v, k), "W");
-    EmitRegister(s, "xorwf", RegisterByte("ARG4", k), "w");
+    if (literal) EmitInstruction(s, "xorlw", byteOfEnd(k));
+    else EmitRegister(s, "xorwf", RegisterByte("ARG4", k), "w");
     EmitRegister(s, k == 0 ? "movwf" : "iorwf", "ARG5");
   }
   EmitStep(s, v, true, 2);
@@ -240,7 +256,7 @@ void GenNext(CompilerState& s, const std::string& operands) {
     s.ErrorCode = msg::NextVariableDiffers;
     return;
   }
-  loadLimit(s, e);
+  if (!literalEnd(s, e)) loadLimit(s, e);
   if (s.ErrorCode) return;
   loopTest(s, e);
   s.IfGotoTarget = e.label;

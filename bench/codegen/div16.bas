@@ -1,0 +1,18 @@
+' 16-bit division and remainder, 16 times: 65000 / D and 65000 MOD D for D = 1..16; the
+' remainders are summed.
+' expect ram16 QUO = 4062
+' expect ram16 RMD = 8
+' expect ram16 RSUM = 45
+DEFINE DEVICE = 16F877A, WDT_OFF
+DEFINE WD = AUTO AS WORD
+DEFINE WN = AUTO AS WORD
+DEFINE QUO = AUTO AS WORD
+DEFINE RMD = AUTO AS WORD
+DEFINE RSUM = AUTO AS WORD
+BSTART: LET WN = 65000
+LET RSUM = 0
+FOR WD = 1 TO 16
+LET QUO = WN / WD
+LET RMD = WN MOD WD
+LET RSUM = RSUM + RMD
+NEXT WD

@@ -1,0 +1,12 @@
+' Toggles RB0 201 times: it ends high.
+' expect pin RB0 = 1
+' expect ram CNT = 201
+DEFINE DEVICE = 16F877A, WDT_OFF
+DEFINE II = AUTO
+DEFINE CNT = AUTO
+BSTART: LOW RB,0
+LET CNT = 0
+FOR II = 1 TO 201
+TOGGLE RB,0
+INC CNT
+NEXT II
