@@ -60,9 +60,9 @@ void EmitToneCall(CompilerState& s, const ToneOperands& tone, std::initializer_l
 namespace {
 
 
-// One period of $$SND: 2m(3c + 4) + 27 cycles, plus one for each of the four trim bits of ARG4
+// One period of $$SND: 2m(3c + 4) + 29 cycles, plus one for each of the four trim bits of ARG4
 // (bits 0 and 1 lengthen the high half, 2 and 3 the low half).
-constexpr int kSoundFixedCycles = 27;
+constexpr int kSoundFixedCycles = 29;
 constexpr int kSoundMaxInner = 255;
 
 struct SoundCounts {
