@@ -4,6 +4,8 @@
 #   KY_SANITIZER_RUN=1   afterwards builds a fresh build-sanitize/ with ASan and UBSan and runs the
 #                        tests there; the window programs are left out of that build
 #                        (-DKY_WITH_GUI=OFF), which keeps it to about the time of the plain run
+#   KY_FUZZ_RUN=1        afterwards, when clang is installed, runs every fuzz target for
+#                        KY_FUZZ_SECONDS (60) seconds (tools/fuzz.sh, its own build-fuzz/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -21,4 +23,12 @@ if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
   cmake --build build-sanitize -j "$(nproc)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout 900
+fi
+
+if [ "${KY_FUZZ_RUN:-0}" = 1 ]; then
+  if command -v clang++ > /dev/null; then
+    bash tools/fuzz.sh "${KY_FUZZ_SECONDS:-60}"
+  else
+    echo "test.sh: no clang++, the fuzz run is skipped"
+  fi
 fi
