@@ -66,7 +66,7 @@ class Assembler {
       : m_text(lines), m_options(options) {
     m_out.image.assign(kImageWords, -1);
     m_out.listing.resize(lines.size());
-    m_out.device = describeDevice("16C84", options.deviceFile);
+    m_out.device = describeDevice("16C84", options.deviceFile, *options.files);
   }
 
   Assembly run() {
@@ -250,7 +250,7 @@ class Assembler {
   }
 
   void applyDeviceName(int, const std::string& name) {
-    m_out.device = describeDevice(name, m_options.deviceFile);
+    m_out.device = describeDevice(name, m_options.deviceFile, *m_options.files);
     m_deviceGiven = true;
     if (core() != Core::Pic18) return;
     m_out.image.assign(std::max(kImageWords, m_out.device.romWords), -1);

@@ -58,6 +58,7 @@ struct Assembly {
 
 struct AssemblerOptions {
   std::string deviceFile;              // Ky_DOD16.PIC, for ROM and PAGE; may be empty
+  const ky::FileSystem* files = &ky::diskFiles();  // where deviceFile is read
 };
 
 Assembly assemble(const std::vector<std::string>& lines, const AssemblerOptions& options = {});

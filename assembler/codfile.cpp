@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <unordered_map>
 
@@ -293,20 +292,18 @@ bool writeCodFile(const ToolRun& run, const Assembly& a) {
   c.codName = ky::fileNamePart(path);
   c.sourceName = ky::fileNamePart(run.path(".SRC"));
   std::string basic = run.path(".bas");
-  if (auto view = ky::fileExists(basic) ? basicView(run.source(), ky::fileNamePart(basic)) : std::nullopt) {
+  if (auto view = run.files().exists(basic) ? basicView(run.source(), ky::fileNamePart(basic)) : std::nullopt) {
     std::string viewPath = run.path(kBasicViewExtension);
-    if (!ky::writeLines(viewPath, *view)) return false;
+    if (!run.files().writeLines(viewPath, *view)) return false;
     c.sourceName = ky::fileNamePart(viewPath);
   }
   std::vector<CodSymbol> variables;
-  if (auto tds = ky::readLines(run.path(".tds"))) variables = variablesFromSymbolFile(*tds, a);
+  if (auto tds = run.files().readLines(run.path(".tds"))) variables = variablesFromSymbolFile(*tds, a);
   c.symbols = codSymbols(a, variables);
   std::time_t now = std::time(nullptr);
   localtime_r(&now, &c.when);
   std::vector<uint8_t> bytes = codImage(a, c);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  return run.files().writeBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace za

@@ -10,9 +10,9 @@
 namespace za {
 namespace {
 
-bool startsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-int leadingNumber(const std::string& line) {
+int leadingNumber(std::string_view line) {
   size_t blank = line.find(' ');
   if (blank == std::string::npos) return -1;
   size_t p = blank + 1;
@@ -22,15 +22,18 @@ int leadingNumber(const std::string& line) {
   return v;
 }
 
-bool readSizesFromFile(DeviceInfo& info, const std::string& path) {
-  auto lines = ky::readLines(path);
+bool readSizesFromFile(DeviceInfo& info, const std::string& path, const ky::FileSystem& files) {
+  auto lines = files.readLines(path);
   if (!lines) return false;
   bool inSection = false, found = false;
   int rom = -1, page = -1, eeprom = -1;
-  for (std::string line : *lines) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  // every DEVICE line reads the whole file: its lines are looked at, not copied
+  const std::string header = ":" + info.name;
+  for (const std::string& text : *lines) {
+    std::string_view line = text;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (!inSection) {
-      if (line == ":" + info.name) inSection = found = true;
+      if (line == header) inSection = found = true;
       continue;
     }
     if (line == ":") break;
@@ -55,11 +58,11 @@ std::string deviceNameFromOperands(const std::string& firstOperand) {
   return name;
 }
 
-DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile) {
+DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile, const ky::FileSystem& files) {
   DeviceInfo info;
   info.name = name;
   info.deviceClass = classOfDevice(name);
-  if (!deviceFile.empty() && readSizesFromFile(info, deviceFile)) {
+  if (!deviceFile.empty() && readSizesFromFile(info, deviceFile, files)) {
     info.sizesKnown = true;
     return info;
   }

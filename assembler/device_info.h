@@ -6,6 +6,7 @@
 
 #include "assembler/instruction_set.h"
 #include "common/deviceclass.h"
+#include "common/filesystem.h"
 
 namespace za {
 
@@ -33,7 +34,8 @@ struct DeviceInfo {
 
 // Reads ROM and PAGE for `name` from the device definition file (section ":NAME" up to ":"),
 // falling back to the programmer's device table for the memory size.
-DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile);
+DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile,
+                          const ky::FileSystem& files = ky::diskFiles());
 
 // "device  16F84,wdt_on,protect_off" gives 16F84.
 std::string deviceNameFromOperands(const std::string& firstOperand);

@@ -10,7 +10,7 @@ int programmerDeviceNumber(const std::string& deviceName) { return ky::deviceNum
 
 // The programmer's own writer, so that there is one object format: the assembled words go into
 // its memory image (unused words stay blank) and `Schreibe_obj` writes them.
-bool writeObjectFile(const std::string& path, const Assembly& a) {
+bool writeObjectFile(const std::string& path, const Assembly& a, ky::FileSystem& files) {
   auto image = std::make_unique<ky::MemoryImage>();
   image->device = programmerDeviceNumber(a.device.name);
   if (image->device == ky::kNoDevice) return false;
@@ -21,7 +21,8 @@ bool writeObjectFile(const std::string& path, const Assembly& a) {
   image->config = a.configWord;
   image->id = a.id;
   image->format = ky::HexFormat::IntelHex8;
-  return ky::Schreibe_obj(path, *image);
+  std::vector<std::string> lines = ky::objLines(*image);
+  return !lines.empty() && files.writeLines(path, lines);
 }
 
 }  // namespace za

@@ -11,6 +11,6 @@ namespace za {
 // The device's number in the programmer's device table; -1 when the table does not know it.
 int programmerDeviceNumber(const std::string& deviceName);
 
-bool writeObjectFile(const std::string& path, const Assembly& a);
+bool writeObjectFile(const std::string& path, const Assembly& a, ky::FileSystem& files = ky::diskFiles());
 
 }  // namespace za

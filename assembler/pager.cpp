@@ -267,12 +267,12 @@ PagerResult pageProgram(const std::vector<std::string>& source, const AssemblerO
   return Pager(source, options).run(source);
 }
 
-int runPager(const std::string& nameArgument, const std::string& programFolder) {
-  ToolRun run(nameArgument, programFolder);
+int runPager(const std::string& nameArgument, const std::string& programFolder, ky::FileSystem& files) {
+  ToolRun run(nameArgument, programFolder, files);
   if (!run.readSource()) return 1;
   PagerResult r = pageProgram(run.source(), run.options());
   if (!r.errors.empty()) return run.fail(r.errors);
-  if (r.changed && !ky::writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file");
+  if (r.changed && !files.writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file");
   return run.succeed();
 }
 

@@ -23,6 +23,7 @@ struct PagerResult {
 PagerResult pageProgram(const std::vector<std::string>& source, const AssemblerOptions& options);
 
 // Ve_DIVI0 NAME: rewrites NAME.SRC in the current folder; 0 on success, 1 with NAME.ERR.
-int runPager(const std::string& nameArgument, const std::string& programFolder);
+int runPager(const std::string& nameArgument, const std::string& programFolder,
+             ky::FileSystem& files = ky::diskFiles());
 
 }  // namespace za

@@ -11,13 +11,14 @@ namespace za {
 
 class ToolRun {
  public:
-  ToolRun(const std::string& nameArgument, const std::string& programFolder);
+  ToolRun(const std::string& nameArgument, const std::string& programFolder, ky::FileSystem& files);
 
   // Reads NAME.SRC; on failure NAME.ERR already says so.
   bool readSource();
   const std::vector<std::string>& source() const { return m_source; }
   const AssemblerOptions& options() const { return m_options; }
   const std::string& shownName() const { return m_shownName; }
+  ky::FileSystem& files() const { return m_files; }
   // The file base + extension, found without regard to case.
   std::string path(const std::string& extension) const;
   void remove(const std::string& extension) const;
@@ -30,6 +31,7 @@ class ToolRun {
   int note(const std::string& text) const;
 
  private:
+  ky::FileSystem& m_files;
   std::string m_base;
   std::string m_shownName;
   std::vector<std::string> m_source;

@@ -23,11 +23,11 @@ int programWords(const Assembly& a) {
   return static_cast<int>(std::count_if(a.image.begin(), a.image.begin() + limit, [](int32_t w) { return w >= 0; }));
 }
 
-int runAssembler(const std::string& nameArgument, const std::string& programFolder) {
-  ToolRun run(nameArgument, programFolder);
+int runAssembler(const std::string& nameArgument, const std::string& programFolder, ky::FileSystem& files) {
+  ToolRun run(nameArgument, programFolder, files);
   if (!run.readSource()) return 1;
   Assembly a = assemble(run.source(), run.options());
-  ky::writeLines(run.path(".LST"), listingLines(a, run.source(), run.shownName()));
+  files.writeLines(run.path(".LST"), listingLines(a, run.source(), run.shownName()));
   if (!a.ok()) {
     // Old object files would otherwise be programmed as if they were this source's.
     run.remove(".OBJ");
@@ -39,14 +39,14 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     // The object format holds word addresses up to 2100h and a device of the programmer's table:
     // no 18-series image fits. NAME.HEX carries it; the note is no error, the chain goes on.
     run.remove(".OBJ");
-    if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
+    if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
       return run.fail("cannot write the HEX file");
     std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
     return run.note(noObjectNote(ky::fileNamePart(run.path(".HEX"))));
   }
   if (programmerDeviceNumber(a.device.name) < 0)
     return run.fail("device " + a.device.name + " is not in the programmer's device table");
-  if (!ky::writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a) ||
+  if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a, files) ||
       !writeCodFile(run, a))
     return run.fail("cannot write the object files");
   std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;

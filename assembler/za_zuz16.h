@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "common/filesystem.h"
+
 namespace za {
 
 // The line NAME.ERR holds after an 18-series source assembled: written without "ERROR:", so the
@@ -16,6 +18,7 @@ int programWords(const Assembly& a);
 
 // Returns the exit status: 0 success, printing "NAME.HEX: N words"; 1 errors (written to
 // NAME.ERR and to standard error).
-int runAssembler(const std::string& nameArgument, const std::string& programFolder);
+int runAssembler(const std::string& nameArgument, const std::string& programFolder,
+                 ky::FileSystem& files = ky::diskFiles());
 
 }  // namespace za

@@ -4,6 +4,8 @@
 #   KY_SANITIZER_RUN=1   afterwards builds a fresh build-sanitize/ with ASan and UBSan and runs the
 #                        tests there; the window programs are left out of that build
 #                        (-DKY_WITH_GUI=OFF), which keeps it to about the time of the plain run
+#   KY_FUZZ_RUN=1        afterwards, when clang is installed, runs every fuzz target for
+#                        KY_FUZZ_SECONDS (60) seconds (tools/fuzz.sh, its own build-fuzz/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -21,4 +23,18 @@ if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
   cmake --build build-sanitize -j "$(nproc)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout 900
+fi
+
+if [ "${KY_FUZZ_RUN:-0}" = 1 ]; then
+  # clang without its fuzzer runtime (libclang-rt-dev) cannot link the targets: that is a missing
+  # tool on this machine, not a fault of ours
+  probe=$(mktemp -d)
+  if command -v clang++ > /dev/null &&
+     echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+       clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" 2> /dev/null; then
+    bash tools/fuzz.sh "${KY_FUZZ_SECONDS:-60}"
+  else
+    echo "test.sh: no clang++ with libFuzzer here, the fuzz run is skipped"
+  fi
+  rm -rf "$probe"
 fi

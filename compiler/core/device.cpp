@@ -293,10 +293,11 @@ void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& d
   }
 }
 
-int ReadDeviceFile(const std::string& programDir, const std::string& deviceName, DeviceRecord& record) {
+int ReadDeviceFile(const std::string& programDir, const std::string& deviceName, DeviceRecord& record,
+                   const FileSystem& files) {
   std::string folder = toNativeSeparators(programDir);
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  auto lines = readLines(folder + kDeviceFileName);
+  auto lines = files.readLines(folder + kDeviceFileName);
   if (!lines) return kErrorDeviceFileMissing;
   ReadDeviceLines(*lines, deviceName, record);
   return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/deviceclass.h"  // IsBaselineDevice, Is18SeriesDevice
+#include "common/filesystem.h"
 
 namespace ky {
 
@@ -123,7 +124,8 @@ void ResetDeviceConfig(DeviceConfig& config);
 // with or without trailing separator; "" = current folder). Returns 0, or 57 when the file
 // cannot be opened. A missing section leaves the record unchanged and is not an error here.
 // record.DeviceName is not changed: the caller owns the selection.
-int ReadDeviceFile(const std::string& programDir, const std::string& deviceName, DeviceRecord& record);
+int ReadDeviceFile(const std::string& programDir, const std::string& deviceName, DeviceRecord& record,
+                   const FileSystem& files = diskFiles());
 
 // The same on lines already read (the reader's core, used by tests and the dialog).
 void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& deviceName,

@@ -28,7 +28,7 @@ void appendErr(CompilerState& s, const std::string& line) {
 bool LoadMessageTable(CompilerState& s, const std::string& path) {
   s.MessageTable.assign(kMessageCount, {});
   for (int k = 1; k <= kMessageCount; ++k) s.MessageTable[k - 1] = std::to_string(k);
-  auto lines = readLines(path);
+  auto lines = s.Storage->readLines(path);
   if (!lines) return false;
   for (size_t k = 0; k < lines->size() && k < kMessageCount; ++k)
     s.MessageTable[k] = (*lines)[k].substr(0, kMessageWidth);

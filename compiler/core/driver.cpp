@@ -55,6 +55,7 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   s.OptionArg = cl.option;
   s.Status.setSilent(cl.option == "/R");
   s.ProgramDir = call.programDir;
+  if (call.files) s.Storage = call.files;
   s.Status.setLabel(kCaption);
   s.Status.setLabel("Ky_DOD16 BASIC-Compiler");
   if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
@@ -79,14 +80,14 @@ bool openSource(CompilerState& s, const std::string& name) {
   std::string base = baseName(name);
   s.SourcePath = base;
   s.SourceDir = folderOf(base);
-  return !base.empty() && LoadSourceFile(base + ".bas", s.Files[0]);
+  return !base.empty() && LoadSourceFile(base + ".bas", s.Files[0], *s.Storage);
 }
 
 void runPassOne(CompilerState& s, const std::string& name) {
   s.Status.setLabel(Message(s, msg::SourceFile) + ": " + name);
   // Only the name is upper-cased: a folder spelled otherwise would not exist here.
   s.SourceName = folderOf(s.SourcePath) + UpperOutsideQuotes(fileNamePart(s.SourcePath));
-  s.Out.open(resolveFile(s.SourcePath + ".SRC"));
+  s.Out.open(s.SourcePath + ".SRC", *s.Storage);
   WriteListingHeader(s);
   s.ErrorCode = 0;
   s.Status.statusLine("");
@@ -101,8 +102,8 @@ void runPassOne(CompilerState& s, const std::string& name) {
 
 void runPassTwo(CompilerState& s) {
   s.Status.setLabel(Message(s, msg::Pass2Line) + " ");
-  s.Out.open(resolveFile(s.SourcePath + ".SRC"));
-  s.DbgOut.open(resolveFile(s.SourcePath + ".DBG"));
+  s.Out.open(s.SourcePath + ".SRC", *s.Storage);
+  s.DbgOut.open(s.SourcePath + ".DBG", *s.Storage);
   s.Pass = 2;
   WriteListingHeader(s);
   ResetBeforePass2(s);
@@ -129,11 +130,11 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.addLine(Message(s, msg::CompilationSuccessful));
   s.ErrLines.push_back(Message(s, msg::CompilationSuccessful));
   if (!s.Out.close()) s.ErrorCode = msg::FileNotFound;  // a file error: NAME.SRC could not be written
-  else writeLines(resolveFile(s.SourcePath + ".tds"), SymbolFileLines(s));
+  else s.Storage->writeLines(s.SourcePath + ".tds", SymbolFileLines(s));
 }
 
-void writeResultFile(int result) {
-  writeLines(resolveFile(kResultFile), {std::to_string(result)});
+void writeResultFile(CompilerState& s, int result) {
+  s.Storage->writeLines(kResultFile, {std::to_string(result)});
 }
 
 }  // namespace
@@ -160,9 +161,9 @@ int Hauptprogramm(const Invocation& call) {
   }
   if (s.ErrorCode == msg::AsmNotClosed) ReportAsmBlockError(s, msg::AsmNotClosed);
   if (sourceOpened && (s.ErrorCode > 0 || s.WarningCount > 0)) ReportFinalResult(s);
-  if (s.ErrFileOpen) writeLines(resolveFile(s.SourcePath + ".ERR"), s.ErrLines);
+  if (s.ErrFileOpen) s.Storage->writeLines(s.SourcePath + ".ERR", s.ErrLines);
   int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 ? kResultOk : kResultError;
-  writeResultFile(result);
+  writeResultFile(s, result);
   return result;
 }
 

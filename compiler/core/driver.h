@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/filesystem.h"
+
 namespace ky::compiler {
 
 constexpr const char* kResultFile = "$$$RES.TC$";
@@ -17,6 +19,7 @@ struct Invocation {
   std::string programDir;         // folder of the executable and its data files
   std::istream* input = nullptr;  // where the name is read when no argument is given
   std::ostream* console = nullptr;
+  ky::FileSystem* files = nullptr;  // null: the disk
 };
 
 // One compilation; returns what it wrote into the result file (0, 44 or 1).

@@ -55,7 +55,7 @@ int configByteIndex(const std::string& l) {
 
 void writeDeviceEquates(CompilerState& s) {
   line(s, ";variables, symbols and constants used by the compiler");
-  auto lines = readLines(DeviceSymbolFile(s));
+  auto lines = s.Storage->readLines(DeviceSymbolFile(s));
   if (!lines) {
     s.ErrorCode = msg::SymbolFileMissing;
     return;

@@ -1,13 +1,11 @@
 #include "compiler/core/output.h"
 
-#include "common/textfile.h"
-
 namespace ky::compiler {
 
 bool OutputFile::close() {
   if (!m_open) return true;
   m_open = false;
-  bool ok = writeLines(m_path, m_lines);
+  bool ok = m_files->writeLines(m_path, m_lines);
   m_lines.clear();
   return ok;
 }

@@ -5,14 +5,21 @@
 #include <string_view>
 #include <vector>
 
+#include "common/filesystem.h"
+
 namespace ky::compiler {
 
 class OutputFile {
  public:
-  void open(std::string path) { m_path = std::move(path); m_lines.clear(); m_open = true; }
+  void open(std::string path, ky::FileSystem& files = ky::diskFiles()) {
+    m_path = std::move(path);
+    m_files = &files;
+    m_lines.clear();
+    m_open = true;
+  }
   bool isOpen() const { return m_open; }
   void line(std::string text) { if (m_open) m_lines.push_back(std::move(text)); }
-  // Writes the lines to the file (CP1252 bytes, CR LF) and closes; false when writing failed.
+  // Writes the lines to the file (CP1252 bytes, CR LF, name found ignoring case) and closes; false when writing failed.
   bool close();
   // Closes without writing anything.
   void drop() { m_open = false; m_lines.clear(); }
@@ -22,6 +29,7 @@ class OutputFile {
 
  private:
   std::string m_path;
+  ky::FileSystem* m_files = nullptr;
   std::vector<std::string> m_lines;
   bool m_open = false;
 };

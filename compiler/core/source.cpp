@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <deque>
-#include <filesystem>
 #include <string_view>
 
 #include "common/paths.h"
@@ -123,13 +122,9 @@ bool namesAValue(const std::string& label, const std::string& mnemonic) {
 
 }  // namespace
 
-bool LoadSourceFile(const std::string& path, SourceText& text) {
+bool LoadSourceFile(const std::string& path, SourceText& text, const FileSystem& files) {
   text = SourceText{};
-  std::string resolved = resolveFile(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(resolved, ec)) return false;
-  if (std::filesystem::file_size(resolved, ec) > kMaxSourceBytes || ec) return false;
-  auto bytes = readBytes(resolved);
+  auto bytes = files.readBytes(path, kMaxSourceBytes);
   if (!bytes) return false;
   text.lines = splitLines(*bytes);
   return true;
@@ -166,7 +161,7 @@ void OpenInclude(CompilerState& s, const std::string& operands) {
     return;
   }
   int level = s.IncludeLevel + 1;
-  if (!LoadSourceFile(name, s.Files[level])) {
+  if (!LoadSourceFile(name, s.Files[level], *s.Storage)) {
     s.ErrorCode = msg::FileNotFound;
     return;
   }

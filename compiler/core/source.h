@@ -8,7 +8,7 @@
 namespace ky::compiler {
 
 // Reads a source file that is a regular file of sane size; false when it cannot be read.
-bool LoadSourceFile(const std::string& path, SourceText& text);
+bool LoadSourceFile(const std::string& path, SourceText& text, const FileSystem& files);
 
 // The next physical line: from the include file of the current level, or from the main file.
 std::string ReadPhysicalLine(CompilerState& s);

@@ -6,7 +6,7 @@ bool IsTwelveBitCore(const CompilerState& s) { return IsBaselineDevice(s.Device.
 bool IsEighteenSeries(const CompilerState& s) { return Is18SeriesDevice(s.Device.DeviceName); }
 
 void ReadDeviceDefinitions(CompilerState& s) {
-  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device);
+  ReadDeviceFile(s.ProgramDir, s.Device.DeviceName, s.Device, *s.Storage);
 }
 
 std::string Message(const CompilerState& s, int number) {

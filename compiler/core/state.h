@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filesystem.h"
 #include "compiler/core/device.h"
 #include "compiler/core/family_state.h"
 #include "compiler/core/output.h"
@@ -80,6 +81,7 @@ struct CompilerState {
   std::string SourcePath;   // as the user spelled it, without extension: output files
   std::string SourceDir;
   std::string ProgramDir;
+  ky::FileSystem* Storage = &ky::diskFiles();  // where every file is read and written
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
   DeviceRecord Device;  // Device.DeviceName is the selected device

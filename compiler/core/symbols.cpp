@@ -81,7 +81,7 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
 }  // namespace
 
 int LoadDeviceSymbols(CompilerState& s) {
-  auto lines = readLines(DeviceSymbolFile(s));
+  auto lines = s.Storage->readLines(DeviceSymbolFile(s));
   if (!lines) return s.ErrorCode = msg::SymbolFileMissing;
   auto section = DeviceSection(*lines, s.Device.DeviceName);
   if (s.SymbolsBeforeDevice < 0) s.SymbolsBeforeDevice = static_cast<int>(s.Symbols.size());

@@ -1,21 +1,19 @@
-// libFuzzer target: any bytes as a source file must assemble (or fail) without a crash, and
-// so must the listing, the HEX records and the pager over the same text.
-#include <cstddef>
+// libFuzzer target: any bytes as FUZZ.SRC go through Za_ZUZ16's whole run on files in memory:
+// listing, HEX, object and .cod files, or NAME.ERR. A crash, a hang or a sanitizer report is a
+// fault, and so is a failure that leaves no NAME.ERR or a success without its HEX file.
 #include <cstdint>
-#include <string>
+#include <cstdlib>
 
-#include "assembler/assembler.h"
-#include "assembler/output_files.h"
-#include "assembler/pager.h"
-#include "common/textfile.h"
+#include "assembler/za_zuz16.h"
+#include "tests/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines = ky::splitLines(bytes);
-  za::Assembly a = za::assemble(lines);
-  za::listingLines(a, lines, "FUZZ.SRC");
-  za::errorLines(a.errors, "FUZZ.SRC");
-  if (a.ok()) za::hexRecords(a);
-  if (size < 2000) za::pageProgram(lines, {});
+  // a BASIC source beside the program, so that the .cod file's source view is written too
+  static ky::fuzz::FuzzFiles files({"Ky_DOD16.PIC"}, {{"FUZZ.bas", {"  GOTO START", "START:", "  END"}}});
+  ky::MemoryFiles& f = files.withInput("FUZZ.SRC", data, size);
+  int status = za::runAssembler("FUZZ", "data/", f);
+  if (status == 1 && !f.exists("FUZZ.ERR")) std::abort();
+  if (status == 0 && !f.exists("FUZZ.HEX")) std::abort();
+  files.endRun();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "assembler/pager.h"
 #include "assembler/za_zuz16.h"
 #include "common/errorfile.h"
+#include "common/filesystem.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 
@@ -96,3 +97,30 @@ TEST_F(ToolFiles, DeviceSizesComeFromTheDeviceFile) {
 }
 
 }  // namespace
+
+// On files in memory both programs must write exactly what they write on disk (the .cod file
+// carries the time of the run, so only its presence is compared).
+TEST_F(ToolFiles, InMemoryTheProgramsWriteWhatTheyWriteOnDisk) {
+  const std::vector<std::string> outputs = {"P.SRC", "P.ERR", "P.LST", "P.HEX", "P.OBJ", "P.cod"};
+  const std::string folder = m_dir.string() + "/";
+  for (const char* program : {"paging.src", "frame.src", "baseline_core.src", "adc_16f877a.src"}) {
+    auto source = ky::readBytes(std::string(KY_SIM_PROGRAMS) + "/" + program);
+    ASSERT_TRUE(source) << program;
+    ky::MemoryFiles memory;
+    ASSERT_TRUE(memory.load("data/Ky_DOD16.PIC", KY_DATA_DIR "/Ky_DOD16.PIC"));
+    memory.writeBytes("P.SRC", *source);
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    fs::copy_file(KY_DATA_DIR "/Ky_DOD16.PIC", path("Ky_DOD16.PIC"));
+    ASSERT_TRUE(ky::diskFiles().writeBytes(path("P.SRC"), *source));
+
+    EXPECT_EQ(za::runPager("P", "data/", memory), za::runPager(path("P"), folder)) << program;
+    EXPECT_EQ(za::runAssembler("P", "data/", memory), za::runAssembler(path("P"), folder)) << program;
+    for (const auto& name : outputs) {
+      auto onDisk = ky::readBytes(path(name));
+      auto inMemory = memory.readBytes(name);
+      ASSERT_EQ(onDisk.has_value(), inMemory.has_value()) << program << " " << name;
+      if (onDisk && name != "P.cod") EXPECT_EQ(*inMemory, *onDisk) << program << " " << name;
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/errorfile.h"
+#include "common/filesystem.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -146,3 +147,32 @@ TEST(Process, TerminateKillsAToolThatIgnoresTheRequest) {
 }
 
 }  // namespace
+
+// The memory files stand in for the disk in tests and fuzz runs: the same steps on both must give
+// the same answers (names found ignoring case in their folder, lines, size limit, removal).
+TEST(MemoryFiles, AnswerLikeTheDisk) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path / "sub");
+  ky::MemoryFiles memory;
+  ky::FileSystem& disk = ky::diskFiles();
+  const std::string d = dir.path.string() + "/";
+  for (auto* files : {static_cast<ky::FileSystem*>(&memory), &disk}) {
+    const std::string at = files == &disk ? d : "";
+    SCOPED_TRACE(files == &disk ? "disk" : "memory");
+    ASSERT_TRUE(files->writeBytes(at + "Prog.bas", "A\r\nB\nC\rD"));
+    ASSERT_TRUE(files->writeLines(at + "sub/x.SRC", {"one", "two"}));
+    EXPECT_EQ(files->resolve(at + "PROG.BAS"), at + "Prog.bas");
+    EXPECT_EQ(files->resolve(at + "new.ERR"), at + "new.ERR");
+    EXPECT_EQ(files->resolve(at + "sub\\X.src"), at + "sub/x.SRC");
+    EXPECT_FALSE(files->exists(at + "X.SRC"));  // another folder
+    EXPECT_EQ(*files->readLines(at + "prog.BAS"), (ky::Lines{"A", "B", "C", "D"}));
+    EXPECT_EQ(*files->readBytes(at + "sub/X.SRC"), "one\r\ntwo\r\n");
+    EXPECT_TRUE(files->readBytes(at + "Prog.bas", 8));  // the whole file is 8 bytes
+    EXPECT_FALSE(files->readBytes(at + "Prog.bas", 7));
+    EXPECT_FALSE(files->readLines(at + "none"));
+    ASSERT_TRUE(files->writeLines(at + "PROG.bas", {"E"}));  // replaces the file of that name
+    EXPECT_EQ(*files->readBytes(at + "Prog.bas"), "E\r\n");
+    EXPECT_TRUE(files->remove(at + "prog.bas"));
+    EXPECT_FALSE(files->exists(at + "Prog.bas"));
+  }
+}

@@ -212,7 +212,7 @@ int comparatorOption(DeviceContext& c, const std::string& token) {
 
 int selectDevice(DeviceContext& c, const std::string& token) {
   *c.deviceName = token.substr(0, 7);
-  if (int error = ReadDeviceFile(c.programDir, *c.deviceName, *c.device)) return error;
+  if (int error = ReadDeviceFile(c.programDir, *c.deviceName, *c.device, *c.files)) return error;
   if (Is18SeriesDevice(*c.deviceName) && c.objectFileMode) *c.objectFileMode = true;
   if (c.pass == 2 && c.objectFileMode && *c.objectFileMode && !*c.objectLinesWritten) {
     if (c.writeLine) {
@@ -436,6 +436,7 @@ DeviceContext contextOf(CompilerState& s) {
   DeviceContext c;
   c.pass = s.Pass;
   c.programDir = s.ProgramDir;
+  c.files = s.Storage;
   c.oldVar = s.OldVar;
   c.vcfgGiven = s.VcfgSet;
   c.deviceName = &s.Device.DeviceName;

@@ -16,6 +16,7 @@ namespace ky {
 struct DeviceContext {
   int pass = 1;
   std::string programDir;
+  const ky::FileSystem* files = &ky::diskFiles();
   bool oldVar = false;     // $OLDVAR: symbols reloaded at every statement of pass 2
   bool vcfgGiven = false;  // $VCFG: adds 40h to the A/D value of ANSEL devices
   std::string* deviceName = nullptr;
