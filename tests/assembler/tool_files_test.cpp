@@ -120,7 +120,9 @@ TEST_F(ToolFiles, InMemoryTheProgramsWriteWhatTheyWriteOnDisk) {
       auto onDisk = ky::readBytes(path(name));
       auto inMemory = memory.readBytes(name);
       ASSERT_EQ(onDisk.has_value(), inMemory.has_value()) << program << " " << name;
-      if (onDisk && name != "P.cod") EXPECT_EQ(*inMemory, *onDisk) << program << " " << name;
+      if (onDisk && name != "P.cod") {
+        EXPECT_EQ(*inMemory, *onDisk) << program << " " << name;
+      }
     }
   }
 }
