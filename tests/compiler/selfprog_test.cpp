@@ -43,7 +43,8 @@ TEST(SelfProgram, Errors) {
   const Case cases[] = {
       {"16F84", {"$SELFPRG 0, 6, 7"}, 51},   // not a self-programming part
       {"12F509", {"$SELFPRG 0, 6, 7"}, 51},  // 12-bit core
-      {"18F452", {"$SELFPRG 0, 6, 7"}, 51},  // no 18-series loader here
+      {"18F452", {"$SELFPRG 0, 6, 7"}, 17},     // 18-series ports are F80h..F88h
+      {"18F452", {"$SELFPRG 0, 3977, 7"}, 17},
       {"16F84", {"$DEBUG 0, 6, 7"}, 51},
       {"16F877A", {"$SELFPRG 5, 6, 7"}, 17},  // mode
       {"16F877A", {"$SELFPRG 0, 4, 7"}, 17},  // port below RA
@@ -69,6 +70,8 @@ TEST(SelfProgram, Errors) {
         {"$SELFPRG 4, 6, 7", "$DEBUG", "HIGH RB.0"}})
     EXPECT_EQ(compile("16F877A", ok, "20").error, 0) << ok.front();
   EXPECT_EQ(compile("16F628A", {"$SELFPRG 0, 5, 1", "SELFPROG"}).error, 0);
+  EXPECT_EQ(compile("18F452", {"$SELFPRG 0, 3968, 0", "SELFPROG"}).error, 0);
+  EXPECT_EQ(compile("18F4520", {"$DEBUG 0, 3976, 7", "HIGH RB.0"}).error, 0);
 }
 
 // The loader's bit counts come from the serial statements' timing: a warning where SEROUT at
@@ -154,6 +157,25 @@ TEST(SelfProgram, RowErasePartsEraseBeforeTheFirstWordOfARow) {
                                      test::I("movlw", "0AAh"),   test::I("movwf", "0Dh"), test::I("bsf", "0Ch,1")};
     ASSERT_GE(erase, 3u);
     EXPECT_EQ(std::vector<std::string>(r.src.begin() + erase - 3, r.src.begin() + erase + 6), want) << device;
+  }
+}
+
+// 18-series parts: the first word of a 64-byte block erases it, the last word of the write block
+// (8 bytes on the 18FXX2 parts, 32 on the newer ones) starts the write. In modes 3 and 4 the
+// program starts at 200h.
+TEST(SelfProgram, EighteenSeriesWriteBlocks) {
+  const std::pair<const char*, int> parts[] = {{"18F242", 8},  {"18F252", 8},   {"18F442", 8},
+                                               {"18F452", 8},  {"18F2520", 32}, {"18F4520", 32}};
+  for (const auto& [device, block] : parts) {
+    Compiled r = compile(device, {"$SELFPRG 3, 3969, 7", "SELFPROG"}, "20");
+    ASSERT_EQ(r.error, 0) << device;
+    EXPECT_TRUE(has(r.src, "          org     200h")) << device;
+    size_t erase = indexOf(r.src, test::I("andlw", "63"));
+    ASSERT_LT(erase + 3, r.src.size()) << device;
+    EXPECT_EQ(r.src[erase + 3], test::I("bsf", "EECON1,4")) << device;  // behind btfss status,2 / bra
+    size_t write = indexOf(r.src, test::I("andlw", std::to_string(block - 1)));
+    ASSERT_LT(write + 1, r.src.size()) << device;
+    EXPECT_EQ(r.src[write + 1], test::I("xorlw", std::to_string(block - 2))) << device;
   }
 }
 

@@ -7,6 +7,9 @@
 // A checksum makes the bytes it closes add up to 0 (mod 256). Refused addresses: the first 256
 // words, those at or past the end of program memory, and the loader itself. Parts with 4-word
 // write blocks take their block in the order of its addresses, the last word starting the write.
+// 18-series parts: addresses are byte addresses (as their listings and the single step give
+// them), a word at an even one; below 200h and odd addresses are refused. The first word of a
+// 64-byte block erases it, the last word of a write block (8 or 32 bytes) starts the write.
 // Single step: before each statement the loader sends 'B' and the statement's address (high,
 // low) when the address matches a breakpoint (FFFFh in the first one: every statement) and waits
 // for the host: 'g' goes on, 'm' and eight bytes (breakpoints 0..3, high first) answers 'K'.
@@ -23,16 +26,53 @@ namespace ky::compiler {
 
 namespace {
 
+bool isJumpPseudo(const std::string& mnemonic) {
+  return mnemonic.size() >= 2 && mnemonic[0] == 'j' && mnemonic != "jmp";
+}
+
+// On 18-series parts call and goto take two words and a skip over them three cycles: inside the
+// loader rcall and bra keep it below 200h in modes 3 and 4, and every path takes the cycles it
+// takes on the 14-bit cores, so the bit timing is the same.
 struct Writer {
   CompilerState& s;
+  bool nearLoader = true;  // the loader's routines are written with this text
+  bool eighteen = IsEighteenSeries(s);
   int words = 0;
 
   void operator()(const std::string& label, const std::string& mnemonic, const std::string& operands = {}) {
+    if (eighteen) return eighteenLine(label, mnemonic, operands);
     WriteLabelledLine(s, label, mnemonic, operands);
-    bool pseudo = mnemonic.size() >= 2 && mnemonic[0] == 'j' && mnemonic != "jmp";
-    words += pseudo ? 2 : 1;
+    words += isJumpPseudo(mnemonic) ? 2 : 1;
   }
   void ins(const std::string& mnemonic, const std::string& operands = {}) { (*this)("", mnemonic, operands); }
+
+  // "$$SPRET_", "0", "$_COLDY" lie in the program; "$$SP.." too for the single step of modes 3 and 4.
+  bool near(const std::string& target) const {
+    if (target == "$$SPRET_" || !target.starts_with("$$")) return false;
+    return nearLoader || !target.starts_with("$$SP");
+  }
+
+  void eighteenLine(const std::string& label, const std::string& mnemonic, const std::string& operands) {
+    auto put = [&](const std::string& l, const std::string& m, const std::string& o) {
+      WriteLabelledLine(s, l, m, o);
+      words += m == "call" || m == "goto" ? 2 : isJumpPseudo(m) ? 3 : 1;
+    };
+    size_t comma = operands.rfind(',');
+    std::string target = comma == std::string::npos ? operands : operands.substr(comma + 1);
+    if ((mnemonic == "call" || mnemonic == "goto") && near(target))
+      return put(label, mnemonic == "call" ? "rcall" : "bra", target);
+    if (!isJumpPseudo(mnemonic) || !near(target)) return put(label, mnemonic, operands);
+    // jz L: btfsc status,2 / bra L
+    static const struct { const char* pseudo; const char* skip; const char* bit; } kJumps[] = {
+        {"jz", "btfsc", "status,2"}, {"jnz", "btfss", "status,2"}, {"jc", "btfsc", "status,0"},
+        {"jnc", "btfss", "status,0"}, {"jb", "btfsc", nullptr},     {"jnb", "btfss", nullptr}};
+    for (const auto& j : kJumps) {
+      if (mnemonic != j.pseudo) continue;
+      put(label, j.skip, j.bit ? std::string(j.bit) : operands.substr(0, comma));
+      return put("", "bra", target);
+    }
+    put(label, mnemonic, operands);
+  }
 };
 
 // "0Ch", "0Dh": the register addresses as the symbol file writes them.
@@ -42,18 +82,59 @@ std::string hex(int value) {
   return text;
 }
 
+// The loader pin read from its port, driven through its latch and turned by its direction
+// register: one address (TRIS in bank 1) on 14-bit parts; LATx 9 and TRISx 12h above PORTx on
+// 18-series parts.
 std::string pin(const SelfProgState& st) { return std::to_string(st.port) + "," + std::to_string(st.bit); }
+
+std::string pinIn(const Writer& w, const SelfProgState& st) {
+  return w.eighteen ? hex(st.port) + "," + std::to_string(st.bit) : pin(st);
+}
+
+std::string pinLatch(const Writer& w, const SelfProgState& st) {
+  return w.eighteen ? hex(st.port + 9) + "," + std::to_string(st.bit) : pin(st);
+}
 
 // The loader pin as input (released, the host's line pulls it high) or driven from its latch.
 void pinDirection(Writer& w, const SelfProgState& st, bool input) {
+  if (w.eighteen) return w.ins(input ? "bsf" : "bcf", hex(st.port + 0x12) + "," + std::to_string(st.bit));
   w.ins("bsf", "status,5");
   w.ins(input ? "bsf" : "bcf", pin(st));  // TRIS: the port's address in bank 1
   w.ins("bcf", "status,5");
 }
 
+// ADCON1 with every A/D pin digital: the 18FXX2 parts count their analogue pins up from 06h
+// (PCFG 011x: none), the newer ones down from 0Fh.
+int digitalAdcon1(const CompilerState& s) {
+  const std::string& name = s.Device.DeviceName;
+  for (const char* old : {"18F242", "18F252", "18F442", "18F452"})
+    if (name == old) return 6;
+  return 15;
+}
+
+void writeInitEighteen(Writer& w, const SelfProgState& st) {
+  CompilerState& s = w.s;
+  w("$$SPINIT", "bcf", "INTCON,7");  // nothing may run between the two unlock writes
+  if (s.OscconWanted) {
+    w.ins("movlw", std::to_string(s.OscconValue));
+    w.ins("movwf", "OSCCON");
+  }
+  if (!s.Config.AdConfigured) {
+    w.ins("movlw", std::to_string(digitalAdcon1(s)));
+    w.ins("movwf", "ADCON1");
+  }
+  if (s.Device.ComparatorCount > 0) {
+    w.ins("movlw", "7");
+    w.ins("movwf", "CMCON");
+  }
+  pinDirection(w, st, true);
+  w.ins("retlw", "0");
+}
+
 // Start-up: digital inputs, the oscillator of $OSCCON, the pin an input. Modes 3 and 4 sit in
 // page 0 and clear PCLATH; behind the program the pager keeps the page the loader is on.
 void writeInit(Writer& w, const SelfProgState& st) {
+  if (w.eighteen) return writeInitEighteen(w, st);
   CompilerState& s = w.s;
   w("$$SPINIT", "bcf", "INTCON,7");  // nothing may run between the two unlock writes
   if (st.mode >= 3) w.ins("clrf", "PCLATH");
@@ -109,7 +190,7 @@ void writeReceive(Writer& w, const SelfProgState& st) {
   w("$$SPBRD", "clrf", "ARG2");
   w.ins("clrf", "ARG2+1");
   w("$$SPBRD1", WaitLoopInstruction(w.s));
-  w.ins("btfss", pin(st));
+  w.ins("btfss", pinIn(w, st));
   w.ins("goto", "$$SPBRD2");
   w.ins("decf", "ARG2");
   w.ins("jnz", "$$SPBRD1");
@@ -125,7 +206,7 @@ void writeReceive(Writer& w, const SelfProgState& st) {
   w.ins("nop");
   w.ins("nop");
   w.ins("bcf", "status,0");
-  w.ins("btfsc", pin(st));
+  w.ins("btfsc", pinIn(w, st));
   w.ins("bsf", "status,0");
   w.ins("rrf", "ERG");
   w.ins("decf", "ERG+1");
@@ -140,7 +221,7 @@ void writeReceive(Writer& w, const SelfProgState& st) {
 // + the delay's passes on either path.
 void writeSend(Writer& w, const SelfProgState& st) {
   w("$$SPBWR", "movwf", "ERG");
-  w.ins("bcf", pin(st));
+  w.ins("bcf", pinLatch(w, st));
   pinDirection(w, st, false);
   w.ins(WaitLoopInstruction(w.s));  // a long read answers for half a second and more
   w.ins("nop");
@@ -152,9 +233,9 @@ void writeSend(Writer& w, const SelfProgState& st) {
   w.ins("btfsc", "status,0");
   w.ins("goto", "$$SPBWR1");
   w.ins("nop");
-  w.ins("bcf", pin(st));
+  w.ins("bcf", pinLatch(w, st));
   w.ins("goto", "$$SPBWR2");
-  w("$$SPBWR1", "bsf", pin(st));
+  w("$$SPBWR1", "bsf", pinLatch(w, st));
   w.ins("nop");
   w.ins("nop");
   w("$$SPBWR2", "decf", "ERG+1");
@@ -241,6 +322,64 @@ void writeFlashAccess(Writer& w) {
   w.ins("retlw", "0");
 }
 
+// Bytes of the write block: the 18FXX2 parts hold 8, the newer ones 32.
+int writeBlockBytes(const CompilerState& s) { return digitalAdcon1(s) == 6 ? 8 : 32; }
+
+// Leaves the address's low byte in W.
+void loadTablePointer(Writer& w, const std::string& label) {
+  w(label, "clrf", "TBLPTRU");
+  w.ins("movf", "ARG4+1,w");
+  w.ins("movwf", "TBLPTRH");
+  w.ins("movf", "ARG4,w");
+  w.ins("movwf", "TBLPTRL");
+}
+
+void unlockEighteen(Writer& w) {
+  w.ins("movlw", "55h");
+  w.ins("movwf", "EECON2");
+  w.ins("movlw", "0AAh");
+  w.ins("movwf", "EECON2");
+  w.ins("bsf", "EECON1,1");  // the processor stands still until the block is done
+}
+
+// 18-series: $$SPPRD reads the word at the byte address ARG4+1:ARG4 by table reads, $$SPPRG puts
+// it into the holding registers, erasing the 64-byte block at its first word and writing the
+// write block at its last.
+void writeFlashAccessEighteen(Writer& w) {
+  int erase = w.s.Device.EraseBlock > 0 ? w.s.Device.EraseBlock : 64;
+  int block = writeBlockBytes(w.s);
+  loadTablePointer(w, "$$SPPRD");
+  w.ins("tblrd*+");
+  w.ins("movf", "TABLAT,w");
+  w.ins("movwf", "ARG3+1");
+  w.ins("tblrd*");
+  w.ins("movf", "TABLAT,w");
+  w.ins("movwf", "ARG5");
+  w.ins("retlw", "0");
+  w("$$SPPRG", "bsf", "EECON1,7");  // program memory, not configuration or EEPROM
+  w.ins("bcf", "EECON1,6");
+  w.ins("bsf", "EECON1,2");
+  loadTablePointer(w, "");
+  w.ins("andlw", std::to_string(erase - 1));
+  w.ins("jnz", "$$SPPRGW");
+  w.ins("bsf", "EECON1,4");
+  unlockEighteen(w);
+  w.ins("bcf", "EECON1,4");
+  w("$$SPPRGW", "movf", "ARG3+1,w");
+  w.ins("movwf", "TABLAT");
+  w.ins("tblwt*+");
+  w.ins("movf", "ARG5,w");
+  w.ins("movwf", "TABLAT");
+  w.ins("tblwt*");  // the pointer stays inside the block the write takes
+  w.ins("movf", "ARG4,w");
+  w.ins("andlw", std::to_string(block - 1));
+  w.ins("xorlw", std::to_string(block - 2));
+  w.ins("jnz", "$$SPPRGX");
+  unlockEighteen(w);
+  w("$$SPPRGX", "bcf", "EECON1,2");
+  w.ins("retlw", "0");
+}
+
 // Carry set when ARG4+1:ARG4 >= the label's address.
 void compareAddress(Writer& w, const std::string& label) {
   w.ins("movlw", label + " & 255");
@@ -248,6 +387,20 @@ void compareAddress(Writer& w, const std::string& label) {
   w.ins("movlw", label + " >> 8");
   w.ins("btfss", "status,0");
   w.ins("movlw", "(" + label + " >> 8) + 1");
+  w.ins("subwf", "ARG4+1,w");
+}
+
+// Odd addresses and those below 200h (the vectors, in modes 3 and 4 the loader) are refused;
+// leaves the carry set when the address lies at or past the end of program memory.
+void writeAddressChecksEighteen(Writer& w) {
+  w.ins("btfsc", "ARG4,0");
+  w.ins("goto", "$$SPIO4");
+  w.ins("movlw", "2");
+  w.ins("subwf", "ARG4+1,w");
+  w.ins("jnc", "$$SPIO4");
+  long bytes = 2L * w.s.Device.RomSize;
+  if (bytes >= 0x10000) return w.ins("bcf", "status,0");  // two address bytes reach no further
+  w.ins("movlw", std::to_string(bytes >> 8));
   w.ins("subwf", "ARG4+1,w");
 }
 
@@ -289,7 +442,7 @@ void writeCommands(Writer& w, const SelfProgState& st) {
     w.ins("bcf", "ERR_,4");
     w.ins("goto", "$$SPRET_");
   } else {
-    w.ins("clrf", "PCLATH");
+    if (!w.eighteen) w.ins("clrf", "PCLATH");
     w.ins("goto", "0");
   }
   if (!flash) return;
@@ -307,8 +460,14 @@ void writeCommands(Writer& w, const SelfProgState& st) {
     w.ins("addwf", "ARG3");
     w.ins("call", "$$SPBWR");
   }
-  w.ins("incf", "ARG4");
-  w.ins("btfsc", "status,2");
+  if (w.eighteen) {  // byte addresses: two to a word
+    w.ins("movlw", "2");
+    w.ins("addwf", "ARG4");
+    w.ins("btfsc", "status,0");
+  } else {
+    w.ins("incf", "ARG4");
+    w.ins("btfsc", "status,2");
+  }
   w.ins("incf", "ARG4+1");
   w.ins("decf", "SPBCNT");
   w.ins("jnz", "$$SPBIO1");
@@ -327,10 +486,14 @@ void writeCommands(Writer& w, const SelfProgState& st) {
   w.ins("movf", "ARG3");
   w.ins("movlw", std::to_string('C'));
   w.ins("jnz", "$$SPANS");
-  w.ins("movf", "ARG4+1");
-  w.ins("jz", "$$SPIO4");
-  w.ins("movlw", std::to_string((s.Device.RomSize >> 8) & 255));
-  w.ins("subwf", "ARG4+1,w");
+  if (w.eighteen) {
+    writeAddressChecksEighteen(w);
+  } else {
+    w.ins("movf", "ARG4+1");
+    w.ins("jz", "$$SPIO4");
+    w.ins("movlw", std::to_string((s.Device.RomSize >> 8) & 255));
+    w.ins("subwf", "ARG4+1,w");
+  }
   if (st.mode >= 3) {
     w.ins("jnc", "$$SPPRGL");  // below 0100h the first test has refused the loader's words
   } else {
@@ -412,6 +575,7 @@ void writeSingleStep(Writer& w) {
 }  // namespace
 
 bool LoaderReachesFlash(const CompilerState& s) {
+  if (IsEighteenSeries(s)) return true;
   return s.Device.Eecon1Reg == 0x18C && s.Device.EeadrReg == 0x10D && s.Device.EedataReg == 0x10C;
 }
 
@@ -424,14 +588,15 @@ void WriteLoader(CompilerState& s, bool withSingleStep) {
   writeReceive(w, st);
   writeSend(w, st);
   writeDelays(w, st);
-  if (LoaderReachesFlash(s)) writeFlashAccess(w);
+  if (w.eighteen) writeFlashAccessEighteen(w);
+  else if (LoaderReachesFlash(s)) writeFlashAccess(w);
   if (withSingleStep) writeSingleStep(w);
   WriteSrcLine(s, "$$SPBEND");
   AddProgramWords(s, w.words);
 }
 
 void WriteSingleStep(CompilerState& s) {
-  Writer w{s};
+  Writer w{s, false};
   writeSingleStep(w);
   AddProgramWords(s, w.words);
 }
@@ -439,7 +604,7 @@ void WriteSingleStep(CompilerState& s) {
 void WriteSingleStepStart(CompilerState& s) {
   bool farCall = s.Device.RomSize > s.Device.PageSize;
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_S_S_Iz"));
-  AddProgramWords(s, farCall ? 3 : 1);  // lcall: both page bits, then the call
+  AddProgramWords(s, IsEighteenSeries(s) ? 2 : farCall ? 3 : 1);  // lcall: both page bits, then the call
 }
 
 }  // namespace ky::compiler

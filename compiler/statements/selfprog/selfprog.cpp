@@ -17,10 +17,10 @@ namespace {
 
 SelfProgState& selfProg(CompilerState& s) { return FamilyState<SelfProgState>(s); }
 
-// The parts with the loader's registers in their symbol file. 18-series parts are refused: their
-// loader (table writes, 64-byte blocks) is not written by this compiler.
+// The parts with the loader's registers in their symbol file.
 bool loaderDevice(const CompilerState& s) {
   const std::string& name = s.Device.DeviceName;
+  if (IsEighteenSeries(s)) return true;
   if (name.size() < 5 || !name.starts_with("16")) return false;
   std::string part = name.substr(2);
   for (const char* p : {"F87", "F628", "F648", "F81", "F88"})
@@ -28,9 +28,11 @@ bool loaderDevice(const CompilerState& s) {
   return false;
 }
 
-int portOperand(const std::string& token) {
+// PORTA..: 5..9, on 18-series parts their register numbers 3968..3976 (F80h..F88h).
+int portOperand(const CompilerState& s, const std::string& token) {
   std::optional<uint32_t> v = ConstantValue(token);
-  return v && *v >= 5 && *v <= 9 ? static_cast<int>(*v) : -1;
+  uint32_t first = IsEighteenSeries(s) ? 0xF80 : 5, last = IsEighteenSeries(s) ? 0xF88 : 9;
+  return v && *v >= first && *v <= last ? static_cast<int>(*v) : -1;
 }
 
 void genSelfprg(CompilerState& s, const std::string& operands) {
@@ -42,7 +44,7 @@ void genSelfprg(CompilerState& s, const std::string& operands) {
   if (s.TokenCount != 3) return void(s.ErrorCode = msg::WrongOperandCount);
   std::optional<uint32_t> mode = ConstantValue(s.Tokens[1]);
   std::optional<uint32_t> bit = ConstantValue(s.Tokens[3]);
-  int port = portOperand(s.Tokens[2]);
+  int port = portOperand(s, s.Tokens[2]);
   if (!mode || *mode > 4 || port < 0 || !bit || *bit > 7) return void(s.ErrorCode = msg::SyntaxError);
   SelfProgState& st = selfProg(s);
   BitCounts counts;
@@ -101,7 +103,7 @@ void writeColdStart(CompilerState& s) {
     WriteSrcLine(s, LabelledInstructionLine("$$SPRET_", "goto", "$_START"));
     AddProgramWords(s, 1);
   }
-  WriteSrcLine(s, "          org     100h");
+  WriteSrcLine(s, IsEighteenSeries(s) ? "          org     200h" : "          org     100h");
   if (s.ProgramWords > 0x100) s.ErrorCode = msg::ProgramMemoryFull;  // the loader outgrew page 0's first block
   s.ProgramWords = std::max<int>(s.ProgramWords, 0x100);
 }
