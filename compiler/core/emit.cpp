@@ -102,6 +102,8 @@ void writeSingleStepHook(CompilerState& s) {
   WriteSrcLine(s, InstructionLine("movwf", "APCNT_L"));
   bool farCall = !IsEighteenSeries(s) && s.Device.RomSize > s.Device.PageSize;
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_SSTEPy"));
+  // the call: two words on 18-series parts, both page bits and the call with lcall
+  AddProgramWords(s, 4 + (IsEighteenSeries(s) ? 2 : farCall ? 3 : 1));
 }
 
 // Inside ASM ... ENDASM: the fields as the user wrote them, no banks, no word count.

@@ -208,5 +208,31 @@ TEST(SelfProgram, SingleStepHooks) {
   EXPECT_LT(hook, indexOf(r.src, test::I("movlw", "1")));
 }
 
+// The size estimate counts each statement's hook under $DEBUG: 5 words with call, 7 with lcall
+// (16F877A), 6 on 18-series parts. Each "LET XV = 1" is 2 words of code (3 on the 18F452, its
+// movlb); the first count fits, the second runs past the ROM at a hook. One word more or less
+// per hook would move the line between the two.
+TEST(SelfProgram, SizeEstimateCountsTheSingleStepHooks) {
+  struct Case {
+    const char* device;
+    const char* debug;
+    int fits, tooMany;
+  };
+  const Case cases[] = {{"16F628A", "$DEBUG 0, 6, 0", 280, 300},       // 2048 words: 7 a statement
+                        {"16F877A", "$DEBUG 0, 6, 7", 880, 930},       // 8192: 9
+                        {"18F452", "$DEBUG 0, 3969, 7", 1780, 1850}};  // 16384: 9
+  for (const Case& c : cases) {
+    for (int statements : {c.fits, c.tooMany}) {
+      std::vector<std::string> lines = {c.debug, "DEFINE XV = AUTO"};
+      lines.insert(lines.end(), statements, "LET XV = 1");
+      EXPECT_EQ(compile(c.device, lines).error, statements == c.tooMany ? 29 : 0) << c.device << " " << statements;
+    }
+    // without the hooks the longer program is far from full
+    std::vector<std::string> plain = {"DEFINE XV = AUTO"};
+    plain.insert(plain.end(), c.tooMany, "LET XV = 1");
+    EXPECT_EQ(compile(c.device, plain).error, 0) << c.device;
+  }
+}
+
 }  // namespace
 }  // namespace ky::compiler
