@@ -12,5 +12,7 @@ DeviceClass ClassOfDevice(std::string_view deviceName);
 
 inline bool IsBaselineDevice(std::string_view name) { return ClassOfDevice(name) == DeviceClass::Baseline12; }
 inline bool Is18SeriesDevice(std::string_view name) { return ClassOfDevice(name) == DeviceClass::Series18; }
+// The maker's teaching board (a 14-bit core): "KY_VANTA", and its family by the first six letters.
+inline bool IsTeachingBoard(std::string_view name) { return name.starts_with("KY_VAN"); }
 
 }  // namespace ky

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/deviceclass.h"  // IsBaselineDevice, Is18SeriesDevice
+#include "common/deviceclass.h"  // IsBaselineDevice, Is18SeriesDevice, IsTeachingBoard
 #include "common/filesystem.h"
 
 namespace ky {

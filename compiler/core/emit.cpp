@@ -101,7 +101,9 @@ void writeSingleStepHook(CompilerState& s) {
   WriteSrcLine(s, InstructionLine("movlw", "$ & 255"));
   WriteSrcLine(s, InstructionLine("movwf", "APCNT_L"));
   bool farCall = !IsEighteenSeries(s) && s.Device.RomSize > s.Device.PageSize;
-  WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_SSTEPy"));
+  // the teaching board enters the step routine through its fixed entry at 254
+  const char* entry = IsTeachingBoard(s.Device.DeviceName) ? "$$_S_S_I" : "$$_SSTEPy";
+  WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", entry));
   // the call: two words on 18-series parts, both page bits and the call with lcall
   AddProgramWords(s, 4 + (IsEighteenSeries(s) ? 2 : farCall ? 3 : 1));
 }

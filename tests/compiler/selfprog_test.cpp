@@ -1,9 +1,15 @@
 // The serial loader directives and SELFPROG: every refusal, where each mode puts the loader, the
-// return point, and the bit timing shared with the serial statements.
+// return point, the bit timing shared with the serial statements, and the teaching board's single
+// step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
+#include "assembler/za_zuz16.h"
+#include "common/filesystem.h"
+#include "common/textfile.h"
+#include "compiler/core/driver.h"
 #include "compiler/core/emit.h"
 #include "compiler/statements/selfprog/selfprog.h"
 #include "test_util.h"
@@ -232,6 +238,173 @@ TEST(SelfProgram, SizeEstimateCountsTheSingleStepHooks) {
     plain.insert(plain.end(), c.tooMany, "LET XV = 1");
     EXPECT_EQ(compile(c.device, plain).error, 0) << c.device;
   }
+}
+
+
+// --- the teaching board ---
+// The suite ships no description of the board: these tests lend it the sections of a part of its
+// core (16F877A: ROM beyond one page; 16F628A: one page) under the board's name.
+
+std::string boardSection(const std::string& fileBytes, const std::string& part) {
+  std::istringstream in(fileBytes);
+  std::string section;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (inside && line == ":") break;
+    if (inside) section += line + "\r\n";
+    inside = inside || line == ":" + part;
+  }
+  EXPECT_FALSE(section.empty()) << part;
+  return ":KY_VANT\r\n" + section + ":\r\n";
+}
+
+struct BoardRun {
+  MemoryFiles files;
+  int error = 0;
+  std::vector<std::string> src;
+};
+
+std::vector<std::string> memoryLines(const MemoryFiles& files, const std::string& name) {
+  std::vector<std::string> lines;
+  if (auto bytes = files.readBytes(name)) {
+    std::istringstream in(*bytes);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+void compileOnBoard(BoardRun& r, const std::string& part, const std::vector<std::string>& lines) {
+  for (const char* name : {"Ky_DOD16.PIC", "DEFAULT.EQU"}) {
+    std::optional<std::string> bytes = readBytes(std::string(KY_DATA_DIR) + "/" + name);
+    ASSERT_TRUE(bytes) << name;
+    r.files.writeBytes(std::string("prog/") + name, *bytes + boardSection(*bytes, part));
+  }
+  ASSERT_TRUE(r.files.load("prog/ky_dod16.txt", std::string(KY_DATA_DIR) + "/ky_dod16.txt"));
+  std::string source = "DEFINE DEVICE = KY_VANTA, WDT_OFF\r\nXTAL 20\r\n";
+  for (const auto& l : lines) source += l + "\r\n";
+  r.files.writeBytes("T.bas", source);
+  std::istringstream in;
+  std::ostringstream console;
+  Hauptprogramm({{"T", "/E"}, "prog/", &in, &console, &r.files});
+  r.error = test::errorNumber(memoryLines(r.files, "T.ERR"));
+  r.src = memoryLines(r.files, "T.SRC");
+}
+
+// The board takes the loader directives that other parts without self-programming refuse.
+TEST(TeachingBoard, TakesTheLoaderDirectives) {
+  const std::vector<std::string> programs[] = {{"$SELFPRG 0, 6, 7", "SELFPROG"},
+                                               {"$SELFPRG 2, 6, 7", "SELFPROG"},
+                                               {"$SELFPRG 3, 6, 7", "SELFPROG"},
+                                               {"$DEBUG 0, 6, 7", "HIGH RB.0"},
+                                               {"$SELFPRG 2, 6, 7", "$DEBUG", "SELFPROG"}};
+  for (const auto& program : programs) {
+    BoardRun r;
+    compileOnBoard(r, "16F877A", program);
+    EXPECT_EQ(r.error, 0) << program.front() << " / " << program.back();
+    EXPECT_TRUE(has(r.src, "$$SPBIOS ")) << program.front();
+  }
+}
+
+// Under $DEBUG every statement calls the entry at 254, which jumps to the step routine (a far
+// jump when the ROM has more than one page); the start-up ends by waiting for the host's line.
+TEST(TeachingBoard, SingleStepThroughTheEntryAt254) {
+  struct Case {
+    const char* part;
+    const char* pin;
+    const char* call;  // call or lcall, by ROM and PAGE
+    const char* jump;
+  };
+  const Case cases[] = {{"16F877A", "7,2", "lcall", "ljmp"}, {"16F628A", "6,0", "call", "goto"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    BoardRun r;
+    std::string debug = std::string("$DEBUG 0, ") + c.pin;
+    compileOnBoard(r, c.part, {debug, "HIGH RB.0", "LOW RB.0"});
+    ASSERT_EQ(r.error, 0);
+    size_t coldx = indexOf(r.src, "$_COLDX");
+    ASSERT_LT(coldx + 4, r.src.size());
+    std::vector<std::string> entry(r.src.begin() + coldx + 1, r.src.begin() + coldx + 5);
+    EXPECT_EQ(entry, (std::vector<std::string>{test::I("goto", "$_COLDY"), "          org     254",
+                                               LabelledInstructionLine("$$_S_S_I", c.jump, "$$_SSTEPy"),
+                                               LabelledInstructionLine("$_COLDY", "goto", "$_START")}));
+    size_t start = indexOf(r.src, ";*****  main program  *****");
+    ASSERT_LT(start + 3, r.src.size());
+    EXPECT_EQ(std::vector<std::string>(r.src.begin() + start + 1, r.src.begin() + start + 4),
+              (std::vector<std::string>{test::I("btfss", c.pin), test::I("goto", "$_START"),
+                                        test::I(c.call, "$$wnext2")}));
+    size_t hooks = std::count(r.src.begin(), r.src.end(), test::I(c.call, "$$_S_S_I"));
+    EXPECT_EQ(hooks, 2u);  // one for each statement
+    EXPECT_FALSE(has(r.src, test::I(c.call, "$$_SSTEPy")));
+    EXPECT_FALSE(has(r.src, "$$_S_S_Iz"));
+    EXPECT_GT(indexOf(r.src, "$$_SSTEPy "), indexOf(r.src, "$\xB0" "END_X"));
+    EXPECT_LT(indexOf(r.src, "$$wnext2 "), r.src.size());
+  }
+}
+
+// Modes 3 and 4 put the loader below 100h: the entry fits between it and the program only as one
+// goto; the 3-word far jump would run into the program's start.
+TEST(TeachingBoard, EntryBesideTheLoaderBelow100h) {
+  BoardRun onePage;
+  compileOnBoard(onePage, "16F628A", {"$SELFPRG 3, 6, 0", "$DEBUG", "SELFPROG"});
+  ASSERT_EQ(onePage.error, 0);
+  size_t org = indexOf(onePage.src, "          org     100h");
+  ASSERT_LT(org, onePage.src.size());
+  ASSERT_GE(org, 2u);
+  EXPECT_EQ(onePage.src[org - 2], "          org     254");
+  EXPECT_EQ(onePage.src[org - 1], LabelledInstructionLine("$$_S_S_I", "goto", "$$_SSTEPy"));
+  EXPECT_LT(indexOf(onePage.src, "$$SPBEND"), org - 2);
+  for (const char* mode : {"$SELFPRG 3, 6, 0", "$SELFPRG 4, 6, 0"}) {
+    BoardRun farJump;
+    compileOnBoard(farJump, "16F877A", {mode, "$DEBUG", "SELFPROG"});
+    EXPECT_EQ(farJump.error, 29) << mode;
+  }
+}
+
+// The board's program, assembled as the part it was lent: the entry lands at 254 (00FEh) and
+// nothing else is placed there.
+TEST(TeachingBoard, ProgramAssemblesWithTheEntryAt254) {
+  BoardRun r;
+  compileOnBoard(r, "16F877A", {"$SELFPRG 2, 6, 7", "$DEBUG", "SELFPROG", "HIGH RB.0"});
+  ASSERT_EQ(r.error, 0);
+  ASSERT_FALSE(r.src.empty());
+  std::string text;
+  int swapped = 0;
+  for (std::string line : r.src) {
+    size_t board = line.find("KY_VANTA");
+    if (board != std::string::npos && line[0] != ';') {
+      line.replace(board, 8, "16F877A");
+      ++swapped;
+    }
+    text += line + "\r\n";
+  }
+  ASSERT_EQ(swapped, 1);  // the device line
+  r.files.writeBytes("A.SRC", text);
+  EXPECT_EQ(za::runAssembler("A", "prog/", r.files), 0);
+  EXPECT_EQ(memoryLines(r.files, "A.ERR"), std::vector<std::string>{});
+  std::vector<std::string> listing = memoryLines(r.files, "A.LST");
+  auto entry = std::find_if(listing.begin(), listing.end(),
+                            [](const std::string& l) { return l.find("$$_S_S_I  ljmp") != std::string::npos; });
+  ASSERT_NE(entry, listing.end());
+  EXPECT_EQ(entry->rfind("00FE ", 0), 0u) << *entry;
+}
+
+// The words below the entry at 254 are taken: a program that just fits the 16F877A's ROM does not
+// fit the board lent its sections, 27 statements (243 words) fewer do.
+TEST(TeachingBoard, SizeEstimateCountsTheWordsBelowTheEntry) {
+  std::vector<std::string> lines = {"$DEBUG 0, 6, 7", "DEFINE XV = AUTO"};
+  lines.insert(lines.end(), 880, "LET XV = 1");
+  BoardRun fits;
+  compileOnBoard(fits, "16F877A", lines);
+  EXPECT_EQ(fits.error, 0);
+  lines.insert(lines.end(), 27, "LET XV = 1");
+  EXPECT_EQ(compile("16F877A", lines, "20").error, 0);
+  BoardRun full;
+  compileOnBoard(full, "16F877A", lines);
+  EXPECT_EQ(full.error, 29);
 }
 
 }  // namespace

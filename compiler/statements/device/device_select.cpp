@@ -373,7 +373,7 @@ int OptionRegisterValue(const std::string& name, const DeviceConfig& cfg) {
   if (!IsBaselineDevice(name) && !Is18SeriesDevice(name) &&
       (startsWithAny(name,
                      {"12C6", "12E6", "12F6", "16C6", "16E6", "16C7", "16C8", "16F8", "16F6", "16F7"}) ||
-       name.starts_with("KY_VAN")))
+       IsTeachingBoard(name)))
     v = setBit(v, 7, !cfg.PullUpsRb);
   // 8-pin 12-bit devices: bit 7 /GPWU, bit 6 /GPPU (12E5 is the 12C5 with serial EEPROM).
   if (startsWithAny(name, {"12C5", "12E5", "12F5", "10F20"})) {

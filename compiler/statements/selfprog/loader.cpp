@@ -563,6 +563,7 @@ void writeSingleStep(Writer& w) {
   w.ins("bsf", "INTCON,7");
   w.ins("bcf", "ERR_,4");
   w("$$wnext4", "retlw", "0");
+  if (IsTeachingBoard(w.s.Device.DeviceName)) return;  // the board starts through $$wnext2
   // the start: no breakpoints, the pin set up, then the host's first word
   w("$$_S_S_Iz", "call", "$$SPINIT");
   w.ins("clrf", "APCNT_H");
@@ -603,8 +604,26 @@ void WriteSingleStep(CompilerState& s) {
 
 void WriteSingleStepStart(CompilerState& s) {
   bool farCall = s.Device.RomSize > s.Device.PageSize;
-  WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", "$$_S_S_Iz"));
+  std::string target = "$$_S_S_Iz";
+  if (IsTeachingBoard(s.Device.DeviceName)) {
+    // the board's start: on only while the host holds the loader pin high (its idle line), then
+    // out through the dialogue's exit as after 'g'
+    WriteSrcLine(s, InstructionLine("btfss", pin(FamilyState<SelfProgState>(s))));
+    WriteSrcLine(s, InstructionLine("goto", "$_START"));
+    AddProgramWords(s, 2);
+    target = "$$wnext2";
+  }
+  WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", target));
   AddProgramWords(s, IsEighteenSeries(s) ? 2 : farCall ? 3 : 1);  // lcall: both page bits, then the call
+}
+
+// ljmp: both page bits, then the goto (the hook's lcall has left page 0 selected).
+int StepEntryWords(const CompilerState& s) { return s.Device.RomSize > s.Device.PageSize ? 3 : 1; }
+
+void WriteStepEntry(CompilerState& s) {
+  bool farJump = StepEntryWords(s) > 1;
+  WriteSrcLine(s, "          org     " + std::to_string(kStepEntryAddress));
+  WriteSrcLine(s, LabelledInstructionLine("$$_S_S_I", farJump ? "ljmp" : "goto", "$$_SSTEPy"));
 }
 
 }  // namespace ky::compiler

@@ -20,7 +20,7 @@ SelfProgState& selfProg(CompilerState& s) { return FamilyState<SelfProgState>(s)
 // The parts with the loader's registers in their symbol file.
 bool loaderDevice(const CompilerState& s) {
   const std::string& name = s.Device.DeviceName;
-  if (IsEighteenSeries(s)) return true;
+  if (IsEighteenSeries(s) || IsTeachingBoard(name)) return true;
   if (name.size() < 5 || !name.starts_with("16")) return false;
   std::string part = name.substr(2);
   for (const char* p : {"F87", "F628", "F648", "F81", "F88"})
@@ -77,8 +77,16 @@ void genSelfprog(CompilerState& s, const std::string& operands) {
   st.returnPointPass = s.Pass;
 }
 
-// Between $_COLDX and $_COLDY: modes 1, 3 and 4. Also where pass 2 first sees the whole program,
-// so the checks that need it are made here.
+// The teaching board's $$_S_S_I at 254: only the frame's first words and (modes 3 and 4) the
+// loader lie below it; were they to reach it, or the entry to reach the program at 100h, error 29.
+void placeStepEntry(CompilerState& s) {
+  if (s.ProgramWords > kStepEntryAddress) return void(s.ErrorCode = msg::ProgramMemoryFull);
+  WriteStepEntry(s);
+  s.ProgramWords = kStepEntryAddress + StepEntryWords(s);
+}
+
+// Between $_COLDX and $_COLDY: modes 1, 3 and 4, and the teaching board's step entry. Also where
+// pass 2 first sees the whole program, so the checks that need it are made here.
 void writeColdStart(CompilerState& s) {
   SelfProgState& st = selfProg(s);
   if (!st.configured) return;
@@ -92,7 +100,14 @@ void writeColdStart(CompilerState& s) {
     AddProgramWords(s, 4);
     return;
   }
-  if (st.mode < 3) return;
+  bool stepEntry = s.DebugMode && IsTeachingBoard(s.Device.DeviceName);
+  if (st.mode < 3) {
+    if (!stepEntry) return;
+    // the words up to 254 stay empty: the program follows the entry
+    WriteSrcLine(s, InstructionLine("goto", "$_COLDY"));
+    AddProgramWords(s, 1);
+    return placeStepEntry(s);
+  }
   if (st.mode == 4) {
     WriteSrcLine(s, InstructionLine("goto", "$_COLDY"));
     AddProgramWords(s, 1);
@@ -103,6 +118,7 @@ void writeColdStart(CompilerState& s) {
     WriteSrcLine(s, LabelledInstructionLine("$$SPRET_", "goto", "$_START"));
     AddProgramWords(s, 1);
   }
+  if (stepEntry) placeStepEntry(s);
   WriteSrcLine(s, IsEighteenSeries(s) ? "          org     200h" : "          org     100h");
   if (s.ProgramWords > 0x100) s.ErrorCode = msg::ProgramMemoryFull;  // the loader outgrew page 0's first block
   s.ProgramWords = std::max<int>(s.ProgramWords, 0x100);

@@ -30,4 +30,9 @@ void WriteSingleStep(CompilerState& s);
 // The single-step start at the end of the start-up code.
 void WriteSingleStepStart(CompilerState& s);
 
+// The teaching board's step entry $$_S_S_I: at this fixed address, a jump to the step routine.
+inline constexpr int kStepEntryAddress = 254;
+int StepEntryWords(const CompilerState& s);
+void WriteStepEntry(CompilerState& s);
+
 }  // namespace ky::compiler
