@@ -2,6 +2,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace ky {
 
@@ -36,7 +37,7 @@ bool removeFile(const std::string& path);
 // empty entries are skipped, so the current folder is never searched by accident. "" when none.
 std::string findOnPath(const std::string& name, bool (*accept)(const std::string& path) = nullptr);
 
-bool iequals(const std::string& a, const std::string& b);
+bool iequals(std::string_view a, std::string_view b);
 std::string upper(std::string s);
 
 }  // namespace ky

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <optional>
+#include <string_view>
 
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -128,7 +129,7 @@ ConfigOption configOption(const std::string& line, size_t keyLength) {
 
 void readConfigOptions(const std::string& line, DeviceRecord& r) {
   for (const auto& k : kConfigKeys) {
-    std::string key = k.key;
+    std::string_view key = k.key;
     if (line.starts_with(key)) r.ConfigOptions[k.index] = configOption(line, key.size());
   }
 }
@@ -171,8 +172,12 @@ void readPortLine(const std::string& line, DeviceRecord& r) {
 void readMemoryKeys(const std::string& line, DeviceRecord& r) {
   if (line.starts_with("ROM")) r.RomSize = decimalValue(line);
   if (line.starts_with("RAM ") || line.starts_with("RAM0")) r.RamBank[0] = decimalValue(line);
+  // literal keys: this runs for every line of the device's section on each compilation
+  static constexpr const char* kRamKeys[] = {"RAM0", "RAM1", "RAM2", "RAM3"};
+  static constexpr const char* kVarStartKeys[] = {"VARB0", "VARB1", "VARB2", "VARB3"};
+  static constexpr const char* kVarEndKeys[] = {"VARE0", "VARE1", "VARE2", "VARE3"};
   for (int n = 1; n <= 3; ++n)
-    if (line.starts_with("RAM" + std::to_string(n))) r.RamBank[n] = decimalValue(line);
+    if (line.starts_with(kRamKeys[n])) r.RamBank[n] = decimalValue(line);
   if (line.starts_with("PAGE")) r.PageSize = decimalValue(line);
   if (line.starts_with("ERASE")) r.EraseBlock = decimalValue(line);
   if (line.starts_with("VAR8"))
@@ -180,11 +185,11 @@ void readMemoryKeys(const std::string& line, DeviceRecord& r) {
   if (line.starts_with("VAR16"))
     if (auto letters = letterRange(line)) r.Var16Letters = *letters;
   for (int n = 0; n <= 3; ++n) {
-    if (line.starts_with("VARB" + std::to_string(n))) {
+    if (line.starts_with(kVarStartKeys[n])) {
       setHex(line, r.VarBlockStart[n]);
       if (r.VarBlockAllocStart[n] == -1) r.VarBlockAllocStart[n] = 0;
     }
-    if (line.starts_with("VARE" + std::to_string(n))) setHex(line, r.VarBlockEnd[n]);
+    if (line.starts_with(kVarEndKeys[n])) setHex(line, r.VarBlockEnd[n]);
   }
 }
 
@@ -273,9 +278,12 @@ void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& d
   const std::string opening = ":" + deviceName;
   bool inSection = false;
   for (const auto& raw : lines) {
-    std::string line = normaliseLine(raw);
     if (!inSection) {
-      if (line == opening) {
+      // compared without a copy: the file holds every device, and this runs on each compilation
+      if (!raw.starts_with(':')) continue;
+      std::string_view head(raw);
+      while (head.back() == ' ' || head.back() == '\t') head.remove_suffix(1);
+      if (head == opening) {
         inSection = true;
         // The ports come only from "I/O" lines; without this a port of the previously
         // read device would survive on a device that lacks it.
@@ -283,6 +291,7 @@ void ReadDeviceLines(const std::vector<std::string>& lines, const std::string& d
       }
       continue;
     }
+    std::string line = normaliseLine(raw);
     // Only ":" alone closes a section: the opening line of another device does not.
     if (line == ":") {
       inSection = false;

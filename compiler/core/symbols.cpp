@@ -3,6 +3,7 @@
 #include "compiler/core/symbols.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "common/paths.h"
 #include "common/textfile.h"
@@ -22,15 +23,18 @@ std::optional<std::vector<std::string>> DeviceSection(const std::vector<std::str
   const std::string start = ":" + device;
   bool inside = false, found = false;
   std::vector<std::string> section;
-  for (std::string line : lines) {
-    line.erase(line.find_last_not_of(' ') + 1);
+  // Views, not copies: the symbol files hold every device, and only one section is kept.
+  for (const std::string& raw : lines) {
+    if (!inside && !raw.starts_with(':')) continue;
+    std::string_view line(raw);
+    line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
     if (!inside) {
       if (iequals(line, start)) inside = found = true;
       continue;
     }
     if (line == ":") break;
     if (line.empty() || line[0] == ':' || line[0] == ' ') continue;
-    section.push_back(line);
+    section.emplace_back(line);
   }
   if (!found) return std::nullopt;
   return section;
