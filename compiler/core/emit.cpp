@@ -104,8 +104,9 @@ void writeSingleStepHook(CompilerState& s) {
   // the teaching board enters the step routine through its fixed entry at 254
   const char* entry = IsTeachingBoard(s.Device.DeviceName) ? "$$_S_S_I" : "$$_SSTEPy";
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", entry));
-  // the call: two words on 18-series parts, both page bits and the call with lcall
-  AddProgramWords(s, 4 + (IsEighteenSeries(s) ? 2 : farCall ? 3 : 1));
+  // the call: two words on 18-series parts; with lcall both page bits and the call, and the two
+  // page selects the pager puts back behind it (one hook a statement: they add up)
+  AddProgramWords(s, 4 + (IsEighteenSeries(s) ? 2 : farCall ? 5 : 1));
 }
 
 // Inside ASM ... ENDASM: the fields as the user wrote them, no banks, no word count.

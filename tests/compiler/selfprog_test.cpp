@@ -214,19 +214,20 @@ TEST(SelfProgram, SingleStepHooks) {
   EXPECT_LT(hook, indexOf(r.src, test::I("movlw", "1")));
 }
 
-// The size estimate counts each statement's hook under $DEBUG: 5 words with call, 7 with lcall
-// (16F877A), 6 on 18-series parts. Each "LET XV = 1" is 2 words of code (3 on the 18F452, its
-// movlb); the first count fits, the second runs past the ROM at a hook. One word more or less
-// per hook would move the line between the two.
+// The size estimate counts each statement's hook under $DEBUG: 5 words with call, 9 with lcall
+// (16F877A: the pager's two page selects follow it), 6 on 18-series parts, and then the loader
+// behind the program. Each "LET XV = 1" is 2 words of code (3 on the 18F452, its movlb); the
+// first count fits, the second runs past the ROM. One word more or less per hook would move the
+// line between the two.
 TEST(SelfProgram, SizeEstimateCountsTheSingleStepHooks) {
   struct Case {
     const char* device;
     const char* debug;
     int fits, tooMany;
   };
-  const Case cases[] = {{"16F628A", "$DEBUG 0, 6, 0", 280, 300},       // 2048 words: 7 a statement
-                        {"16F877A", "$DEBUG 0, 6, 7", 880, 930},       // 8192: 9
-                        {"18F452", "$DEBUG 0, 3969, 7", 1780, 1850}};  // 16384: 9
+  const Case cases[] = {{"16F628A", "$DEBUG 0, 6, 0", 240, 280},       // 2048 words: 7 a statement
+                        {"16F877A", "$DEBUG 0, 6, 7", 690, 740},       // 8192: 11
+                        {"18F452", "$DEBUG 0, 3969, 7", 1750, 1810}};  // 16384: 9
   for (const Case& c : cases) {
     for (int statements : {c.fits, c.tooMany}) {
       std::vector<std::string> lines = {c.debug, "DEFINE XV = AUTO"};
@@ -393,14 +394,14 @@ TEST(TeachingBoard, ProgramAssemblesWithTheEntryAt254) {
 }
 
 // The words below the entry at 254 are taken: a program that just fits the 16F877A's ROM does not
-// fit the board lent its sections, 27 statements (243 words) fewer do.
+// fit the board lent its sections, 20 statements (220 words) fewer do.
 TEST(TeachingBoard, SizeEstimateCountsTheWordsBelowTheEntry) {
   std::vector<std::string> lines = {"$DEBUG 0, 6, 7", "DEFINE XV = AUTO"};
-  lines.insert(lines.end(), 880, "LET XV = 1");
+  lines.insert(lines.end(), 680, "LET XV = 1");
   BoardRun fits;
   compileOnBoard(fits, "16F877A", lines);
   EXPECT_EQ(fits.error, 0);
-  lines.insert(lines.end(), 27, "LET XV = 1");
+  lines.insert(lines.end(), 20, "LET XV = 1");
   EXPECT_EQ(compile("16F877A", lines, "20").error, 0);
   BoardRun full;
   compileOnBoard(full, "16F877A", lines);

@@ -129,6 +129,9 @@ void writeAfterProgramEnd(CompilerState& s) {
   if (!st.configured || st.mode == 1) return;
   if (st.mode < 3) WriteLoader(s, s.DebugMode);
   else if (s.DebugMode) WriteSingleStep(s);
+  // The estimate is checked before each addition, so the last one, this block of some hundred
+  // words, would pass unchecked and leave the assembler to find the program too long.
+  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
 }
 
 void writeDebugStart(CompilerState& s) {
