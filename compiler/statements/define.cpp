@@ -3,6 +3,7 @@
 // pass 1; in pass 2 it finds its name already defined and does nothing.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 #include "compiler/core/messages.h"
@@ -242,8 +243,15 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
       s.ErrorCode = msg::BitOutOfRange;
     }
   }
-  if (!addressKnown && !replacement.empty() && isDigit(replacement[0]))
-    address = std::atol(replacement.substr(0, replacement.find(',')).c_str()) + offset;
+  if (!addressKnown && !replacement.empty() && isDigit(replacement[0])) {
+    // read with a bound: no register or constant of these parts has more than 32 bits, and a
+    // longer number would overflow the address it moves by the offset
+    std::string digits = replacement.substr(0, replacement.find(','));
+    long value = 0;
+    auto read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (read.ec != std::errc() || value > 0xFFFFFFFFL) return void(s.ErrorCode = msg::ValueOutOfRange);
+    address = value + offset;
+  }
 
   int bank = IsTwelveBitCore(s)     ? static_cast<int>((address >> 5) & 3)
              : IsEighteenSeries(s) ? static_cast<int>(address >> 8)

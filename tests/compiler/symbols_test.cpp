@@ -55,7 +55,9 @@ TEST(Define, Refusals) {
                         {"COUNT = 7", 13},     {"STACK = 31", 34},     {"STACK = 128", 34},
                         {"STACK 40", 14},      {"WW = AUTO (2) AS WORD", 36},
                         {"OFFS = COUNT + Q", 14}, {"NOWHERE = UNKNOWN", 1020},
-                        {"BITBAD = COUNT NOSUCH", 35}, {"DEVICE Z80", 17}};
+                        {"BITBAD = COUNT NOSUCH", 35}, {"DEVICE Z80", 17},
+                        // a number past any register, moved by an offset: refused, not overflowed
+                        {"HUGE = 111111111111111111111111 - 1", 34}, {"HUGE2 = 4294967296", 34}};
   for (const Case& c : cases) {
     CompilerState s = definingState();
     if (std::string(c.line).rfind("COUNT = 7", 0) == 0) define(s, "COUNT = AUTO");
