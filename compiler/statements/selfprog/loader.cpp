@@ -103,14 +103,15 @@ void pinDirection(Writer& w, const SelfProgState& st, bool input) {
   w.ins("bcf", "status,5");
 }
 
+// The 18FXX2 parts, against the newer 18F2520/4520: they differ in A/D set-up and write block.
+bool isFxx2Part(const CompilerState& s) {
+  const std::string& name = s.Device.DeviceName;
+  return name == "18F242" || name == "18F252" || name == "18F442" || name == "18F452";
+}
+
 // ADCON1 with every A/D pin digital: the 18FXX2 parts count their analogue pins up from 06h
 // (PCFG 011x: none), the newer ones down from 0Fh.
-int digitalAdcon1(const CompilerState& s) {
-  const std::string& name = s.Device.DeviceName;
-  for (const char* old : {"18F242", "18F252", "18F442", "18F452"})
-    if (name == old) return 6;
-  return 15;
-}
+int digitalAdcon1(const CompilerState& s) { return isFxx2Part(s) ? 6 : 15; }
 
 void writeInitEighteen(Writer& w, const SelfProgState& st) {
   CompilerState& s = w.s;
@@ -323,7 +324,7 @@ void writeFlashAccess(Writer& w) {
 }
 
 // Bytes of the write block: the 18FXX2 parts hold 8, the newer ones 32.
-int writeBlockBytes(const CompilerState& s) { return digitalAdcon1(s) == 6 ? 8 : 32; }
+int writeBlockBytes(const CompilerState& s) { return isFxx2Part(s) ? 8 : 32; }
 
 // Leaves the address's low byte in W.
 void loadTablePointer(Writer& w, const std::string& label) {
