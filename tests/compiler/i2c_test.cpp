@@ -91,14 +91,18 @@ TEST(I2cRoutines, BuiltOnTheLastInitAndDelayOfPassOne) {
   EXPECT_FALSE(contains(r.library, I("movlw", "5")));
 }
 
-// Start and stop hold: (crystal div 5 + 1) * I2CDELAY passes, 20 MHz with the default 2 giving 10.
+// Start and stop hold: (crystal div 5 + 1) * I2CDELAY passes, 20 MHz with the default 2 giving 10;
+// the stop holds the clock low that long, then high.
 TEST(I2cRoutines, HoldTimeFollowsTheCrystal) {
   auto r = compileStatements("16F84", {"XTAL 20", "I2CINIT RB,1,0"});
   ASSERT_EQ(r.error, 0);
   auto stop = std::find(r.library.begin(), r.library.end(), LabelledInstructionLine("$$I2CSP", "bcf", "6,0"));
   ASSERT_NE(stop, r.library.end());
-  ASSERT_LT(stop + 3, r.library.end());
-  EXPECT_EQ(*(stop + 3), I("movlw", "10"));
+  ASSERT_LT(stop + 2, r.library.end());
+  EXPECT_EQ(*(stop + 2), I("movlw", "10"));
+  auto high = std::find(stop, r.library.end(), I("bsf", "6,0"));
+  ASSERT_LT(high + 1, r.library.end());
+  EXPECT_EQ(*(high + 1), I("movlw", "10"));
 }
 
 // On 12-bit cores the statements call jump stubs, and the bit clock returns by its index.

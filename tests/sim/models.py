@@ -231,10 +231,16 @@ class I2cEeprom:
         self.transfers = []          # [kind 'W'/'R', address byte, [bytes], acked address?]
         self.conditions = ""         # "S" and "P": every change of SDA while SCL is high
         self.problems = []
+        self.scl_since = None        # cycle of the last SCL edge seen
+        self.scl_phases = []         # (level, first cycle, cycles) of each phase between two edges
 
     def change(self, cycle, scl, sda):
         old_scl, old_sda = self.scl, self.sda
         self.scl, self.sda = scl, sda
+        if old_scl != scl:
+            if self.scl_since is not None:
+                self.scl_phases.append((old_scl, self.scl_since, cycle - self.scl_since))
+            self.scl_since = cycle
         if old_scl and scl and old_sda != sda:
             self.start(cycle) if sda == 0 else self.stop(cycle)
         elif not old_scl and scl:

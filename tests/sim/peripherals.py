@@ -671,6 +671,8 @@ def check_i2c(run, rest):
         want = right.strip().strip('"')
         got = run.i2c.conditions
         return None if got == want else f"the bus showed the conditions {got}, expected {want}"
+    if words[0] == "scl":
+        return check_scl_phases(run, left, right)
     want = parse_bytes(right)
     if words[0] == "mem":
         start = int(words[1], 0)
@@ -689,6 +691,24 @@ def check_i2c(run, rest):
         return f"address byte {t[1]:02X}h was not acknowledged"
     if t[2] != want:
         return f"i2c {words[0]} {device:02X}h carried {fmt(t[2])}, expected {fmt(want)}"
+    return None
+
+
+def check_scl_phases(run, left, right):
+    """'scl low >= 4.7us': every complete SCL phase at that level in the window lasts so long."""
+    m = re.match(r"scl\s+(low|high)\b(.*)>\s*$", left.strip())
+    if not m:
+        raise LineError("needs 'i2c scl low|high [from L] [to L] >= TIME'")
+    level = 1 if m.group(1) == "high" else 0
+    start, end = window(run, m.group(2))
+    want = run.clock.cycles(right.strip())
+    phases = [p for p in run.i2c.scl_phases if p[0] == level and p[1] >= start and p[1] + p[2] <= end]
+    if not phases:
+        return f"no complete SCL {m.group(1)} phase in the window"
+    _, at, got = min(phases, key=lambda p: p[2])
+    if got < want:
+        return (f"SCL {m.group(1)} for {run.clock.us(got):.1f} us ({got} cycles) from cycle {at}, "
+                f"shorter than {right.strip()}")
     return None
 
 

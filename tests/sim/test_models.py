@@ -276,6 +276,19 @@ class I2cTest(unittest.TestCase):
         m.stop()
         return acks, data
 
+    def test_scl_phases_run_from_edge_to_edge(self):
+        # (cycle, SCL) as fed, SDA staying high -> (level, first cycle, cycles) of each phase
+        cases = [
+            ([(5, 0), (12, 1), (30, 0), (31, 1)], [(0, 5, 7), (1, 12, 18), (0, 30, 1)]),
+            ([(5, 0), (8, 0), (12, 1), (20, 1)], [(0, 5, 7)]),
+            ([(3, 1), (9, 1)], []),
+        ]
+        for changes, phases in cases:
+            e = models.I2cEeprom(0xA0)
+            for cycle, scl in changes:
+                e.change(cycle, scl, 1)
+            self.assertEqual(e.scl_phases, phases, changes)
+
     def test_byte_write_then_random_read(self):
         self.assertEqual(self.write(0x10, [0x48]), [True] * 3)
         self.assertEqual(self.e.mem[0x10], 0x48)

@@ -192,7 +192,8 @@ void writeStart(CompilerState& s, const Bus& b) {
   line(s, "", "bcf", b.sdaOut);
   delayLoop(s, "$$I2CST2", "ARG2+1", I2cHoldPasses(s));
   line(s, "", "bcf", b.sclOut);
-  line(s, "", "nop");
+  // the first clock's low phase, like every other, lasts at least the bit delay
+  delayLoop(s, "$$I2CST3", "ARG1+1", s.Runtime.I2cDelay);
   line(s, "", "bcf", "ARG2,5");
   leave(s, b);
   line(s, "$$I2CSTX", "bsf", "ARG2,5");
@@ -200,10 +201,12 @@ void writeStart(CompilerState& s, const Bus& b) {
 }
 
 // Stop: the clock goes low first, so that lowering the data line on an idle bus is no start
-// condition (a start straight followed by a stop is no valid transfer).
+// condition (a start straight followed by a stop is no valid transfer). On an idle bus that low
+// phase is a clock of its own: it lasts a hold time, as long as the high phase after it.
 void writeStop(CompilerState& s, const Bus& b) {
   line(s, entry(b, "$$I2CSP"), "bcf", b.sclOut);
   line(s, "", "bcf", b.sdaOut);
+  delayLoop(s, "$$I2CSP2", "ARG2+1", I2cHoldPasses(s));
   line(s, "", "bsf", b.sclOut);
   delayLoop(s, "$$I2CSP1", "ARG2+1", I2cHoldPasses(s));
   line(s, "", "bsf", b.sdaOut);
@@ -400,7 +403,7 @@ constexpr JumpStub kSlaveStubs[] = {{"$$I2CSWT", "$$I2CSWT_"}, {"$$I2CSWX", "$$I
                                     {"$$I2CSXW", "$$I2CSXW_"}, {"$$I2CSNB", "$$I2CSNB_"}, {"$$I2CSAK", "$$I2CSAK_"}};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::I2cMaster, .entry = "$$I2CST", .wordsTwelveBit = 134, .wordsOther = 117, .write = writeMaster,
+    {.id = Routine::I2cMaster, .entry = "$$I2CST", .wordsTwelveBit = 143, .wordsOther = 126, .write = writeMaster,
      .stubs = kMasterStubs},
     {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .wordsTwelveBit = 134, .wordsOther = 134, .write = writeSlave,
      .stubs = kSlaveStubs},

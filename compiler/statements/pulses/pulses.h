@@ -20,8 +20,9 @@ int PulsoutInnerCount(double xtalMHz);
 // Cycles of one $$WAIT pass with that count.
 inline int WaitPassCycles(int inner) { return 6 * inner + 12; }
 
-// $$MESS counts 8 cycles a pass while the pin stays in its state.
-inline constexpr int kMeasurePassCycles = 8;
+// $$MESS counts passes of 11 cycles while the pin stays in its state, 12 on 18-series and
+// multi-page parts: programs compare PULSIN's raw count with thresholds in that unit.
+int MeasurePassCycles(const CompilerState& s);
 // $$FMES polls the pin every 19 cycles.
 inline constexpr int kFreqPassCycles = 19;
 // $$RCTIME: 9 cycles a pass.

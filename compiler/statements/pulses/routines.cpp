@@ -76,8 +76,8 @@ void loadTimeout(CompilerState& s, long timeout) {
 }
 
 // Waits (phase 1) while the pin is in the state, (phase 2) until it enters it, each at most
-// time-out + 1 polls (65536 for 65535); then counts 8-cycle passes while it stays. PULS_IN
-// (ARG3 bit 0 clear) turns the count into microseconds: x k / 256 with k = 32 / MHz x 256.
+// time-out + 1 polls (65536 for 65535); then counts passes while it stays. PULS_IN (ARG3 bit 0
+// clear) turns the count into microseconds: x k / 256 with k = 4 x pass cycles / MHz x 256.
 void writeMess(CompilerState& s) {
   long timeout = Pulses(s).timeout;
   const char* watchdog = WaitLoopInstruction(s);
@@ -108,11 +108,15 @@ void writeMess(CompilerState& s) {
   WriteLabelledLine(s, "", "decfsz", "ARG4+1");
   WriteLabelledLine(s, "", "goto", "$$MESS1L");
   WriteLabelledLine(s, "", "goto", "$$MESST");
-  // 8 cycles a pass; a pulse longer than 65535 passes reads 65535
+  // a pulse longer than 65535 passes reads 65535; the two padding words bring the 8 cycles of the
+  // test and count (9 on 18-series, whose skip over a goto takes 3) to the pass length
   writePinTest(s, "$$MESS2", "ARG2", "ARG2+1");
   WriteLabelledLine(s, "", "btfss", "status,2");
   WriteLabelledLine(s, "", "goto", "$$MESS3");
-  WriteLabelledLine(s, "", "incfsz", "ERG");
+  int padding = MeasurePassCycles(s) - (IsEighteenSeries(s) ? 9 : 8);
+  WriteLabelledLine(s, "", padding == 4 ? "goto" : "nop", padding == 4 ? "$$MESSP" : "");
+  WriteLabelledLine(s, padding == 4 ? "$$MESSP" : "", "goto", "$$MESSQ");
+  WriteLabelledLine(s, "$$MESSQ", "incfsz", "ERG");
   WriteLabelledLine(s, "", "goto", "$$MESS2");
   WriteLabelledLine(s, "", "incfsz", "ERG+1");
   WriteLabelledLine(s, "", "goto", "$$MESS2");
@@ -120,7 +124,7 @@ void writeMess(CompilerState& s) {
   WriteLabelledLine(s, "", "decf", "ERG+1");
   WriteLabelledLine(s, "$$MESS3", "btfsc", "ARG3,0");
   WriteLabelledLine(s, "", "retlw", "0");
-  long k = std::lround(kMeasurePassCycles * 4.0 / s.Runtime.XtalMHz * 256);
+  long k = std::lround(MeasurePassCycles(s) * 4.0 / s.Runtime.XtalMHz * 256);
   if (k > 65535) k = 65535;
   // product ARG1+1:ARG1:ERG+1:ERG = count (ARG2 pair) x k (ARG3 pair), 16 shift-and-add steps
   WriteLabelledLine(s, "", "movf", "ERG,w");
@@ -281,7 +285,7 @@ constexpr JumpStub kButtonStub[] = {{"$$BUTTON", "$$BUTTO_"}};
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Pocnt, .entry = "$$POCNT", .wordsTwelveBit = 42, .wordsOther = 42, .write = writePocnt,
      .stubs = kPocntStub},
-    {.id = Routine::Measure, .entry = "$$MESS", .wordsTwelveBit = 96, .wordsOther = 96, .write = writeMess,
+    {.id = Routine::Measure, .entry = "$$MESS", .wordsTwelveBit = 98, .wordsOther = 98, .write = writeMess,
      .stubs = kMessStub},
     {.id = Routine::FreqMeasure, .entry = "$$FMES", .wordsTwelveBit = 27, .wordsOther = 27, .write = writeFmes,
      .stubs = kFmesStub},
@@ -309,6 +313,10 @@ MillisecondLoop ButtonMillisecond(double xtalMHz) {
   long inner = std::lround((cycles / loop.middle - 4) / 3);
   loop.inner = static_cast<int>(inner < 1 ? 1 : (inner > 255 ? 255 : inner));
   return loop;
+}
+
+int MeasurePassCycles(const CompilerState& s) {
+  return IsEighteenSeries(s) || s.Device.RomSize > s.Device.PageSize ? 12 : 11;
 }
 
 const std::span<const RoutineRecord> kPulseRoutines{kRecords};

@@ -87,9 +87,9 @@ void writeDelay(CompilerState& s) {
   WriteLabelledLine(s, "", "retlw", "0");
 }
 
-// ERG = the byte, first bit received in bit 0; ERR_ bit 3 set when ARG4 counts of 256 wait passes
-// went by without a start bit (ARG4 = 0: no time-out). The pin is sampled in the middle of
-// each bit: half a bit after the start edge, then one bit apart.
+// ERG = the byte, first bit received in bit 0; ERR_ bit 3 set when ARG4 wait passes (11 cycles,
+// 13 on 18-series) went by without a start bit (ARG4 = 0: no time-out). The pin is sampled in the
+// middle of each bit: half a bit after the start edge, then one bit apart.
 void writeSerialIn(CompilerState& s) {
   WriteLabelledLine(s, body(s, "$$SERI", "$$SERI_"), "movf", "ARG3+1,w");
   WriteLabelledLine(s, "", "movwf", "fsr");
@@ -101,8 +101,6 @@ void writeSerialIn(CompilerState& s) {
   WriteLabelledLine(s, "", WaitLoopInstruction(s));
   WriteLabelledLine(s, "", "movf", "ARG4,w");
   WriteLabelledLine(s, "", "jz", "$$SRIW");
-  WriteLabelledLine(s, "", "decfsz", "ARG4+1");
-  WriteLabelledLine(s, "", "goto", "$$SRIW");
   WriteLabelledLine(s, "", "decfsz", "ARG4");
   WriteLabelledLine(s, "", "goto", "$$SRIW");
   WriteLabelledLine(s, "", "bsf", "ERR_,3");
@@ -262,7 +260,7 @@ constexpr RoutineRecord kRecords[] = {
      .stubs = kUartSendStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
     {.id = Routine::UartReceive, .entry = "$$RXD", .wordsTwelveBit = 0, .wordsOther = 15,
      .write = writeUartReceive, .stubs = kUartReceiveStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
-    {.id = Routine::SerialIn, .entry = "$$SERI", .wordsTwelveBit = 38, .wordsOther = 32, .write = writeSerialIn,
+    {.id = Routine::SerialIn, .entry = "$$SERI", .wordsTwelveBit = 36, .wordsOther = 30, .write = writeSerialIn,
      .needs = kWithDelay, .stubs = kSerialInStub},
     {.id = Routine::Parity, .entry = "$$PARITYE", .wordsTwelveBit = 14, .wordsOther = 14, .write = writeParity},
     {.id = Routine::SerialOut, .entry = "$$SERO", .wordsTwelveBit = 39, .wordsOther = 35, .write = writeSerialOut,
