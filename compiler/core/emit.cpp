@@ -73,6 +73,19 @@ long numericValue(const std::string& text) {
   return std::stol(text);
 }
 
+// "255+1" in bank 1 of an 18-series part is offset 0 of bank 2 (a word at 1FFh): each byte of a
+// variable that crosses a bank is reached in its own bank. Literals keep the text, and 12-bit
+// banks are not contiguous, so they are left alone too.
+Operand ownBank(const CompilerState& s, Operand op, bool literal) {
+  if (literal || IsTwelveBitCore(s) || op.text.find('+') == std::string::npos) return op;
+  for (char c : op.text)
+    if (c != '+' && !std::isdigit(static_cast<unsigned char>(c))) return op;
+  const long bankSize = IsEighteenSeries(s) ? 256 : 128;
+  long value = numericValue(op.text);
+  if (value < bankSize) return op;
+  return {std::to_string(value % bankSize), op.bank + static_cast<int>(value / bankSize)};
+}
+
 void writeInstruction(CompilerState& s, const std::string& mnemonic, const std::string& operand,
                       const std::string& extra, const char* suffix = "") {
   std::string ops = operand;
@@ -131,11 +144,12 @@ bool takesNoFileRegister(const std::string& upperMnemonic) {
 
 // 18-series: access bank for bank 0 below 128 and bank 15 above 127, else movlb when the bank
 // differs from the one selected last on this line.
-void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& op,
+void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& given,
                   const std::string& extra) {
   std::string up = upperCopy(mnemonic, 10);
   bool literal = isLiteralInstruction(up);
   bool noFile = takesNoFileRegister(up);
+  const Operand op = ownBank(s, given, literal || noFile);
   long value = numericValue(op.text);
   bool access = !literal && !noFile && ((op.bank == 0 && value < 128) || (op.bank == 15 && value > 127));
   bool banked = !literal && !access && !noFile;
@@ -150,10 +164,12 @@ void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& 
   ++s.ProgramWords;
 }
 
-void emitBanked(CompilerState& s, const std::string& mnemonic, const Operand& first,
-                const std::string& extra, const std::string& secondMnemonic, const Operand& second) {
+void emitBanked(CompilerState& s, const std::string& mnemonic, const Operand& firstGiven,
+                const std::string& extra, const std::string& secondMnemonic, const Operand& secondGiven) {
   bool literal1 = isLiteralInstruction(upperCopy(mnemonic, 10));
   bool literal2 = isLiteralInstruction(upperCopy(secondMnemonic, 10));
+  const Operand first = ownBank(s, firstGiven, literal1);
+  const Operand second = ownBank(s, secondGiven, literal2);
   if (first.bank != 0 && !literal1) writeBankBits(s, "bsf", first.bank);
   writeInstruction(s, mnemonic, first.text, extra);
   ++s.ProgramWords;

@@ -30,6 +30,15 @@ int bankOf(const std::string& op) {
   return r ? r->bank : 0;
 }
 
+// An 18-series variable's address in data memory, when its offset is a number.
+std::optional<int> addressOf(const std::string& op) {
+  std::optional<ResolvedOperand> r = ParseResolved(op);
+  if (!r) return std::nullopt;
+  std::string offset = r->withoutBit();
+  if (offset.empty() || offset.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return r->bank * 256 + r->offset();
+}
+
 // The indirect register's bank bits: IRP (status,7) and fsr,7 on 14-bit cores, fsr,5/fsr,6 on
 // 12-bit cores, where FSR also selects the bank of direct accesses; 18-series cores take the
 // bank whole into FSR0H.
@@ -60,11 +69,20 @@ enum class Walk { Up, Down };
 void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir) {
   int bytes = bytesOf(v), bank = bankOf(v);
   std::string label = "$_ALB" + std::to_string(s.IdcLabelCount++);
-  EmitInstruction(s, "movlw", dir == Walk::Up ? v : ByteOf(v, bytes - 1));
+  std::optional<int> whole = IsEighteenSeries(s) ? addressOf(v) : std::nullopt;
+  if (whole) {
+    // the first byte's whole address: its bank may be the next one (a word at 1FFh, downwards)
+    int first = *whole + (dir == Walk::Up ? 0 : bytes - 1);
+    EmitInstruction(s, "movlw", std::to_string(first >> 8));
+    EmitRegister(s, "movwf", "FSR0H");
+    EmitInstruction(s, "movlw", std::to_string(first & 255));
+  } else {
+    EmitInstruction(s, "movlw", dir == Walk::Up ? v : ByteOf(v, bytes - 1));
+  }
   EmitRegister(s, "movwf", "fsr");
   EmitInstruction(s, "movlw", std::to_string(bytes));
   EmitRegister(s, "movwf", "ARG5");
-  indirectBankBits(s, "bsf", bank);
+  if (!whole) indirectBankBits(s, "bsf", bank);
   EmitLabel(s, label);
   if (IsEighteenSeries(s)) {
     // incf, decf and jnz's decf change the carry there: the FSR steps with the access itself
@@ -156,17 +174,33 @@ void GenSwap(CompilerState& s, const std::string& operands) {
 }
 
 // A word destination takes the mask in its low byte for bits 0-7 and in its high byte for bits
-// 8-15. A banked word is reached through FSR: the skip on ARG5,3 must not land on a bank bit.
+// 8-15. A word that needs a bank selection is reached through FSR: the skip on ARG5,3 must not
+// land on a bank bit or a movlb instead of the store.
 void bitposIntoWord(CompilerState& s, const std::string& dest) {
   EmitRegister(s, "movwf", "ARG5");
   CallRoutine(s, Routine::BitMask);
-  int bank = bankOf(dest);
-  if (bank == 0) {
+  std::optional<ResolvedOperand> r = ParseResolved(dest);
+  int bank = r ? r->bank : 0;
+  int unbanked = IsTwelveBitCore(s) ? 32 : 128;  // bank 0 without bank bits, or the access bank
+  if (bank == 0 && (r ? r->offset() : 0) + 1 < unbanked) {
     EmitRegister(s, "movf", "ERG", "W");
     EmitRegister(s, "btfss", "ARG5", "3");
     EmitOperand(s, "movwf", dest);
     EmitRegister(s, "btfsc", "ARG5", "3");
     EmitOperand(s, "movwf", ByteOf(dest, 1));
+    return;
+  }
+  if (std::optional<int> whole = IsEighteenSeries(s) ? addressOf(dest) : std::nullopt) {
+    // FSR0 takes the whole address, so that the step to the high byte may cross into the next bank
+    int address = *whole;
+    EmitInstruction(s, "movlw", std::to_string(address >> 8));
+    EmitRegister(s, "movwf", "FSR0H");
+    EmitInstruction(s, "movlw", std::to_string(address & 255));
+    EmitRegister(s, "movwf", "fsr");
+    EmitRegister(s, "btfsc", "ARG5", "3");
+    EmitRegister(s, "movf", "POSTINC0", "W");
+    EmitRegister(s, "movf", "ERG", "W");
+    EmitRegister(s, "movwf", "indirect");
     return;
   }
   EmitInstruction(s, "movlw", dest);
@@ -176,7 +210,7 @@ void bitposIntoWord(CompilerState& s, const std::string& dest) {
   indirectBankBits(s, "bsf", bank);
   EmitRegister(s, "movf", "ERG", "W");
   EmitRegister(s, "movwf", "indirect");
-  if (!IsEighteenSeries(s)) indirectBankBits(s, "bcf", IsTwelveBitCore(s) ? 3 : bank & 2);
+  indirectBankBits(s, "bcf", IsTwelveBitCore(s) ? 3 : bank & 2);
 }
 
 void GenBitpos(CompilerState& s, const std::string& operands) {

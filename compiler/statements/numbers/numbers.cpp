@@ -67,19 +67,43 @@ void generateDecimal(CompilerState& s, const std::string& operands, bool digitVa
 void GenConAsc(CompilerState& s, const std::string& operands) { generateDecimal(s, operands, false); }
 void GenConDez(CompilerState& s, const std::string& operands) { generateDecimal(s, operands, true); }
 
-// The address fsr must hold for the destination; fsr reaches banks 0 and 1 of a 14-bit core
-// without IRP, and on a 12-bit core the routine's registers lie in bank 0 beside it.
+// The RAM address of the destination's first byte. fsr reaches banks 0 and 1 of a 14-bit core
+// without IRP and FSR0 all of an 18-series part's memory; on a 12-bit core the routine's
+// registers share bank 0 with fsr, so a bank-1 destination takes a copy (bcdIntoBankOne).
 std::optional<int> bcdAddress(CompilerState& s, const std::string& destination) {
+  const int bankSize = IsEighteenSeries(s) ? 256 : IsTwelveBitCore(s) ? 32 : 128;
+  const int lastBank = IsEighteenSeries(s) ? 15 : 1;
+  int bank = 0, offset = 0;
   if (IsConstant(destination)) {
     std::optional<uint32_t> v = ConstantValue(destination);
-    if (!v || *v > 252) return std::nullopt;
-    return static_cast<int>(*v);
+    if (!v || *v > (IsEighteenSeries(s) ? 4091u : 252u)) return std::nullopt;
+    bank = static_cast<int>(*v) / bankSize;
+    offset = static_cast<int>(*v) % bankSize;
+  } else {
+    std::optional<ResolvedOperand> r = ParseResolved(destination);
+    if (!r || r->kind != 'B' || r->bit() != "") return std::nullopt;
+    bank = r->bank;
+    offset = r->offset();
   }
-  std::optional<ResolvedOperand> r = ParseResolved(destination);
-  if (!r || r->kind != 'B' || r->bit() != "") return std::nullopt;
-  int bankSize = IsTwelveBitCore(s) ? 32 : 128;
-  if (r->bank > (IsTwelveBitCore(s) ? 0 : 1)) return std::nullopt;
-  return r->bank * bankSize + r->offset();
+  if (bank > lastBank) return std::nullopt;
+  return bank * bankSize + offset;
+}
+
+// Bytes the routine writes: two for a byte, three for a word, five for a double word.
+int bcdBytes(int width) { return width == 4 ? 5 : width + 1; }
+
+// 12-bit core, destination in bank 1: the digits are made in ARG4 .. ARG5 of bank 0 and then
+// copied, as the routine's own registers would be read in bank 1 while fsr pointed there. A
+// double word's five bytes do not fit there.
+void bcdIntoBankOne(CompilerState& s, const std::string& destination, int width) {
+  static const char* const kScratch[] = {"ARG4", "ARG4+1", "ARG5"};
+  EmitInstruction(s, "movlw", kScratch[bcdBytes(width) - 1]);
+  EmitRegister(s, "movwf", "fsr");
+  CallRoutine(s, width == 2 ? Routine::Bcd2 : Routine::Bcd3);
+  for (int k = 0; k < bcdBytes(width); ++k) {
+    EmitRegister(s, "movf", kScratch[k], "W");
+    EmitOperand(s, "movwf", ByteOf(destination, k));
+  }
 }
 
 void GenBinToBcd(CompilerState& s, const std::string& operands) {
@@ -93,15 +117,22 @@ void GenBinToBcd(CompilerState& s, const std::string& operands) {
   if (!address) return void(s.ErrorCode = msg::ValueOutOfRange);
   int width = widthOf(source);
   if (width == 4 && s.Pass == 2 && !s.Arith32Defined) return void(s.ErrorCode = msg::Arith32NeedsDefine);
-  if (IsConstant(destination)) {
-    int bankSize = IsTwelveBitCore(s) ? 32 : 128;
+  const int bankSize = IsEighteenSeries(s) ? 256 : IsTwelveBitCore(s) ? 32 : 128;
+  const bool copied = IsTwelveBitCore(s) && *address >= bankSize;
+  if (copied && bcdBytes(width) > 3) return void(s.ErrorCode = msg::ValueOutOfRange);
+  if (IsConstant(destination))
     destination = ResolvedOperand::Format('B', *address / bankSize, std::to_string(*address % bankSize));
-  }
   for (int k = 0; k < 5; ++k) EmitOperand(s, "clrf", ByteOf(destination, k));
   LoadValue32(s, source);
+  if (copied) return bcdIntoBankOne(s, destination, width);
   const Routine routine = width == 4 ? Routine::Bcd1 : width == 2 ? Routine::Bcd2 : Routine::Bcd3;
-  const int top = width == 4 ? 4 : width == 2 ? 2 : 1;
-  EmitInstruction(s, "movlw", std::to_string(*address + top));
+  const int top = *address + bcdBytes(width) - 1;
+  if (IsEighteenSeries(s)) {
+    // FSR0H may hold the bank a previous statement chose
+    EmitInstruction(s, "movlw", std::to_string(top >> 8));
+    EmitRegister(s, "movwf", "FSR0H");
+  }
+  EmitInstruction(s, "movlw", std::to_string(IsEighteenSeries(s) ? top & 255 : top));
   EmitRegister(s, "movwf", "fsr");
   CallRoutine(s, routine);
 }

@@ -87,6 +87,8 @@ constexpr Line kDecimalBlanks[] = {
 
 void writeDecimal(CompilerState& s) {
   WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$LCDDZ_" : "$$LCDDEZ", "movlw", "ARG3");
+  // the digits lie in the access bank; FSR0H may still hold a bank a previous statement chose
+  if (IsEighteenSeries(s)) WriteLabelledLine(s, "", "clrf", "FSR0H");
   writeLines(s, kDecimalPowers);
   // with NBLK the routine ends here; the blanking lines stay so that its size is one
   if (FamilyState<DecimalFormat>(s).keepLeadingZeros) WriteLabelledLine(s, "", "retlw", "0");
@@ -143,12 +145,14 @@ constexpr Line kBcd16[] = {
     {"", "movlw", "3"},
     {"", "goto", "$$B2BCDC"},
 };
-constexpr Line kBcd8AndCore[] = {
+constexpr Line kBcd8[] = {
     {"$$B2BCD3", "movf", "ARG0,w"},
     {"", "movwf", "ARG1+1"},
     {"", "movlw", "8"},
     {"", "movwf", "ARG2+1"},
     {"", "movlw", "2"},
+};
+constexpr Line kBcdLoop[] = {
     {"$$B2BCDC", "movwf", "ARG2"},  // ARG2 bytes, ARG2+1 bits
     {"", "movwf", "ARG3+1"},
     {"$$B2BCDZ", "clrf", "indirect"},
@@ -189,6 +193,50 @@ constexpr Line kBcd8AndCore[] = {
     {"", "goto", "$$B2BCDL"},
     {"", "retlw", "0"},
 };
+// The 18-series form: incf would change the carry between the rotations, and FSR0L alone would
+// not carry into FSR0H, so every step is an FSR0 access of its own (a movf through POSTINC0,
+// PREINC0 or POSTDEC0 moves the whole pointer and leaves the carry alone). The walks alternate,
+// digits down from the top byte and the rotation up from the lowest, so nothing is subtracted
+// from the pointer. The cleared digits need no correction in the first pass. A digit is read
+// with movf and corrected with addlw: gpsim's addwf reads INDF0 at the address from before the
+// last POSTDEC0 step. Returns with FSR0 at the top byte.
+constexpr Line kBcdLoop18[] = {
+    {"$$B2BCDC", "movwf", "ARG2"},  // ARG2 bytes, ARG2+1 bits
+    {"", "movwf", "ARG3+1"},
+    {"$$B2BCDZ", "clrf", "POSTDEC0"},
+    {"", "decfsz", "ARG3+1"},
+    {"", "goto", "$$B2BCDZ"},
+    {"", "goto", "$$B2BCDR"},
+    {"$$B2BCDL", "movf", "ARG2,w"},
+    {"", "movwf", "ARG3+1"},
+    {"$$B2BCDA", "movf", "INDF0,w"},
+    {"", "addlw", "3"},
+    {"", "movwf", "ARG3"},
+    {"", "btfsc", "ARG3,3"},
+    {"", "movwf", "INDF0"},
+    {"", "movf", "INDF0,w"},
+    {"", "addlw", "30h"},
+    {"", "movwf", "ARG3"},
+    {"", "btfsc", "ARG3,7"},
+    {"", "movwf", "INDF0"},
+    {"", "movf", "POSTDEC0,w"},
+    {"", "decfsz", "ARG3+1"},
+    {"", "goto", "$$B2BCDA"},
+    {"$$B2BCDR", "rlf", "ARG0"},
+    {"", "rlf", "ARG0+1"},
+    {"", "rlf", "ARG1"},
+    {"", "rlf", "ARG1+1"},
+    {"", "movf", "PREINC0,w"},  // the lowest byte
+    {"", "movf", "ARG2,w"},
+    {"", "movwf", "ARG3+1"},
+    {"$$B2BCDS", "rlf", "POSTINC0"},
+    {"", "decfsz", "ARG3+1"},
+    {"", "goto", "$$B2BCDS"},
+    {"", "movf", "POSTDEC0,w"},  // the top byte
+    {"", "decfsz", "ARG2+1"},
+    {"", "goto", "$$B2BCDL"},
+    {"", "retlw", "0"},
+};
 
 // On 12-bit cores a call reaches only the first half of a page: the entries there are stubs that
 // jump to these bodies, wherever the library has put them.
@@ -203,7 +251,10 @@ void writeBcd(CompilerState& s, std::span<const Line> lines, const JumpStub& stu
 
 void writeBcd32(CompilerState& s) { writeBcd(s, kBcd32, kBcd32Stub[0]); }
 void writeBcd16(CompilerState& s) { writeBcd(s, kBcd16, kBcd16Stub[0]); }
-void writeBcd8(CompilerState& s) { writeBcd(s, kBcd8AndCore, kBcd8Stub[0]); }
+void writeBcd8(CompilerState& s) {
+  writeBcd(s, kBcd8, kBcd8Stub[0]);
+  writeLines(s, IsEighteenSeries(s) ? std::span<const Line>(kBcdLoop18) : std::span<const Line>(kBcdLoop));
+}
 
 // 32-bit value in ARG0 .. ARG1+1 written as ten characters through $$LCDDTA: leading zeros as
 // blanks up to the first other digit, the units digit or the decimal point; ARG5 = number of
@@ -253,7 +304,12 @@ constexpr Line kLcd32[] = {
     {"", "retlw", "0"},
 };
 
-void writeLcd32(CompilerState& s) { writeLines(s, kLcd32); }
+void writeLcd32(CompilerState& s) {
+  WriteLabelledLine(s, kLcd32[0].label, kLcd32[0].mnemonic, kLcd32[0].operands);
+  // the digits lie in the access bank; FSR0H may still hold a bank a previous statement chose
+  if (IsEighteenSeries(s)) WriteLabelledLine(s, "", "clrf", "FSR0H");
+  writeLines(s, std::span<const Line>(kLcd32).subspan(1));
+}
 
 constexpr JumpStub kDecimalStub[] = {{"$$LCDDEZ", "$$LCDDZ_"}};
 constexpr JumpStub kHexStub[] = {{"$$LCDHEX", "$$LCDHX_"}};

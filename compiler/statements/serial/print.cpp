@@ -119,6 +119,8 @@ void sendDecimalField(CompilerState& s, const PrintLine& line, const std::string
   LoadValue32(s, var);
   EmitInstruction(s, "movlw", "PRTTAB+4");
   EmitInstruction(s, "movwf", "fsr");
+  // PRTTAB lies in the access bank; FSR0H may hold the bank a previous statement chose
+  if (IsEighteenSeries(s)) EmitRegister(s, "clrf", "FSR0H");
   CallRoutine(s, Routine::Bcd1);
   if (s.ErrorCode) return;
   for (auto [a, b] : {std::pair{"PRTTAB", "PRTTAB+4"}, std::pair{"PRTTAB+1", "PRTTAB+3"}}) {
