@@ -19,6 +19,9 @@ std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits);  // low
 // "B0~6" or "X0~6" -> "RB" (registers 5..9 are the ports RA..RE); "" for anything else.
 // Register address of port 'A'..'E' on every core: RA = 5 ... RE = 9, and back ('\0' if none).
 constexpr int PortAddress(char port) { return 5 + (port - 'A'); }
+// 18-series parts: PORTx at F80h + n and its latch LATx at F89h + n, the offset in bank 15.
+constexpr int kEighteenPortBank = 15;
+constexpr int EighteenPortOffset(char port, bool latch) { return 0x80 + (port - 'A') + (latch ? 9 : 0); }
 constexpr char PortAtAddress(int address) { return address >= 5 && address <= 9 ? static_cast<char>('A' + address - 5) : '\0'; }
 
 std::string PortNameFromRegister(const std::string& token);

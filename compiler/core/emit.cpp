@@ -64,6 +64,8 @@ int oldVarBank(const std::string& t) {
 }
 
 long numericValue(const std::string& text) {
+  // "242,2", a bit of the register at 242
+  if (size_t comma = text.find(','); comma != std::string::npos) return numericValue(text.substr(0, comma));
   // "162+1", the high byte of a word at 162: a banked address, not the access bank's 0.
   if (size_t plus = text.find('+'); plus != std::string::npos && plus > 0)
     return numericValue(text.substr(0, plus)) + numericValue(text.substr(plus + 1));
@@ -84,6 +86,13 @@ Operand ownBank(const CompilerState& s, Operand op, bool literal) {
   long value = numericValue(op.text);
   if (value < bankSize) return op;
   return {std::to_string(value % bankSize), op.bank + static_cast<int>(value / bankSize)};
+}
+
+// 18-series: "242,2" in bank 15 -> "4082,2", the register by its full address (bit kept).
+std::string fullAddressText(const Operand& op) {
+  size_t comma = op.text.find(',');
+  return std::to_string(op.bank * 256 + numericValue(op.text)) +
+         (comma == std::string::npos ? "" : op.text.substr(comma));
 }
 
 void writeInstruction(CompilerState& s, const std::string& mnemonic, const std::string& operand,
@@ -127,6 +136,12 @@ void emitAsmBlockLine(CompilerState& s, const std::string& mnemonic, const Opera
                       const std::string& extra, const std::string& secondMnemonic,
                       const Operand& second) {
   std::string ops = first.text;
+  // 18-series: a register of another bank by its full address, so that the assembler reaches
+  // F80h..FFFh through the access bank and the others through BSR; its offset alone would land
+  // in bank 0 or on BSR's bank
+  if (IsEighteenSeries(s) && first.bank != 0 && numericValue(first.text) != 0 &&
+      !isLiteralInstruction(upperCopy(mnemonic, 10)))
+    ops = fullAddressText(first);
   for (const std::string* field : {&extra, &secondMnemonic, &second.text})
     if (!field->empty()) ops += "," + *field;
   WriteSrcLine(s, InstructionLine(mnemonic, ops));
@@ -157,6 +172,13 @@ void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& 
     WriteSrcLine(s, InstructionLine("movlb", std::to_string(op.bank)));
     ++s.ProgramWords;
     s.CurrentBank18 = op.bank;
+  }
+  // jb/jnb end with their label, so no flag can follow: the full address lets the assembler
+  // choose the access bank (00h..7Fh, F80h..FFFh) or BSR as decided here
+  if (up == "JB" || up == "JNB") {
+    writeInstruction(s, mnemonic, value != 0 ? fullAddressText(op) : op.text, extra);
+    ++s.ProgramWords;
+    return;
   }
   // the flag also where the bank is still selected: the assembler would take an offset below
   // 80h without it for the access bank

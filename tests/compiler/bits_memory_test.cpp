@@ -109,6 +109,24 @@ TEST(BitMemoryErrors, EachStatementReportsItsNumber) {
   }
 }
 
+// An 18-series FSR0 reaches every bank and the special registers up to FFFh; 14-bit parts end
+// at 511 and a value still at 255.
+TEST(BitMemoryErrors, ConstantAddressRangeFollowsTheCore) {
+  const struct {
+    const char* device;
+    const char* statement;
+    int error;
+  } kCases[] = {
+      {"18F452", "POKE 1535 1", 0},   {"18F452", "POKE 4095 1", 0},   {"18F452", "PEEK GB 3970", 0},
+      {"18F452", "POKE 4096 1", 16},  {"18F452", "PEEK GB 4096", 16}, {"18F452", "POKE 1 256", 16},
+      {"16F877A", "POKE 511 1", 0},   {"16F877A", "POKE 512 1", 16},  {"16F877A", "PEEK GB 512", 16},
+  };
+  for (const auto& c : kCases) {
+    test::StatementRun r = compileStatements(c.device, {"DEFINE GB = AUTO", c.statement});
+    EXPECT_EQ(r.error, c.error) << c.device << ": " << c.statement;
+  }
+}
+
 // On a 12-bit core FSR's bank bits also steer direct accesses: they are cleared after a walk.
 TEST(BitMemoryCode, TwelveBitWalkClearsTheFsrBankBits) {
   test::StatementRun r = compileStatements("12F509", {"DEFINE WB1 = 50 AS WORD", "SHL WB1"});

@@ -123,6 +123,7 @@ std::vector<std::pair<std::string, int>> requiredRuntime(const std::string& devi
   if (Is18SeriesDevice(device)) {
     names.push_back({"PUPOPU", 1});
     names.push_back({"PUPOPB", 1});
+    names.push_back({"ARITH32", 16});  // DEFINE ARITH32 places nothing on these parts
   }
   if (selfProgramming(device)) {
     for (const char* n : {"APCNT_H", "APCNT_L", "SPBCNT"}) names.push_back({n, 1});
@@ -210,7 +211,9 @@ TEST_P(ShippedDevice, RuntimeRegistersAndAutoBlocksDoNotOverlap) {
     if (it == section.symbols.end()) continue;  // reported by the test above
     int a = it->second.address;
     spans.push_back({name, a, a + size - 1});
-    EXPECT_LT(a + size - 1, bankSize(device)) << name << " must be reachable in bank 0";
+    // the routines name them without a bank: on 18-series parts that is the access bank's RAM
+    int reach = Is18SeriesDevice(device) ? 0x80 : bankSize(device);
+    EXPECT_LT(a + size - 1, reach) << name << " must be reachable in bank 0";
   }
   std::vector<Span> blocks = autoBlocks(device, r);
   for (size_t i = 0; i < spans.size(); ++i) {

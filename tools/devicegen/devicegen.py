@@ -19,7 +19,9 @@ Placement of the runtime registers (one rule for every device):
      datptr_ (2), ERR_, on devices with interrupts PUPOPS, PUPOPF, PUPOPP, TIMERX (18-series
      also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT, brpnt0l..brpnt3h.
      12-bit cores get no PRTTAB, datptr_ or interrupt registers (no interrupts, no DATA, and at
-     most 25 bytes of RAM).
+     most 25 bytes of RAM). On 18-series devices, where DEFINE ARITH32 places nothing, the 16-byte
+     work area ARITH32 of the 32-bit routines follows, after the other groups so that they keep
+     their places.
   4. AUTO block 0 (VARB0..VARE0) is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3
      are the largest free runs of banks 1 to 3 not shared with bank 0, written as the offset in
      the bank + 80h. The blocks overlap neither each other nor a runtime register and are as
@@ -366,6 +368,11 @@ def place_runtime(dev):
         if addr is None:
             sys.exit(f"{dev.name}: no room for {name}")
         dev.symbols[name] = addr
+    if dev.series18:
+        addr = place_group(free0, 16)
+        if addr is None or addr + 16 > 0x80:
+            sys.exit(f"{dev.name}: no room for ARITH32 in the access bank")
+        dev.symbols["ARITH32"] = addr
     choose_blocks(dev, free0, other_free)
 
 

@@ -27,11 +27,15 @@ int bytesOf(const std::string& operand) {
 }
 
 // "RB" -> "B0~6"; GPIO is the port at 6 on the small 8-pin devices and at 5 elsewhere.
-void portToVariable(CompilerState& s, int k) {
+// 18-series ports lie in bank 15: PORTx (F80h..) is read, a destination is the latch LATx (F89h..).
+void portToVariable(CompilerState& s, int k, bool written) {
   if (k > s.TokenCount) return;
   std::string& t = s.Tokens[k];
   if (t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E') {
-    t = ResolvedOperand::Format('B', 0, std::to_string(PortAddress(t[1])));
+    if (IsEighteenSeries(s))
+      t = ResolvedOperand::Format('B', kEighteenPortBank, std::to_string(EighteenPortOffset(t[1], written)));
+    else
+      t = ResolvedOperand::Format('B', 0, std::to_string(PortAddress(t[1])));
   } else if (t == "GPIO") {
     const std::string& d = s.Device.DeviceName;
     bool small = d.starts_with("12C5") || d.starts_with("12F5") || d.starts_with("12E5") || d.starts_with("10F20");
@@ -343,7 +347,7 @@ namespace {
 void genIncDec(CompilerState& s, const std::string& keyword, const std::string& operands) {
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode) return;
-  portToVariable(s, 1);
+  portToVariable(s, 1, true);
   const std::string v = s.Tokens[1];
   if (s.TokenCount < 1 || (!IsRamOperand(v) && KindOf(v) != OperandKind::DWord)) {
     s.ErrorCode = msg::SyntaxError;
@@ -358,7 +362,7 @@ void GenDec(CompilerState& s, const std::string& operands) { genIncDec(s, "DEC",
 void GenErr(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "ERR", operands);
   if (s.ErrorCode) return;
-  portToVariable(s, 1);
+  portToVariable(s, 1, true);
   const std::string t = s.Tokens[1];
   if (IsConstant(t)) {
     std::optional<uint32_t> v = ConstantValue(t);
@@ -380,8 +384,8 @@ void GenErr(CompilerState& s, const std::string& operands) {
 }  // namespace
 
 void GenerateAssignment(CompilerState& s) {
-  portToVariable(s, 1);
-  portToVariable(s, 3);
+  portToVariable(s, 1, true);
+  portToVariable(s, 3, false);
   if (!checkDestination(s)) return;
   bool arrayDest = false, arraySource = false;
   if (!takeArrayElements(s, arrayDest, arraySource) || !sourceStandsAlone(s, arraySource)) return;

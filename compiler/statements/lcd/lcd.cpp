@@ -158,7 +158,7 @@ bool readGeometry(CompilerState& s, LcdState& lcd, int pinTokens) {
 // The LCD pins low, then outputs: through the TRIS shadow on 12-bit cores, else in bank 1.
 void makePinsOutputs(CompilerState& s, const LcdState& lcd) {
   const LcdWiring& w = WiringOf(lcd);
-  std::string port = std::to_string(PortAddress(lcd.port));
+  std::string port = PortWriteOperand(s, lcd.port);
   int serialPins = (1 << lcd.clockBit) | (1 << lcd.dataBit) | (1 << lcd.enableBit);
   EmitInstruction(s, "movlw", std::to_string(isSerialType(lcd.type) ? ~serialPins & 0xFF : w.outputMask));
   EmitInstruction(s, "andwf", port);
@@ -167,6 +167,10 @@ void makePinsOutputs(CompilerState& s, const LcdState& lcd) {
     EmitInstruction(s, "andwf", shadow);
     EmitInstruction(s, "movf", shadow, "W");
     EmitInstruction(s, "tris", port);
+    return;
+  }
+  if (IsEighteenSeries(s)) {
+    EmitInstruction(s, "andwf", std::string("TRIS") + lcd.port);
     return;
   }
   int direction = PortAddress(lcd.port) + kBankOneOffset;

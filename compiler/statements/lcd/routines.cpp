@@ -22,8 +22,8 @@ std::string hex(int v) {
   return buf;
 }
 
-std::string portText(const LcdState& lcd) { return std::to_string(PortAddress(lcd.port ? lcd.port : 'B')); }
-std::string pinText(const LcdState& lcd, int bit) { return portText(lcd) + "," + std::to_string(bit); }
+std::string portText(const CompilerState& s, const LcdState& lcd) { return PortWriteOperand(s, lcd.port ? lcd.port : 'B'); }
+std::string pinText(const CompilerState& s, const LcdState& lcd, int bit) { return portText(s, lcd) + "," + std::to_string(bit); }
 
 // 12-bit cores call the body behind the jump stub at the entry label.
 std::string entry(const CompilerState& s, const char* label, const char* body) {
@@ -44,16 +44,16 @@ void writeCommandAndData(CompilerState& s) {
   WriteLabelledLine(s, entry(s, "$$LCDCMD", "$$LCDCD_"), "movwf", "ERG");
   WriteLabelledLine(s, "$$LCDCM0", "movlw", "2");
   WriteLabelledLine(s, "", "movwf", "ARG1");
-  WriteLabelledLine(s, entry(s, "$$LCDCML", "$$LCDCL_"), "bcf", pinText(lcd, w.selectBit));
-  WriteLabelledLine(s, "$$LCDCM1", "bsf", pinText(lcd, w.enableBit));
+  WriteLabelledLine(s, entry(s, "$$LCDCML", "$$LCDCL_"), "bcf", pinText(s, lcd, w.selectBit));
+  WriteLabelledLine(s, "$$LCDCM1", "bsf", pinText(s, lcd, w.enableBit));
   WriteLabelledLine(s, "", w.dataHigh ? "movf" : "swapf", "ERG,w");
   WriteLabelledLine(s, "", "andlw", hex(w.dataMask));
-  WriteLabelledLine(s, "", "iorwf", portText(lcd));
-  WriteLabelledLine(s, "", "bcf", pinText(lcd, w.enableBit));
+  WriteLabelledLine(s, "", "iorwf", portText(s, lcd));
+  WriteLabelledLine(s, "", "bcf", pinText(s, lcd, w.enableBit));
   WriteLabelledLine(s, "", "nop");
   WriteLabelledLine(s, "", "nop");
   WriteLabelledLine(s, "", "movlw", hex(~w.dataMask));
-  WriteLabelledLine(s, "", "andwf", portText(lcd));
+  WriteLabelledLine(s, "", "andwf", portText(s, lcd));
   WriteLabelledLine(s, "$$LCDDY1", "movlw", "4");
   WriteLabelledLine(s, "", "movwf", "ARG2");
   WriteLabelledLine(s, "$$LCDDYL", "movlw", count);
@@ -71,7 +71,7 @@ void writeCommandAndData(CompilerState& s) {
   WriteLabelledLine(s, entry(s, "$$LCDDTA", "$$LCDDT_"), "movwf", "ERG");
   WriteLabelledLine(s, "$$LCDDT0", "movlw", "2");
   WriteLabelledLine(s, "", "movwf", "ARG1");
-  WriteLabelledLine(s, entry(s, "$$LCDD1", "$$LCDD1_"), "bsf", pinText(lcd, w.selectBit));
+  WriteLabelledLine(s, entry(s, "$$LCDD1", "$$LCDD1_"), "bsf", pinText(s, lcd, w.selectBit));
   WriteLabelledLine(s, "", "goto", "$$LCDCM1");
 }
 
@@ -95,19 +95,19 @@ void writeSerialCommandAndData(CompilerState& s) {
   line(entry(s, "$$LCDDTA", "$$LCDDT_"), "movwf", "ERG");
   line(entry(s, "$$LCDD1", "$$LCDD1_"), "bsf", "ERG,7");
   line("", "incf", wrap);
-  line("$$LCDSO", "bsf", pinText(lcd, lcd.enableBit));
-  line("", "bsf", pinText(lcd, lcd.clockBit));
+  line("$$LCDSO", "bsf", pinText(s, lcd, lcd.enableBit));
+  line("", "bsf", pinText(s, lcd, lcd.clockBit));
   line("", "movlw", "8");
   line("", "movwf", "ERG+1");
-  line("$$LCDCM2", "bcf", pinText(lcd, lcd.dataBit));
+  line("$$LCDCM2", "bcf", pinText(s, lcd, lcd.dataBit));
   line("", "btfsc", "ERG,7");
-  line("", "bsf", pinText(lcd, lcd.dataBit));
-  line("", "bcf", pinText(lcd, lcd.clockBit));
-  line("", "bsf", pinText(lcd, lcd.clockBit));
+  line("", "bsf", pinText(s, lcd, lcd.dataBit));
+  line("", "bcf", pinText(s, lcd, lcd.clockBit));
+  line("", "bsf", pinText(s, lcd, lcd.clockBit));
   line("", "rlf", "ERG");
   line("", "decf", "ERG+1");
   line("", "jnz", "$$LCDCM2");
-  line("", "bcf", pinText(lcd, lcd.enableBit));
+  line("", "bcf", pinText(s, lcd, lcd.enableBit));
   line("$$LCDDY1", "movlw", "4");
   line("", "movwf", "ARG2");
   line("$$LCDDYL", "movlw", count);

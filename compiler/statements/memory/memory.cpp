@@ -13,14 +13,16 @@ namespace {
 
 constexpr uint32_t kHighBankAddress = 256;  // from here the 14-bit indirect access needs IRP
 constexpr uint32_t kLastAddress = 511;
+constexpr uint32_t kLastAddressEighteen = 0xFFF;  // FSR0 reaches every bank, F80h.. the registers
 
 bool isWide(const std::string& op) {
   OperandKind k = KindOf(op);
   return k == OperandKind::Word || k == OperandKind::DWord;
 }
 
-// Two byte operands (variables or constants up to 511) or an error.
-bool takeTwoBytes(CompilerState& s, const std::string& keyword, const std::string& operands) {
+// Two byte operands (variables or constants up to 511, the address token `addressAt` on 18-series
+// parts up to FFFh) or an error.
+bool takeTwoBytes(CompilerState& s, const std::string& keyword, const std::string& operands, int addressAt) {
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode) return false;
   if (OwnTokenCount(s) != 2) {
@@ -30,7 +32,8 @@ bool takeTwoBytes(CompilerState& s, const std::string& keyword, const std::strin
   for (int k = 1; k <= 2; ++k) {
     const std::string& t = s.Tokens[k];
     std::optional<uint32_t> v = ConstantValue(t);
-    bool fits = IsByteOperand(t) || (v && *v <= kLastAddress);
+    uint32_t last = k == addressAt && IsEighteenSeries(s) ? kLastAddressEighteen : kLastAddress;
+    bool fits = IsByteOperand(t) || (v && *v <= last);
     if (isWide(t) || !fits) {
       s.ErrorCode = msg::ConstantOutOfRange;
       return false;
@@ -72,7 +75,7 @@ void releasePointer(CompilerState& s, bool irpSet) {
 }
 
 void GenPoke(CompilerState& s, const std::string& operands) {
-  if (!takeTwoBytes(s, "POKE", operands)) return;
+  if (!takeTwoBytes(s, "POKE", operands, 1)) return;
   const std::string address = s.Tokens[1], value = s.Tokens[2];
   if (IsTwelveBitCore(s)) {
     // the value is read while bank 0 is still selected and waits in ERG, which every bank shares
@@ -91,7 +94,7 @@ void GenPoke(CompilerState& s, const std::string& operands) {
 }
 
 void GenPeek(CompilerState& s, const std::string& operands) {
-  if (!takeTwoBytes(s, "PEEK", operands)) return;
+  if (!takeTwoBytes(s, "PEEK", operands, 2)) return;
   const std::string variable = s.Tokens[1], address = s.Tokens[2];
   if (!IsByteOperand(variable)) {
     s.ErrorCode = msg::ConstantOutOfRange;

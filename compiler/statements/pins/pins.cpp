@@ -46,15 +46,8 @@ PinOperand::Kind kindOfLetter(char letter) {
   }
 }
 
-// 18-series ports lie at F80h.. in the access bank, not at 5..9, and go by their register names.
-// Writes go to the latch (LATB): a read-modify-write of PORTB would copy the levels of input pins
-// into it.
-std::string portOperand(const CompilerState& s, char port) {
-  return IsEighteenSeries(s) ? std::string("LAT") + port : std::to_string(PortAddress(port));
-}
-std::string portLevels(const CompilerState& s, char port) {
-  return IsEighteenSeries(s) ? std::string("PORT") + port : std::to_string(PortAddress(port));
-}
+std::string portOperand(const CompilerState& s, char port) { return PortWriteOperand(s, port); }
+std::string portLevels(const CompilerState& s, char port) { return PortReadOperand(s, port); }
 std::string shadowOf(char port) { return std::string("R") + port + "TRIS_"; }
 
 // The operands of a pin statement: where the pin is, and which bit.
@@ -505,6 +498,16 @@ constexpr StatementEntry kStatements[] = {
     {"OUTPUT", GenOutput},
 };
 }  // namespace
+
+// 18-series ports lie at F80h.. in the access bank, not at 5..9, and go by their register names.
+// Writes go to the latch (LATB): a read-modify-write of PORTB would copy the levels of input pins
+// into it.
+std::string PortWriteOperand(const CompilerState& s, char port) {
+  return IsEighteenSeries(s) ? std::string("LAT") + port : std::to_string(PortAddress(port));
+}
+std::string PortReadOperand(const CompilerState& s, char port) {
+  return IsEighteenSeries(s) ? std::string("PORT") + port : std::to_string(PortAddress(port));
+}
 
 namespace families {
 extern const Family pins;

@@ -23,6 +23,10 @@ struct PinOperand {
 PinOperand ClassifyPinOperand(const std::string& token);
 
 
+// The operand that writes the port (its latch on 18-series parts) and the one that reads its pins.
+std::string PortWriteOperand(const CompilerState& s, char port);
+std::string PortReadOperand(const CompilerState& s, char port);
+
 void GenHigh(CompilerState& s, const std::string& operands);
 void GenLow(CompilerState& s, const std::string& operands);
 void GenRevers(CompilerState& s, const std::string& operands);

@@ -8,10 +8,6 @@
 
 namespace ky::compiler {
 
-namespace {
-constexpr int kEighteenPortLow = 0x80;
-}  // namespace
-
 bool ReadMaskedPin(CompilerState& s, int k, MaskedPin& pin) {
   if (k + 1 > s.TokenCount) return (s.ErrorCode = msg::WrongOperandCount), false;
   pin.where = ClassifyPinOperand(s.Tokens[k]);
@@ -32,11 +28,11 @@ bool ReadMaskedPin(CompilerState& s, int k, MaskedPin& pin) {
 void LoadPinAddress(CompilerState& s, const MaskedPin& pin) {
   if (pin.where.kind == PinOperand::Port) {
     // 18-series: PORTA..PORTE at F80h..F84h; a write there goes to the latch, a read gives the pins
-    int address = IsEighteenSeries(s) ? kEighteenPortLow + (pin.where.port - 'A') : PortAddress(pin.where.port);
+    int address = IsEighteenSeries(s) ? EighteenPortOffset(pin.where.port, false) : PortAddress(pin.where.port);
     EmitInstruction(s, "movlw", std::to_string(address));
     EmitInstruction(s, "movwf", "fsr");
     if (IsEighteenSeries(s)) {
-      EmitInstruction(s, "movlw", "15");
+      EmitInstruction(s, "movlw", std::to_string(kEighteenPortBank));
       EmitInstruction(s, "movwf", "fsr0h");
     }
     return;

@@ -37,7 +37,7 @@ void setUp(CompilerState& s, const PrintLine& line) {
   PinOperand bit;
   bit.kind = PinOperand::Number;
   bit.value = line.bit;
-  LoadSerialPin(s, line.port, bit);
+  LoadSerialPin(s, line.port, bit, false);
 }
 
 void send(CompilerState& s) { CallRoutine(s, Routine::SerialOut); }

@@ -1,6 +1,7 @@
 // The runtime routines of the serial statements. The software routines time a bit with $$DLY;
 // their cycle counts per bit are written down once here (BitOverheadCycles) so that the counts
 // the statements load give the bit time the baud asks for.
+#include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/serial/serial.h"
@@ -87,12 +88,21 @@ void writeDelay(CompilerState& s) {
   WriteLabelledLine(s, "", "retlw", "0");
 }
 
+// ARG3+1 holds the port's low address byte; on 18-series parts the ports lie in bank 15 (F80h..),
+// and a statement before may have left FSR0H pointing elsewhere.
+void writePortBank(CompilerState& s) {
+  if (!IsEighteenSeries(s)) return;
+  WriteLabelledLine(s, "", "movlw", std::to_string(kEighteenPortBank));
+  WriteLabelledLine(s, "", "movwf", "FSR0H");
+}
+
 // ERG = the byte, first bit received in bit 0; ERR_ bit 3 set when ARG4 wait passes (11 cycles,
 // 13 on 18-series) went by without a start bit (ARG4 = 0: no time-out). The pin is sampled in the
 // middle of each bit: half a bit after the start edge, then one bit apart.
 void writeSerialIn(CompilerState& s) {
   WriteLabelledLine(s, body(s, "$$SERI", "$$SERI_"), "movf", "ARG3+1,w");
   WriteLabelledLine(s, "", "movwf", "fsr");
+  writePortBank(s);
   WriteLabelledLine(s, "", "clrf", "ERG");
   WriteLabelledLine(s, "", "bcf", "ERR_,3");
   WriteLabelledLine(s, "$$SRIW", "movf", "indirect,w");
@@ -129,6 +139,7 @@ void writeSerialOut(CompilerState& s) {
   WriteLabelledLine(s, body(s, "$$SERO", "$$SERO_"), "movwf", "ERG");
   WriteLabelledLine(s, "", "movf", "ARG3+1,w");
   WriteLabelledLine(s, "", "movwf", "fsr");
+  writePortBank(s);
   WriteLabelledLine(s, "", "comf", "ARG3,w");
   WriteLabelledLine(s, "", "andwf", "indirect");
   WriteLabelledLine(s, "", "movlw", "9");

@@ -243,7 +243,7 @@ void softwareSend(CompilerState& s, const SerialLine& line) {
     if (valueKind(s.Tokens[k]) == ValueKind::Bad) return void(s.ErrorCode = msg::ConstantOutOfRange);
   if (!loadSoftwareTiming(s, line, SerialLoop::Send)) return;
   DriveIdleHigh(s, line.port, line.bit);
-  LoadSerialPin(s, line.port, line.bit);
+  LoadSerialPin(s, line.port, line.bit, false);
   for (int k = line.next; k <= s.TokenCount && !s.ErrorCode; ++k) {
     std::string value = s.Tokens[k];
     prepareParity(s, line.parity, value, false);
@@ -361,6 +361,14 @@ void waitForGroup(CompilerState& s, const Receiver& rx, const WaitFor& group, co
 void storeReceived(CompilerState& s, const Receiver& rx, const std::string& var) {
   if (rx.uart) return EmitOperand(s, "movwf", var);
   EmitRegister(s, "movf", "ERG", "W");
+  if (IsEighteenSeries(s)) {
+    // the store may need a movlb before it, which a skip would pass over alone
+    std::string kept = nextLabel(s);
+    EmitJump(s, "jb", "ERR_,3," + kept);
+    EmitOperand(s, "movwf", var);
+    EmitLabel(s, kept);
+    return;
+  }
   EmitRegister(s, "btfss", "ERR_", "3");
   EmitOperand(s, "movwf", var);
 }
@@ -404,7 +412,7 @@ void GenSerin(CompilerState& s, const std::string& operands) {
     if (!setUartRate(s, line)) return;
   } else {
     if (!loadSoftwareTiming(s, line, SerialLoop::Receive)) return;
-    LoadSerialPin(s, line.port, line.bit);
+    LoadSerialPin(s, line.port, line.bit, true);
   }
   std::string end = group.bytes.empty() || rx.uart ? "" : nextLabel(s);
   waitForGroup(s, rx, group, end);
@@ -474,14 +482,17 @@ constexpr FrameHookEntry kHooks[] = {{FrameHook::UartSetup, writeUartSetup}};
 // One bit is outer * (4 * inner + 5) + overhead cycles (routines.cpp). The fewest outer passes
 // that keep the inner count within a byte, the inner count rounded to the nearest.
 // Worked example, 9600 baud at 4 MHz sending: 104.17 cycles, (104.17 - 19 - 5) / 4 = 20.
+// 18-series: jnz falls through in 3 cycles (a skip over the two-word goto), not 2, at the end of
+// each inner loop and of the outer one: a pass is 4 * inner + 6, and the call one cycle more.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts) {
-  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop), counts);
+  bool eighteen = IsEighteenSeries(s);
+  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop) + (eighteen ? 1 : 0), counts, eighteen ? 6 : 5);
 }
 
-bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts) {
+bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts, int passCycles) {
   double bitCycles = s.Runtime.XtalMHz * kCyclesPerMHz / static_cast<double>(baud);
   double usable = bitCycles - overheadCycles;
-  auto innerFor = [&](int outer) { return std::lrint((usable / outer - 5) / 4); };
+  auto innerFor = [&](int outer) { return std::lrint((usable / outer - passCycles) / 4); };
   counts.outer = 1;
   counts.inner = static_cast<int>(innerFor(1));
   if (counts.inner < kFewestInner) return (s.ErrorCode = msg::TimingOutOfRange), false;
@@ -502,8 +513,11 @@ void LoadBitCounts(CompilerState& s, const BitCounts& counts) {
   EmitRegister(s, "movwf", "ARG1+1");
 }
 
-void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit) {
-  EmitInstruction(s, "movlw", std::to_string(PortAddress(port)));
+// 18-series: the low byte of PORTx (read) or LATx (written) at F80h..; the routine sets FSR0H.
+void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit, bool input) {
+  int address = PortAddress(port);
+  if (IsEighteenSeries(s)) address = EighteenPortOffset(port, !input);
+  EmitInstruction(s, "movlw", std::to_string(address));
   EmitRegister(s, "movwf", "ARG3+1");
   if (bit.kind == PinOperand::Number) {
     EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(bit.value)));
@@ -518,6 +532,14 @@ void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit) {
 // The line rests high between characters: the pin becomes an output at its idle level before
 // the first start bit, as HIGH makes it.
 void DriveIdleHigh(CompilerState& s, char port, const PinOperand& bit) {
+  // 18-series: the latch first (it starts low), so that the new output does not pulse low for a
+  // cycle, which a receiver could take for a start bit
+  if (IsEighteenSeries(s) && bit.kind == PinOperand::Number) {
+    std::string pin = std::to_string(bit.value);
+    EmitInstruction(s, "bsf", PortWriteOperand(s, port), pin);
+    EmitInstruction(s, "bcf", std::string("TRIS") + port, pin);
+    return;
+  }
   auto tokens = s.Tokens;
   auto afterDot = s.TokenAfterDot;
   int count = s.TokenCount;

@@ -33,15 +33,16 @@ struct BitCounts {
 // limits (error 18, warning 53). False with s.ErrorCode set when the rate cannot be made.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts);
 // The same for a bit loop of another routine (the loader's), which spends `overheadCycles`
-// per bit besides its outer * (4 * inner + 5) delay passes.
-bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts);
+// per bit besides its outer * (4 * inner + passCycles) delay passes.
+bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts, int passCycles = 5);
 
 // Instruction cycles of one bit besides the outer passes: a bit is outer * (4 * inner + 5) + this.
 int BitOverheadCycles(const CompilerState& s, SerialLoop loop);
 
-// The registers of the software routines: ARG2+1, ARG1+1, then the pin (ARG3 mask, ARG3+1 port).
+// The registers of the software routines: ARG2+1, ARG1+1, then the pin (ARG3 mask, ARG3+1 port;
+// `input`: the register that reads the pin, else the one that writes it).
 void LoadBitCounts(CompilerState& s, const BitCounts& counts);
-void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit);
+void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit, bool input);
 
 // Makes the pin an output at the line's idle level (high), as HIGH does.
 void DriveIdleHigh(CompilerState& s, char port, const PinOperand& bit);

@@ -64,6 +64,15 @@ void writeOption(CompilerState& s, int value) {
   writeOptionFromW(s);
 }
 
+// Timer0's set-up: OPTION on the other cores; on 18-series parts T0CON, Timer0 on in 8-bit mode,
+// whose low six bits (clock source, edge, prescaler assignment and rate) are OPTION's.
+void writeTimer0Setup(CompilerState& s, int option) {
+  if (!IsEighteenSeries(s)) return writeOption(s, option);
+  constexpr int kTimer0OnEightBit = 0xC0;
+  EmitInstruction(s, "movlw", std::to_string(kTimer0OnEightBit | (option & 0x3F)));
+  EmitInstruction(s, "movwf", "T0CON");
+}
+
 // Pseudo-instructions (jz, jnb ...) are two words; the emitter counts one.
 void emitJump(CompilerState& s, const std::string& mnemonic, const std::string& operand,
               const std::string& extra = {}) {
@@ -326,7 +335,7 @@ void generateTimer0Clock(CompilerState& s, const std::string& operands) {
   std::string reload = std::to_string((256 - t.reload) & 0xFF);
   EmitInstruction(s, "movlw", reload);
   EmitInstruction(s, "movwf", "rtcc");
-  writeOption(s, option);
+  writeTimer0Setup(s, option);
   clearClock(s, var);
   EmitInstruction(s, "bsf", "T0IE");
   EmitInstruction(s, "bsf", "GIE");
@@ -337,7 +346,7 @@ void generateTimer0Clock(CompilerState& s, const std::string& operands) {
   countTicks(s, var, t.perTick);
   EmitInstruction(s, "movlw", reload);
   EmitInstruction(s, "movwf", "RTCC");
-  writeOption(s, option);
+  writeTimer0Setup(s, option);
   EmitLabel(s, "$_CLKY");
   leaveInterrupt(s);
   EmitLabel(s, "$_CLKZ");
