@@ -203,6 +203,8 @@ const OscillatorPart kOscillatorParts[] = {
     // The 12-bit word sits at FFFh.
     {"12F509", "12f509", "__config {} & _WDT_OFF", {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}},
      {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"IRC_OSC", "_IntRC_OSC"}, {"RC_OSC", "_ExtRC_OSC"}}},
+    // The internal oscillator is the only one: the name is taken, no bit is its own.
+    {"10F200", "10f200", "__config {} & _WDT_OFF", {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}}, {{"IRC_OSC", "_IntRC_OSC"}}},
     // CONFIG1H (oscillator), CONFIG2H (watchdog) and CONFIG4L (low-voltage programming).
     {"18F452", "18f452",
      "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H|__config _CONFIG4L, _LVP_OFF_4L",

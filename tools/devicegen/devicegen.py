@@ -489,7 +489,9 @@ def oscillators(dev):
         for _, w in found:
             mask |= v ^ w
     mask &= 0xFF
-    return (mask, [(n, v & mask) for n, v in found]) if mask else (0, [])
+    # A part with a single oscillator (10F20x: internal RC only) has no bits for it, but the
+    # name is still the part's own: listed with an empty mask it is taken and changes nothing.
+    return (mask, [(n, v & mask) for n, v in found]) if mask or len(found) == 1 else (0, [])
 
 
 def hex_field(value):
@@ -632,7 +634,8 @@ def oscillator_lines(dev, add):
     mask, options = oscillators(dev)
     if not options:
         return
-    add("OSC " + "".join(sorted({DIALOG_OSC_DIGIT[n] for n, _ in options if n in DIALOG_OSC_DIGIT})))
+    if mask:  # the PIC dialog offers a choice only where there is one
+        add("OSC " + "".join(sorted({DIALOG_OSC_DIGIT[n] for n, _ in options if n in DIALOG_OSC_DIGIT})))
     add(f"OSCMASK {mask:02X}")
     # Longer names first: IRC_OSC contains RC_OSC and EXT_OSC contains XT_OSC, so a reader that
     # looks for a name within a text meets the longer one first.
