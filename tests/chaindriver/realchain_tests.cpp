@@ -17,6 +17,7 @@
 #include "programmer/devicetable.h"
 #include "programmer/memimage.h"
 #include "programmer/objfile.h"
+#include "tests/intel_hex.h"
 #include "toolfolder.h"
 
 #ifdef KY_TEST_WINDOW
@@ -115,25 +116,6 @@ TEST_F(RealChain, ACompilerErrorNamesTheLineAndLeavesNoObjectFile) {
   EXPECT_NE(r.err.find(file("count up.bas") + ":" + std::to_string(bad) + ": error: "), std::string::npos) << r.err;
   EXPECT_FALSE(ky::fileExists(file("count up.OBJ")));
   EXPECT_FALSE(ky::fileExists(file("count up.HEX")));
-}
-
-// Byte address -> byte of an Intel HEX file, extended linear addresses honoured.
-std::map<int, int> hexBytes(const std::string& path) {
-  std::map<int, int> bytes;
-  auto lines = ky::readLines(path);
-  if (!lines) return bytes;
-  int upper = 0;
-  for (const std::string& l : *lines) {
-    if (l.size() < 11 || l[0] != ':') continue;
-    int count = std::stoi(l.substr(1, 2), nullptr, 16);
-    int address = std::stoi(l.substr(3, 4), nullptr, 16);
-    int type = std::stoi(l.substr(7, 2), nullptr, 16);
-    if (type == 4) upper = std::stoi(l.substr(9, 4), nullptr, 16) << 16;
-    if (type != 0) continue;
-    for (int i = 0; i < count && 11 + 2 * i <= static_cast<int>(l.size()); ++i)
-      bytes[upper + address + i] = std::stoi(l.substr(9 + 2 * i, 2), nullptr, 16);
-  }
-  return bytes;
 }
 
 // The oscillator names a part's section of the device file lists ("OSCXT 1 XT_OSC").
@@ -239,7 +221,7 @@ std::map<int, int> gpasmConfiguration(const std::string& gpasm, const std::strin
   EXPECT_TRUE(p.ok());
   EXPECT_EQ(ky::waitProcess(p.pid, {}, std::chrono::milliseconds(20000)), std::optional<int>(0))
       << "gpasm refused " << asmPath;
-  return hexBytes(hexPath);
+  return kytest::hexBytes(hexPath);
 }
 
 std::string hexText(int value) {
@@ -262,7 +244,7 @@ TEST_F(RealChain, TheDeviceLinesOscillatorReachesTheConfigurationWord) {
       writeSource("osc", programFor("count.bas", std::string(part.device) + ", " + osc.ours + ", WDT_OFF"));
       Outcome r = runConsole("osc");
       ASSERT_EQ(r.exitCode, ky::kExitBuilt) << r.err;
-      std::map<int, int> ours = hexBytes(file("osc.HEX"));
+      std::map<int, int> ours = kytest::hexBytes(file("osc.HEX"));
       std::map<int, int> theirs = gpasmConfiguration(gpasm, m_folder.sourceFolder(), part, osc);
       for (auto [address, bits] : part.compared) {
         ASSERT_TRUE(ours.count(address) && theirs.count(address)) << std::hex << address;
