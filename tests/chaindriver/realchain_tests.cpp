@@ -199,6 +199,20 @@ const OscillatorPart kOscillatorParts[] = {
       {"ERC_OSC", "_RCIO_OSC_1H"},
       {"ERCP_OSC", "_RCIO_OSC_1H"},
       {"EXT_OSC", "_EC_OSC_1H"}}},
+    // Four FOSC bits and the internal oscillator block.
+    {"18F4520", "18f4520", "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H",
+     {{0x300001, 0xCF}, {0x300003, 0x1F}},
+     {{"LP_OSC", "_OSC_LP_1H"},
+      {"XT_OSC", "_OSC_XT_1H"},
+      {"HS_OSC", "_OSC_HS_1H"},
+      {"HSPLL_OSC", "_OSC_HSPLL_1H"},
+      {"RC_OSC", "_OSC_RC_1H"},
+      {"ERC_OSC", "_OSC_RCIO6_1H"},
+      {"ERCP_OSC", "_OSC_RCIO6_1H"},
+      {"EXT_OSC", "_OSC_EC_1H"},
+      {"IRC_OSC", "_OSC_INTIO67_1H"},
+      {"IRCP_OSC", "_OSC_INTIO67_1H"},
+      {"IRCC_OSC", "_OSC_INTIO7_1H"}}},
 };
 
 // What gpasm writes for the part with this oscillator, assembled in `folder`.
