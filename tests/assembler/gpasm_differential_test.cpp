@@ -13,6 +13,7 @@
 #include "assembler/instruction_set.h"
 #include "common/process.h"
 #include "common/textfile.h"
+#include "tests/intel_hex.h"
 
 namespace {
 
@@ -35,21 +36,10 @@ std::string findGpasm() {
 // Word address -> word, from an Intel HEX file (INHX32 extended addresses honoured).
 std::map<int, int> readHexWords(const std::string& path) {
   std::map<int, int> words;
-  auto lines = ky::readLines(path);
-  if (!lines) return words;
-  int upper = 0;
-  for (const std::string& l : *lines) {
-    if (l.size() < 11 || l[0] != ':') continue;
-    int count = std::stoi(l.substr(1, 2), nullptr, 16);
-    int addr = std::stoi(l.substr(3, 4), nullptr, 16);
-    int type = std::stoi(l.substr(7, 2), nullptr, 16);
-    if (type == 4) upper = std::stoi(l.substr(9, 4), nullptr, 16) << 16;
-    if (type != 0) continue;
-    for (int i = 0; i + 1 < count; i += 2) {
-      int lo = std::stoi(l.substr(9 + 2 * i, 2), nullptr, 16);
-      int hi = std::stoi(l.substr(11 + 2 * i, 2), nullptr, 16);
-      words[(upper + addr + i) / 2] = hi * 256 + lo;
-    }
+  const std::map<int, int> bytes = kytest::hexBytes(path);
+  for (auto [address, low] : bytes) {
+    auto high = bytes.find(address + 1);
+    if (address % 2 == 0 && high != bytes.end()) words[address / 2] = high->second * 256 + low;
   }
   return words;
 }

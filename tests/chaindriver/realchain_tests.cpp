@@ -1,16 +1,23 @@
 // Ky_BAS with the real compiler, pager and assembler of the program folder, on a source in a
-// folder whose name has a blank: the files the programmer loads, and the error line on failure.
+// folder whose name has a blank: the files the programmer loads, the error line on failure, and
+// the configuration word against gpasm's for the same choice.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "chaindriver/driver.h"
 #include "common/errorfile.h"
 #include "common/paths.h"
+#include "common/process.h"
 #include "common/textfile.h"
 #include "programmer/devicetable.h"
 #include "programmer/memimage.h"
 #include "programmer/objfile.h"
+#include "tests/intel_hex.h"
 #include "toolfolder.h"
 
 #ifdef KY_TEST_WINDOW
@@ -109,6 +116,157 @@ TEST_F(RealChain, ACompilerErrorNamesTheLineAndLeavesNoObjectFile) {
   EXPECT_NE(r.err.find(file("count up.bas") + ":" + std::to_string(bad) + ": error: "), std::string::npos) << r.err;
   EXPECT_FALSE(ky::fileExists(file("count up.OBJ")));
   EXPECT_FALSE(ky::fileExists(file("count up.HEX")));
+}
+
+// The oscillator names a part's section of the device file lists ("OSCXT 1 XT_OSC").
+std::set<std::string> listedOscillators(const std::string& device) {
+  std::set<std::string> names;
+  auto lines = ky::readLines(ky::folderOf(KY_BAS_PATH) + "Ky_DOD16.PIC");
+  EXPECT_TRUE(lines) << "device file beside Ky_BAS";
+  if (!lines) return names;
+  bool inside = false;
+  for (const std::string& l : *lines) {
+    if (l.starts_with(":")) inside = l == ":" + device;
+    if (!inside || !l.starts_with("OSC")) continue;
+    size_t last = l.rfind(' ');
+    if (last != std::string::npos && l.ends_with("_OSC")) names.insert(l.substr(last + 1));
+  }
+  return names;
+}
+
+// An oscillator as the DEVICE line names it, and gputils' symbol for the same choice.
+struct Oscillator {
+  const char* ours;
+  const char* theirs;
+};
+
+struct OscillatorPart {
+  const char* device;
+  const char* processor;  // gpasm's spelling
+  // The __config lines for the same program, "{}" standing for the oscillator symbol and "|"
+  // between lines. The compiler always turns low-voltage programming off.
+  const char* config;
+  std::vector<std::pair<int, int>> compared;  // byte address and its implemented bits
+  std::vector<Oscillator> oscillators;
+};
+
+const std::vector<std::pair<int, int>> kWord14 = {{0x400E, 0xFF}, {0x400F, 0x3F}};
+
+const OscillatorPart kOscillatorParts[] = {
+    {"16F84", "16f84", "__config {} & _WDT_OFF", kWord14,
+     {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"HS_OSC", "_HS_OSC"}, {"RC_OSC", "_RC_OSC"}}},
+    {"16F877A", "16f877a", "__config {} & _WDT_OFF & _LVP_OFF", kWord14,
+     {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"HS_OSC", "_HS_OSC"}, {"RC_OSC", "_RC_OSC"}}},
+    // FOSC2 is bit 4, away from FOSC1:0.
+    {"16F628A", "16f628a", "__config {} & _WDT_OFF & _LVP_OFF", kWord14,
+     {{"LP_OSC", "_LP_OSC"},
+      {"XT_OSC", "_XT_OSC"},
+      {"HS_OSC", "_HS_OSC"},
+      {"EXT_OSC", "_EXTCLK_OSC"},
+      {"RC_OSC", "_ER_OSC_CLKOUT"},
+      {"ERC_OSC", "_ER_OSC_NOCLKOUT"},
+      {"ERCP_OSC", "_ER_OSC_NOCLKOUT"},
+      {"ERCC_OSC", "_ER_OSC_CLKOUT"},
+      {"IRC_OSC", "_INTOSC_OSC_NOCLKOUT"},
+      {"IRCP_OSC", "_INTOSC_OSC_NOCLKOUT"},
+      {"IRCC_OSC", "_INTOSC_OSC_CLKOUT"}}},
+    {"12F675", "12f675", "__config {} & _WDT_OFF", kWord14,
+     {{"LP_OSC", "_LP_OSC"},
+      {"XT_OSC", "_XT_OSC"},
+      {"HS_OSC", "_HS_OSC"},
+      {"EXT_OSC", "_EC_OSC"},
+      {"RC_OSC", "_EXTRC_OSC_CLKOUT"},
+      {"ERC_OSC", "_EXTRC_OSC_NOCLKOUT"},
+      {"ERCP_OSC", "_EXTRC_OSC_NOCLKOUT"},
+      {"ERCC_OSC", "_EXTRC_OSC_CLKOUT"},
+      {"IRC_OSC", "_INTRC_OSC_NOCLKOUT"},
+      {"IRCP_OSC", "_INTRC_OSC_NOCLKOUT"},
+      {"IRCC_OSC", "_INTRC_OSC_CLKOUT"}}},
+    // The 12-bit word sits at FFFh.
+    {"12F509", "12f509", "__config {} & _WDT_OFF", {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}},
+     {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"IRC_OSC", "_IntRC_OSC"}, {"RC_OSC", "_ExtRC_OSC"}}},
+    // The internal oscillator is the only one: the name is taken, no bit is its own.
+    {"10F200", "10f200", "__config {} & _WDT_OFF", {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}}, {{"IRC_OSC", "_IntRC_OSC"}}},
+    // CONFIG1H (oscillator), CONFIG2H (watchdog) and CONFIG4L (low-voltage programming).
+    {"18F452", "18f452",
+     "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H|__config _CONFIG4L, _LVP_OFF_4L",
+     {{0x300001, 0x27}, {0x300003, 0x0F}, {0x300006, 0x85}},
+     {{"LP_OSC", "_LP_OSC_1H"},
+      {"XT_OSC", "_XT_OSC_1H"},
+      {"HS_OSC", "_HS_OSC_1H"},
+      {"HSPLL_OSC", "_HSPLL_OSC_1H"},
+      {"RC_OSC", "_RC_OSC_1H"},
+      {"ERC_OSC", "_RCIO_OSC_1H"},
+      {"ERCP_OSC", "_RCIO_OSC_1H"},
+      {"EXT_OSC", "_EC_OSC_1H"}}},
+    // Four FOSC bits and the internal oscillator block.
+    {"18F4520", "18f4520", "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H",
+     {{0x300001, 0xCF}, {0x300003, 0x1F}},
+     {{"LP_OSC", "_OSC_LP_1H"},
+      {"XT_OSC", "_OSC_XT_1H"},
+      {"HS_OSC", "_OSC_HS_1H"},
+      {"HSPLL_OSC", "_OSC_HSPLL_1H"},
+      {"RC_OSC", "_OSC_RC_1H"},
+      {"ERC_OSC", "_OSC_RCIO6_1H"},
+      {"ERCP_OSC", "_OSC_RCIO6_1H"},
+      {"EXT_OSC", "_OSC_EC_1H"},
+      {"IRC_OSC", "_OSC_INTIO67_1H"},
+      {"IRCP_OSC", "_OSC_INTIO67_1H"},
+      {"IRCC_OSC", "_OSC_INTIO7_1H"}}},
+};
+
+// What gpasm writes for the part with this oscillator, assembled in `folder`.
+std::map<int, int> gpasmConfiguration(const std::string& gpasm, const std::string& folder, const OscillatorPart& part,
+                                      const Oscillator& osc) {
+  std::vector<std::string> source = {std::string("  list p=") + part.processor,
+                                     std::string("  #include <p") + part.processor + ".inc>"};
+  std::string config = part.config;
+  config.replace(config.find("{}"), 2, osc.theirs);
+  for (size_t from = 0; from <= config.size();) {
+    size_t bar = config.find('|', from);
+    if (bar == std::string::npos) bar = config.size();
+    source.push_back("  " + config.substr(from, bar - from));
+    from = bar + 1;
+  }
+  source.push_back("  end");
+  const std::string asmPath = folder + "reference.asm", hexPath = folder + "reference.hex";
+  EXPECT_TRUE(ky::writeLines(asmPath, source));
+  ky::Started p = ky::startProcess(gpasm, {"-q", "-o", hexPath, asmPath}, folder);
+  EXPECT_TRUE(p.ok());
+  EXPECT_EQ(ky::waitProcess(p.pid, {}, std::chrono::milliseconds(20000)), std::optional<int>(0))
+      << "gpasm refused " << asmPath;
+  return kytest::hexBytes(hexPath);
+}
+
+std::string hexText(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+// Every oscillator the device file lists for a part, named on its DEVICE line, reaches the
+// configuration word of the HEX file with the bits gpasm gives the same choice.
+TEST_F(RealChain, TheDeviceLinesOscillatorReachesTheConfigurationWord) {
+  const std::string gpasm = ky::findOnPath("gpasm");
+  if (gpasm.empty()) GTEST_SKIP() << "gpasm (gputils) is not installed";
+  for (const OscillatorPart& part : kOscillatorParts) {
+    std::set<std::string> tabled;
+    for (const Oscillator& osc : part.oscillators) tabled.insert(osc.ours);
+    EXPECT_EQ(tabled, listedOscillators(part.device)) << part.device << ": every listed oscillator, no other";
+    for (const Oscillator& osc : part.oscillators) {
+      SCOPED_TRACE(std::string(part.device) + ", " + osc.ours);
+      writeSource("osc", programFor("count.bas", std::string(part.device) + ", " + osc.ours + ", WDT_OFF"));
+      Outcome r = runConsole("osc");
+      ASSERT_EQ(r.exitCode, ky::kExitBuilt) << r.err;
+      std::map<int, int> ours = kytest::hexBytes(file("osc.HEX"));
+      std::map<int, int> theirs = gpasmConfiguration(gpasm, m_folder.sourceFolder(), part, osc);
+      for (auto [address, bits] : part.compared) {
+        ASSERT_TRUE(ours.count(address) && theirs.count(address)) << std::hex << address;
+        EXPECT_EQ(hexText(ours[address] & bits), hexText(theirs[address] & bits))
+            << "configuration byte " << std::hex << address;
+      }
+    }
+  }
 }
 
 #ifdef KY_TEST_WINDOW

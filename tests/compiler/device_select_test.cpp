@@ -54,8 +54,19 @@ const char* const kDeviceFile =
     "COMP 0\n"
     "VRCON 0\n"
     ":\n"
+    ":16F628A\n"
+    "ROM 2048\n"
+    "OSCMASK 13\n"
+    "OSCIRC $10 IRC_OSC\n"
+    "OSCXT 1 XT_OSC\n"
+    "OSCRC $13 RC_OSC\n"
+    "WDTEN 0004 2007\n"
+    ":\n"
     ":18F452\n"
     "ROM 16384\n"
+    "OSCMASK 07\n"
+    "OSCHSPLL 6 HSPLL_OSC\n"
+    "OSCHS 2 HS_OSC\n"
     "WDTEN 0001 300003\n"
     "PWRTEN 0001 300002 /\n"
     "LVP 0004 300006\n"
@@ -168,7 +179,7 @@ TEST_F(DeviceSelect, LongOptionListSetsEveryOption) {
             0);
   EXPECT_EQ(m_line, "DEVICE    16F84,XT_OSC,WDT_OFF,PWRTE_ON,PROTECT_ON,RBPU_ON,T0CS_INT,PSA0,PSV3");
   EXPECT_FALSE(m_watchdog);
-  EXPECT_EQ(m_config.ConfigBytes[0], 0x03);  // WDTEN (04), /PWRTE (08) and CP (F0) cleared
+  EXPECT_EQ(m_config.ConfigBytes[0], 0x01);  // XT (01); WDTEN (04), /PWRTE (08) and CP (F0) cleared
   EXPECT_EQ(m_config.ConfigBytes[1], 0xC0);
   EXPECT_EQ(m_config.OptionValue, 0x53);  // /RBPU 0, INTEDG kept, T0CS 0, T0SE 1, PSA 0, PS 3
   EXPECT_EQ(define({"DEVICE", "16F84", "XT_OSC", "WDT_OFF", "PWRTE_ON", "FAST_OSC"}), 17);
@@ -186,6 +197,50 @@ TEST_F(DeviceSelect, ConfigOscillatorSetsConf0LowBits) {
   EXPECT_EQ(m_config.ConfigBytes[0] & ~3, 0xFC);
   EXPECT_EQ(m_config.ConfigLines, std::vector<std::string>{"CONFIG    XT_OSC"});
   EXPECT_EQ(config({"HS_OSC"}), 74);  // the device file offers no HS_OSC
+}
+
+// The oscillator, named on the DEVICE line or by CONFIG, sets the field the part's file gives it:
+// FOSC2 apart from FOSC1:0 on the 16F628A, CONFIG1H (CONF1) on 18-series parts. Only a name the
+// part lists counts, whole.
+TEST_F(DeviceSelect, OscillatorOptionsSetTheirField) {
+  struct Statement {
+    bool isDefine;
+    std::vector<std::string> tokens;
+    int pass = 1;
+  };
+  struct Case {
+    std::vector<Statement> statements;
+    int error;  // of the last statement
+    int conf0, conf1;
+  };
+  const Case cases[] = {
+      {{{true, {"DEVICE", "16F84", "XT_OSC", "WDT_OFF"}}}, 0, 0xF9, 0xFF},
+      {{{true, {"DEVICE", "16F84", "RC_OSC"}}}, 0, 0xFF, 0xFF},
+      {{{true, {"DEVICE", "16F84"}}, {false, {"XT_OSC"}}}, 0, 0xFD, 0xFF},
+      {{{true, {"DEVICE", "16F628A", "IRC_OSC"}}}, 0, 0xFC, 0xFF},
+      {{{true, {"DEVICE", "16F628A", "XT_OSC"}}}, 0, 0xED, 0xFF},
+      {{{true, {"DEVICE", "18F452", "HS_OSC"}}}, 0, 0xFF, 0xFA},
+      {{{true, {"DEVICE", "18F452"}}, {false, {"HSPLL_OSC"}}}, 0, 0xFF, 0xFE},
+      // CONFIG in pass 1 comes after the DEVICE line; the DEVICE line of pass 2 leaves it.
+      {{{true, {"DEVICE", "16F84", "XT_OSC"}}, {false, {"RC_OSC"}}, {true, {"DEVICE", "16F84", "XT_OSC"}, 2}},
+       0, 0xFF, 0xFF},
+      {{{true, {"DEVICE", "16F84", "HS_OSC"}}}, 74, 0xFF, 0xFF},
+      {{{true, {"DEVICE", "18F452", "IRC_OSC"}}}, 74, 0xFF, 0xFF},
+      {{{true, {"DEVICE", "16F84"}}, {false, {"ERC_OSC"}}}, 74, 0xFF, 0xFF},  // not RC_OSC
+      {{{true, {"DEVICE", "16F84", "HSPLL_OSC"}}}, 17, 0xFF, 0xFF},           // listed for no part here
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    int error = 0;
+    for (const Statement& st : c.statements)
+      error = st.isDefine ? define(st.tokens, st.pass) : config(st.tokens, st.pass);
+    const Statement& last = c.statements.back();
+    SCOPED_TRACE(last.tokens.front() + " ... " + last.tokens.back());
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(m_config.ConfigBytes[0], c.conf0);
+    EXPECT_EQ(m_config.ConfigBytes[1], c.conf1);
+    TearDown();
+  }
 }
 
 TEST_F(DeviceSelect, ConfigLinesAreCollectedInPassOneOnlyAndAtMost51) {

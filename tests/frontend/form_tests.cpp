@@ -12,11 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTableWidget>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/inifile.h"
@@ -299,6 +302,42 @@ TEST(Window, ConfigurationBoxesEditTheWord) {
   EXPECT_TRUE(w.form->operations().configModes().protectionSplit);
   EXPECT_EQ(w.find<QCheckBox>("CheckBox1")->styleSheet(), "color: red");
   EXPECT_TRUE(w.find<QCheckBox>("CheckBox2")->isEnabled());
+}
+
+// A program built through the real chain with an oscillator on its DEVICE line: loading its
+// object file selects that oscillator (LP, XT, HS, RC, INTRC I/O, INTRC CLKOUT, EXTRC I/O,
+// EXTRC CLKOUT) in the oscillator group.
+TEST(Window, LoadedObjectShowsTheOscillatorOfItsDeviceLine) {
+  struct Case {
+    const char* deviceLine;
+    const char* device;
+    int button;  // 1-based, in caption order
+  };
+  const Case cases[] = {
+      {"16F84, XT_OSC", "16F84", 2},
+      {"16F877A, HS_OSC", "16F877A", 3},
+      {"16F628A, IRCP_OSC", "16F628A", 5},  // FOSC2 (bit 4) is the high bit
+      {"12F675, ERCC_OSC", "12F675", 8},
+  };
+  Window w;
+  w.form->FormActivate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deviceLine);
+    fs::path source = w.folder / "osc.bas";
+    std::ofstream(source, std::ios::binary) << "DEFINE DEVICE " << c.deviceLine
+                                            << ", WDT_OFF\r\nDEFINE CNT = AUTO\r\nINC CNT\r\nEND\r\n";
+    QProcess chain;
+    chain.start(QString::fromStdString((fs::path(KY_PROGRAM_DIR) / "Ky_BAS").string()),
+                QStringList{"--console", QString::fromStdString(source.string())});
+    ASSERT_TRUE(chain.waitForFinished(60000));
+    ASSERT_EQ(chain.exitCode(), 0) << chain.readAllStandardError().toStdString();
+    ASSERT_TRUE(w.form->Laden(QString::fromStdString((w.folder / "osc.OBJ").string())));
+    EXPECT_EQ(w.find<QLabel>("Label3")->text(), c.device);
+    for (int b = 1; b <= kOscillatorCount; ++b) {
+      std::string name = "RadioButton" + std::to_string(b);
+      EXPECT_EQ(w.find<QRadioButton>(name.c_str())->isChecked(), b == c.button) << name;
+    }
+  }
 }
 
 TEST(Window, ExitWritesTheSettings) {

@@ -126,23 +126,26 @@ OSC_NAMES = [
     ("LP_OSC", ["LP_OSC", "FOSC_LP", "OSC_LP"]),
     ("XT_OSC", ["XT_OSC", "FOSC_XT", "OSC_XT"]),
     ("HS_OSC", ["HS_OSC", "FOSC_HS", "OSC_HS"]),
+    ("HSPLL_OSC", ["HSPLL_OSC", "OSC_HSPLL", "FOSC_HSPLL"]),
     ("RC_OSC", ["RC_OSC", "FOSC_RC", "OSC_RC", "EXTRC_OSC", "OSC_EXTRC", "FOSC_EXTRC",
                 "EXTRC", "RC_OSC_CLKOUT", "EXTRC_OSC_CLKOUT", "ER_OSC_CLKOUT", "FOSC_EXTRCCLK",
                 "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN"]),
     ("ERC_OSC", ["EXTRC_OSC_NOCLKOUT", "RC_OSC_NOCLKOUT", "ER_OSC_NOCLKOUT", "FOSC_EXTRCIO",
-                 "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN"]),
+                 "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN", "RCIO_OSC", "OSC_RCIO6"]),
     ("ERCP_OSC", ["EXTRC_OSC_NOCLKOUT", "RC_OSC_NOCLKOUT", "ER_OSC_NOCLKOUT", "FOSC_EXTRCIO",
-                  "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN"]),
+                  "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN", "RCIO_OSC", "OSC_RCIO6"]),
     ("ERCC_OSC", ["EXTRC_OSC_CLKOUT", "RC_OSC_CLKOUT", "ER_OSC_CLKOUT", "FOSC_EXTRCCLK",
                   "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN"]),
     ("IRC_OSC", ["INTRC_OSC", "INTRC_OSC_NOCLKOUT", "INTOSC_OSC_NOCLKOUT", "FOSC_INTOSCIO",
-                 "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "OSC_INTRC", "INTRC_OSC_RB4EN"]),
+                 "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "OSC_INTRC", "INTRC_OSC_RB4EN",
+                 "OSC_INTIO67"]),
     ("IRCP_OSC", ["INTRC_OSC_NOCLKOUT", "INTOSC_OSC_NOCLKOUT", "FOSC_INTOSCIO",
-                  "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "INTRC_OSC_RB4EN"]),
+                  "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "INTRC_OSC_RB4EN", "OSC_INTIO67"]),
     ("IRCC_OSC", ["INTRC_OSC_CLKOUT", "INTOSC_OSC_CLKOUT", "FOSC_INTOSCCLK", "FOSC_INTRCCLK",
-                  "INTRC_CLKOUT", "INTOSC", "INTRC_OSC_CLKOUTEN"]),
-    ("EXT_OSC", ["EC_OSC", "FOSC_EC", "EXTCLK_OSC", "EXTCLK", "FOSC_ECIO", "ECIO_OSC"]),
+                  "INTRC_CLKOUT", "INTOSC", "INTRC_OSC_CLKOUTEN", "OSC_INTIO7"]),
+    ("EXT_OSC", ["EC_OSC", "FOSC_EC", "OSC_EC", "EXTCLK_OSC", "EXTCLK", "FOSC_ECIO", "ECIO_OSC"]),
 ]
+
 # Digits the editor's PIC dialog shows for the oscillators offered (key OSC).
 DIALOG_OSC_DIGIT = {"LP_OSC": "0", "XT_OSC": "1", "HS_OSC": "2", "RC_OSC": "3", "ERC_OSC": "4",
                     "IRC_OSC": "5"}
@@ -475,11 +478,12 @@ def config_word_address(dev, index, word):
 
 
 def oscillators(dev):
-    """(mask, [(name, value)]) of the first configuration word."""
-    if dev.series18 or not dev.config:
+    """(mask, [(name, value)]) of the first configuration word; 18-series parts keep their
+    oscillator in CONFIG1H, the compiler's CONF1."""
+    if not dev.config:
         return 0, []
-    word = sorted(dev.config)[0]
-    options = dict(dev.config[word])
+    word = 0x300001 if dev.series18 else sorted(dev.config)[0]
+    options = dict(dev.config.get(word, []))
     found = []
     for ours, theirs in OSC_NAMES:
         value = next((options[n] for n in theirs if n in options), None)
@@ -492,7 +496,9 @@ def oscillators(dev):
         for _, w in found:
             mask |= v ^ w
     mask &= 0xFF
-    return (mask, [(n, v & mask) for n, v in found]) if mask else (0, [])
+    # A part with a single oscillator (10F20x: internal RC only) has no bits for it, but the
+    # name is still the part's own: listed with an empty mask it is taken and changes nothing.
+    return (mask, [(n, v & mask) for n, v in found]) if mask or len(found) == 1 else (0, [])
 
 
 def hex_field(value):
@@ -635,10 +641,11 @@ def oscillator_lines(dev, add):
     mask, options = oscillators(dev)
     if not options:
         return
-    add("OSC " + "".join(sorted({DIALOG_OSC_DIGIT[n] for n, _ in options if n in DIALOG_OSC_DIGIT})))
+    if mask:  # the PIC dialog offers a choice only where there is one
+        add("OSC " + "".join(sorted({DIALOG_OSC_DIGIT[n] for n, _ in options if n in DIALOG_OSC_DIGIT})))
     add(f"OSCMASK {mask:02X}")
-    # CONFIG takes the first option whose name occurs in its text: IRC_OSC contains RC_OSC and
-    # EXT_OSC contains XT_OSC, so the longer names come first.
+    # Longer names first: IRC_OSC contains RC_OSC and EXT_OSC contains XT_OSC, so a reader that
+    # looks for a name within a text meets the longer one first.
     for name, value in sorted(options, key=lambda o: -len(o[0])):
         field = str(value) if value <= 9 else f"${value:X}"
         add(f"OSC{name.split('_')[0]} {field} {name}")

@@ -210,6 +210,12 @@ int comparatorOption(DeviceContext& c, const std::string& token) {
   return 0;
 }
 
+const OscOption* listedOscillator(const DeviceRecord& device, const std::string& token) {
+  auto it = std::find_if(device.OscOptions.begin(), device.OscOptions.end(),
+                         [&](const OscOption& o) { return o.name == token; });
+  return it == device.OscOptions.end() ? nullptr : &*it;
+}
+
 int selectDevice(DeviceContext& c, const std::string& token) {
   *c.deviceName = token.substr(0, 7);
   if (int error = ReadDeviceFile(c.programDir, *c.deviceName, *c.device, *c.files)) return error;
@@ -237,6 +243,8 @@ int optionToken(DeviceContext& c, const std::vector<std::string>& tokens, size_t
       return 0;
     }
   }
+  // Oscillators the table does not name (HSPLL_OSC) count where the part's file lists them.
+  if (endsWith(token, "_OSC") && listedOscillator(*c.device, token)) return 0;
   if (token.size() == 4 && token.starts_with("PSV") && token[3] >= '0' && token[3] <= '7') {
     c.config->PrescalerValue = token[3] - '0';
     return 0;
@@ -307,16 +315,18 @@ int applyConfigGroups(DeviceContext& c, const std::vector<std::string>& tokens) 
   return 0;
 }
 
-// CONFIG in pass 1: the oscillator option named in the text sets the low bits of CONF0.
-int applyOscillator(DeviceContext& c, const std::string& text) {
-  const std::string after = text.size() > 7 ? text.substr(7) : std::string();
-  for (const auto& osc : c.device->OscOptions) {
-    if (after.find(osc.name) == std::string::npos) continue;
-    int& conf0 = c.config->ConfigBytes[0];
-    conf0 = ((conf0 & ~c.device->OscMask) | osc.value) & 0xFF;
-    return 0;
+// Pass 1 of DEFINE DEVICE and CONFIG: each oscillator option sets the oscillator field, which
+// 18-series parts keep in CONFIG1H (CONF1). The name must be one the part lists whole: ERC_OSC
+// on a part that only has RC_OSC is refused, not taken for RC_OSC.
+int applyOscillator(DeviceContext& c, const std::vector<std::string>& tokens) {
+  for (const std::string& token : tokens) {
+    if (!endsWith(token, "_OSC")) continue;
+    const OscOption* osc = listedOscillator(*c.device, token);
+    if (!osc) return compiler::msg::OscillatorOption;
+    int& byte = c.config->ConfigBytes[Is18SeriesDevice(*c.deviceName) ? 1 : 0];
+    byte = ((byte & ~c.device->OscMask) | osc->value) & 0xFF;
   }
-  return compiler::msg::OscillatorOption;
+  return 0;
 }
 
 // Steps 6 to 11, shared by DEFINE DEVICE and CONFIG.
@@ -394,6 +404,8 @@ int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
   std::string text;
   if (int error = scanOptions(c, options, true, text)) return error;
   *c.deviceLine = text;
+  if (c.pass == 1)
+    if (int error = applyOscillator(c, options)) return error;
   return finishStatement(c, options, text, true);
 }
 
@@ -404,8 +416,7 @@ int ConfigStatement(DeviceContext& c, const std::vector<std::string>& tokens) {
   if (c.pass == 1) {
     if (static_cast<int>(c.config->ConfigLines.size()) < kMaxConfigLines)
       c.config->ConfigLines.push_back(text);
-    if (text.find("_OSC") != std::string::npos)
-      if (int error = applyOscillator(c, text)) return error;
+    if (int error = applyOscillator(c, tokens)) return error;
   }
   return finishStatement(c, tokens, text, false);
 }
