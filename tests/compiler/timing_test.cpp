@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "compiler/runtime/library.h"
 #include "compiler/statements/timing/timing.h"
@@ -158,6 +159,26 @@ TEST(SleepCode, TwelveBitSavesAndReloadsDirections) {
                       "movlw $_SLEEP1 & 255", "movwf ERG", "movlw $_SLEEP1 >> 8", "movwf ERG+1", "sleep",
                       "@$_SLEEP1", "call $$LTRIS", "movlw 255", "option"}));
   EXPECT_TRUE(s.Runtime.has(Routine::SaveTris));
+}
+
+// 18-series parts have no OPTION register: the write that sets the watchdog prescaler elsewhere
+// would land on RAM 01h there, a byte PEEK and POKE can reach.
+TEST(SleepCode, EighteenSeriesWritesNoOptionRegister) {
+  for (const char* keyword : {"SLEEP", "DOZE"}) {
+    CompilerState s = StatementState("18F452");
+    s.WatchdogOn = true;
+    RunStatement(s, keyword, "1");
+    ASSERT_EQ(s.ErrorCode, 0) << keyword;
+    int sleeps = 0;
+    for (const std::string& line : s.Out.lines()) {
+      std::istringstream fields(line);
+      std::string mnemonic, operand;
+      fields >> mnemonic >> operand;
+      sleeps += mnemonic == "sleep";
+      EXPECT_FALSE(mnemonic == "movwf" && operand.starts_with("1,")) << keyword << ": " << line;
+    }
+    EXPECT_EQ(sleeps, 1) << keyword;
+  }
 }
 
 TEST(SleepCode, WatchdogRequired) {

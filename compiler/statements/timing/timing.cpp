@@ -48,7 +48,10 @@ bool readFrequency(const std::string& text, double& value) {
 }
 
 // OPTION lives in bank 1 on 14-bit cores; 12-bit cores load it with the option instruction.
+// 18-series parts have none: their watchdog period is a configuration setting and Timer0 has
+// T0CON, so a write at 01h would only change RAM.
 void writeOptionFromW(CompilerState& s) {
+  if (IsEighteenSeries(s)) return;
   if (IsTwelveBitCore(s)) {
     EmitInstruction(s, "option");
     return;
@@ -60,6 +63,7 @@ void writeOptionFromW(CompilerState& s) {
 }
 
 void writeOption(CompilerState& s, int value) {
+  if (IsEighteenSeries(s)) return;
   EmitInstruction(s, "movlw", std::to_string(value & 0xFF));
   writeOptionFromW(s);
 }
@@ -480,11 +484,13 @@ void GenDoze(CompilerState& s, const std::string& operands) {
     return void(s.ErrorCode = msg::SyntaxError);
   SleepLabels labels = beginSleep(s);
   EmitLabel(s, labels.loop);
-  if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
-  else EmitInstruction(s, "movf", prescale.text, "W");
-  EmitInstruction(s, "andlw", "7");
-  EmitInstruction(s, "iorlw", std::to_string((s.Config.OptionValue & 0xC8) | 0x08));
-  writeOptionFromW(s);
+  if (!IsEighteenSeries(s)) {
+    if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
+    else EmitInstruction(s, "movf", prescale.text, "W");
+    EmitInstruction(s, "andlw", "7");
+    EmitInstruction(s, "iorlw", std::to_string((s.Config.OptionValue & 0xC8) | 0x08));
+    writeOptionFromW(s);
+  }
   storeResumeAddress(s, labels.resume);
   sleepAndResume(s, labels);
   writeOption(s, s.Config.OptionValue);
