@@ -46,6 +46,11 @@ bool usesSaveArea(const CompilerState& s) {
   return !IsEighteenSeries(s) && s.Runtime.has(Routine::Interrupt) && !SaveAreaAddress(s).empty();
 }
 
+// With a save area ERR_ is kept there; the clock alone leaves ERR_ alone.
+bool keepsErrorFlags(const CompilerState& s) {
+  return !IsTwelveBitCore(s) && s.Runtime.has(Routine::Interrupt) && !usesSaveArea(s);
+}
+
 // The interrupt entry saves W, STATUS, FSR and PCLATH; with a save area the routine saves the
 // runtime registers and FSR there instead.
 void writeInterruptEntry(CompilerState& s) {
@@ -77,6 +82,12 @@ void writeInterruptEntry(CompilerState& s) {
     line(s, I("movwf", "PUPOPU"));
     line(s, I("movf", "BSR,w"));
     line(s, I("movwf", "PUPOPB"));
+  }
+  if (keepsErrorFlags(s)) {
+    // the routine's own overflow or time-out must not reach the statement it interrupted
+    line(s, I("movf", "ERR_,w"));
+    line(s, I("movwf", "PUPOPE"));
+    AddProgramWords(s, 2);
   }
   line(s, I("goto", s.Runtime.has(Routine::Clock) ? "$$CLK_U" : "$$CLK"));
 }
@@ -229,6 +240,10 @@ std::string SaveAreaAddress(const CompilerState& s) {
 }
 
 void WriteInterruptExit(CompilerState& s) {
+  if (keepsErrorFlags(s)) {
+    EmitInstruction(s, "movf", "PUPOPE", "W");
+    EmitInstruction(s, "movwf", "ERR_");
+  }
   EmitInstruction(s, "movf", "PUPOPF", "W");
   EmitInstruction(s, "movwf", "FSR");
   EmitInstruction(s, "movf", "PUPOPP", "W");
