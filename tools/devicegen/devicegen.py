@@ -17,8 +17,7 @@ Placement of the runtime registers (one rule for every device):
      ARG0..ARG5 (11 bytes: ARG0 to ARG4 two bytes each, ARG5 one; ERG = ARG0, so ERG+2 = ARG1;
      where TRIS shadows split a tiny RAM, three runs ARG0-ARG1, ARG2, ARG3-ARG5), PRTTAB (5),
      datptr_ (2), ERR_, on devices with interrupts PUPOPS, PUPOPF, PUPOPP, TIMERX (18-series
-     also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT, brpnt0l..brpnt3h,
-     and on devices with interrupts PUPOPE (ERR_ saved on interrupt entry).
+     also PUPOPU, PUPOPB), on self-programming devices APCNT_H, APCNT_L, SPBCNT, brpnt0l..brpnt3h.
      12-bit cores get no PRTTAB, datptr_ or interrupt registers (no interrupts, no DATA, and at
      most 25 bytes of RAM).
   4. AUTO block 0 (VARB0..VARE0) is the largest run of bank-0 RAM left free; AUTO blocks 1 to 3
@@ -181,7 +180,7 @@ UPLINESX LOCATE LCDTYPE CLK1XTAL CLOCK0 CLOCK1 I2CRDB I2CRDBN I2CWRB CONFIG PLAY
 ROTR8 PRINT_8_16 VEREZOV DEFINE OPTION W F""".split()) - {"STATUS"}
 
 RUNTIME_ORDER = ["ERG", "ARG0", "ARG1", "ARG2", "ARG3", "ARG4", "ARG5", "ERR_", "datptr_",
-                 "PRTTAB", "PUPOPW", "PUPOPS", "PUPOPF", "PUPOPP", "PUPOPU", "PUPOPB", "TIMERX", "PUPOPE",
+                 "PRTTAB", "PUPOPW", "PUPOPS", "PUPOPF", "PUPOPP", "PUPOPU", "PUPOPB", "TIMERX",
                  "APCNT_H", "APCNT_L", "SPBCNT"]
 
 
@@ -337,8 +336,6 @@ def runtime_groups(dev):
     if self_programming(dev.name):
         groups += [("APCNT_H", 1), ("APCNT_L", 1), ("SPBCNT", 1)]
         groups += [(f"brpnt{i}{hl}", 1) for i in range(4) for hl in "lh"]
-    if not dev.baseline:
-        groups += [("PUPOPE", 1)]  # last, so that no register placed before it moves
     return sorted(groups, key=lambda g: -g[1])  # stable: equal sizes keep their order
 
 
