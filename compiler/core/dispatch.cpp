@@ -29,10 +29,11 @@ struct Row {
 
 // The statement words in the order they are compared. Arms single-step / executable as marked.
 const Row kRows[] = {
-    {"GOTO", true, true, true},
-    {"GOSUB", true, true, true},     {"RETURN", true, true, true},   {"SLEEP", true, true, true},
-    {"DOZE", true, true, true},      {"ON", true, true, true},
-    {"END", true, true, true},       {"ERR", true, true, true},       {"ASM", true, false, true},     {"XTAL", false, false, true},
+    // no guard: these jump away or use no runtime register (ON keeps its index in W)
+    {"GOTO", true, true, true},      {"GOSUB", true, true, true},    {"RETURN", true, true, true},
+    {"SLEEP", true, true, true},     {"DOZE", true, true, true},     {"ON", true, true, true},
+    {"END", true, true, true},       {"ERR", true, true, true},      {"ASM", true, false, true},
+    {"XTAL", false, false, true},
     {"CLK1XTAL", false, false, true}, {"CALVAL", false, false, true}, {"DEFINE", false, false, true},
     {"CONFIG", false, false, true},  {"REM", false, false, true},    {"DATE", false, false, true},
     {"TIME", false, false, true},    {"TRIS", true, false, true},    {"INTERRUPT", true, true, true},

@@ -339,7 +339,8 @@ void GenOn(CompilerState& s, const std::string& operands) {
     if (!isLabel(s, target) && s.ErrorCode) return;
     int index = k - 3;
     // W = X xor (index - 1) before; xor with (index - 1) xor index leaves X xor index
-    EmitInstruction(s, index == 0 ? "iorlw" : "xorlw", std::to_string(index == 0 ? 0 : (index ^ (index - 1)) & 0xFF));
+    if (index == 0) EmitInstruction(s, "iorlw", "0");  // the zero flag, also after a movlw
+    else EmitInstruction(s, "xorlw", std::to_string((index ^ (index - 1)) & 0xFF));
     if (!gosub) {
       EmitJump(s, "jz", target);
       continue;
