@@ -1,5 +1,6 @@
 #include "compiler/core/dispatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -28,10 +29,11 @@ struct Row {
 
 // The statement words in the order they are compared. Arms single-step / executable as marked.
 const Row kRows[] = {
-    {"FOR", true, true, true},       {"NEXT", true, true, true},     {"GOTO", true, true, true},
-    {"GOSUB", true, true, true},     {"RETURN", true, true, true},   {"SLEEP", true, true, true},
-    {"DOZE", true, true, true},      {"ON", true, true, true},       {"RANDOM", true, true, true},
-    {"END", true, true, true},       {"ASM", true, false, true},     {"XTAL", false, false, true},
+    // no guard: these jump away or use no runtime register (ON keeps its index in W)
+    {"GOTO", true, true, true},      {"GOSUB", true, true, true},    {"RETURN", true, true, true},
+    {"SLEEP", true, true, true},     {"DOZE", true, true, true},     {"ON", true, true, true},
+    {"END", true, true, true},       {"ERR", true, true, true},      {"ASM", true, false, true},
+    {"XTAL", false, false, true},
     {"CLK1XTAL", false, false, true}, {"CALVAL", false, false, true}, {"DEFINE", false, false, true},
     {"CONFIG", false, false, true},  {"REM", false, false, true},    {"DATE", false, false, true},
     {"TIME", false, false, true},    {"TRIS", true, false, true},    {"INTERRUPT", true, true, true},
@@ -48,6 +50,8 @@ const Row kRows[] = {
     {"LCDTYPE LCDCTRST", true, false},
     {"DATA", false, false},
     {"", false, false, false, Match::Guard},
+    // FOR ends with its loop label, so the loop-back of NEXT passes the restore written after it
+    {"FOR NEXT RANDOM", true, true},
     {"LET INC DEC", true, true},
     {"TOGGLE HIGH LOW REVERS SET RES", true, true},
     {"INKEY", true, true},           {"INPUT", true, true},          {"POKE PEEK VARPTR", true, true},
@@ -56,7 +60,7 @@ const Row kRows[] = {
     {"READ WRITE", true, true},      {"ADINP", true, true},          {"PRINT PRINT_8_16", true, true},
     {"SERIN SEROUT SETBAUD", true, true},
     {"SOUND LOFREQ", true, true},    {"PLAY", true, true},           {"DTMFOUT", true, true},
-    {"BUTTON", true, true},          {"ERR", true, true},
+    {"BUTTON", true, true},
     {"SHL SHR ROTL ROTR ROTL8 ROTR8 SWAP", true, true},
     {"LOOKUP", true, true},          {"OUTP", true, true},           {"INP", true, true},
     {"LOOKDN", true, true},          {"PULSIN PULS_IN FREQIN RCTIME", true, true},
@@ -96,22 +100,17 @@ bool rowMatches(const Row& row, const std::string& keyword, bool matchedBefore) 
   return false;
 }
 
-bool guardApplies(const CompilerState& s) {
-  return s.InterruptsUsed && !s.InInterruptProc && s.Keyword != kNoKeyword &&
-         !IsTwelveBitCore(s) && !s.SaveAreaDefined;
-}
-
 // Interrupts off around a statement of the main program, so that the interrupt routine cannot
-// change the runtime registers the statement works in. SET GIE / RES INTCON,7 change the enable
-// bit themselves and must not be undone.
+// change the runtime registers the statement works in. The enable bit found is kept in
+// kGuardFlag and given back afterwards: a program that turned interrupts off keeps them off.
+// SET GIE / RES INTCON,7 change the enable bit themselves and must not be undone.
 void disableInterruptsBefore(CompilerState& s) {
   if ((s.Keyword == "SET" || s.Keyword == "RES") &&
       (s.LineText.starts_with("GIE ") || s.LineText.starts_with("INTCON,7"))) {
     s.ReenableInterrupts = false;
     return;
   }
-  if (s.Pass == 2) EnsureFrame(s);  // the guard may be the first instruction of the program
-  EmitPlain(s, "bcf", "GIE");
+  HoldOffInterrupts(s);
 }
 
 void callGenerator(CompilerState& s, const std::string& key) {
@@ -120,6 +119,28 @@ void callGenerator(CompilerState& s, const std::string& key) {
 }
 
 }  // namespace
+
+void HoldOffInterrupts(CompilerState& s) {
+  if (s.Pass == 2) EnsureFrame(s);  // the guard may be the first instruction of the program
+  EmitPlain(s, "bcf", kGuardFlag);
+  EmitPlain(s, "btfsc", "GIE");
+  EmitPlain(s, "bsf", kGuardFlag);
+  EmitPlain(s, "bcf", "GIE");
+}
+
+void RestoreInterrupts(CompilerState& s) {
+  EmitPlain(s, "btfsc", kGuardFlag);
+  EmitPlain(s, "bsf", "GIE");
+}
+
+bool InterruptGuardUsed(const CompilerState& s) {
+  return s.InterruptsUsed && !IsTwelveBitCore(s) && (!s.SaveAreaDefined || s.InterruptArith32);
+}
+
+bool InterruptGuardApplies(const CompilerState& s) {
+  if (!InterruptGuardUsed(s) || s.InInterruptProc || s.Keyword == kNoKeyword) return false;
+  return !s.SaveAreaDefined || std::ranges::binary_search(s.Arith32Statements, s.StatementOrdinal);
+}
 
 std::string UpperOutsideQuotes(std::string text) {
   bool inQuotes = false;
@@ -196,13 +217,15 @@ std::vector<std::string> DispatchedStatementWords() {
 }
 
 void Dispatch(CompilerState& s, bool assignmentAllowed) {
+  ++s.StatementOrdinal;
+  s.Arith32Touched = false;
   s.ReenableInterrupts = true;
   s.SingleStepArmed = false;
   if (s.Keyword == "INTPROC") s.InInterruptProc = true;
   bool matched = false, executable = true;
   for (const Row& row : kRows) {
     if (row.match == Match::Guard) {
-      if (!matched && executable && guardApplies(s)) disableInterruptsBefore(s);
+      if (!matched && executable && InterruptGuardApplies(s)) disableInterruptsBefore(s);
       continue;
     }
     if (!rowMatches(row, s.Keyword, matched)) continue;
@@ -221,13 +244,17 @@ void Dispatch(CompilerState& s, bool assignmentAllowed) {
   }
   FlushPendingComment(s);
   if (matched || noKeyword) {
-    if (s.ReenableInterrupts && executable && guardApplies(s)) EmitPlain(s, "bsf", "GIE");
+    if (s.ReenableInterrupts && executable && InterruptGuardApplies(s)) RestoreInterrupts(s);
     if (executable && s.WatchdogOn && !s.NoAutoClrwdt && !noKeyword) {
       if (s.Pass == 2) EnsureFrame(s);
       EmitInstruction(s, "clrwdt");
     }
   } else {
     s.ErrorCode = msg::SyntaxError;
+  }
+  if (s.Pass == 1 && s.Arith32Touched) {
+    if (s.InInterruptProc) s.InterruptArith32 = true;
+    else s.Arith32Statements.push_back(s.StatementOrdinal);  // ascending: found by binary search
   }
   if (s.Keyword == "INTEND") s.InInterruptProc = false;
 }

@@ -10,6 +10,17 @@ namespace ky::compiler {
 
 inline constexpr const char* kNoKeyword = "KEIN";
 
+// While a statement of the main program runs with interrupts held off, this bit of ERR_ keeps
+// whether they were on before it; code inside such a statement must not write ERR_ as a whole.
+inline constexpr const char* kGuardFlag = "ERR_,6";
+// Whether the program's main statements are held off from its interrupt routine that way (it has
+// one and no save area), and whether the statement being compiled is one of them.
+bool InterruptGuardUsed(const CompilerState& s);
+bool InterruptGuardApplies(const CompilerState& s);
+// Interrupts off, the enable bit found kept in kGuardFlag; and given back from there.
+void HoldOffInterrupts(CompilerState& s);
+void RestoreInterrupts(CompilerState& s);
+
 // Upper case outside double quotes: PRINT "Hi" stays PRINT "Hi" with its string intact.
 std::string UpperOutsideQuotes(std::string text);
 

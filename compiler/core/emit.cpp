@@ -100,6 +100,8 @@ void writeInstruction(CompilerState& s, const std::string& mnemonic, const std::
   std::string ops = operand;
   if (!extra.empty()) ops += "," + extra;
   ops += suffix;
+  if (ops.find("arith32") != std::string::npos || ops.find("ARITH32") != std::string::npos)
+    s.Arith32Touched = true;
   WriteSrcLine(s, InstructionLine(mnemonic, ops));
 }
 

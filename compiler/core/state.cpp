@@ -36,6 +36,9 @@ void ResetCompilerState(CompilerState& s) {
   s.InAsmBlock = false;
   s.InInterruptProc = false;
   s.InterruptsUsed = false;
+  s.InterruptArith32 = false;
+  s.StatementOrdinal = 0;
+  s.Arith32Statements.clear();
   s.SaveAreaDefined = false;
   s.WatchdogOn = false;
   s.NoAutoClrwdt = false;
@@ -90,6 +93,7 @@ void ResetBeforePass2(CompilerState& s) {
   // FOR and NEXT are counted again so that the end-of-pass check sees one pass only
   s.ForCount = 0;
   s.NextCount = 0;
+  s.StatementOrdinal = 0;
   ResetFlowCounters(s);
 }
 

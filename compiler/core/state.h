@@ -95,6 +95,12 @@ struct CompilerState {
   bool ReenableInterrupts = false;
   bool InterruptsUsed = false;
   bool SaveAreaDefined = false;
+  // A save area leaves the 32-bit work area out: main statements that work in arith32 (their
+  // ordinals, from pass 1) are held off from a routine that works there too.
+  bool Arith32Touched = false;    // the statement being compiled uses arith32
+  bool InterruptArith32 = false;  // pass 1 saw the interrupt routine use arith32
+  int StatementOrdinal = 0;
+  std::vector<int> Arith32Statements;
   bool WatchdogOn = false;
   bool NoAutoClrwdt = false;
   bool DebugMode = false;

@@ -58,21 +58,25 @@ std::vector<std::string> program(const std::string& interrupt, std::vector<std::
 TEST(Interrupts, WithoutSaveAreaTheEntryKeepsFsrAndPclathAndMainStatementsAreGuarded) {
   Compiled c = compile("16F84", program("INTERRUPT ISR, HL"));
   ASSERT_EQ(c.error, 0);
-  EXPECT_EQ(from(c.src, "$_INTUP", 11),
+  // ERR_ is kept in a byte of its own, placed after XX when INTERRUPT is met
+  EXPECT_EQ(from(c.src, "$_INTUP", 13),
             (std::vector<std::string>{"$_INTUP", I("movwf", "PUPOPW"), I("swapf", "status,w"), I("clrf", "status"),
                                       I("movwf", "PUPOPS"), I("movf", "FSR,w"), I("movwf", "PUPOPF"),
                                       I("movf", "PCLATH,w"), I("movwf", "PUPOPP"), I("clrf", "PCLATH"),
-                                      I("goto", "$$CLK")}));
+                                      I("movf", "ERR_,w"), I("movwf", "13"), I("goto", "$$CLK")}));
   EXPECT_EQ(from(c.library, "$$CLK     nop", 2),
             (std::vector<std::string>{"$$CLK     nop", "$$INTER   goto      ISR"}));
   // HL clears INTEDG (bit 6) of the start-up OPTION value
   EXPECT_TRUE(contains(c.src, I("movlw", "191")));
-  EXPECT_EQ(from(c.code, I("bcf", "GIE"), 4),
-            (std::vector<std::string>{I("bcf", "GIE"), I("movlw", "1"), I("movwf", "12"), I("bsf", "GIE")}));
-  EXPECT_EQ(from(c.code, "ISR", 11),
-            (std::vector<std::string>{"ISR", I("incf", "12"), I("movf", "58,W"), I("movwf", "4"),
-                                      I("movf", "57,W"), I("movwf", "10"), I("swapf", "59,w"),
-                                      I("movwf", "status"), I("swapf", "79"), I("swapf", "79,w"), I("retfie")}));
+  // the enable bit found is kept in ERR_ bit 6 and given back, not simply set
+  EXPECT_EQ(from(c.code, I("bcf", "ERR_,6"), 8),
+            (std::vector<std::string>{I("bcf", "ERR_,6"), I("btfsc", "GIE"), I("bsf", "ERR_,6"), I("bcf", "GIE"),
+                                      I("movlw", "1"), I("movwf", "12"), I("btfsc", "ERR_,6"), I("bsf", "GIE")}));
+  EXPECT_EQ(from(c.code, "ISR", 13),
+            (std::vector<std::string>{"ISR", I("incf", "12"), I("movf", "13,W"), I("movwf", "60"),
+                                      I("movf", "58,W"), I("movwf", "4"), I("movf", "57,W"), I("movwf", "10"),
+                                      I("swapf", "59,w"), I("movwf", "status"), I("swapf", "79"),
+                                      I("swapf", "79,w"), I("retfie")}));
 }
 
 TEST(Interrupts, SaveAreaIsFilledByStackuAndEmptiedByIntend) {
@@ -141,7 +145,9 @@ TEST(Interrupts, IntendWithoutIntprocWritesNothing) {
 TEST(Interrupts, ClockEntersTheRoutineThroughInter) {
   Compiled c = compile("16F84", program("INTERRUPT ISR, LH", {"DEFINE TT = AUTO AS WORD", "CLOCK TT"}));
   ASSERT_EQ(c.error, 0);
-  EXPECT_EQ(from(c.src, I("clrf", "PCLATH"), 2), (std::vector<std::string>{I("clrf", "PCLATH"), I("goto", "$$CLK_U")}));
+  EXPECT_EQ(from(c.src, I("clrf", "PCLATH"), 4),
+            (std::vector<std::string>{I("clrf", "PCLATH"), I("movf", "ERR_,w"), I("movwf", "13"),
+                                      I("goto", "$$CLK_U")}));
   EXPECT_EQ(from(c.library, "$$CLK_U   goto      $$CLK", 2),
             (std::vector<std::string>{"$$CLK_U   goto      $$CLK", "$$INTER   goto      ISR"}));
   EXPECT_EQ(from(c.code, "$_CLKY", 2), (std::vector<std::string>{"$_CLKY", I("goto", "$$INTER")}));

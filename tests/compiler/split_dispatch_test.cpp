@@ -101,11 +101,12 @@ TEST(Dispatch, InterruptGuardBracketsMainProgramStatementsOnly) {
   auto at = std::find(code.begin(), code.end(), "          bsf       RB.0");
   ASSERT_NE(at, code.end());
   EXPECT_EQ(*(at - 1), "          bcf       GIE");
-  EXPECT_EQ(*(at + 1), "          bsf       GIE");
+  EXPECT_EQ(*(at + 1), "          btfsc     ERR_,6");
+  EXPECT_EQ(*(at + 2), "          bsf       GIE");
   auto inside = std::find(code.begin(), code.end(), "          bsf       RB.1");
   ASSERT_NE(inside, code.end());
   EXPECT_NE(*(inside - 1), "          bcf       GIE");
-  EXPECT_NE(*(inside + 1), "          bsf       GIE");
+  EXPECT_NE(*(inside + 1), "          btfsc     ERR_,6");
 }
 
 TEST(Dispatch, NoGuardOnTwelveBitCoreDevices) {

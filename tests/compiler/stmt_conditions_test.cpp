@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
                                I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"), I("movwf", "ARG1+1")},
                               kWideCarry,
-                              {I("jc", "$_TN0"), I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jnz", "$_EL0")}}),
+                              {I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jc", "$_TN0"), I("jnz", "$_EL0")}}),
                       true)},
         IfCase{"TwelveBitByteGoesThroughArg2", "12F508", "IF XX > YY THEN GOTO L1",
                ending({I("movf", "23,W"), I("movwf", "ARG2"), I("movf", "24,W"), I("movwf", "ARG0"),
@@ -100,7 +100,7 @@ TEST(IfCode, PlainCodeComparesWordsThroughTheRoutine) {
                                     I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"),
                                     I("movwf", "ARG1+1")},
                                    kWideCarry,
-                                   {I("jc", "$_TN0"), I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jnz", "$_EL0")}}),
+                                   {I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jc", "$_TN0"), I("jnz", "$_EL0")}}),
                            true));
 }
 

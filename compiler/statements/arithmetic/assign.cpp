@@ -5,6 +5,7 @@
 
 #include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
+#include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/generators.h"
@@ -374,6 +375,7 @@ void GenErr(CompilerState& s, const std::string& operands) {
     EmitRegister(s, "movwf", "ERR_");
   } else if (IsRamOperand(t)) {
     EmitRegister(s, "movf", "ERR_", "W");
+    if (InterruptGuardUsed(s)) EmitInstruction(s, "andlw", "0BFh");  // the guard's flag is no error
     EmitOperand(s, "movwf", t);
     if (KindOf(t) == OperandKind::Word) EmitOperand(s, "clrf", ByteOf(t, 1));
   } else {

@@ -222,6 +222,12 @@ void setWidth(CompilerState& s, int bits) {
   s.Width32 = bits >= 32;
 }
 
+// IF is no statement of its own for the guard (the one after THEN is): a comparison through the
+// runtime registers holds the interrupt routine off itself, until its flags are set.
+bool guardsComparison(const CompilerState& s, int bits) {
+  return InterruptGuardUsed(s) && !s.InInterruptProc && (!s.SaveAreaDefined || bits == 32);
+}
+
 void compareValues(CompilerState& s, int bits) {
   if (bits == 8) {
     EmitRegister(s, "movf", "ARG0", "W");
@@ -241,9 +247,16 @@ void compareValues(CompilerState& s, int bits) {
   EmitPlain(s, "bsf", "status,0");
 }
 
+// The zero flag of a wide result is taken from ERG before any jump: movf and iorwf keep the carry,
+// and the guard's restore (which touches no flag) can then come before the jumps.
 void jumpOnComparison(CompilerState& s, const std::string& op, int bits, const IfLabels& l) {
   const JumpRow* row = jumpRow(op);
   bool carryFirst = op != "=" && op != "<>";
+  if (bits > 8) {
+    EmitRegister(s, "movf", "ERG", "W");
+    for (int k = 1; k < bits / 8; ++k) EmitRegister(s, "iorwf", RegisterByte("ERG", k), "W");
+  }
+  if (guardsComparison(s, bits)) RestoreInterrupts(s);
   if (carryFirst) {
     // 16/32 bits: the carry says left > right, so "<" and ">" swap their carry tests
     static constexpr const char* kWideCarry[][2] = {{">", "jnc"}, {"<", "jc"}, {"<=", "jnc"}, {">=", "jc"}};
@@ -252,10 +265,6 @@ void jumpOnComparison(CompilerState& s, const std::string& op, int bits, const I
       for (const auto& w : kWideCarry)
         if (op == w[0]) jump = w[1];
     EmitJump(s, jump, row->firstToThen ? l.then : l.otherwise);
-  }
-  if (bits > 8) {
-    EmitRegister(s, "movf", "ERG", "W");
-    for (int k = 1; k < bits / 8; ++k) EmitRegister(s, "iorwf", RegisterByte("ERG", k), "W");
   }
   EmitJump(s, row->second, l.otherwise);
 }
@@ -343,6 +352,7 @@ void genGeneralComparison(CompilerState& s, const IfLabels& l) {
     return;
   }
   int bits = comparisonBits(s, cmp, thenPos);
+  if (guardsComparison(s, bits)) HoldOffInterrupts(s);
   const std::string leftReg = bits == 32 ? "arith32" : "ARG2";
   bool leftExpression = cmp > 2;
   bool rightExpression = thenPos > cmp + 2;

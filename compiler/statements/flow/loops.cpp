@@ -320,6 +320,8 @@ void GenReturn(CompilerState& s, const std::string& operands) {
 }
 
 // ON X GOTO A B C: X = 0 takes A, 1 takes B ...; a value past the last label falls through.
+// X stays in W, compared by xorlw with each index in turn (W = X xor k), so no runtime register
+// is used that an interrupt routine could change between the comparisons.
 void GenOn(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "ON", operands);
   forgiveForwardLabel(s);
@@ -331,13 +333,14 @@ void GenOn(CompilerState& s, const std::string& operands) {
   bool gosub = s.Tokens[2] == "GOSUB";
   LoadW(s, s.Tokens[1]);
   if (s.ErrorCode) return;
-  EmitRegister(s, "movwf", "ERG");
-  EmitRegister(s, "incf", "ERG");
   std::string exit = "$_ON" + std::to_string(s.OnExitCount++) + "X";
   for (int k = 3; k <= s.TokenCount && s.Tokens[k] != "ELSE" && s.ErrorCode == 0; ++k) {
     const std::string target = s.Tokens[k];
     if (!isLabel(s, target) && s.ErrorCode) return;
-    EmitRegister(s, "decf", "ERG");
+    int index = k - 3;
+    // W = X xor (index - 1) before; xor with (index - 1) xor index leaves X xor index
+    if (index == 0) EmitInstruction(s, "iorlw", "0");  // the zero flag, also after a movlw
+    else EmitInstruction(s, "xorlw", std::to_string((index ^ (index - 1)) & 0xFF));
     if (!gosub) {
       EmitJump(s, "jz", target);
       continue;

@@ -13,6 +13,7 @@
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
+#include "compiler/statements/define.h"
 
 namespace ky::compiler {
 
@@ -23,6 +24,7 @@ struct InterruptState {
   bool gied = false;      // GIED: the guard around main-program statements was asked for by name
   int interruptPass = 0;  // the pass that met INTERRUPT (a second one in that pass: two routines)
   int intprocPass = 0;    // the pass that met INTPROC
+  std::string errorKeep;  // bank-0 address where the entry keeps ERR_ when there is no save area
 };
 
 InterruptState& Interrupts(CompilerState& s) { return FamilyState<InterruptState>(s); }
@@ -44,6 +46,35 @@ std::string areaByte(const std::string& base, int k) { return base + "+" + std::
 // The save area is used only by an interrupt routine; the clock alone keeps PUPOPF and PUPOPP.
 bool usesSaveArea(const CompilerState& s) {
   return !IsEighteenSeries(s) && s.Runtime.has(Routine::Interrupt) && !SaveAreaAddress(s).empty();
+}
+
+// With a save area ERR_ is kept there; the clock alone leaves ERR_ alone.
+bool keepsErrorFlags(CompilerState& s) {
+  return !IsTwelveBitCore(s) && s.Runtime.has(Routine::Interrupt) && !usesSaveArea(s) &&
+         !Interrupts(s).errorKeep.empty();
+}
+
+// The byte is taken only by a program with an interrupt routine (a program without one keeps all
+// its RAM), once, in bank 0: the entry writes it before any bank is selected. 18-series parts
+// reach it with movff whatever BSR holds.
+void placeErrorKeep(CompilerState& s) {
+  InterruptState& st = Interrupts(s);
+  if (!st.errorKeep.empty() || IsTwelveBitCore(s) || !SaveAreaAddress(s).empty()) return;
+  std::string placed = PlaceHiddenVariable(s, false);
+  if (placed.empty()) return;
+  if (!placed.starts_with("B0~")) return void(s.ErrorCode = msg::NoFreeRam);
+  st.errorKeep = placed.substr(3);
+}
+
+// The entry is in bank 0 (14-bit: after clrf status); 18-series parts copy with movff.
+void keepErrorFlags(CompilerState& s, const std::string& from, const std::string& to) {
+  if (IsEighteenSeries(s)) {
+    WriteSrcLine(s, InstructionLine("movff", from + "," + to));
+  } else {
+    WriteSrcLine(s, InstructionLine("movf", from + ",w"));
+    WriteSrcLine(s, InstructionLine("movwf", to));
+  }
+  AddProgramWords(s, 2);
 }
 
 // The interrupt entry saves W, STATUS, FSR and PCLATH; with a save area the routine saves the
@@ -78,6 +109,8 @@ void writeInterruptEntry(CompilerState& s) {
     line(s, I("movf", "BSR,w"));
     line(s, I("movwf", "PUPOPB"));
   }
+  // the routine's own overflow or time-out must not reach the statement it interrupted
+  if (keepsErrorFlags(s)) keepErrorFlags(s, "ERR_", Interrupts(s).errorKeep);
   line(s, I("goto", s.Runtime.has(Routine::Clock) ? "$$CLK_U" : "$$CLK"));
 }
 
@@ -160,6 +193,8 @@ void GenInterrupt(CompilerState& s, const std::string& operands) {
   else if (s.Tokens[2] == "HL") s.Config.OptionValue &= ~0x40;
   else return void(s.ErrorCode = msg::SyntaxError);
   if (!readThirdOperand(s)) return;
+  placeErrorKeep(s);
+  if (s.ErrorCode) return;
   st.label = label;
   s.InterruptsUsed = true;
   if (!SaveAreaAddress(s).empty()) s.SaveAreaDefined = true;
@@ -229,6 +264,12 @@ std::string SaveAreaAddress(const CompilerState& s) {
 }
 
 void WriteInterruptExit(CompilerState& s) {
+  if (keepsErrorFlags(s) && IsEighteenSeries(s)) {
+    keepErrorFlags(s, Interrupts(s).errorKeep, "ERR_");
+  } else if (keepsErrorFlags(s)) {
+    EmitInstruction(s, "movf", Interrupts(s).errorKeep, "W");
+    EmitInstruction(s, "movwf", "ERR_");
+  }
   EmitInstruction(s, "movf", "PUPOPF", "W");
   EmitInstruction(s, "movwf", "FSR");
   EmitInstruction(s, "movf", "PUPOPP", "W");

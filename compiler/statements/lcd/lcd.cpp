@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compiler/core/convert.h"
+#include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/state.h"
@@ -195,7 +196,13 @@ void writeInitialisation(CompilerState& s, const LcdState& lcd) {
   StartCode(s);
   EmitLabel(s, "$_LCDINI");
   makePinsOutputs(s, lcd);
-  EmitRegister(s, "clrf", "ERR_");
+  if (InterruptGuardUsed(s)) {
+    // the guard keeps the interrupt enable of this very statement in ERR_
+    EmitInstruction(s, "movlw", "40h");
+    EmitRegister(s, "andwf", "ERR_");
+  } else {
+    EmitRegister(s, "clrf", "ERR_");
+  }
   if (serial) EmitOperand(s, "clrf", lcd.wrapVar);
   waitMilliseconds(s, 20);  // a module takes no instruction before 15 ms after power-on
   for (int i = 0; i < 3; ++i) {
