@@ -26,12 +26,14 @@ int bytesOf(const std::string& operand) {
   }
 }
 
-// "RB" -> "B0~6"; GPIO is the port at 6 on the small 8-pin devices and at 5 elsewhere.
+// "RB" -> "B0~6"; GPIO is the port at 6 on the small 8-pin devices and at 5 elsewhere. On the
+// 18-series PORTB (F81h) in the access bank: "B15~129", written "129,A".
 void portToVariable(CompilerState& s, int k) {
   if (k > s.TokenCount) return;
   std::string& t = s.Tokens[k];
   if (t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E') {
-    t = ResolvedOperand::Format('B', 0, std::to_string(PortAddress(t[1])));
+    t = IsEighteenSeries(s) ? ResolvedOperand::Format('B', 15, std::to_string(0x80 + (t[1] - 'A')))
+                            : ResolvedOperand::Format('B', 0, std::to_string(PortAddress(t[1])));
   } else if (t == "GPIO") {
     const std::string& d = s.Device.DeviceName;
     bool small = d.starts_with("12C5") || d.starts_with("12F5") || d.starts_with("12E5") || d.starts_with("10F20");
