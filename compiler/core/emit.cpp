@@ -267,8 +267,12 @@ void EmitLabel(CompilerState& s, const std::string& text) {
   s.CurrentBank18 = -1;
 }
 
-void AddProgramWords(CompilerState& s, int n) {
+void CheckProgramSize(CompilerState& s) {
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
+}
+
+void AddProgramWords(CompilerState& s, int n) {
+  CheckProgramSize(s);
   s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
 }
 
