@@ -518,8 +518,10 @@ class Assembler {
       }
       case OperandClass::TrisPort:
         if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
-        if (v[0] < 5 || v[0] > 7) {
-          error(l.number, "tris needs port register 5, 6 or 7, found " + std::to_string(v[0]));
+        if (v[0] < 5 || v[0] > m_out.device.lastTrisPort) {
+          int last = m_out.device.lastTrisPort;
+          error(l.number, std::string("tris needs port register ") + (last == 7 ? "5, 6 or 7" : "5 to " + std::to_string(last)) +
+                              ", found " + std::to_string(v[0]));
           return std::nullopt;
         }
         return static_cast<uint16_t>(op.opcode | v[0]);

@@ -21,6 +21,7 @@ struct DeviceInfo {
   int romWords = 1024;
   int pageWords = 2048;
   int eepromBytes = 0;         // EERAM of the device file (18-series data EEPROM at F00000h)
+  int lastTrisPort = 7;        // tris reaches ports 5 to this one: 9 where there is a port E (16F59)
   bool sizesKnown = false;     // false: the fallback values above were used
   Core core() const {
     switch (deviceClass) {

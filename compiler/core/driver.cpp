@@ -114,6 +114,9 @@ void runPassTwo(CompilerState& s) {
   if (s.ErrorCode == 0) {
     s.Status.setLabel(Message(s, msg::Pass2Finished));
     WriteProgramEnd(s);
+    // the last statements add their words unchecked: 259 words estimated for a 10F200's 256
+    // must not pass on to the pager
+    CheckProgramSize(s);
   }
   WriteSymbolList(s);
   s.DbgOut.close();

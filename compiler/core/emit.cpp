@@ -44,8 +44,15 @@ std::string afterTilde(const std::string& text) {
   return p == std::string::npos ? text : text.substr(p + 1);
 }
 
+// "RB" or "RB,3,$_EL0": a port named as the statements name it, up to its bit.
+bool startsWithPortName(const std::string& text) {
+  return text.size() >= 2 && text[0] == 'R' && text[1] >= 'A' && text[1] <= 'E' && (text.size() == 2 || text[2] == ',');
+}
+
 // Symbol names are replaced by their resolved operand; the last entry of that name wins.
 Operand resolveOperand(const CompilerState& s, const std::string& text) {
+  // the 18-series symbols have no RA..RE: the port register reads the pins, a write lands in the latch
+  if (IsEighteenSeries(s) && startsWithPortName(text)) return {"PORT" + text.substr(1), 0};
   Operand op{text, 0};
   if (!s.OldVar && !text.empty())
     for (const Symbol& sym : s.Symbols)
@@ -300,8 +307,12 @@ void EmitLabel(CompilerState& s, const std::string& text) {
   s.CurrentBank18 = -1;
 }
 
-void AddProgramWords(CompilerState& s, int n) {
+void CheckProgramSize(CompilerState& s) {
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
+}
+
+void AddProgramWords(CompilerState& s, int n) {
+  CheckProgramSize(s);
   s.ProgramWords = static_cast<uint16_t>(s.ProgramWords + n);
 }
 

@@ -32,6 +32,8 @@ void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string
 void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string& operand = {});
 void EmitLabel(CompilerState& s, const std::string& text);
 void AddProgramWords(CompilerState& s, int n);
+// Error 29 once the estimate has passed the device's program memory.
+void CheckProgramSize(CompilerState& s);
 void SelectBank(CompilerState& s, int address);
 void DeselectBank(CompilerState& s, int address);
 

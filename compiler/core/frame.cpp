@@ -95,8 +95,13 @@ bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> p
   return false;
 }
 
+// A 12-bit core starts at its last word, whose movlw hands the calibration over in W; a 14-bit
+// core keeps it there as a retlw to be called. The core decides, not the name: the 16C505 is a
+// 12-bit part, where "bsf status,5" would select page 1.
+bool calibrationArrivesInW(const CompilerState& s) { return s.Device.HasOscCal && IsTwelveBitCore(s); }
+
 void writeColdStart(CompilerState& s) {
-  if (s.Device.HasOscCal && namePrefixedBy(s, {"12C5", "12F5", "10F20", "12E5"})) {
+  if (calibrationArrivesInW(s)) {
     line(s, L("$_COLD", "movwf", "osccal_"));
     if (!namePrefixedBy(s, {"10F20"})) {
       line(s, I("goto", "$_COLD1"));
@@ -123,7 +128,7 @@ void writeColdStart(CompilerState& s) {
 }
 
 void writeWakeUp(CompilerState& s) {
-  if (namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"})) {
+  if (namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"}) || calibrationArrivesInW(s)) {
     line(s, L("$_COLD1", "btfsc", "status,3"));
     line(s, I("goto", "$_START"));
     line(s, L("$_COLD2", "bcf", "status,5"));

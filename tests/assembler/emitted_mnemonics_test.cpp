@@ -19,6 +19,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "compiler/core/driver.h"
+#include "shipped_parts.h"
 
 namespace {
 
@@ -89,15 +90,6 @@ std::vector<std::string> withDevice(std::vector<std::string> lines, const std::s
   for (std::string& l : lines)
     if (ky::upper(l).rfind("DEFINE DEVICE", 0) == 0) l = "DEFINE DEVICE = " + device;
   return lines;
-}
-
-std::vector<std::string> shippedDevices() {
-  std::vector<std::string> names;
-  auto lines = ky::readLines(std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC");
-  if (!lines) return names;
-  for (const auto& l : *lines)
-    if (l.size() > 1 && l[0] == ':' && l[1] != ' ') names.push_back(l.substr(1, l.find_last_not_of(' ')));
-  return names;
 }
 
 // The core named by the first DEVICE line of a compiled text.
@@ -181,7 +173,7 @@ class EmittedMnemonics : public ::testing::Test {
         auto lines = ky::readLines(entry.path().string());
         if (lines && !isVariant(*lines)) add(entry.path().filename().string(), *lines);
       }
-    for (const std::string& device : shippedDevices()) {
+    for (const std::string& device : ky::test::shippedParts()) {
       std::string error;
       Compiled c = compilations.compile("frame of " + device, {"DEFINE DEVICE = " + device, "END"}, error);
       if (error.empty() && !collect(c, *s_inventory)) error = c.origin + ": no DEVICE line";

@@ -92,7 +92,8 @@ TEST_P(SourceCase, AssemblesAsAnnotated) {
   CaseFile c = readCase(std::string(KY_ASSEMBLER_CASES) + "/" + GetParam());
   ASSERT_FALSE(c.lines.empty());
   ASSERT_FALSE(c.expectations.empty()) << "a case file must expect something";
-  za::Assembly a = za::assemble(c.lines);
+  // with the shipped device file, as Za_ZUZ16 runs: what a part has (memory, ports) comes from there
+  za::Assembly a = za::assemble(c.lines, {std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC"});
   std::vector<bool> errorExpected(a.errors.size(), false);
   for (const Expectation& e : c.expectations) {
     SCOPED_TRACE("line " + std::to_string(e.line) + ": " + c.lines[e.line - 1]);

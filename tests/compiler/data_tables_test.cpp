@@ -66,7 +66,9 @@ TEST(DataTables, EachErrorHasItsNumber) {
       {"12F509", {"DEFINE BV = AUTO", "READDATA BV"}, 59},
       {"16F84", {"DATA 256"}, 16},
       {"16F84", dataLines(2049), 54},
-      {"16F84", join({"$NDABO"}, dataLines(2049)), 0},
+      // lifted, 2049 values still need their 2049 words: 16F84 has 1024
+      {"16F877A", join({"$NDABO"}, dataLines(2049)), 0},
+      {"16F84", join({"$NDABO"}, dataLines(2049)), 29},
       {"16F84", join(dataLines(2048), {"LBL: DATA 1", "RESTORE LBL"}), 54},
       {"16F84", {"L1: DATA 1", "L2: DATA 2", "RESTORE L1 L2"}, 14},
       {"16F84", {"RESTORE NOWHERE"}, 20},

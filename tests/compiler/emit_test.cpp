@@ -135,6 +135,25 @@ TEST(Emit, ProgramMemoryFullIsError29) {
   EXPECT_EQ(s.ProgramWords, 16);
 }
 
+// The last statements of a program add their words after the last check in the runtime block:
+// a program whose estimate ends past the memory is error 29 all the same, not a SRC file the
+// pager refuses. The I2C program below is estimated at 259 words.
+TEST(Emit, AnEstimateEndingPastTheMemoryIsError29) {
+  const std::vector<std::string> program = {
+      "DEFINE FIRST = AUTO", "DEFINE SECOND = AUTO", "DEFINE FAILED = AUTO", "LOW RB,2", "I2CINIT RB,1,0",
+      "I2CWRITE $A0, 0, \"H\", \"i\"", "WAIT 10", "I2CWRITE $A0, 0", "I2CREAD $A0, FIRST, SECOND",
+      "LET FAILED = ERR_ AND 8", "IF FAILED <> 0 THEN GOTO DONE", "IF FIRST <> \"H\" THEN GOTO DONE",
+      "IF SECOND = \"i\" THEN HIGH RB,2", "DONE:"};
+  const struct {
+    const char* device;
+    int error;
+  } cases[] = {{"10F200", 29}, {"10F204", 29}, {"10F202", 0}, {"10F206", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    EXPECT_EQ(test::compileStatements(c.device, program).error, c.error);
+  }
+}
+
 TEST(Labels, DefinedTwiceOrNamedLikeASymbolIsError1) {
   CompilerState s;
   s.Pass = 1;

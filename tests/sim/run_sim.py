@@ -47,7 +47,7 @@ def parse_expectations(path):
     is_basic = path.lower().endswith(".bas")
     expected = {"stop": None, "limit": DEFAULT_LIMIT, "ram": [], "pins": [], "cycles": [], "waves": [],
                 "world": peripherals.World(), "must_fail": [],
-                "base": None, "replace": [], "folder": os.path.dirname(os.path.abspath(path))}
+                "base": None, "replace": [], "processor": None, "folder": os.path.dirname(os.path.abspath(path))}
     with open(path, encoding="cp1252") as f:
         for number, line in enumerate(f, 1):
             c = comment_text(line.rstrip("\r\n"), is_basic)
@@ -96,6 +96,8 @@ def add_expectation(expected, kind, body, number):
             expected["replace"].append((number, old.decode("cp1252"), new.decode("cp1252")))
         elif key == "limit":
             expected["limit"] = int(value)
+        elif key == "processor":
+            expected["processor"] = value.strip().lower()
         else:
             raise ValueError(f"unknown setting '{key}'")
         return
@@ -465,7 +467,7 @@ def main():
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
 
             hex_path = find_case_insensitive(work, base + ".HEX")
-            sim = Gpsim("p" + device.lower(), hex_path, work)
+            sim = Gpsim(expected["processor"] or "p" + device.lower(), hex_path, work)
             sim.twelve_bit = is_twelve_bit(device)
             failures = []
             check_final_state(sim, expected, symbols, failures)

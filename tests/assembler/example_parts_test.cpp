@@ -1,0 +1,122 @@
+// Every example compiled for every shipped part, on files in memory. The compiler may refuse a
+// part (no UART, no EEPROM, too small ...), but then with an error line; what it accepts, the
+// pager and the assembler must accept too, or a user gets a SRC file that never becomes a HEX.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "assembler/pager.h"
+#include "assembler/za_zuz16.h"
+#include "common/errorfile.h"
+#include "common/paths.h"
+#include "common/textfile.h"
+#include "compiler/core/driver.h"
+#include "shipped_parts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kDataFiles = {"Ky_DOD16.PIC", "DEFAULT.EQU", "KY_DOD16.EQU", "ky_dod16.txt"};
+
+struct Example {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+std::vector<Example> examples() {
+  std::vector<Example> all;
+  for (const auto& entry : fs::directory_iterator(KY_EXAMPLE_PROGRAMS))
+    if (ky::upper(entry.path().extension().string()) == ".BAS")
+      if (auto lines = ky::readLines(entry.path().string())) all.push_back({entry.path().stem().string(), *lines});
+  std::sort(all.begin(), all.end(), [](const Example& a, const Example& b) { return a.name < b.name; });
+  return all;
+}
+
+// The example's DEVICE line names `part` instead, its options kept: "DEFINE DEVICE 12F509,
+// IRC_OSC" becomes "DEFINE DEVICE 16C505, IRC_OSC", so the compiler judges them for that part.
+std::vector<std::string> onPart(std::vector<std::string> lines, const std::string& part) {
+  for (std::string& l : lines) {
+    if (ky::upper(l).rfind("DEFINE DEVICE", 0) != 0) continue;
+    size_t start = l.find_first_not_of(" =", 13);
+    size_t end = l.find_first_of(", ", start);
+    l = "DEFINE DEVICE " + part + (end == std::string::npos ? "" : l.substr(end));
+  }
+  return lines;
+}
+
+enum class Outcome { Built, Refused, RefusedSilently, FailedAfter };
+
+struct Verdict {
+  Outcome outcome;
+  std::string detail;  // the error line of a failure after the compiler
+};
+
+// One build of one example for one part: compiler, pager, assembler, as the chain runs them.
+Verdict build(const std::vector<std::string>& source) {
+  ky::MemoryFiles files;
+  for (const auto& name : kDataFiles) files.load("data/" + name, std::string(KY_DATA_DIR) + "/" + name);
+  files.writeLines("PROG.bas", source);
+  std::istringstream in;
+  std::ostringstream console;
+  int compiled = ky::compiler::Hauptprogramm({{"PROG", "/E"}, "data/", &in, &console, &files});
+  auto errorLine = [&]() -> std::string {
+    auto err = files.readLines("PROG.ERR");
+    return err && ky::parseErrorLines(*err).failed ? err->back() : "";
+  };
+  if (compiled != ky::compiler::kResultOk)
+    return {errorLine().empty() ? Outcome::RefusedSilently : Outcome::Refused, errorLine()};
+  if (za::runPager("PROG", "data/", files) != 0) return {Outcome::FailedAfter, "pager: " + errorLine()};
+  if (za::runAssembler("PROG", "data/", files) != 0 || !files.exists("PROG.HEX"))
+    return {Outcome::FailedAfter, "assembler: " + errorLine()};
+  return {Outcome::Built, ""};
+}
+
+TEST(ExampleParts, WhatTheCompilerAcceptsBecomesAHexFile) {
+  const std::vector<std::string> parts = ky::test::shippedParts();
+  const std::vector<Example> programs = examples();
+  ASSERT_GT(parts.size(), 50u);
+  ASSERT_GT(programs.size(), 5u);
+  struct Cell {
+    const Example* example;
+    std::string part;
+    Verdict verdict{Outcome::Built, ""};
+  };
+  std::vector<Cell> cells;
+  for (const Example& e : programs)
+    for (const std::string& part : parts) cells.push_back({&e, part});
+
+  // the runs share nothing but the registries filled on the first compilation, so one runs alone
+  cells.front().verdict = build(onPart(cells.front().example->lines, cells.front().part));
+  std::atomic<size_t> next = 1;
+  auto worker = [&] {
+    for (size_t i = next++; i < cells.size(); i = next++)
+      cells[i].verdict = build(onPart(cells[i].example->lines, cells[i].part));
+  };
+  // the assembler reports each HEX file and the pager each error: not wanted a thousand times
+  std::cout.setstate(std::ios::failbit);
+  std::cerr.setstate(std::ios::failbit);
+  std::vector<std::thread> threads(std::max(2u, std::thread::hardware_concurrency()));
+  for (auto& t : threads) t = std::thread(worker);
+  for (auto& t : threads) t.join();
+  std::cout.clear();
+  std::cerr.clear();
+
+  int built = 0, refused = 0;
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.example->name + " on " + c.part);
+    built += c.verdict.outcome == Outcome::Built;
+    refused += c.verdict.outcome == Outcome::Refused;
+    EXPECT_NE(c.verdict.outcome, Outcome::FailedAfter) << c.verdict.detail;
+    EXPECT_NE(c.verdict.outcome, Outcome::RefusedSilently) << "refused without an error line";
+  }
+  std::cout << cells.size() << " builds: " << built << " built, " << refused << " refused by the compiler\n";
+  // every example builds for the part it was written for, so the matrix cannot pass empty
+  EXPECT_GE(built, static_cast<int>(programs.size()));
+}
+
+}  // namespace
