@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"End", "16F84", {"END"},
                  {"$_END0", I("movlw", "$_END1 & 255"), I("movwf", "ERG"), I("movlw", "$_END1>>8"),
                   I("movwf", "ERG+1"), I("movlw", "255"), I("bsf", "status,5"), I("movwf", "option_r"),
-                  I("bcf", "status,5"), I("sleep"), "$_END1", I("goto", "$_END0")}}),
+                  I("bcf", "status,5"), I("sleep"), "$_END1", I("goto", "$_END0")}},
+        // sleep takes no access flag: "sleep ,A" is not an instruction
+        FlowCase{"EndOnEighteenSeries", "18F452", {"END"},
+                 {"$_END0", I("sleep"), "$_END1", I("goto", "$_END0")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlowCode, StubTableListsEveryTargetOnce) {

@@ -380,7 +380,7 @@ void GenEnd(CompilerState& s, const std::string& operands) {
       EmitPlain(s, "bcf", "status,5");
     }
   }
-  EmitPlain(s, "sleep");
+  EmitInstruction(s, "sleep");
   EmitLabel(s, resume);
   EmitInstruction(s, "goto", sleepLabel);
 }
