@@ -435,6 +435,13 @@ void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::stri
   EmitDirect(s, mnemonic, extra.empty() ? reg : reg + "," + extra);
 }
 
+void PointFsr0At(CompilerState& s, int address) {
+  EmitInstruction(s, "movlw", std::to_string(address >> 8));
+  EmitRegister(s, "movwf", "FSR0H");
+  EmitInstruction(s, "movlw", std::to_string(address & 255));
+  EmitRegister(s, "movwf", "fsr");
+}
+
 void EmitOperand(CompilerState& s, const std::string& mnemonic, const std::string& operand,
                  const std::string& extra) {
   bool fsrBits = operand == "indirect" && s.FsrBankBits != 0;

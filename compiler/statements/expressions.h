@@ -61,6 +61,9 @@ void StartCode(CompilerState& s);
 // Instructions on runtime registers (ARG0, ERG, ERR_ ...): written as named, no bank selection.
 void EmitRegister(CompilerState& s, const std::string& mnemonic, const std::string& reg,
                   const std::string& extra = {});
+// 18-series: FSR0 := a whole data-memory address, FSR0H first (a statement before may have left
+// another bank there).
+void PointFsr0At(CompilerState& s, int address);
 // Instructions on a user operand; an array element on a 12-bit core gets its FSR bank bits
 // set around the access.
 void EmitOperand(CompilerState& s, const std::string& mnemonic, const std::string& operand,

@@ -72,14 +72,11 @@ void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir)
   std::optional<int> whole = IsEighteenSeries(s) ? addressOf(v) : std::nullopt;
   if (whole) {
     // the first byte's whole address: its bank may be the next one (a word at 1FFh, downwards)
-    int first = *whole + (dir == Walk::Up ? 0 : bytes - 1);
-    EmitInstruction(s, "movlw", std::to_string(first >> 8));
-    EmitRegister(s, "movwf", "FSR0H");
-    EmitInstruction(s, "movlw", std::to_string(first & 255));
+    PointFsr0At(s, *whole + (dir == Walk::Up ? 0 : bytes - 1));
   } else {
     EmitInstruction(s, "movlw", dir == Walk::Up ? v : ByteOf(v, bytes - 1));
+    EmitRegister(s, "movwf", "fsr");
   }
-  EmitRegister(s, "movwf", "fsr");
   EmitInstruction(s, "movlw", std::to_string(bytes));
   EmitRegister(s, "movwf", "ARG5");
   if (!whole) indirectBankBits(s, "bsf", bank);
@@ -192,11 +189,7 @@ void bitposIntoWord(CompilerState& s, const std::string& dest) {
   }
   if (std::optional<int> whole = IsEighteenSeries(s) ? addressOf(dest) : std::nullopt) {
     // FSR0 takes the whole address, so that the step to the high byte may cross into the next bank
-    int address = *whole;
-    EmitInstruction(s, "movlw", std::to_string(address >> 8));
-    EmitRegister(s, "movwf", "FSR0H");
-    EmitInstruction(s, "movlw", std::to_string(address & 255));
-    EmitRegister(s, "movwf", "fsr");
+    PointFsr0At(s, *whole);
     EmitRegister(s, "btfsc", "ARG5", "3");
     EmitRegister(s, "movf", "POSTINC0", "W");
     EmitRegister(s, "movf", "ERG", "W");

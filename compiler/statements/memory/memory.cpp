@@ -51,11 +51,8 @@ bool pointAt(CompilerState& s, const std::string& address) {
     return false;
   }
   uint32_t a = *ConstantValue(address);
-  if (IsEighteenSeries(s)) {  // the bank goes whole into FSR0H
-    EmitInstruction(s, "movlw", std::to_string(a >> 8));
-    EmitRegister(s, "movwf", "FSR0H");
-    EmitInstruction(s, "movlw", std::to_string(a & 255));
-    EmitRegister(s, "movwf", "fsr");
+  if (IsEighteenSeries(s)) {
+    PointFsr0At(s, static_cast<int>(a));
     return false;
   }
   bool high = a >= kHighBankAddress && !IsTwelveBitCore(s);

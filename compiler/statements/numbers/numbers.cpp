@@ -67,11 +67,13 @@ void generateDecimal(CompilerState& s, const std::string& operands, bool digitVa
 void GenConAsc(CompilerState& s, const std::string& operands) { generateDecimal(s, operands, false); }
 void GenConDez(CompilerState& s, const std::string& operands) { generateDecimal(s, operands, true); }
 
+int bankBytes(const CompilerState& s) { return IsEighteenSeries(s) ? 256 : IsTwelveBitCore(s) ? 32 : 128; }
+
 // The RAM address of the destination's first byte. fsr reaches banks 0 and 1 of a 14-bit core
 // without IRP and FSR0 all of an 18-series part's memory; on a 12-bit core the routine's
 // registers share bank 0 with fsr, so a bank-1 destination takes a copy (bcdIntoBankOne).
 std::optional<int> bcdAddress(CompilerState& s, const std::string& destination) {
-  const int bankSize = IsEighteenSeries(s) ? 256 : IsTwelveBitCore(s) ? 32 : 128;
+  const int bankSize = bankBytes(s);
   const int lastBank = IsEighteenSeries(s) ? 15 : 1;
   int bank = 0, offset = 0;
   if (IsConstant(destination)) {
@@ -117,7 +119,7 @@ void GenBinToBcd(CompilerState& s, const std::string& operands) {
   if (!address) return void(s.ErrorCode = msg::ValueOutOfRange);
   int width = widthOf(source);
   if (width == 4 && s.Pass == 2 && !s.Arith32Defined) return void(s.ErrorCode = msg::Arith32NeedsDefine);
-  const int bankSize = IsEighteenSeries(s) ? 256 : IsTwelveBitCore(s) ? 32 : 128;
+  const int bankSize = bankBytes(s);
   const bool copied = IsTwelveBitCore(s) && *address >= bankSize;
   if (copied && bcdBytes(width) > 3) return void(s.ErrorCode = msg::ValueOutOfRange);
   if (IsConstant(destination))
@@ -128,12 +130,11 @@ void GenBinToBcd(CompilerState& s, const std::string& operands) {
   const Routine routine = width == 4 ? Routine::Bcd1 : width == 2 ? Routine::Bcd2 : Routine::Bcd3;
   const int top = *address + bcdBytes(width) - 1;
   if (IsEighteenSeries(s)) {
-    // FSR0H may hold the bank a previous statement chose
-    EmitInstruction(s, "movlw", std::to_string(top >> 8));
-    EmitRegister(s, "movwf", "FSR0H");
+    PointFsr0At(s, top);
+  } else {
+    EmitInstruction(s, "movlw", std::to_string(top));
+    EmitRegister(s, "movwf", "fsr");
   }
-  EmitInstruction(s, "movlw", std::to_string(IsEighteenSeries(s) ? top & 255 : top));
-  EmitRegister(s, "movwf", "fsr");
   CallRoutine(s, routine);
 }
 
