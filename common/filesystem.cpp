@@ -31,9 +31,7 @@ std::shared_ptr<const Lines> DiskFiles::readLines(const std::string& path) const
 bool DiskFiles::writeLines(const std::string& path, const Lines& lines) { return ky::writeLines(path, lines); }
 
 bool DiskFiles::writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(resolveFile(path), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  return ky::writeFileWhole(path, bytes);
 }
 
 bool DiskFiles::remove(const std::string& path) { return removeFile(path); }

@@ -1,6 +1,13 @@
 #include "textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -40,11 +47,69 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
   return splitLines(*bytes);
 }
 
-bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream out(resolveFile(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const auto& l : lines) out << l << "\r\n";
-  return static_cast<bool>(out.flush());
+namespace {
+
+mode_t modeForNewFile() {
+  // umask can only be read by setting it; the programs are single-threaded where they write.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool fail(std::string* reason, int err) {
+  if (reason) *reason = std::strerror(err);
+  return false;
+}
+
+}  // namespace
+
+bool writeFileWhole(const std::string& path, const std::string& bytes, std::string* reason) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target = resolveFile(path);
+  if (fs::is_symlink(target, ec)) {
+    fs::path real = fs::weakly_canonical(target, ec);
+    if (!ec) target = real;
+  }
+  struct stat old {};
+  bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return fail(reason, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+  fs::path dir = target.parent_path();
+  std::string tmpl = (dir.empty() ? fs::path(".") : dir) / ("." + target.filename().string() + ".XXXXXX");
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return fail(reason, errno);
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  int err = 0;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (!err && ::fchmod(fd, existed ? (old.st_mode & 07777) : modeForNewFile()) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(name.data(), target.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(name.data());
+    return fail(reason, err);
+  }
+  return true;
+}
+
+bool writeLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason) {
+  std::string bytes;
+  for (const auto& l : lines) {
+    bytes += l;
+    bytes += "\r\n";
+  }
+  return writeFileWhole(path, bytes, reason);
 }
 
 bool appendLine(const std::string& path, const std::string& line) {

@@ -13,8 +13,13 @@ std::optional<std::vector<std::string>> readLines(const std::string& path);
 // Whole-file bytes; nullopt when unreadable.
 std::optional<std::string> readBytes(const std::string& path);
 
-// Writes each line followed by CR LF; false on failure.
-bool writeLines(const std::string& path, const std::vector<std::string>& lines);
+// Writes `bytes` to a temporary file in the same folder and renames it over `path` only when
+// whole, so a full disk or a failed write leaves the old file as it was. On failure `reason`
+// (when given) holds the system's reason. A symbolic link is followed, not replaced.
+bool writeFileWhole(const std::string& path, const std::string& bytes, std::string* reason = nullptr);
+
+// Writes each line followed by CR LF, whole or not at all; false on failure.
+bool writeLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason = nullptr);
 
 // Appends one line with CR LF.
 bool appendLine(const std::string& path, const std::string& line);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +63,51 @@ TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
   std::ofstream(d / "b.txt", std::ios::binary) << "x\ny\r\nz";
   EXPECT_EQ(*ky::readLines(d / "b.txt"), (std::vector<std::string>{"x", "y", "z"}));
   EXPECT_FALSE(ky::readLines(d / "missing.txt").has_value());
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(WriteFileWhole, AFailedWriteLeavesTheOldFileAndNoTemporaryBehind) {
+  TempDir dir;
+  const std::string file = dir / "prog.HEX";
+  ASSERT_TRUE(ky::writeFileWhole(file, "old contents\n"));
+  // A file-size limit makes the write fail part-way, as a full disk does.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string reason;
+  bool ok = ky::writeFileWhole(file, std::string(4096, 'x'), &reason);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_EQ(slurp(file), "old contents\n");
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(WriteFileWhole, KeepsTheModeAndWritesThroughALink) {
+  TempDir dir;
+  const std::string real = dir / "real.bas";
+  ASSERT_TRUE(ky::writeFileWhole(real, "a"));
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  fs::create_symlink(real, dir / "link.bas");
+  ASSERT_TRUE(ky::writeFileWhole(dir / "link.bas", "b"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.bas"));
+  EXPECT_EQ(slurp(real), "b");
+  struct stat st {};
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::string reason;
+  EXPECT_FALSE(ky::writeFileWhole(dir.path.string(), "c", &reason));
+  EXPECT_FALSE(reason.empty());
 }
 
 TEST(TextFile, Cp1252RoundTripsThroughUtf8) {
