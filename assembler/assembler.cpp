@@ -75,8 +75,9 @@ class Assembler {
     if (!m_fatal) encodeProgram();
     finishConfiguration();
     collectSymbolList();
-    std::stable_sort(m_out.errors.begin(), m_out.errors.end(),
-                     [](const AsmError& a, const AsmError& b) { return a.line < b.line; });
+    auto byLine = [](const AsmError& a, const AsmError& b) { return a.line < b.line; };
+    std::stable_sort(m_out.errors.begin(), m_out.errors.end(), byLine);
+    std::stable_sort(m_out.warnings.begin(), m_out.warnings.end(), byLine);
     return std::move(m_out);
   }
 
@@ -108,6 +109,17 @@ class Assembler {
   }
 
   void error(int line, std::string text) { m_out.errors.push_back({line, std::move(text)}); }
+  // Each line's warning is kept once, however often the line is encoded.
+  void warning(int line, std::string text) {
+    for (const AsmError& w : m_out.warnings)
+      if (w.line == line && w.text == text) return;
+    m_out.warnings.push_back({line, std::move(text)});
+  }
+  static std::string hex3(int64_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03Xh", static_cast<unsigned>(v));
+    return buf;
+  }
 
   // ---- symbols ---------------------------------------------------------------------------
   static std::string key(std::string_view name) { return toUpper(name); }
@@ -816,7 +828,18 @@ class Assembler {
       error(l.number, "access flag must be A (0) or 1");
       return std::nullopt;
     }
-    int banked = a ? static_cast<int>(*a) : (f < 0x80 || f >= 0xF80) ? 0 : 1;
+    bool inAccessBank = f < 0x80 || f >= 0xF80;
+    // Through the access bank 80h..FFh are F80h..FFFh; a full address outside the access bank
+    // would reach another register.
+    if (a && *a == 0 && !inAccessBank && f > 0xFF) {
+      error(l.number, "register " + hex3(f) + " is not in the access bank (00h..7Fh, F80h..FFFh)");
+      return std::nullopt;
+    }
+    int banked = a ? static_cast<int>(*a) : inAccessBank ? 0 : 1;
+    // A full address reaches its register only when BSR holds its bank, which the assembler
+    // cannot see: gpasm's message 302, said here so that a wrong bank is not encoded silently.
+    if (banked && f > 0xFF)
+      warning(l.number, "register " + hex3(f) + " is not in bank 0: BSR must select bank " + std::to_string(f >> 8));
     return (banked << 8) | static_cast<int>(f & 0xFF);
   }
 

@@ -51,6 +51,7 @@ struct Assembly {
   uint16_t configWord = 0;
   std::string id;                      // one hex digit per written ID location
   std::vector<AsmError> errors;        // sorted by line
+  std::vector<AsmError> warnings;      // sorted by line; never stop the assembly
   std::vector<ListingEntry> listing;   // one per source line
   std::vector<SymbolValue> symbols;    // sorted by name
   bool ok() const { return errors.empty(); }

@@ -128,6 +128,8 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
     out.push_back(head + buf + source[i]);
     for (const AsmError& err : a.errors)
       if (err.line == static_cast<int>(i + 1)) out.push_back("***** ERROR: " + err.text);
+    for (const AsmError& w : a.warnings)
+      if (w.line == static_cast<int>(i + 1)) out.push_back("***** WARNING: " + w.text);
   }
   out.push_back("");
   out.push_back("SYMBOLS");

@@ -39,6 +39,12 @@ int ToolRun::fail(const std::vector<AsmError>& errors) const {
   return 1;
 }
 
+void ToolRun::warn(const std::vector<AsmError>& warnings) const {
+  const std::string source = path(".SRC");
+  for (const AsmError& w : warnings)
+    std::cerr << ky::diagnosticLine(source, w.line, ky::cp1252ToUtf8(w.text), "warning") << '\n';
+}
+
 int ToolRun::note(const std::string& text) const {
   m_files.writeLines(path(".ERR"), {m_shownName + " (0): " + text});
   return 0;

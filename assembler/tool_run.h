@@ -27,6 +27,8 @@ class ToolRun {
   int fail(const std::vector<AsmError>& errors) const;
   int fail(const std::string& text) const { return fail({{0, text}}); }
   int succeed() const;
+  // Prints each warning in the FILE:LINE: form; they never change the outcome.
+  void warn(const std::vector<AsmError>& warnings) const;
   // Success with one line in NAME.ERR ("NAME.SRC (0): text"), for what a reader should know.
   int note(const std::string& text) const;
 

@@ -27,6 +27,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
   ToolRun run(nameArgument, programFolder, files);
   if (!run.readSource()) return 1;
   Assembly a = assemble(run.source(), run.options());
+  run.warn(a.warnings);
   files.writeLines(run.path(".LST"), listingLines(a, run.source(), run.shownName()));
   if (!a.ok()) {
     // Old object files would otherwise be programmed as if they were this source's.

@@ -59,11 +59,13 @@ const CoreSetup kBaseline = {za::Core::Baseline12, "16C57", "16c57", 31, 511, 25
 const CoreSetup kPic18 = {za::Core::Pic18, "18F452", "18f452", 0xFFF, 0x7FFE, 0x7FFE};
 
 // File operands at the edges of the access bank (7Fh/80h, F7Fh/F80h), with the access flag
-// left to the address and given as 0 and 1.
+// left to the address and given as 0 and 1. A full address outside the access bank with the
+// flag 0 is left out: gpasm encodes another register there, the assembler refuses it.
 std::vector<std::string> fileAccessOperands(const std::string& middle) {
   std::vector<std::string> out;
   for (int f : {0, 0x7F, 0x80, 0xFF, 0x1FF, 0xF7F, 0xF80, 0xFFF})
-    for (const char* a : {"", ",0", ",1"}) out.push_back(std::to_string(f) + middle + a);
+    for (const char* a : {"", ",0", ",1"})
+      if (!(f > 0xFF && f < 0xF80 && std::string(a) == ",0")) out.push_back(std::to_string(f) + middle + a);
   return out;
 }
 

@@ -1,8 +1,9 @@
 // Each file in cases/ is a small source with its expectations written beside the lines:
 //   "; = 0x3007 0x2800"   the words this line assembles to (for an EQU line: its value)
 //   "; error: text"       an error on this line whose message contains the text
+//   "warning: text"       after the words: a warning on this line whose message contains the text
 //   "; config = 0x3F3A"   the configuration word of the whole file
-// Any error that no line expects fails the case.
+// Any error or warning that no line expects fails the case.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@ struct Expectation {
   int line;
   std::vector<uint32_t> words;
   std::string errorText;
+  std::string warningText;
   bool hasWords = false;
 };
 
@@ -45,7 +47,11 @@ CaseFile readCase(const std::string& path) {
     if (semi == std::string::npos) continue;
     std::string comment = l.substr(semi + 1);
     while (!comment.empty() && comment[0] == ' ') comment.erase(0, 1);
-    Expectation e{static_cast<int>(i + 1), {}, {}, false};
+    Expectation e{static_cast<int>(i + 1), {}, {}, {}, false};
+    if (size_t w = comment.find("warning: "); w != std::string::npos) {
+      e.warningText = comment.substr(w + 9);
+      comment.erase(w);
+    }
     if (comment.rfind("= ", 0) == 0) {
       e.words = parseWords(comment.substr(2));
       e.hasWords = true;
@@ -95,8 +101,16 @@ TEST_P(SourceCase, AssemblesAsAnnotated) {
   // with the shipped device file, as Za_ZUZ16 runs: what a part has (memory, ports) comes from there
   za::Assembly a = za::assemble(c.lines, {std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC"});
   std::vector<bool> errorExpected(a.errors.size(), false);
+  std::vector<bool> warningExpected(a.warnings.size(), false);
   for (const Expectation& e : c.expectations) {
     SCOPED_TRACE("line " + std::to_string(e.line) + ": " + c.lines[e.line - 1]);
+    if (!e.warningText.empty()) {
+      bool found = false;
+      for (size_t k = 0; k < a.warnings.size(); ++k)
+        if (a.warnings[k].line == e.line && a.warnings[k].text.find(e.warningText) != std::string::npos)
+          found = warningExpected[k] = true;
+      EXPECT_TRUE(found) << "expected warning containing \"" << e.warningText << "\"";
+    }
     if (e.hasWords) {
       EXPECT_EQ(wordsOfLine(a, e.line), e.words);
       continue;
@@ -111,6 +125,9 @@ TEST_P(SourceCase, AssemblesAsAnnotated) {
   }
   for (size_t k = 0; k < a.errors.size(); ++k)
     EXPECT_TRUE(errorExpected[k]) << "unexpected error in line " << a.errors[k].line << ": " << a.errors[k].text;
+  for (size_t k = 0; k < a.warnings.size(); ++k)
+    EXPECT_TRUE(warningExpected[k]) << "unexpected warning in line " << a.warnings[k].line << ": "
+                                    << a.warnings[k].text;
   if (c.config) {
     EXPECT_EQ(a.configWord, *c.config);
   }

@@ -63,6 +63,22 @@ TEST_F(ToolFiles, ErrorsGoToTheErrorFileWithTheirLines) {
   EXPECT_EQ(at("          nop")->substr(0, 10), "0000 0000 ");
 }
 
+TEST_F(ToolFiles, ABankWarningIsPrintedAndListedAndTheProgramIsBuilt) {
+  ASSERT_TRUE(ky::writeLines(path("W.SRC"), {"          device    18F452", "          movlb     2",
+                                             "          movwf     255+1,1"}));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(za::runAssembler(path("W"), ""), 0);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("W.SRC:3: warning: register 100h is not in bank 0: BSR must select bank 1"), std::string::npos)
+      << err;
+  EXPECT_TRUE(ky::fileExists(path("W.HEX")));
+  auto lst = ky::readLines(path("W.LST"));
+  ASSERT_TRUE(lst);
+  auto at = std::find_if(lst->begin(), lst->end(), [](const std::string& l) { return l.find("255+1") != std::string::npos; });
+  ASSERT_NE(at, lst->end());
+  EXPECT_EQ(*(at + 1), "***** WARNING: register 100h is not in bank 0: BSR must select bank 1");
+}
+
 TEST_F(ToolFiles, MissingSourceIsReported) {
   EXPECT_EQ(za::runAssembler(path("NONE"), ""), 1);
   EXPECT_EQ(za::runPager(path("NONE"), ""), 1);
