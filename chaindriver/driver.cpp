@@ -1,5 +1,7 @@
 #include "chaindriver/driver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
@@ -146,6 +148,18 @@ int runConsole(BuildChain& chain, const DriverOptions& options, std::ostream& er
   if (!options.nameGiven) {
     err << kHelp.text;
     return kExitUsage;
+  }
+  // The outputs go beside the source: in a folder the user cannot write (a shipped example in the
+  // installed tree) the compiler would fail late and obscurely, so say so before anything runs.
+  const std::string base = BuildChain::baseFor(options.name);
+  const std::string folder = folderOf(base);
+  if (!folder.empty() && BuildChain::inputExists(BuildStep::Compiler, base) &&
+      ::access(folder.c_str(), W_OK) != 0) {
+    const std::string name = fileNamePart(base);
+    err << "Ky_BAS: cannot write in " << folder << ", where " << name << ".SRC, " << name << ".HEX and "
+        << name << ".OBJ would go: copy " << fileNamePart(resolveFile(base + ".bas"))
+        << " to a folder of yours and build the copy\n";
+    return kExitFailed;
   }
   BuildResult result = chain.run(options.name);
   // Nothing was started when the source is missing: its own line says so.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and builds the example program with the suite's own tools.
+# Installs what is needed, builds the programs (not the test programs, which tools/test.sh
+# builds), and builds the example program with the suite's own tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-bash tools/build.sh
+KY_BUILD_TARGET=ky_programs bash tools/build.sh
 example=${1:-examples/blink.bas}
 work=$(mktemp -d)
 cp "$example" "$work/"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test.
+# Installs what is needed, builds and runs every test, then builds the Debian package and builds
+# an example with the programs unpacked from it (tools/package-check.sh).
 #   KY_WERROR=1          warnings are errors
 #   KY_SANITIZER_RUN=1   afterwards builds a fresh build-sanitize/ with ASan and UBSan and runs the
 #                        tests there; the window programs are left out of that build
@@ -14,6 +15,7 @@ werror=()
 bash tools/build.sh "${werror[@]}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+bash tools/package-check.sh
 
 if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
   rm -rf build-sanitize
