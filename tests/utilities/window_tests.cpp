@@ -14,9 +14,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
+#include <sstream>
 
 #include "common/textfile.h"
 #include "utilities/forms/duradidiform.h"
+#include "utilities/forms/options.h"
 #include "utilities/forms/verezovform.h"
 #include "utilities/forms/zar7adozform.h"
 
@@ -28,6 +31,32 @@ T* child(QWidget& form, const char* name) {
   T* w = form.findChild<T*>(name);
   EXPECT_NE(w, nullptr) << name;
   return w;
+}
+
+TEST(UtilityCommandLine, OptionsValuesAndRefusals) {
+  const ProgramHelp help{"VerEzov", "usage: VerEzov\n"};
+  struct Case {
+    std::vector<std::string> args;
+    bool takesOutput;
+    std::optional<int> exit;
+    std::string language, output, error;
+  } const kCases[] = {
+      {{}, true, std::nullopt, "", "", ""},
+      {{"--lang", "EN", "--output=/tmp/x.bas"}, true, std::nullopt, "EN", "/tmp/x.bas", ""},
+      {{"--lang=de"}, false, std::nullopt, "de", "", ""},
+      {{"--version"}, false, 0, "", "", ""},
+      {{"--output", "x"}, false, 2, "", "", "unknown option --output"},
+      {{"--language", "EN"}, true, 2, "", "", "unknown option --language"},
+      {{"--output"}, true, 2, "", "", "--output needs a value"},
+  };
+  for (const Case& c : kCases) {
+    std::ostringstream out, err;
+    ParsedOptions p = parseUtilityOptions(c.args, help, c.takesOutput, out, err);
+    EXPECT_EQ(p.exitCode, c.exit) << err.str();
+    EXPECT_EQ(p.options.language, c.language);
+    EXPECT_EQ(p.options.output, c.output);
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+  }
 }
 
 TEST(VerEzovWindow, ClickedDotsShowAsBytesAndLines) {

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "utilities/forms/text.h"
+
 namespace ky::utilities {
 
 DuraDidiForm::DuraDidiForm(Language language, QWidget* parent) : QWidget(parent), m_language(language) {
@@ -18,7 +20,7 @@ DuraDidiForm::DuraDidiForm(Language language, QWidget* parent) : QWidget(parent)
 }
 
 void DuraDidiForm::build() {
-  auto say = [this](Text t) { return QString::fromUtf8(t.in(m_language)); };
+  auto say = [this](Text t) { return utilities::say(m_language, t); };
   setWindowTitle(say({"DuraDidi - timing calculator", "DuraDidi - Zeitrechner"}));
   auto spin = [this](const char* name, int low, int high, int value, const QString& suffix) {
     auto* b = new QSpinBox(this);

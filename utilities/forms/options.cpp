@@ -23,7 +23,8 @@ ParsedOptions parseUtilityOptions(const std::vector<std::string>& args, const Pr
     } else if (i + 1 < args.size()) {
       *target = args[++i];
     } else {
-      parsed.exitCode = refuseOption(a, help, err);
+      err << help.name << ": " << name << " needs a value\n" << help.text;
+      parsed.exitCode = kExitUsage;
       return parsed;
     }
   }

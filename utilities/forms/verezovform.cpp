@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "common/textfile.h"
+#include "utilities/forms/text.h"
 
 namespace ky::utilities {
 
@@ -28,12 +29,6 @@ constexpr int kDotGap = 3;
 const QColor kDotOn(20, 40, 20);
 const QColor kDotOff(150, 190, 90);
 const QColor kPanel(120, 170, 60);
-
-QString joined(const std::vector<std::string>& lines) {
-  QStringList list;
-  for (const auto& l : lines) list << QString::fromStdString(l);
-  return list.join('\n');
-}
 }  // namespace
 
 GlyphGrid::GlyphGrid(QWidget* parent) : QWidget(parent) {
@@ -88,7 +83,7 @@ VerEzovForm::VerEzovForm(Language language, QString outputFile, QWidget* parent)
 }
 
 void VerEzovForm::build() {
-  auto say = [this](Text t) { return QString::fromUtf8(t.in(m_language)); };
+  auto say = [this](Text t) { return utilities::say(m_language, t); };
   setWindowTitle(say({"VerEzov - LCD character designer", "VerEzov - LCD-Zeichen-Designer"}));
   m_grid = new GlyphGrid(this);
   m_font = new QComboBox(this);
@@ -202,7 +197,7 @@ void VerEzovForm::clearCharacter() {
   refresh();
 }
 
-QString VerEzovForm::code() const { return joined(basicLines(m_design)); }
+QString VerEzovForm::code() const { return joinedLines(basicLines(m_design)); }
 
 void VerEzovForm::copyCode() { QApplication::clipboard()->setText(code()); }
 

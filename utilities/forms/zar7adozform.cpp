@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "utilities/forms/text.h"
+
 namespace ky::utilities {
 
 namespace {
@@ -28,12 +30,6 @@ constexpr int kUnit = 12;
 constexpr int kStroke = 2;
 const QColor kLit(230, 30, 30);
 const QColor kDark(70, 25, 25);
-
-QString lineText(const std::vector<std::string>& lines) {
-  QStringList list;
-  for (const auto& l : lines) list << QString::fromStdString(l);
-  return list.join('\n');
-}
 }  // namespace
 
 SegmentDigit::SegmentDigit(QWidget* parent) : QWidget(parent) {
@@ -90,7 +86,7 @@ Zar7AdozForm::Zar7AdozForm(Language language, QWidget* parent) : QWidget(parent)
 }
 
 void Zar7AdozForm::build() {
-  auto say = [this](Text t) { return QString::fromUtf8(t.in(m_language)); };
+  auto say = [this](Text t) { return utilities::say(m_language, t); };
   setWindowTitle(say({"Zar7Adoz - 7-segment pattern designer", "Zar7Adoz - 7-Segment-Muster-Designer"}));
   m_digit = new SegmentDigit(this);
   m_list = new QListWidget(this);
@@ -195,12 +191,11 @@ void Zar7AdozForm::addSymbol() {
 
 QString Zar7AdozForm::code() const {
   if (!validWiring(m_wiring))
-    return QString::fromUtf8(
-        Text{"' each segment needs a port bit of its own", "' jedes Segment braucht ein eigenes Portbit"}.in(
-            m_language));
+    return say(m_language,
+               {"' each segment needs a port bit of its own", "' jedes Segment braucht ein eigenes Portbit"});
   const TableForm form = m_form->currentIndex() == 1 ? TableForm::Data : TableForm::Lookup;
-  return lineText(tableLines(m_symbols, m_wiring, form, m_destination->text().toStdString(),
-                             m_index->text().toStdString()));
+  return joinedLines(tableLines(m_symbols, m_wiring, form, m_destination->text().toStdString(),
+                                m_index->text().toStdString()));
 }
 
 void Zar7AdozForm::refresh() {
