@@ -1,6 +1,7 @@
 // Pictures of the three windows: utility_snapshots FOLDER writes VerEzov.png, Zar7Adoz.png and
-// DuraDidi.png there, each with something designed, for looking at them.
+// DuraDidi.png there (and VerEzov_5x10.png), each with something designed, for looking at them.
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPixmap>
 
@@ -22,11 +23,15 @@ int main(int argc, char** argv) {
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 5; ++c)
       if (bell[r][c] == 'X') verezov.toggleDot(r, c);
+  VerEzovForm tall(language);
+  tall.setObjectName("VerEzov_5x10");
+  tall.findChild<QComboBox*>("FontBox")->setCurrentIndex(1);
+  for (int r = 0; r < 10; ++r) tall.toggleDot(r, r % 5);
   Zar7AdozForm zar(language);
   zar.findChild<QListWidget*>("SymbolList")->setCurrentRow(10);
   DuraDidiForm dura(language);
   bool ok = true;
-  for (QWidget* w : std::initializer_list<QWidget*>{&verezov, &zar, &dura}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{&verezov, &tall, &zar, &dura}) {
     w->show();
     app.processEvents();
     ok = w->grab().save(folder + "/" + w->objectName() + ".png") && ok;
