@@ -634,9 +634,15 @@ def check_serial(run, rest):
 
 
 def check_lcd(run, rest):
+    c = re.match(r"cgram\s+(\d)\s*=(.*)$", rest.strip())
+    if c and run.lcd:
+        first = int(c.group(1)) * 8
+        want = parse_bytes(c.group(2))
+        got = run.lcd.cgram[first:first + len(want)]
+        return None if got == want else f"lcd cgram {c.group(1)} holds {fmt(got)}, expected {fmt(want)}"
     m = re.match(r"line\s+(\d)\s*=\s*(\".*)$", rest.strip())
     if not m or not run.lcd:
-        raise LineError("needs 'lcd line N = \"text\"' and a 'sim lcd' line")
+        raise LineError("needs 'lcd line N = \"text\"' or 'lcd cgram N = BYTES' and a 'sim lcd' line")
     want, _ = parse_text(m.group(2))
     got = run.lcd.line_text(int(m.group(1)))
     want = want.decode("latin-1").ljust(run.lcd.columns)

@@ -1,6 +1,7 @@
 // PULSOUT, PULSIN, PULS_IN, FREQIN, RCTIME and BUTTON (ADINP and ADDELAY: adinp.cpp). Loop counts come from the
 // crystal at compile time; the routines find the pin through fsr and a mask, so one text serves
 // every pin.
+#include "common/timing.h"
 #include "compiler/statements/pulses/pulses.h"
 
 #include <cmath>
@@ -16,7 +17,6 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr double kPulsoutUnitUs = 10.0;
 constexpr double kFreqPassesPerMHz10ms = 263.4;  // $$FMES passes in 10 ms of gate per MHz / 4
 
 bool isVariable(const PinOperand& op) {
@@ -103,8 +103,7 @@ void GenPulsout(CompilerState& s, const std::string& operands) {
   PinOperand time = ClassifyPinOperand(s.Tokens[3]);
   if (time.kind == PinOperand::Number) {
     if (time.value > 0xFFFF) return void(s.ErrorCode = msg::ConstantOutOfRange);
-    double cycles = time.value * kPulsoutUnitUs * xtal / 4 - 9;
-    long passes = cycles <= 0 ? 0 : std::lround(cycles / WaitPassCycles(a));
+    long passes = timing::pulsoutPasses(xtal, time.value);
     EmitInstruction(s, "movlw", std::to_string(passes & 255));
     EmitInstruction(s, "movwf", "ERG");
     EmitInstruction(s, "movlw", std::to_string(passes >> 8));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/timing.h"
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/pulses/pin_access.h"
@@ -300,10 +301,7 @@ constexpr RoutineRecord kRecords[] = {
 
 }  // namespace
 
-int PulsoutInnerCount(double xtalMHz) {
-  long a = std::lround((16.9 * xtalMHz / 4 - 12) / 6);
-  return static_cast<int>(a < 1 ? 1 : (a > 255 ? 255 : a));
-}
+int PulsoutInnerCount(double xtalMHz) { return timing::pulsoutInnerCount(xtalMHz); }
 
 MillisecondLoop ButtonMillisecond(double xtalMHz) {
   double cycles = xtalMHz * 250 - 12;

@@ -1,6 +1,7 @@
 // The runtime routines of the serial statements. The software routines time a bit with $$DLY;
 // their cycle counts per bit are written down once here (BitOverheadCycles) so that the counts
 // the statements load give the bit time the baud asks for.
+#include "common/timing.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/runtime/library.h"
@@ -297,7 +298,7 @@ int ContinuationPosition(const CompilerState& s, int index) {
 // $$SERI from one sample to the next. On 12-bit cores the jump in (4 instead of the call's 2)
 // and the dispatch (12 + 3 per test before its own, instead of retlw's 2) add 12 + 3 * p.
 int BitOverheadCycles(const CompilerState& s, SerialLoop loop) {
-  int cycles = loop == SerialLoop::Send ? 19 : 16;
+  int cycles = loop == SerialLoop::Send ? timing::kSendBitOverhead : timing::kReceiveBitOverhead;
   if (IsTwelveBitCore(s)) cycles += 12 + 3 * ContinuationPosition(s, loop == SerialLoop::Send ? 4 : 2);
   return cycles;
 }

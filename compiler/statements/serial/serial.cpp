@@ -4,8 +4,10 @@
 #include "compiler/statements/serial/serial.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "common/timing.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
@@ -17,11 +19,6 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr double kCyclesPerMHz = 250000.0;  // instruction cycles per second for each MHz
-constexpr int kMaxCount = 255;
-constexpr int kFewestInner = 10;            // below: error 18
-constexpr int kCoarseInner = 30;            // below: warning 53
-constexpr int kFewestTotal = 15;
 constexpr int kTxstaTransmit = 32;          // TXEN
 constexpr int kTxstaBrgh = 4;
 constexpr int kTxstaNineBits = 64;          // TX9
@@ -178,18 +175,12 @@ struct UartPair {
   int txsta = kTxstaTransmit;
 };
 
-// SPBRG for the rate, BRGH (x16) where the x64 divisor gets too coarse. False (error 34) when
-// the divisor does not fit in SPBRG.
+// SPBRG and BRGH for the rate; false (error 34) when the divisor does not fit in SPBRG.
 bool computeUart(CompilerState& s, long baud, bool nineBits, UartPair& pair) {
-  double fosc = s.Runtime.XtalMHz * 1e6;
-  long n = std::lrint(fosc / (baud * 64.0) - 1);
-  pair.txsta = kTxstaTransmit | (nineBits ? kTxstaNineBits : 0);
-  if (n < 8) {
-    n = std::lrint(fosc / (baud * 16.0) - 1);
-    pair.txsta |= kTxstaBrgh;
-  }
-  if (n < 0 || n > kMaxCount) return (s.ErrorCode = msg::ValueOutOfRange), false;
-  pair.spbrg = static_cast<int>(n);
+  std::optional<timing::UartDivisor> divisor = timing::uartDivisor(s.Runtime.XtalMHz, baud);
+  if (!divisor) return (s.ErrorCode = msg::ValueOutOfRange), false;
+  pair.txsta = kTxstaTransmit | (nineBits ? kTxstaNineBits : 0) | (divisor->brgh ? kTxstaBrgh : 0);
+  pair.spbrg = divisor->spbrg;
   return true;
 }
 
@@ -479,9 +470,6 @@ constexpr FrameHookEntry kHooks[] = {{FrameHook::UartSetup, writeUartSetup}};
 
 // ---- bit timing ------------------------------------------------------------------------------
 
-// One bit is outer * (4 * inner + 5) + overhead cycles (routines.cpp). The fewest outer passes
-// that keep the inner count within a byte, the inner count rounded to the nearest.
-// Worked example, 9600 baud at 4 MHz sending: 104.17 cycles, (104.17 - 19 - 5) / 4 = 20.
 // 18-series: jnz falls through in 3 cycles (a skip over the two-word goto), not 2, at the end of
 // each inner loop and of the outer one: a pass is 4 * inner + 6, and the call one cycle more.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts) {
@@ -490,19 +478,11 @@ bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& c
 }
 
 bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts, int passCycles) {
-  double bitCycles = s.Runtime.XtalMHz * kCyclesPerMHz / static_cast<double>(baud);
-  double usable = bitCycles - overheadCycles;
-  auto innerFor = [&](int outer) { return std::lrint((usable / outer - passCycles) / 4); };
-  counts.outer = 1;
-  counts.inner = static_cast<int>(innerFor(1));
-  if (counts.inner < kFewestInner) return (s.ErrorCode = msg::TimingOutOfRange), false;
-  if (counts.inner < kCoarseInner) s.PendingWarning = msg::SerialTimingClose;
-  while (innerFor(counts.outer) > kMaxCount) {
-    counts.outer *= 2;
-    if (counts.outer > kMaxCount) return (s.ErrorCode = msg::TimingOutOfRange), false;
-  }
-  counts.inner = static_cast<int>(innerFor(counts.outer));
-  if (counts.inner * counts.outer < kFewestTotal) return (s.ErrorCode = msg::TimingOutOfRange), false;
+  timing::SoftBitCounts c = timing::softBitCounts(s.Runtime.XtalMHz, baud, overheadCycles, passCycles);
+  if (c.fit == timing::SoftSerialFit::OutOfRange) return (s.ErrorCode = msg::TimingOutOfRange), false;
+  if (c.fit == timing::SoftSerialFit::Coarse) s.PendingWarning = msg::SerialTimingClose;
+  counts.inner = c.inner;
+  counts.outer = c.outer;
   return true;
 }
 

@@ -1,6 +1,9 @@
 // Sound, tones and PWM: SOUND with its routine here, LOFREQ (lofreq.cpp), DTMFOUT (dtmf.cpp) and
 // PWM (pwm.cpp), and the family's routine records.
 #include <cmath>
+#include <optional>
+
+#include "common/timing.h"
 
 #include "compiler/core/emit.h"
 #include "compiler/core/family.h"
@@ -41,7 +44,7 @@ bool ReadToneOperands(CompilerState& s, const std::string& operands, ToneOperand
 
 void EmitToneCall(CompilerState& s, const ToneOperands& tone, std::initializer_list<CountLoad> counts,
                   double periodCycles, Routine routine) {
-  long periods = std::lround(static_cast<double>(tone.ms) * s.Runtime.XtalMHz * 1e3 / 4 / periodCycles);
+  long periods = timing::tonePeriods(s.Runtime.XtalMHz, tone.ms, periodCycles);
   if (periods > 0xFFFF) return void(s.ErrorCode = msg::TimingOutOfRange);
   LoadPinMask(s, tone.pin);
   EmitInstruction(s, "movwf", "ARG5");
@@ -60,35 +63,8 @@ void EmitToneCall(CompilerState& s, const ToneOperands& tone, std::initializer_l
 namespace {
 
 
-// One period of $$SND: 2m(3c + 4) + 29 cycles, plus one for each of the four trim bits of ARG4
-// (bits 0 and 1 lengthen the high half, 2 and 3 the low half).
-constexpr int kSoundFixedCycles = 29;
-constexpr int kSoundMaxInner = 255;
-
-struct SoundCounts {
-  int inner = 0, outer = 0, trim = 0;
-  double periodCycles = 0;
-};
-
-// The counts nearest to the period of `hertz`; false when no count fits.
-bool soundCounts(double xtalMHz, double hertz, SoundCounts& out) {
-  double period = xtalMHz * 1e6 / 4 / hertz;
-  double loops = period - kSoundFixedCycles;
-  int outer = std::max(1, static_cast<int>(std::ceil(loops / (2.0 * (3 * kSoundMaxInner + 4)))));
-  int inner = static_cast<int>(std::floor((loops / (2.0 * outer) - 4) / 3));
-  if (inner < 1 || outer > 255) return false;
-  double base = 2.0 * outer * (3 * inner + 4) + kSoundFixedCycles;
-  // the trim reaches 4 cycles; nearer to the next inner count, take that one
-  if (period - base > 4.5 && inner < kSoundMaxInner) {
-    ++inner;
-    base += 6.0 * outer;
-  }
-  long extra = std::lround(period - base);
-  extra = extra < 0 ? 0 : (extra > 4 ? 4 : extra);
-  static constexpr int kTrimBits[] = {0, 1, 5, 7, 15};  // balanced between the halves
-  out = {inner, outer, kTrimBits[extra], base + static_cast<double>(extra)};
-  return true;
-}
+// One period of $$SND (timing::soundCounts): 2m(3c + 4) + 29 cycles, plus one for each of the
+// four trim bits of ARG4 (bits 0 and 1 lengthen the high half, 2 and 3 the low half).
 
 void writeHalfPeriod(CompilerState& s, const std::string& outer, const std::string& inner, int trimBit) {
   WriteLabelledLine(s, "", "movf", "ARG3+1,w");
@@ -132,11 +108,11 @@ void writeSound(CompilerState& s) {
 void GenSound(CompilerState& s, const std::string& operands) {
   ToneOperands tone;
   if (!ReadToneOperands(s, operands, tone)) return;
-  SoundCounts counts;
-  if (tone.hertz < 1 || !soundCounts(s.Runtime.XtalMHz, static_cast<double>(tone.hertz), counts))
-    return void(s.ErrorCode = msg::TimingOutOfRange);
-  EmitToneCall(s, tone, {{"ARG3", counts.inner}, {"ARG3+1", counts.outer}, {"ARG4", counts.trim}},
-               counts.periodCycles, Routine::Sound);
+  std::optional<timing::SoundCounts> counts =
+      timing::soundCounts(s.Runtime.XtalMHz, static_cast<double>(tone.hertz));
+  if (!counts) return void(s.ErrorCode = msg::TimingOutOfRange);
+  EmitToneCall(s, tone, {{"ARG3", counts->inner}, {"ARG3+1", counts->outer}, {"ARG4", counts->trim}},
+               counts->periodCycles, Routine::Sound);
 }
 
 constexpr JumpStub kSoundStub[] = {{"$$SND", "$$SND_"}};

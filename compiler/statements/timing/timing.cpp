@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
+#include "common/timing.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
@@ -21,12 +23,8 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr double kCyclesPerMHz = 250000.0;  // instruction cycles per second for each MHz
 constexpr int kOptionWdtPrescale = 0x0F;     // prescaler to the watchdog, 1:128
 constexpr int kMaxInnerCount = 255;
-
-// Compile-time timing values round to the nearest integer, ties to even (the default mode).
-long roundEven(double x) { return std::lrint(x); }
 
 std::string fixed2(double x) {
   char buf[32];
@@ -113,41 +111,19 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
   }
 }
 
-// The inner count of one pass of $$WAIT; above 255 it is halved and the passes doubled.
-long innerCount(const CompilerState& s, double perMHz, int& doublings) {
-  long inner = roundEven(s.Runtime.XtalMHz / 4 * perMHz);
-  doublings = 0;
-  while (inner >= 256) {
-    inner = roundEven(inner / 2.0);
-    ++doublings;
-  }
-  return inner;
-}
-
-constexpr double kMillisecondPerMHz = 165;
-
-// 18-series: the count whose pass of 6 * count + 12 cycles comes nearest one unit (1000 us for
-// WAIT, 100 us for DELAY) divided by the doublings already made.
-long eighteenInnerCount(const CompilerState& s, double unitMicroseconds, int doublings) {
-  double cycles = s.Runtime.XtalMHz / 4 * unitMicroseconds / (1 << doublings);
-  return std::lrint((cycles - 12) / 6);
-}
-
-// Worked example, WAIT 1000 at 20 MHz: a = 825 -> 412 -> 206 (412.5 rounds to even), so two
-// left shifts make ERG 4000 passes of about 0.25 ms.
-void generateWait(CompilerState& s, const std::string& operands, double perMHz, bool tenths) {
+// WAIT 1000 at 20 MHz: two left shifts make ERG 4000 passes of about 0.25 ms.
+void generateWait(CompilerState& s, const std::string& operands, bool tenths) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
-  int doublings = 0;
-  long inner = innerCount(s, perMHz, doublings);
+  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, IsEighteenSeries(s), tenths);
+  int doublings = counts.doublings;
+  long inner = counts.inner;
   if (doublings > 0) s.PendingWarning = msg::TimingOutOfRange;
   PinOperand count = ClassifyPinOperand(s.Tokens[1]);
   // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
   if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = msg::ConstantOutOfRange);
   if (!loadWaitCount(s, count)) return;
-  if (IsEighteenSeries(s)) inner = eighteenInnerCount(s, tenths ? 100 : 1000, doublings);
-  else if (tenths) inner /= 10;
   if (inner <= 0 || inner > kMaxInnerCount) {
     s.PendingWarning = msg::DelayConstantRange;
     inner = inner > 0 ? kMaxInnerCount : 1;
@@ -232,52 +208,12 @@ bool loadSleepCount(CompilerState& s, const PinOperand& count) {
 
 // --- CLOCK, CLOCK0, CLOCK1 ------------------------------------------------------------------
 
-// How the Timer0 clock counts: the timer is reloaded with 256 - reload, every `perTick`
-// interrupts the variable goes up by one.
-struct ClockTiming {
-  int prescaleField = 7;
-  long reload = 0;
-  long perTick = 0;
-  std::string comment;
-};
-
-// Without a period the variable counts seconds: 100 (or 128 for the slowest crystals)
-// interrupts per second, the prescaler as large as the crystal needs.
-bool secondsTiming(CompilerState& s, double xtal, ClockTiming& t) {
-  int prescale = xtal >= 1.0 ? 256 : xtal < 0.1 ? 16 : 32;
-  t.prescaleField = prescale == 256 ? 7 : prescale == 32 ? 4 : 3;
-  int rate = prescale == 16 ? 128 : 100;
-  double f = xtal * kCyclesPerMHz / prescale;
-  t.reload = roundEven(f / rate);
-  t.perTick = rate;
-  // above about 25 MHz one interrupt would need more than 256 timer counts: two per count
-  while (t.reload > 256 && t.perTick <= 128) {
-    t.reload /= 2;
-    t.perTick *= 2;
-  }
-  if (t.reload > 256 || t.reload < 1) return (s.ErrorCode = msg::ValueOutOfRange), false;
-  double error = (f / (t.reload * (t.perTick / rate)) - rate) / rate * 100;
-  t.comment = std::string("; time solution in TIMER is ") + (rate == 128 ? "1/128s" : "1/100s") +
-              ", error " + fixed2(error) + "%";
-  return true;
-}
-
-bool periodTiming(CompilerState& s, double xtal, long periodMs, ClockTiming& t) {
-  if (xtal < 2.0) return (s.ErrorCode = msg::ValueOutOfRange), false;
-  constexpr int kPrescale = 32;
-  t.prescaleField = 4;
-  long cycles = roundEven(xtal * kCyclesPerMHz * periodMs / 1000);
-  t.reload = roundEven(static_cast<double>(cycles) / kPrescale);
-  t.perTick = 1;
-  while (t.reload > 256) {
-    t.reload /= 2;
-    t.perTick *= 2;
-  }
-  if (t.perTick > 256 || t.reload < 1) return (s.ErrorCode = msg::ValueOutOfRange), false;
-  double actualMs = static_cast<double>(t.reload) * kPrescale * t.perTick / (xtal * kCyclesPerMHz) * 1000;
-  t.comment = "; time solution in TIMER is " + std::to_string(periodMs) + "ms, error " +
-              fixed2((actualMs - periodMs) / periodMs * 100) + "%";
-  return true;
+// The comment the clock leaves in the program: "; time solution in TIMER is 1/100s, error 0.16%".
+std::string clockComment(const timing::Timer0Clock& t, long periodMs) {
+  std::string unit = periodMs               ? std::to_string(periodMs) + "ms"
+                     : t.ratePerSecond == 128 ? "1/128s"
+                                              : "1/100s";
+  return "; time solution in TIMER is " + unit + ", error " + fixed2(t.errorPercent) + "%";
 }
 
 // CLOCK var [, period]: the word variable and the optional period in ms (0 when absent).
@@ -330,10 +266,10 @@ void generateTimer0Clock(CompilerState& s, const std::string& operands) {
   PinOperand var;
   long periodMs = 0;
   if (!readClockOperands(s, operands, var, periodMs)) return;
-  ClockTiming t;
-  double xtal = s.Runtime.XtalMHz;
-  if (!(periodMs ? periodTiming(s, xtal, periodMs, t) : secondsTiming(s, xtal, t))) return;
-  WriteSrcLine(s, t.comment);
+  std::optional<timing::Timer0Clock> clock = timing::timer0Clock(s.Runtime.XtalMHz, periodMs);
+  if (!clock) return void(s.ErrorCode = msg::ValueOutOfRange);
+  const timing::Timer0Clock& t = *clock;
+  WriteSrcLine(s, clockComment(t, periodMs));
   s.Config.OptionValue &= 0xD0;  // prescaler to Timer0, internal clock, from here on
   int option = s.Config.OptionValue | 0x10 | t.prescaleField;
   std::string reload = std::to_string((256 - t.reload) & 0xFF);
@@ -371,15 +307,14 @@ void generateTimer1Clock(CompilerState& s, const std::string& operands) {
   PinOperand var;
   long periodMs = 0;
   if (!readClockOperands(s, operands, var, periodMs)) return;
-  long perTick = periodMs ? periodMs / 10 : 100;
-  if (perTick < 1 || perTick > 200) return void(s.ErrorCode = msg::ValueOutOfRange);
   bool external = Timing(s).clk1XtalHz > 0;
-  double counts = (external ? Timing(s).clk1XtalHz : s.Runtime.XtalMHz * kCyclesPerMHz) / 4 / 100;
-  long reload = roundEven(65536 - counts);
-  if (reload < 0 || reload > 65535) return void(s.ErrorCode = msg::ValueOutOfRange);
+  std::optional<timing::Timer1Clock> clock =
+      timing::timer1Clock(s.Runtime.XtalMHz, Timing(s).clk1XtalHz, periodMs);
+  if (!clock) return void(s.ErrorCode = msg::ValueOutOfRange);
+  long perTick = clock->perTick, reload = clock->reload;
   WriteSrcLine(s, "; time solution in TIMER is " + std::to_string(perTick * 10) + "ms");
-  if (counts != std::floor(counts))
-    WriteSrcLine(s, "; internal rounding error: " + fixed2((65536 - reload - counts) / counts * 100) + "%");
+  if (clock->counts != std::floor(clock->counts))
+    WriteSrcLine(s, "; internal rounding error: " + fixed2(clock->errorPercent) + "%");
   clearClock(s, var);
   reloadTimer1(s, reload);
   EmitInstruction(s, "movlw", external ? "43" : "33");  // 1:4, on; external: oscillator and clock
@@ -431,15 +366,12 @@ void GenCalval(CompilerState& s, const std::string& operands) {
   s.CalibrationValue = static_cast<int>(value);
 }
 
-void GenWait(CompilerState& s, const std::string& operands) {
-  generateWait(s, operands, kMillisecondPerMHz, false);
-}
+void GenWait(CompilerState& s, const std::string& operands) { generateWait(s, operands, false); }
 
 void EmitMillisecondWait(CompilerState& s, long ms) {
-  int doublings = 0;
-  long inner = innerCount(s, kMillisecondPerMHz, doublings);
-  if (IsEighteenSeries(s)) inner = eighteenInnerCount(s, 1000, doublings);
-  long passes = ms << doublings;
+  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, IsEighteenSeries(s), false);
+  long inner = counts.inner;
+  long passes = ms << counts.doublings;
   EmitInstruction(s, "movlw", std::to_string(passes & 0xFF));
   EmitInstruction(s, "movwf", "ERG");
   EmitInstruction(s, "movlw", std::to_string((passes >> 8) & 0xFF));
@@ -451,7 +383,7 @@ void EmitMillisecondWait(CompilerState& s, long ms) {
 }
 
 void GenDelay(CompilerState& s, const std::string& operands) {
-  generateWait(s, operands, IsEighteenSeries(s) ? kMillisecondPerMHz : 160, true);
+  generateWait(s, operands, true);
 }
 
 void GenSleep(CompilerState& s, const std::string& operands) {
