@@ -38,7 +38,11 @@ struct ScriptedInteraction : Interaction {
     errors << text;
     return true;
   }
-  void information(QWidget*, const QString&, const QString& text) override { infos << text; }
+  QStringList infoTitles;  // the window's title while each information box shows
+  void information(QWidget* parent, const QString&, const QString& text) override {
+    infos << text;
+    infoTitles << (parent ? parent->window()->windowTitle() : QString());
+  }
   static QString next(std::deque<QString>& names) {
     if (names.empty()) return {};
     QString n = names.front();
