@@ -184,6 +184,7 @@ TEST_F(NewUser, LanguageFollowsTheLocaleAndTheMenuSwitchesIt) {
   };
   EXPECT_EQ(menuText(), "&Project");
   ASSERT_NE(act("LanguageDE"), nullptr);
+  EXPECT_EQ(act("CompileAndProgram1")->text(), "Compile and &program");
   EXPECT_EQ(byLabel("Compiler-Modul"), "by the compiler (Ky_DOD16)");
   EXPECT_TRUE(act("LanguageEN")->isChecked());
 
