@@ -20,7 +20,7 @@ const int kChannelOrder[kPortCount] = {0, 2, 1, 3, 4};  // RA, RC, RB, RD, RE
 constexpr int kNoPrescalerPosition = 7;
 
 enum PropertyRow { kRowRom, kRowRam, kRowRa, kRowEeprom = 7, kRowAdcA, kRowAdcB, kRowComp, kRowTimer0,
-                   kRowTimer1, kRowUsart = 17, kRowI2c };
+                   kRowTimer1, kRowTimer2, kRowTimer3, kRowCcp0, kRowCcp1, kRowUsart, kRowI2c, kRowSpi };
 
 std::string upperCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -300,6 +300,12 @@ const SectionKey kSectionKeys[] = {
        if (leadingNumber(v) > 0) r.row(kRowEeprom) = std::to_string(leadingNumber(v)) + " Byte";
      }},
     {"TMR1L", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer1) = "ja"; }},
+    {"TMR2", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer2) = "ja"; }},
+    {"CCP1", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp0, k + " " + v); }},
+    {"CCP2", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp1, k + " " + v); }},
+    {"SCK", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"SDI", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"SDO", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
     {"TXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
     {"RXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
     {"SCL", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},

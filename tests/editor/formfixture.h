@@ -143,6 +143,16 @@ class TavForm : public ::testing::Test {
     return *form;
   }
 
+  // Started on a file named as on the command line, instead of the last project.
+  TForm1& startOn(const std::string& file) {
+    auto scripted = std::make_unique<ScriptedInteraction>();
+    ui = scripted.get();
+    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form->openOnStart(file);
+    form->FormActivate();
+    return *form;
+  }
+
   // The form stays until the next start(), so that its answers can still be looked at.
   void closeForm() { form->close(); }
 

@@ -32,17 +32,7 @@ class NewUser : public TavForm {
   TavEditor* e = nullptr;
   TForm1& startWith(const std::string& text) {
     writeFile(proj + "blink.bas", text);
-    TForm1& f = start();
-    e = f.editor(0);
-    return f;
-  }
-  TForm1& startOn(const std::string& file) {
-    auto scripted = std::make_unique<kytest::ScriptedInteraction>();
-    ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
-    form->openOnStart(file);
-    form->FormActivate();
-    e = form->editor(0);
+    e = start().editor(0);
     return *form;
   }
   bool called(const std::string& tool) const {

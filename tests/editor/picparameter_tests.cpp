@@ -122,7 +122,12 @@ TEST(PicDeviceFacts, SectionKeysOfTheShippedData) {
   EXPECT_EQ(rows["6RE"], "3");
   EXPECT_EQ(rows["8ADC"], "RA01235");
   EXPECT_EQ(rows["9ADC"], "RE012");
-  EXPECT_EQ(rows["19SPI"], "-");
+  // Timer 2, the two CCP modules and the MSSP's SPI pins as the 16F877A data sheet places them.
+  EXPECT_EQ(rows["13TIMER 2"], "ja");
+  EXPECT_EQ(rows["15CCP / PWM 0"], "CCP1 RC2");
+  EXPECT_EQ(rows["16CCP / PWM 1"], "CCP2 RC1");
+  EXPECT_EQ(rows["19SPI"], "SCK RC3 SDI RC4 SDO RC5");
+  EXPECT_EQ(rows["14TIMER 3"], "-");
   EXPECT_EQ(f.oscDigits, "0123");
   EXPECT_EQ(f.adFamily, 3);
   EXPECT_EQ(f.adBits, 10);

@@ -135,13 +135,7 @@ TEST_F(Saves, SideFilesOnlyWhenThereIsSomethingToKeep) {
                              kytest::fs::exists(proj + "singlebas.INI"),
                              kytest::fs::exists(proj + "singlebas.clp")};
   };
-  {
-    auto scripted = std::make_unique<kytest::ScriptedInteraction>();
-    ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
-    form->openOnStart(single);
-    form->FormActivate();
-  }
+  startOn(single);
   form->editor(0)->insertBytes(0, "REM\r\n");
   form->SpeichernClick();
   closeForm();
@@ -149,13 +143,7 @@ TEST_F(Saves, SideFilesOnlyWhenThereIsSomethingToKeep) {
   EXPECT_EQ(readFile(single), "REM\r\nHIGH RB.0\r\n");
 
   // A bookmark and a fold are worth keeping; the project file is written when asked for.
-  {
-    auto scripted = std::make_unique<kytest::ScriptedInteraction>();
-    ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
-    form->openOnStart(single);
-    form->FormActivate();
-  }
+  startOn(single);
   form->editor(0)->setBookmark(3, 1);
   ASSERT_TRUE(form->editor(0)->addRegion(0, 1));
   form->Speichern1Click();
