@@ -59,14 +59,20 @@ TEST_F(NewUser, ProgramButtonGivesTheObjFileAndRefusesAnOldOne) {
     const char* message;  // the start of the error shown, "" for none
   } cases[] = {
 
-      {"OBJ older than the source", [&] { writeFile(obj, "obj"); age(obj, 60); }, false,
-       "OBJ-Datei ist älter"},
+      {"OBJ older than the source",
+       [&] {
+         writeFile(obj, "obj");
+         age(obj, 60);
+       },
+       false, "OBJ-Datei ist älter"},
       {"source changed in the editor", [&] { e->insertBytes(0, "REM\r\n"); }, false, "OBJ-Datei ist älter"},
-      {"OBJ newer than the source", [&] {
+      {"OBJ newer than the source",
+       [&] {
          f.SpeichernClick();
          age(proj + "blink.bas", 60);
          age(obj, 0);
-       }, true, ""},
+       },
+       true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

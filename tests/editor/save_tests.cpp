@@ -58,8 +58,7 @@ TEST_F(Saves, AFailedSaveLeavesTheOldFileAndSaysWhy) {
   EXPECT_EQ(readFile(file()), old);
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_TRUE(ui->errors[0].contains(QString::fromStdString(file()))) << ui->errors[0].toStdString();
-  EXPECT_TRUE(ui->errors[0].contains(QString::fromLocal8Bit(strerror(EFBIG))))
-      << ui->errors[0].toStdString();
+  EXPECT_TRUE(ui->errors[0].contains(QString::fromLocal8Bit(strerror(EFBIG)))) << ui->errors[0].toStdString();
   EXPECT_TRUE(e->isModified());
   // No temporary file is left beside it.
   int entries = 0;
@@ -141,6 +140,10 @@ TEST_F(Saves, SideFilesOnlyWhenThereIsSomethingToKeep) {
   closeForm();
   EXPECT_EQ(sideFiles(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(readFile(single), "REM\r\nHIGH RB.0\r\n");
+  // The next start without a name opens that file again, without a word about a project file.
+  start();
+  EXPECT_EQ(form->tabFileName(0), single);
+  EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join('|').toStdString();
 
   // A bookmark and a fold are worth keeping; the project file is written when asked for.
   startOn(single);
