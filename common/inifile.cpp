@@ -38,14 +38,14 @@ bool IniFile::load(const std::string& path) {
   return true;
 }
 
-bool IniFile::save() const {
+bool IniFile::save(std::string* reason) const {
   std::vector<std::string> out;
   for (const auto& s : m_sections) {
     out.push_back("[" + s.name + "]");
     for (const auto& e : s.entries) out.push_back(e.key + "=" + e.value);
     out.emplace_back();
   }
-  return writeLines(m_path, out);
+  return writeLines(m_path, out, reason);
 }
 
 bool IniFile::saveAs(const std::string& path) {

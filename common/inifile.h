@@ -11,7 +11,8 @@ class IniFile {
   // Reads the file if it exists; a missing file is an empty one.
   explicit IniFile(std::string path = {});
   bool load(const std::string& path);
-  bool save() const;
+  // Whole or not at all; `reason` (when given) holds the system's reason on failure.
+  bool save(std::string* reason = nullptr) const;
   bool saveAs(const std::string& path);
 
   std::string readString(const std::string& section, const std::string& key,

@@ -41,7 +41,7 @@ TCError::TCError(TForm1& form, const std::string& errorFile, const std::string& 
   setWindowTitle(t("Fehler"));
   m_title = bigLabel(t("Fehler gefunden"), this, Qt::red);
   m_title->setObjectName("Label1");
-  m_label2 = new QLabel(QString::fromStdString("by " + module), this);
+  m_label2 = new QLabel(t("by") + " " + QString::fromStdString(form.texts().dialog("TCError", module)), this);
   m_label2->setObjectName("Label2");
   m_errFeld = new QPlainTextEdit(this);
   m_errFeld->setObjectName("ErrFeld");

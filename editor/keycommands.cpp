@@ -2,6 +2,7 @@
 // auto-completion, search and replace, and the edit commands of the menus.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -37,6 +38,12 @@ bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
   if (m_autoComplete->isVisible() && autoCompleteKey(e, key)) return true;
   const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier) &&
                     !key->modifiers().testFlag(Qt::AltModifier);
+  if (k == Qt::Key_F9) {
+    // Queued: the build runs its own event loop and must not start inside this key's delivery.
+    QMetaObject::invokeMethod(this, ctrl ? &TForm1::CompileAndProgramClick : &TForm1::Compiler1Click,
+                              Qt::QueuedConnection);
+    return true;
+  }
   if (ctrl) return ctrlCommand(e, k);
   if (k == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
     insertTabBlanks(e);
@@ -76,6 +83,9 @@ bool TForm1::ctrlCommand(TavEditor* e, int k) {
       return true;
     case Qt::Key_Y:
       e->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
+      return true;
+    case Qt::Key_S:
+      SpeichernClick();
       return true;
     default:
       return false;
@@ -284,19 +294,35 @@ void TForm1::FindDialog1Find() {
   searchNext();
 }
 
-// The replacement goes straight into the text; the clipboard keeps what the user put there.
+// One replacement goes straight into the text. Replace all runs over the whole text, whatever
+// the caret, says how many it replaced and leaves the replacement on the clipboard.
 void TForm1::ReplaceDialog1Replace(bool all) {
   m_searchMode = SearchMode::Replace;
   TavEditor* e = m_tabs[m_current].editor;
   const std::string replacement = m_replaceDialog->replaceText().toStdString();
-  if (!m_match && !searchNext()) return;
-  e->beginUndoAction();
-  do {
+  if (!all) {
+    if (!m_match && !searchNext()) return;
     m_match = false;
     e->replaceSelectionBytes(replacement);
-    if (!all) break;
-  } while (!m_replaceDialog->findText().isEmpty() && searchNext());
+    return;
+  }
+  const std::string needle = m_replaceDialog->findText().toStdString();
+  if (needle.empty()) return;
+  int count = 0;
+  e->beginUndoAction();
+  size_t from = 0;
+  while (auto hit = findForward(e->bytes(), needle, from, m_replaceDialog->matchCase())) {
+    e->selectRange(static_cast<long>(*hit), static_cast<long>(*hit + needle.size()));
+    e->replaceSelectionBytes(replacement);
+    from = *hit + replacement.size();
+    ++count;
+  }
   e->endUndoAction();
+  m_match = false;
+  QApplication::clipboard()->setText(m_replaceDialog->replaceText());
+  m_interaction->information(this, "Ky_Tav",
+                             QString::fromStdString(m_texts.message(kMsgReplaced)) + " " +
+                                 QString::number(count));
 }
 
 // ---------------------------------------------------------------- edit commands

@@ -2,18 +2,41 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <iostream>
+
+#include "common/cli.h"
 #include "common/paths.h"
 #include "editor/tavunit1.h"
 
+namespace {
+
+const ky::ProgramHelp kHelp = {
+    "Ky_Tav",
+    "usage: Ky_Tav [FILE.bas | PROJECT.pcl]\n"
+    "The editor of the Ky suite: eight source tabs, the build chain (F9 compiles, Ctrl+F9\n"
+    "compiles and programs) and the starts of programmer, debugger and simulator.\n"
+    "Without a file the last project opens again; a source file opens as the main file of a\n"
+    "project of its own name.\n"
+    "options:\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "exit codes:\n"
+    "  0  the window was closed\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before the window system is asked for, so that it works without a display.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = ky::answerInfoOption(args, kHelp, std::cout)) return *code;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ky_Tav");
   QApplication::setOrganizationName("ky");
   ky::tav::TForm1 form(ky::programFolder());
-  const QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i)
-    if (!args[i].startsWith('-')) {
-      form.openOnStart(QFileInfo(args[i]).absoluteFilePath().toStdString());
+  const QStringList qargs = QApplication::arguments();
+  for (int i = 1; i < qargs.size(); ++i)
+    if (!qargs[i].startsWith('-')) {
+      form.openOnStart(QFileInfo(qargs[i]).absoluteFilePath().toStdString());
       break;
     }
   form.show();

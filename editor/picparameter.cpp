@@ -505,7 +505,8 @@ void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentE
     TavEditor* editor = currentEditor();
     int line = 0, index = 0;
     if (editor) editor->getCursorPosition(&line, &index);
-    bool onDevice = editor && editor->wordAtLineIndex(line, index).toUpper() == "DEVICE";
+    bool onDevice = editor && (editor->wordAtLineIndex(line, index).toUpper() == "DEVICE" ||
+                               isDeviceLine(editor->text(line).toStdString()));
     entry->setEnabled(onDevice);
     if (onDevice) *target = {editor, line};
   });

@@ -51,6 +51,8 @@ TavEditor::TavEditor(QWidget* parent) : QsciScintilla(parent) {
   setMarginSensitivity(kBookmarkMargin, false);
   defineBookmarkMarkers();
   setFolding(BoxedTreeFoldStyle, kFoldMargin);
+  // A new line starts under the text of the line above, as in every editor of the suite.
+  setAutoIndent(true);
   setCaretWidth(2);
   setCaretLineVisible(true);
   setCaretLineBackgroundColor(QColor(240, 244, 255));
@@ -66,27 +68,44 @@ void TavEditor::defineBookmarkMarkers() {
   for (int n = 0; n < kBookmarkCount; ++n) markerDefine(bookmarkImage(n), n);
 }
 
-bool TavEditor::loadFile(const std::string& path) {
-  auto bytes = readBytes(path);
-  if (!bytes) return false;
+bool TavEditor::loadFile(const std::string& path, SourceRead* read) {
+  SourceRead r = readSourceFile(path);
+  if (read) *read = r;
+  if (!r.bytes) return false;
   m_lexer->setLanguage(KyLexer::languageForFile(path));
-  clearBookmarks();
-  setText(decodeText(*bytes, m_charSet));
-  resetFolding();
+  const QString text = decodeText(*r.bytes, m_charSet);
+  // After a build the tools' reload finds the text just saved: the editing history stays.
+  if (text != wholeText()) {
+    clearBookmarks();
+    setWholeText(text);
+    resetFolding();
+  }
   setModified(false);
   return true;
 }
 
-bool TavEditor::saveFile(const std::string& path) const {
-  EncodedText encoded = encodeText(text(), m_charSet);
-  return encoded.complete() && writeLines(path, splitLines(encoded.bytes));
+void TavEditor::setWholeText(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
-QString TavEditor::unstorable() const { return encodeText(text(), m_charSet).missing; }
+QString TavEditor::wholeText() const {
+  std::string_view all = bytes();
+  return QString::fromUtf8(all.data(), static_cast<qsizetype>(all.size()));
+}
+
+bool TavEditor::saveFile(const std::string& path, std::string* reason) const {
+  EncodedText encoded = encodeText(wholeText(), m_charSet);
+  return encoded.complete() && writeFileWhole(path, encoded.bytes, reason);
+}
+
+QString TavEditor::unstorable() const { return encodeText(wholeText(), m_charSet).missing; }
 
 bool TavEditor::switchCharSet(CharSet to, QString* missing) {
   if (to == m_charSet) return true;
-  EncodedText encoded = encodeText(text(), m_charSet);
+  EncodedText encoded = encodeText(wholeText(), m_charSet);
   if (!encoded.complete()) {
     if (missing) *missing = encoded.missing;
     return false;
@@ -99,7 +118,7 @@ bool TavEditor::switchCharSet(CharSet to, QString* missing) {
   const long top = firstVisibleLine();
   m_charSet = to;
   // The undo history goes with the old reading: undoing into it would mix the two sets.
-  setText(decodeText(encoded.bytes, to));
+  setWholeText(decodeText(encoded.bytes, to));
   setRegions(folds);
   for (int n = 0; n < kBookmarkCount; ++n) setBookmark(n, marks[n]);
   gotoPosition(SendScintilla(SCI_FINDCOLUMN, line, column));

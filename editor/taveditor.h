@@ -12,6 +12,7 @@
 
 #include "editor/core/collapse.h"
 #include "editor/core/sidefiles.h"
+#include "editor/core/sourcefile.h"
 #include "editor/charset.h"
 #include "editor/kylexer.h"
 
@@ -22,10 +23,16 @@ class TavEditor : public QsciScintilla {
  public:
   explicit TavEditor(QWidget* parent = nullptr);
 
-  bool loadFile(const std::string& path);
-  // Writes the text in the tab's character set with CR LF line ends; false, and nothing
-  // written, when the set cannot hold every character (see unstorable()).
-  bool saveFile(const std::string& path) const;
+  // The file's bytes, every one of them (a NUL shows as a symbol); a file the editor cannot hold
+  // is refused and `read` (when given) says why. A text equal to the file's keeps its undo
+  // history, bookmarks and folds.
+  bool loadFile(const std::string& path, SourceRead* read = nullptr);
+  // Writes the text in the tab's character set byte for byte, line ends as they are, whole or
+  // not at all (`reason` then holds the system's reason); false, and nothing written, when the
+  // set cannot hold every character (see unstorable()).
+  bool saveFile(const std::string& path, std::string* reason = nullptr) const;
+  // The whole text, NUL characters included.
+  QString wholeText() const;
   // The characters of the text that the tab's character set cannot store.
   QString unstorable() const;
 
@@ -78,6 +85,8 @@ class TavEditor : public QsciScintilla {
 
  private:
   void defineBookmarkMarkers();
+  // Replaces the text and the undo history; unlike setText, a NUL does not end the text.
+  void setWholeText(const QString& text);
   void resetFolding();
 
   std::array<int, kBookmarkCount> m_bookmarkHandles;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -57,7 +58,6 @@ QString fileFilter(const EditorTexts& texts) {
 }
 std::string s(const QString& q) { return q.toStdString(); }
 
-// "/w/blink.bas" -> ".../blink.bas": the tab shows the file, not its folder.
 // While a tool runs the window stays responsive, but no command may start a second build or
 // change the project under the running one.
 class BusyGuard {
@@ -81,9 +81,14 @@ class BusyGuard {
 std::string tabCaption(const std::string& name) {
   if (name.empty()) return kEmptyTab;
   size_t sep = name.find_last_of("/\\");
-  if (sep == std::string::npos) return name;
-  return "..." + name.substr(sep);
+  return sep == std::string::npos ? name : name.substr(sep + 1);
 }
+
+// The programs of the Utility menu, by the action that starts them.
+struct UtilityProgram { const char* action; const char* file; };
+constexpr UtilityProgram kUtilities[] = {{"DuraDidi1", "DuraDidi"},
+                                         {"VEREzovacterDesigner1", "VerEzov"},
+                                         {"N7SegmentPatternDesigner1", "Zar7Adoz"}};
 
 }  // namespace
 
@@ -188,6 +193,11 @@ void TForm1::createMenus() {
   action(ansicht, "Zeichensatz1", "&Zeichensatz");
   action(ansicht, "Highlight", "&Highlight");
   action(ansicht, "ANSIASCII1", "ANSI / ASCII")->setCheckable(true);
+  // Each language named in itself, so that a user lost in the other one still finds it.
+  QMenu* sprache = ansicht->addMenu("Sprache / Language");
+  sprache->setObjectName("Sprache1");
+  action(sprache, "LanguageDE", "Deutsch")->setCheckable(true);
+  action(sprache, "LanguageEN", "English")->setCheckable(true);
 
   QMenu* compiler = bar->addMenu("&Compilieren");
   compiler->setObjectName("Compilieren1");
@@ -197,6 +207,8 @@ void TForm1::createMenus() {
   action(compiler, "KyBAS162", "Ky_DOD16");
   action(compiler, "KyPAGE2", "Ky_PAGE16");
   action(compiler, "KyASS162", "Za_ZUZ16");
+  compiler->addSeparator();
+  action(compiler, "CompileAndProgram1", "Compilieren und &programmieren");
 
   QMenu* werkzeuge = bar->addMenu("&Werkzeuge");
   werkzeuge->setObjectName("Werkzeuge1");
@@ -216,6 +228,7 @@ void TForm1::createMenus() {
 
   QMenu* utility = bar->addMenu("&Utility");
   utility->setObjectName("Utility1");
+  utility->setToolTipsVisible(true);  // a missing program says so on its entry
   action(utility, "DuraDidi1", "DuraDidi");
   action(utility, "VEREzovacterDesigner1", "LCD Character Designer");
   action(utility, "N7SegmentPatternDesigner1", "7-Segment Pattern Designer");
@@ -256,10 +269,37 @@ void TForm1::createMenus() {
   action(m_stepMenu, "KyBAS163", "Ky_DOD16");
   action(m_stepMenu, "KyPAGE3", "Ky_PAGE");
   action(m_stepMenu, "KyASS163", "Za_ZUZ16");
+  // The shortcuts work anywhere in the window and show in the menus.
+  const std::pair<const char*, QKeySequence> shortcuts[] = {
+      {"Compiler1", QKeySequence(Qt::Key_F9)},
+      {"CompileAndProgram1", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+      {"Speichern", QKeySequence::Save},
+      {"Undo", QKeySequence::Undo},
+      {"Redo", QKeySequence::Redo},
+      {"Ausschneiden1", QKeySequence::Cut},
+      {"Kopieren1", QKeySequence::Copy},
+      {"Einfgen1", QKeySequence::Paste},
+      {"Markieren1", QKeySequence::SelectAll},
+      {"Hilfe2", QKeySequence(Qt::Key_F1)},
+  };
+  for (const auto& [name, keys] : shortcuts)
+    if (auto* a = findChild<QAction*>(name)) {
+      a->setShortcut(keys);
+      // The editor handles these keys itself while it has the focus (see FormKeyDown).
+      a->setShortcutContext(Qt::WidgetShortcut);
+    }
   for (auto& tab : m_tabs) {
     tab.editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tab.editor, &QWidget::customContextMenuRequested, this,
-            [this, e = tab.editor](const QPoint& p) { m_popup->popup(e->mapToGlobal(p)); });
+            [this, e = tab.editor](const QPoint& p) {
+              // The caret goes where the mouse is, so that the menu acts on that line; a
+              // selection clicked into stays for cut and copy.
+              const long at = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                                               static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
+              if (at < e->selectionStart() || at > e->selectionEnd() || e->selectionStart() == e->selectionEnd())
+                e->gotoPosition(at);
+              m_popup->popup(e->mapToGlobal(p));
+            });
   }
 }
 
@@ -341,6 +381,9 @@ void TForm1::connectActions() {
       {"ANSIASCII1", &TForm1::ANSIASCII1Click},
       {"Reload", &TForm1::ReloadClick},
       {"Compiler1", &TForm1::Compiler1Click},
+      {"CompileAndProgram1", &TForm1::CompileAndProgramClick},
+      {"LanguageDE", &TForm1::LanguageDEClick},
+      {"LanguageEN", &TForm1::LanguageENClick},
       {"neucompilieren1", &TForm1::neucompilieren1Click},
       {"KyBAS162", &TForm1::KyBAS162Click},
       {"KyBAS161", &TForm1::KyBAS162Click},
@@ -432,6 +475,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormActivate() {
   if (m_activated) return;
   m_activated = true;
+  const bool fileNamed = !m_startFile.empty();
   m_initLabel->show();
   m_tools.SchliesseProgramme();
   SetKeywords();
@@ -442,13 +486,15 @@ void TForm1::FormActivate() {
   m_panels[5]->setText(q(m_projectName));
   ProjektLaden();
   if (!m_startFile.empty()) loadStartFile();
+  updateWindowTitle();
   m_initLabel->hide();
-  m_settings = TavIni_Lesen(m_settingsFolder);
+  readSettings();
   applyLocalisation();
-  Info1Click();
+  // A file named on the command line is what the user came for: no box before it.
+  if (!fileNamed) Info1Click();
   LeseIni();
   LoadBookmarks();
-  m_settings = TavIni_Lesen(m_settingsFolder);
+  readSettings();
   findChild<QAction*>("KyPRG161")->setChecked(m_settings.kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(m_settings.picKit2);
   setToolAvailability();
@@ -464,6 +510,12 @@ void TForm1::readLastProject() {
   if (!last->folder.empty()) m_projectFolder = last->folder;
   if (last->name.size() < 2) return;
   std::string pcl = m_projectFolder + last->name + ".pcl";
+  // A single source leaves no project file (see writeProjectLines): it opens as it was opened.
+  if (const std::string source = m_projectFolder + last->name + ".bas"; !fileExists(pcl) && fileExists(source)) {
+    m_startFile = resolveFile(source);
+    m_projectName = last->name;
+    return;
+  }
   if (!fileExists(pcl)) {
     m_interaction->error(this, q(m_texts.missingFile(pcl)));
     return;
@@ -497,7 +549,7 @@ void TForm1::loadStartFile() {
   if (tab == kTabCount) tab = 0;
   m_tabs[tab].fileName = path;
   // A name that does not exist yet is a new file, created by the first save.
-  if (fileExists(path) && !loadTab(tab)) m_interaction->error(this, q(m_texts.missingFile(path)));
+  if (fileExists(path)) loadTab(tab);
   readCollapseBuffer(tab);
   ReadCollapsFile(tab);
   m_tabs[tab].editor->setModified(false);
@@ -526,8 +578,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
   SchreibeIni();
   // Folding changes no text, so the fold state is kept here rather than only with a save.
   for (int t = 0; t < kTabCount; ++t) writeCollapseFile(t);
-  writeProjectLines();
-  writeLastProject(m_settingsFolder, m_projectFolder, m_projectName);
+  writeProjectLines(false);
+  if (std::string reason; !writeLastProject(m_settingsFolder, m_projectFolder, m_projectName, &reason))
+    m_interaction->error(this, saveProblem(m_settingsFolder + kLastProjectFile, reason));
   m_timer1->stop();
   event->accept();
 }
@@ -584,12 +637,35 @@ void TForm1::setToolAvailability() {
   for (const char* n : {"Debug1", "SpeedButton3"}) enable(n, available(a, Tool::Debugger));
   for (const char* n : {"Simulator1", "SpeedButton4"}) enable(n, available(a, Tool::Simulator));
   for (const char* n : {"Download1", "SpeedButton5"}) enable(n, available(a, Tool::Download));
+  for (const UtilityProgram& u : kUtilities) {
+    const std::string path = resolveFile(m_programFolder + u.file);
+    const bool present = fileExists(path);
+    enable(u.action, present);
+    if (auto* act = findChild<QAction*>(u.action))
+      act->setToolTip(present ? QString() : q(m_texts.missingFile(path)));
+  }
 }
 
 void TForm1::applyLocalisation() {
+  // Back to the German captions first, so that a switch at run time starts from them too.
+  static const char* const kGerman = "kyGerman";
+  static const char* const kGermanTip = "kyGermanTip";
+  auto keep = [](QObject* o, const QString& text, const char* key) {
+    if (!o->property(key).isValid()) o->setProperty(key, text);
+    return o->property(key).toString();
+  };
+  for (QAction* a : findChildren<QAction*>()) a->setText(keep(a, a->text(), kGerman));
+  for (QToolButton* b : m_toolBar->findChildren<QToolButton*>()) {
+    b->setText(keep(b, b->text(), kGerman));
+    b->setToolTip(keep(b, b->toolTip(), kGermanTip));
+  }
+  m_toolBar->setWindowTitle(keep(m_toolBar, m_toolBar->windowTitle(), kGerman));
+  m_texts = EditorTexts();
   auto entries =
-      readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_settings.language)));
+      readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_language)));
   m_texts.apply(entries);
+  for (const char* code : {"DE", "EN"})
+    if (auto* a = findChild<QAction*>(q(std::string("Language") + code))) a->setChecked(m_language == code);
   installQtTranslation();
   for (TFindDialog* d : {m_findDialog, m_replaceDialog}) d->setTexts(m_texts);
   // The speed buttons' captions stand in for pictures: they follow the language as well.
@@ -630,20 +706,45 @@ void TForm1::applyLocalisation() {
 // Qt's own dialogs and buttons (file and font dialogs, Yes/No) speak the language chosen here,
 // not the desktop's: German unless another language is set.
 void TForm1::installQtTranslation() {
-  const QString code = m_settings.language.empty() ? "de" : q(m_settings.language).toLower();
+  const QString code = q(m_language).toLower();
   if (!m_qtTranslator) m_qtTranslator = new QTranslator(this);
   QCoreApplication::removeTranslator(m_qtTranslator);
   if (m_qtTranslator->load("qtbase_" + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(m_qtTranslator);
 }
 
-void TForm1::Timer1Timer() {
+void TForm1::readSettings() {
+  m_settings = TavIni_Lesen(m_settingsFolder);
+  // Without a choice in the settings the desktop's locale decides, each time anew.
+  m_language = m_settings.language.empty() ? languageForLocale(s(QLocale().name()))
+                                           : upper(m_settings.language);
+}
+
+void TForm1::updateWindowTitle() {
   // The file in front first, as desktop windows are named after what they show.
   const std::string shown = isEmptyTabName(m_tabs[m_current].fileName)
                                 ? std::string()
                                 : fileNamePart(m_tabs[m_current].fileName) + " - ";
   setWindowTitle(q(shown + "Ky_Tav         " + m_texts.dialog("Form1", "Project") + ": " +
                    m_projectFolder + m_projectName));
+}
+
+void TForm1::LanguageDEClick() { setLanguage("DE"); }
+void TForm1::LanguageENClick() { setLanguage("EN"); }
+
+void TForm1::setLanguage(const std::string& code) {
+  m_settings.language = m_language = code;
+  if (std::string reason; !TavIni_Schreiben(m_settingsFolder, m_settings, &reason))
+    m_interaction->error(this, saveProblem(m_settingsFolder + kTavIni, reason));
+  applyLocalisation();
+  setToolAvailability();
+  updateWindowTitle();
+  Timer1Timer();
+}
+
+void TForm1::Timer1Timer() {
+  updateWindowTitle();
+  m_tools.reapFinished();
   TavEditor* e = m_tabs[m_current].editor;
   if (e->isModified()) enableUndo(true, e->isRedoAvailable());
   else enableUndo(false, false);
@@ -663,7 +764,10 @@ std::string TForm1::tabPath(int tab) const {
 }
 
 void TForm1::ReiterAnTabs() {
-  for (int t = 0; t < kTabCount; ++t) m_tabBar->setTabText(t, q(tabCaption(m_tabs[t].fileName)));
+  for (int t = 0; t < kTabCount; ++t) {
+    m_tabBar->setTabText(t, q(tabCaption(m_tabs[t].fileName)));
+    m_tabBar->setTabToolTip(t, isEmptyTabName(m_tabs[t].fileName) ? QString() : q(tabPath(t)));
+  }
 }
 
 void TForm1::TabControl1Change(int index) {
@@ -673,11 +777,31 @@ void TForm1::TabControl1Change(int index) {
   m_stack->setCurrentIndex(index);
   m_tabs[index].editor->setFocus();
   showCharSet();
+  updateWindowTitle();
 }
 
 bool TForm1::loadTab(int tab) {
   if (isEmptyTabName(m_tabs[tab].fileName)) return false;
-  return m_tabs[tab].editor->loadFile(tabPath(tab));
+  SourceRead read;
+  if (m_tabs[tab].editor->loadFile(tabPath(tab), &read)) return true;
+  // A file that is simply gone leaves its tab empty, as before; one that is there but cannot be
+  // held is worth a word.
+  if (read.refusal != SourceRead::Refusal::Unreadable || fileExists(tabPath(tab)))
+    m_interaction->error(this, openProblem(tabPath(tab), read));
+  return false;
+}
+
+QString TForm1::openProblem(const std::string& path, const SourceRead& read) const {
+  std::string why = read.systemReason;
+  if (read.refusal == SourceRead::Refusal::NotRegular) why = m_texts.message(kMsgNotRegular);
+  if (read.refusal == SourceRead::Refusal::TooBig)
+    why = m_texts.message(kMsgTooBig) + " (" + std::to_string(read.size) + " > " +
+          std::to_string(kMaxEditorFileBytes) + ")";
+  return q(m_texts.message(kMsgCannotOpen) + " " + path + "\n" + why);
+}
+
+QString TForm1::saveProblem(const std::string& path, const std::string& reason) const {
+  return q(m_texts.message(kMsgCannotSave) + " " + path + (reason.empty() ? "" : "\n" + reason));
 }
 
 void TForm1::applyFont() {
@@ -704,14 +828,20 @@ void TForm1::MakeCollapsFile() {
 
 bool TForm1::writeCollapseFile(int tab) {
   if (isEmptyTabName(m_tabs[tab].fileName)) return false;
-  return writeLines(collapseFileName(tabPath(tab)), m_tabs[tab].collapse);
+  const std::string path = collapseFileName(tabPath(tab));
+  // Without a fold there is nothing to keep, and a file left from earlier folds would be stale.
+  if (decodeCollapse(m_tabs[tab].collapse).empty()) return removeFile(path);
+  std::string reason;
+  if (writeLines(path, m_tabs[tab].collapse, &reason)) return true;
+  m_interaction->error(this, saveProblem(path, reason));
+  return false;
 }
 
 void TForm1::ProjektLaden() {
   m_projectName = Check_ProjektName(m_projectName);
-  // An unreadable project file starts an empty project of that name.
+  // An unreadable project file starts an empty project of that name, coloured.
   ProjectLines p = readProjectFile(projectFilePath(m_projectFolder, m_projectName))
-                       .value_or(parseProjectLines({}));
+                       .value_or(newProjectLines());
   for (int t = 0; t < kTabCount; ++t) {
     m_tabs[t].fileName = p.files[t];
     m_tabs[t].highlight = p.highlight[t];
@@ -754,8 +884,9 @@ bool TForm1::saveTab(int tab) {
     m_interaction->error(this, charSetMessage(kMsgCharSetSave, set, lost) + "\n" + q(path));
     return false;
   }
-  if (!m_tabs[tab].editor->saveFile(path)) {
-    m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " + path));
+  std::string reason;
+  if (!m_tabs[tab].editor->saveFile(path, &reason)) {
+    m_interaction->error(this, saveProblem(path, reason));
     return false;
   }
   m_tabs[tab].collapse = encodeCollapse(flagsFromRegions(m_tabs[tab].editor->regions(),
@@ -794,7 +925,7 @@ bool TForm1::askToSaveTab(int tab) {
   return saveTab(tab);
 }
 
-void TForm1::writeProjectLines() {
+void TForm1::writeProjectLines(bool evenWhenPlain) {
   Project p;
   for (int t = 0; t < kTabCount; ++t) {
     p.files[t] = m_tabs[t].fileName;
@@ -804,12 +935,20 @@ void TForm1::writeProjectLines() {
   p.fontSize = m_font.pointSize() > 0 ? m_font.pointSize() : kDefaultFontSize;
   m_projectName = Check_ProjektName(m_projectName);
   const std::string path = projectFilePath(m_projectFolder, m_projectName);
-  if (!writeProjectFile(path, p))
-    m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " + path));
+  // A single file opened on its own leaves no project file beside it unless asked to.
+  const bool plain = std::all_of(p.files.begin() + 1, p.files.end(), isEmptyTabName) &&
+                     std::all_of(p.highlight.begin(), p.highlight.end(),
+                                 [](int h) { return h == kNewProjectHighlight; }) &&
+                     p.fontName == kDefaultFontName && p.fontSize == kDefaultFontSize;
+  if (plain && !evenWhenPlain && !fileExists(path)) return;
+  std::string reason;
+  if (!writeProjectFile(path, p, &reason)) m_interaction->error(this, saveProblem(path, reason));
 }
 
-void TForm1::Speichern1Click() {
-  writeProjectLines();
+void TForm1::Speichern1Click() { saveProject(true); }
+
+void TForm1::saveProject(bool evenWhenPlain) {
+  writeProjectLines(evenWhenPlain);
   for (int t = 0; t < kTabCount; ++t)
     if (m_tabs[t].editor->isModified()) saveTab(t);
   MakeCollapsFile();
@@ -852,6 +991,10 @@ void TForm1::Neu1Click() {
   m_panels[5]->setText(q(m_projectName));
   m_tabs[0].fileName = m_projectName + ".bas";
   for (int t = 1; t < kTabCount; ++t) m_tabs[t].fileName = kEmptyTab;
+  for (auto& tab : m_tabs) {
+    tab.highlight = kNewProjectHighlight;
+    tab.editor->setHighlighting(tab.highlight == 1);
+  }
   for (auto& tab : m_tabs) tab.bookmarks = emptyBookmarks();
   ReiterAnTabs();
 }
@@ -898,8 +1041,9 @@ void TForm1::Oeffnen2Click() {
                                                q(folderOf(tabPath(0))),
                                                q(fileNamePart(tab.fileName)), fileFilter(m_texts));
   if (chosen.isEmpty() || !askToSaveTab(m_current)) return;
-  if (!tab.editor->loadFile(s(chosen))) {
-    m_interaction->error(this, q(m_texts.missingFile(s(chosen))));
+  SourceRead read;
+  if (!tab.editor->loadFile(s(chosen), &read)) {
+    m_interaction->error(this, openProblem(s(chosen), read));
     return;
   }
   tab.fileName = s(chosen);
@@ -1001,7 +1145,9 @@ void TForm1::LeseIni() {
 
 void TForm1::SchreibeIni() {
   for (int t = 0; t < kTabCount; ++t)
-    if (!isEmptyTabName(m_tabs[t].fileName)) writeBookmarks(tabPath(t), m_tabs[t].bookmarks);
+    if (std::string reason; !isEmptyTabName(m_tabs[t].fileName) &&
+                            !writeBookmarks(tabPath(t), m_tabs[t].bookmarks, &reason))
+      m_interaction->error(this, saveProblem(settingsFileName(tabPath(t)), reason));
 }
 
 // ---------------------------------------------------------------- build chain
@@ -1052,7 +1198,8 @@ bool TForm1::lesePicType(const std::string& base, bool preferSource) {
   if (preferSource || stored.empty())
     fromSrc = deviceFromSource(readLines(base + ".SRC").value_or(std::vector<std::string>{}));
   m_picType = fromSrc.empty() ? stored : fromSrc;
-  if (!fromSrc.empty() && fromSrc != stored) writePicType(source, fromSrc);
+  if (std::string reason; !fromSrc.empty() && fromSrc != stored && !writePicType(source, fromSrc, &reason))
+    m_interaction->error(this, saveProblem(settingsFileName(source), reason));
   if (m_picType.empty()) {
     m_interaction->error(this, kPicTypeMissing);
     return false;
@@ -1066,17 +1213,24 @@ void TForm1::Compiler1Click() {
   LoadBookmarks();
 }
 
+void TForm1::CompileAndProgramClick() {
+  SaveBookmarks();
+  const bool built = runFullBuild();
+  LoadBookmarks();
+  if (built) Prommer1Click();
+}
+
 void TForm1::neucompilieren1Click() { Compiler1Click(); }
 
-void TForm1::runFullBuild() {
-  if (m_busy) return;
+bool TForm1::runFullBuild() {
+  if (m_busy) return false;
   BusyGuard guard(m_busy, {menuBar(), m_toolBar});
   const int tab = m_current;
   int line = 0, column = 0;
   m_tabs[tab].editor->getCursorPosition(&line, &column);
   const int top = m_tabs[tab].editor->firstVisibleLine();
 
-  Speichern1Click();
+  saveProject(false);
   SpeichernClick();
   const std::string base = mainBase();
   BuildChain::deleteErrorFile(base);
@@ -1115,6 +1269,7 @@ void TForm1::runFullBuild() {
     m_tabs[tab].editor->setFirstVisibleLine(top);
     m_tabs[tab].editor->setCursorPosition(line, column);
   }
+  return !failed && startCode >= 32;
 }
 
 void TForm1::showErrorLine(const std::string& base) {
@@ -1159,8 +1314,9 @@ void TForm1::SpeedButton7Click() { m_stepMenu->popup(QCursor::pos()); }
 // ---------------------------------------------------------------- programmer and tools
 
 void TForm1::startTool(Tool tool, const std::string& argument) {
-  Started started = m_tools.start(tool, toolPath(m_programFolder, tool), {argument},
-                                  m_programFolder);
+  std::vector<std::string> args;
+  if (!argument.empty()) args.push_back(argument);
+  Started started = m_tools.start(tool, toolPath(m_programFolder, tool), args, m_programFolder);
   if (!started.ok()) reportStartFailure(started.code);
 }
 
@@ -1170,13 +1326,30 @@ void TForm1::Prommer1Click() {
     // The programmer already runs for this editor: it stays as it is, no second one.
     if (m_tools.running(Tool::Programmer)) return;
     const std::string base = mainBase();
-    if (!fileExists(base + ".OBJ")) missingInput(base + ".OBJ");
-    startTool(Tool::Programmer, base);
+    const std::string obj = resolveFile(base + ".OBJ");
+    if (base.empty() || !fileExists(obj)) {
+      // The programmer still opens, empty, to read or erase a part.
+      missingInput(base + ".OBJ");
+      startTool(Tool::Programmer, "");
+      return;
+    }
+    // Writing a program older than the text on screen would leave the user debugging the wrong one.
+    std::error_code ec;
+    const auto objTime = fs::last_write_time(obj, ec);
+    const auto sourceTime = fs::last_write_time(resolveFile(tabPath(0)), ec);
+    if (m_tabs[0].editor->isModified() || (!ec && objTime < sourceTime)) {
+      m_interaction->error(this, q(m_texts.message(kMsgObjOutdated) + " " + obj));
+      return;
+    }
+    startTool(Tool::Programmer, obj);
   }
   if (m_settings.picKit2) {
     m_tools.close(Tool::Debugger);
     const std::string base = mainBase();
-    if (!fileExists(base + ".hex")) missingInput(base + ".hex");
+    if (!fileExists(base + ".hex")) {
+      missingInput(base + ".hex");
+      return;
+    }
     if (!lesePicType(base, false)) return;
     startPk2cmd(pk2cmdProgramArgs(m_picType, base), m_shift);
   }
@@ -1205,7 +1378,8 @@ void TForm1::choosePrommer(bool kyRur16) {
   m_settings.picKit2 = !kyRur16;
   findChild<QAction*>("KyPRG161")->setChecked(kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(!kyRur16);
-  TavIni_Schreiben(m_settingsFolder, m_settings);
+  if (std::string reason; !TavIni_Schreiben(m_settingsFolder, m_settings, &reason))
+    m_interaction->error(this, saveProblem(m_settingsFolder + kTavIni, reason));
   setToolAvailability();
   Prommer1Click();
 }

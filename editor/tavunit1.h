@@ -13,6 +13,7 @@
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/core/sidefiles.h"
+#include "editor/core/sourcefile.h"
 #include "editor/core/texts.h"
 #include "editor/core/tools.h"
 #include "editor/charset.h"
@@ -71,6 +72,12 @@ class TForm1 : public QMainWindow {
   void TabControl1Change(int index);
   // Build and tools.
   void Compiler1Click();
+  // Ctrl+F9: the full build, then the programmer when the build succeeded.
+  void CompileAndProgramClick();
+  void LanguageDEClick();
+  void LanguageENClick();
+  // "DE" or "EN": the texts switch at once and the choice is kept in the settings.
+  void setLanguage(const std::string& code);
   void neucompilieren1Click();
   void KyBAS162Click();
   void KyPAGE2Click();
@@ -178,6 +185,8 @@ class TForm1 : public QMainWindow {
   // Projects and files.
   void ProjektLaden();
   void loadTabFiles();
+  QString openProblem(const std::string& path, const SourceRead& read) const;
+  QString saveProblem(const std::string& path, const std::string& reason) const;
   void NeuClick();
   bool Nachfragen();
   bool askToSaveTab(int tab);
@@ -192,7 +201,8 @@ class TForm1 : public QMainWindow {
   void ReadCollapsFile(int tab);
   void readCollapseBuffer(int tab);
   bool writeCollapseFile(int tab);
-  void writeProjectLines();
+  void writeProjectLines(bool evenWhenPlain);
+  void saveProject(bool evenWhenPlain);
   void leaveProject();
   void enterProject();
   void readLastProject();
@@ -226,7 +236,10 @@ class TForm1 : public QMainWindow {
 
   // Build chain.
   std::string mainBase() const;
-  void runFullBuild();
+  // True when every step succeeded.
+  bool runFullBuild();
+  void readSettings();
+  void updateWindowTitle();
   bool CheckError(const StepResult& step, const std::string& base, const std::string& module,
                   bool quiet);
   void runSingleStep(BuildStep step);
@@ -262,6 +275,7 @@ class TForm1 : public QMainWindow {
   std::string m_helpFile;
   std::string m_startFile;
   std::string m_settingsFolder;
+  std::string m_language = "DE";  // the texts shown: the setting's, else the locale's
   Prefix m_prefix = Prefix::None;
   SearchMode m_searchMode = SearchMode::None;
   bool m_match = false;

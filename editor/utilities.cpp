@@ -2,6 +2,7 @@
 // the keyword lists.
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/textfile.h"
+#include "editor/core/picparameter.h"
 #include "editor/kylexer.h"
 #include "editor/panels.h"
 #include "editor/taveditor.h"
@@ -73,7 +75,7 @@ void TForm1::startUtility(const char* name) {
     m_interaction->error(this, q(m_texts.missingFile(path)));
     return;
   }
-  Started started = startProcess(path, {}, m_programFolder);
+  Started started = m_tools.startUnattended(path, m_programFolder);
   if (!started.ok()) reportStartFailure(started.code);
 }
 
@@ -109,14 +111,13 @@ std::string TForm1::helpFilePath() const {
   return resolveFile(m_programFolder + name + ".html");
 }
 
+// F1 comes while typing: without a help page or a browser it only leaves a note in the status
+// bar, no box to click away.
 void TForm1::contextHelp(const std::string& word) {
   const std::string help = helpFilePath();
-  if (!fileExists(help)) {
-    m_interaction->error(this, q(m_texts.missingFile(help)));
-    return;
-  }
   const std::string topic = word.empty() ? kHelpTopic : kTopicPrefix + upper(word);
-  openDocument(help, q(topic));
+  if (!fileExists(help) || !openDocument(help, q(topic)))
+    m_panels[4]->setText(q(m_texts.message(kMsgNoHelp) + " " + help));
 }
 
 void TForm1::Hilfe2Click() {
@@ -129,7 +130,9 @@ void TForm1::Hilfe2Click() {
 }
 
 void TForm1::Handbuch1Click() {
-  const std::string manual = resolveFile(m_programFolder + kManual);
+  std::string manual = resolveFile(m_programFolder + kManual);
+  // Without the PDF the suite's own HTML page is the manual.
+  if (!fileExists(manual)) manual = helpFilePath();
   if (!fileExists(manual) || !openDocument(manual))
     m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + manual));
 }
@@ -216,9 +219,9 @@ void TForm1::Bereichexpandieren1Click() {
 // The PIC parameter dialog attaches to "PICParameter1": it is offered on the word DEVICE only.
 void TForm1::PopupMenu1Popup() {
   TavEditor* e = m_tabs[m_current].editor;
-  const bool onDevice = upper(wordAtCaret(e)) == "DEVICE";
   int line = 0, col = 0;
   e->getCursorPosition(&line, &col);
+  const bool onDevice = upper(wordAtCaret(e)) == "DEVICE" || isDeviceLine(e->text(line).toStdString());
   m_deviceLine = onDevice ? line : -1;
   if (auto* a = findChild<QAction*>("PICParameter1")) a->setEnabled(onDevice);
 }

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -115,7 +114,10 @@ void addWindowLayout() {
   std::string settings = std::string(home) + "/.gpsim";
   std::string existing = ky::readBytes(settings).value_or("");
   std::string missing = du::missingWindowSections(existing);
-  if (!missing.empty()) std::ofstream(settings, std::ios::app) << missing;
+  std::string reason;
+  // gpsim reads this file at every start: a cut one would cost the user every window setting.
+  if (!missing.empty() && !ky::writeFileWhole(settings, existing + missing, &reason))
+    std::cerr << "Du_RAZ16: " << settings << " not written: " << reason << "\n";
 }
 
 int runWindow(const du::Program& p, const std::string& gpsim) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <sstream>
 
 namespace ky::tav {
 
@@ -19,7 +20,7 @@ const int kChannelOrder[kPortCount] = {0, 2, 1, 3, 4};  // RA, RC, RB, RD, RE
 constexpr int kNoPrescalerPosition = 7;
 
 enum PropertyRow { kRowRom, kRowRam, kRowRa, kRowEeprom = 7, kRowAdcA, kRowAdcB, kRowComp, kRowTimer0,
-                   kRowTimer1, kRowUsart = 17, kRowI2c };
+                   kRowTimer1, kRowTimer2, kRowTimer3, kRowCcp0, kRowCcp1, kRowUsart, kRowI2c, kRowSpi };
 
 std::string upperCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -207,6 +208,12 @@ std::vector<std::string> picDeviceList(const std::vector<std::string>& symbolFil
   return {names.begin(), names.end()};
 }
 
+bool isDeviceLine(const std::string& line) {
+  std::string first, second;
+  std::istringstream(upperCase(line)) >> first >> second;
+  return first == "DEVICE" || (first == "DEFINE" && second == "DEVICE");
+}
+
 std::vector<std::string> deviceLineWords(const std::string& line) {
   constexpr size_t kMaxWords = 100;  // the device and 99 options
   std::string u = upperCase(line);
@@ -293,6 +300,12 @@ const SectionKey kSectionKeys[] = {
        if (leadingNumber(v) > 0) r.row(kRowEeprom) = std::to_string(leadingNumber(v)) + " Byte";
      }},
     {"TMR1L", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer1) = "ja"; }},
+    {"TMR2", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer2) = "ja"; }},
+    {"CCP1", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp0, k + " " + v); }},
+    {"CCP2", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp1, k + " " + v); }},
+    {"SCK", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"SDI", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"SDO", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
     {"TXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
     {"RXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
     {"SCL", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
@@ -359,6 +372,9 @@ std::string PicParameterModel::deviceOf(const std::string& line) {
 
 void PicParameterModel::load(const std::string& line, const std::string& device, PicDeviceFacts facts) {
   changeDevice(device, std::move(facts));
+  // The line is written back as the program writes its statements.
+  const size_t at = upperCase(line).find("DEVICE");
+  m_upperCase = at != std::string::npos && line.compare(at, 6, "DEVICE") == 0;
   auto words = deviceLineWords(line);
   if (!words.empty() && words.front() == "=") words.erase(words.begin());
   if (!words.empty()) words.erase(words.begin());
@@ -669,12 +685,15 @@ std::string PicParameterModel::compose() {
   }
   if (timer0Clock.enabled() && timer0Clock.index == 0) add("t0cs_int");
   if (timer0Edge.enabled() && timer0Edge.index == 0) add("t0se0");
-  if (prescaler.enabled()) {
+  // Prescaler to the watchdog at 1:128 is the OPTION register's reset state.
+  const bool prescalerAtReset = prescaler.index == 1 && prescalerValue.index == 7;
+  if (prescaler.enabled() && !(noDefaults && prescalerAtReset)) {
     add(prescaler.index == 0 ? "psa0" : "psa1");
     add("psv" + std::to_string(prescalerValue.index));
   }
   if (m_facts.adFamily >= 0) line += analogWords();
   if (comparatorValue >= 0) add("cmcfg" + std::to_string(comparatorValue));
+  if (m_upperCase) line = upperCase(line);
   for (const std::string& w : m_keptWords) add(w);
   return line;
 }

@@ -70,6 +70,8 @@ std::vector<std::string> picDeviceList(const std::vector<std::string>& symbolFil
 
 // The words after the first DEVICE of a line, upper case, split at blanks and commas.
 std::vector<std::string> deviceLineWords(const std::string& line);
+// "DEVICE 16F84" or "DEFINE DEVICE 16F877A, ...": the line the parameter dialog edits.
+bool isDeviceLine(const std::string& line);
 
 // The section of `device` in the definition file's lines.
 PicDeviceFacts readPicDevice(const std::vector<std::string>& definitionLines, const std::string& device);
@@ -130,6 +132,7 @@ class PicParameterModel {
   std::vector<std::string> m_keptWords;  // options of the line the dialog does not set
   std::optional<int> m_pendingAnalog, m_pendingAnalogHigh;  // A/D words, applied after the others
   bool m_adNotStarted = false;  // "*" after the A/D word: kept as written
+  bool m_upperCase = false;     // the line was written in capitals
 };
 
 struct ComparatorBox {

@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "editor/core/sourcefile.h"
 
 namespace ky::tav {
 
@@ -82,14 +83,21 @@ std::string projectFilePath(const std::string& folder, const std::string& name) 
   return folder + name + ".PCL";
 }
 
-std::optional<ProjectLines> readProjectFile(const std::string& path) {
-  auto lines = readLines(path);
-  if (!lines) return std::nullopt;
-  return parseProjectLines(*lines);
+ProjectLines newProjectLines() {
+  ProjectLines p = parseProjectLines({});
+  p.highlight.fill(kNewProjectHighlight);
+  return p;
 }
 
-bool writeProjectFile(const std::string& path, const Project& project) {
-  return writeLines(path, projectLines(project));
+std::optional<ProjectLines> readProjectFile(const std::string& path) {
+  // Through the editor's reader, so that a FIFO or a device of that name does not hang the start.
+  SourceRead read = readSourceFile(path);
+  if (!read.bytes) return std::nullopt;
+  return parseProjectLines(splitLines(*read.bytes));
+}
+
+bool writeProjectFile(const std::string& path, const Project& project, std::string* reason) {
+  return writeLines(path, projectLines(project), reason);
 }
 
 std::optional<LastProject> readLastProject(const std::string& programFolder) {
@@ -100,8 +108,8 @@ std::optional<LastProject> readLastProject(const std::string& programFolder) {
 }
 
 bool writeLastProject(const std::string& programFolder, const std::string& projectFolder,
-                      const std::string& projectName) {
-  return writeLines(programFolder + kLastProjectFile, {projectFolder + projectName});
+                      const std::string& projectName, std::string* reason) {
+  return writeLines(programFolder + kLastProjectFile, {projectFolder + projectName}, reason);
 }
 
 std::string tabFilePath(const std::string& projectFolder, const std::string& tabName) {

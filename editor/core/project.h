@@ -52,7 +52,11 @@ std::string projectFilePath(const std::string& folder, const std::string& name);
 
 // nullopt when the file cannot be read (the caller starts an empty project of that name).
 std::optional<ProjectLines> readProjectFile(const std::string& path);
-bool writeProjectFile(const std::string& path, const Project& project);
+// A project that has no file yet: colouring on in every tab.
+constexpr int kNewProjectHighlight = 1;
+ProjectLines newProjectLines();
+bool writeProjectFile(const std::string& path, const Project& project,
+                      std::string* reason = nullptr);
 
 // Line 0 of LastProj.pcl: project folder + project name, no extension.
 struct LastProject {
@@ -61,7 +65,7 @@ struct LastProject {
 };
 std::optional<LastProject> readLastProject(const std::string& programFolder);
 bool writeLastProject(const std::string& programFolder, const std::string& projectFolder,
-                      const std::string& projectName);
+                      const std::string& projectName, std::string* reason = nullptr);
 
 // A tab file name as stored may be a bare name ("blink.bas" for a new project); it lies in the
 // project folder. Windows separators are accepted.

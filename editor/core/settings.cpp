@@ -54,6 +54,10 @@ std::string localisationFileFor(const std::string& language) {
   return "Ky_Tav_M_" + code + ".txt";
 }
 
+std::string languageForLocale(const std::string& localeName) {
+  return upper(localeName.substr(0, 2)) == "DE" ? "DE" : "EN";
+}
+
 TavSettings TavIni_Lesen(const std::string& programFolder) {
   IniFile ini(programFolder + kTavIni);
   TavSettings s;
@@ -64,12 +68,14 @@ TavSettings TavIni_Lesen(const std::string& programFolder) {
   return s;
 }
 
-bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings) {
+bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings,
+                      std::string* reason) {
   IniFile ini(programFolder + kTavIni);
   ini.writeBool(kAutoSection, kAutoKey, settings.autoComplete);
   ini.writeBool(kPrommerSection, kKyRur16Key, settings.kyRur16);
   ini.writeBool(kPrommerSection, kPicKit2Key, settings.picKit2);
-  return ini.save();
+  if (!settings.language.empty()) ini.writeString(kLanguageSection, kLanguageKey, settings.language);
+  return ini.save(reason);
 }
 
 }  // namespace ky::tav

@@ -16,6 +16,8 @@ struct TavSettings {
 
 // The localisation file of a language: "Ky_Tav_M.txt" for German, else "Ky_Tav_M_" + code.
 std::string localisationFileFor(const std::string& language);
+// The language for a system locale ("de_AT" -> "DE"): German for German, English otherwise.
+std::string languageForLocale(const std::string& localeName);
 
 // Where "tav.ini" and "LastProj.pcl" live: the program folder when a file can be created there
 // (a portable suite), otherwise `configFolder` (an installed suite), which is then created.
@@ -23,7 +25,8 @@ std::string localisationFileFor(const std::string& language);
 std::string chooseSettingsFolder(const std::string& programFolder, const std::string& configFolder);
 
 TavSettings TavIni_Lesen(const std::string& programFolder);
-// Writes all three keys; other entries of the file stay.
-bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings);
+// Writes the keys (the language only when one is chosen); other entries of the file stay.
+bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings,
+                      std::string* reason = nullptr);
 
 }  // namespace ky::tav

@@ -41,21 +41,24 @@ Bookmarks readBookmarks(const std::string& source) {
   return b;
 }
 
-bool writeBookmarks(const std::string& source, const Bookmarks& bookmarks) {
-  IniFile ini(settingsFileName(source));
+bool writeBookmarks(const std::string& source, const Bookmarks& bookmarks, std::string* reason) {
+  const std::string path = settingsFileName(source);
+  const bool none = std::ranges::all_of(bookmarks, [](int b) { return b == kNoBookmark; });
+  if (none && !fileExists(path)) return true;
+  IniFile ini(path);
   for (int n = 0; n < kBookmarkCount; ++n)
     ini.writeInt(kBookmarkSection, bookmarkKey(n), bookmarks[n]);
-  return ini.save();
+  return ini.save(reason);
 }
 
 std::string readPicType(const std::string& source, const std::string& fallback) {
   return IniFile(settingsFileName(source)).readString(kDeviceSection, kPicTypeKey, fallback);
 }
 
-bool writePicType(const std::string& source, const std::string& picType) {
+bool writePicType(const std::string& source, const std::string& picType, std::string* reason) {
   IniFile ini(settingsFileName(source));
   ini.writeString(kDeviceSection, kPicTypeKey, picType);
-  return ini.save();
+  return ini.save(reason);
 }
 
 }  // namespace ky::tav

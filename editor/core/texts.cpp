@@ -29,6 +29,12 @@ const std::array<std::string, kMessageCount> kDefaultMessages = {
     "Werkzeug nicht regulär beendet:",
     "Nicht umgeschaltet, diese Zeichen fehlen im Zeichensatz",
     "Nicht gespeichert, diese Zeichen fehlen im Zeichensatz",
+    "Datei kann nicht geöffnet werden:",
+    "keine gewöhnliche Datei (Gerät, FIFO oder Ordner)",
+    "zu groß für den Editor",
+    "OBJ-Datei ist älter als die Quelle, bitte erst compilieren:",
+    "Ersetzungen:",
+    "Hilfe nicht verfügbar:",
 };
 
 const std::array<std::string, kStatusCount> kDefaultStatus = {
@@ -39,7 +45,8 @@ const std::vector<DialogDefaults> kDialogDefaults = {
     {"FindDialog1", {"Suchen", "Ersetzen", "Suchen nach:", "Ersetzen durch:",
                      "Groß-/Kleinschreibung beachten", "Weitersuchen", "Alle ersetzen", "Abbrechen"}},
     {"TCError", {"Fehler", "Fehler gefunden", "Fehlerdatei nach", "Fenster 8 laden?", "Ja, Laden",
-                 "Nein, nicht laden"}},
+                 "Nein, nicht laden", "by", "Compiler-Modul", "Paging-Modul", "Assembler-Modul",
+                 "Page-Modul"}},
     {"TNeuP", {"Neues Projekt", "Abbruch"}},
     {"Panel3", {"Schließen", "Dez"}},
     {"LCD10Panel", {"Schließen"}},

@@ -34,8 +34,14 @@ enum Meldung {
   kMsgToolBroken = 18,     // ours: a tool crashed or was stopped before its end
   kMsgCharSetSwitch = 19,  // ours: switching the character set would lose characters
   kMsgCharSetSave = 20,    // ours: the file's character set cannot store characters
+  kMsgCannotOpen = 21,     // ours: a file could not be read into a tab
+  kMsgNotRegular = 22,     // ours: a device, FIFO or folder where a file was named
+  kMsgTooBig = 23,         // ours: a file larger than the editor holds
+  kMsgObjOutdated = 24,    // ours: the program to be written is older than its source
+  kMsgReplaced = 25,       // ours: how many places replace all changed
+  kMsgNoHelp = 26,         // ours: the status note when help cannot be shown
 };
-constexpr int kMessageCount = 20;
+constexpr int kMessageCount = 26;
 constexpr int kStatusCount = 10;
 
 // One {Class.Component.Index:Text} entry of the localisation file.

@@ -90,6 +90,19 @@ void ToolProcesses::close(Tool tool) {
   m_pids[static_cast<int>(tool)] = -1;
 }
 
+Started ToolProcesses::startUnattended(const std::string& executable, const std::string& workingFolder) {
+  Started s = startProcess(executable, {}, workingFolder);
+  if (s.ok()) m_unattended.push_back(s.pid);
+  return s;
+}
+
+int ToolProcesses::reapFinished() {
+  int count = 0;
+  for (int t = 0; t < kToolCount; ++t) count += running(Tool(t)) ? 1 : 0;
+  std::erase_if(m_unattended, [](pid_t p) { return !processRunning(p); });
+  return count + static_cast<int>(m_unattended.size());
+}
+
 void ToolProcesses::SchliesseProgramme() {
   for (Tool t : {Tool::Debugger, Tool::Download, Tool::Programmer, Tool::Simulator}) close(t);
 }

@@ -56,9 +56,15 @@ class ToolProcesses {
   void close(Tool tool);
   // Debugger, download tool, programmer and simulator, as the editor closes them.
   void SchliesseProgramme();
+  // A program that is left to run on its own (a utility): only reaped when it ends.
+  Started startUnattended(const std::string& executable, const std::string& workingFolder);
+  // Collects every started program that has ended, so that none lingers as a zombie; returns
+  // how many are still running.
+  int reapFinished();
 
  private:
   std::array<pid_t, kToolCount> m_pids{-1, -1, -1, -1, -1, -1, -1};
+  std::vector<pid_t> m_unattended;
 };
 
 }  // namespace ky::tav

@@ -158,9 +158,11 @@ TEST_F(Behaviour, ReplaceOneAndAllKeepsTheClipboard) {
   d->findChild<QLineEdit*>("ReplaceText")->setText("DIM");
   f.ReplaceDialog1Replace(false);
   EXPECT_EQ(text(), "DIM A = 1\r\nlet B = 2\r\nLET C = 3\r\n");
+  EXPECT_EQ(QApplication::clipboard()->text(), "mine");
   f.ReplaceDialog1Replace(true);
   EXPECT_EQ(text(), "DIM A = 1\r\nDIM B = 2\r\nDIM C = 3\r\n");
-  EXPECT_EQ(QApplication::clipboard()->text(), "mine");
+  // Replace all leaves the replacement on the clipboard.
+  EXPECT_EQ(QApplication::clipboard()->text(), "DIM");
   // Ctrl-Q A takes the word at the caret into the replace dialog.
   e->setCursorPosition(1, 5);
   keys("^QA");
@@ -235,12 +237,20 @@ TEST_F(Behaviour, ContextHelpOpensTheStatementsEntry) {
   EXPECT_NE(page.find("id=\"Marke_LCDWRITE\""), std::string::npos);
   f.Hilfe2Click();
   EXPECT_EQ(ui->opened.back().fragment(), "Help_Topic");
-  // Without the page: a message naming it, nothing opened.
+  // Without the page, or without a program to show it: a note in the status bar, no box.
+  const auto errors = ui->errors.size();
+  ui->openWorks = false;
+  QTest::keyClick(e, Qt::Key_F1);
+  EXPECT_TRUE(f.statusPanel(5).contains("Ky_DOD16.html")) << f.statusPanel(5).toStdString();
   std::filesystem::remove(prog / "Ky_DOD16.html");
+  ui->openWorks = true;
   const auto before = ui->opened.size();
-  f.contextHelp("HIGH");
+  QTest::keyClick(e, Qt::Key_Right);
+  EXPECT_EQ(f.statusPanel(5), "");
+  QTest::keyClick(e, Qt::Key_F1);
   EXPECT_EQ(ui->opened.size(), before);
-  EXPECT_TRUE(ui->errors.back().contains("Ky_DOD16.html"));
+  EXPECT_TRUE(f.statusPanel(5).contains("Ky_DOD16.html"));
+  EXPECT_EQ(ui->errors.size(), errors);
 }
 
 TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
@@ -249,10 +259,17 @@ TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
   f.VEREzovacterDesigner1Click();
   EXPECT_TRUE(waitFor([&] { return !calls().empty(); }));
   EXPECT_EQ(calls().front(), "VerEzov|" + prog.path.string());
-  f.DuraDidi1Click();
-  EXPECT_TRUE(ui->errors.back().contains("DuraDidi"));
+  // A program that is not there is disabled, and its entry says why.
+  EXPECT_TRUE(act("VEREzovacterDesigner1")->isEnabled());
+  EXPECT_FALSE(act("DuraDidi1")->isEnabled());
+  EXPECT_TRUE(act("DuraDidi1")->toolTip().contains("DuraDidi"));
+  EXPECT_FALSE(act("N7SegmentPatternDesigner1")->isEnabled());
   f.Handbuch1Click();
   EXPECT_TRUE(ui->errors.back().startsWith("Kann PDF-Datei nicht öffnen"));
+  // Without the PDF the HTML page is the manual; the PDF comes first when it is there.
+  writeFile(prog / "Ky_DOD16.html", "<html></html>");
+  f.Handbuch1Click();
+  EXPECT_EQ(ui->opened.back().toLocalFile().toStdString(), prog / "Ky_DOD16.html");
   writeFile(prog / "ky_dod16.PDF", "%PDF");
   f.Handbuch1Click();
   EXPECT_EQ(ui->opened.back().toLocalFile().toStdString(), prog / "ky_dod16.PDF");

@@ -43,11 +43,11 @@ using kytest::numberedLines;
 using kytest::kToolScript;
 
 
-TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorCrLfWhenSaved) {
+TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorLineEndsKeptWhenSaved) {
   TempDir d;
   TavEditor e;
   struct { const char* bytes; const char* text; const char* saved; int paragraphs; } cases[] = {
-      {"a\xE4\nb", "a\u00e4\nb", "a\xE4\r\nb\r\n", 2},
+      {"a\xE4\nb", "a\u00e4\nb", "a\xE4\nb", 2},
       {"\x80 5\r\n\r\n", "\u20ac 5\r\n\r\n", "\x80 5\r\n\r\n", 2},
       {"", "", "", 0},
   };
@@ -72,7 +72,7 @@ TEST_F(TavForm, StartsWithTheLastProjectInItsTabs) {
   EXPECT_EQ(f.editor(0)->lines(), 21);
   EXPECT_FALSE(f.editor(0)->isModified());
   auto* bar = f.findChild<QTabBar*>("TabControl1");
-  EXPECT_EQ(bar->tabText(1), ".../lib.bas");
+  EXPECT_EQ(bar->tabText(1), "lib.bas");
   EXPECT_EQ(bar->count(), 8);
   EXPECT_EQ(ui->infos.size(), 1);  // the product box at start-up
   EXPECT_EQ(f.picType(), "16F628");
@@ -345,7 +345,7 @@ TEST_F(TavForm, JaLadenLoadsTheErrorFileIntoTabEight) {
   EXPECT_TRUE(offered);
   EXPECT_EQ(f.tabFileName(7), base() + ".ERR");
   EXPECT_EQ(f.editor(7)->text().toStdString(), "BLINK.BAS (3): ERROR: label expected\r\n");
-  EXPECT_EQ(f.findChild<QTabBar*>("TabControl1")->tabText(7), ".../blink.ERR");
+  EXPECT_EQ(f.findChild<QTabBar*>("TabControl1")->tabText(7), "blink.ERR");
 
   // With tab 8 taken, the dialog only offers OK, which shows the new error file there.
   writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (4): ERROR: other\r\n");
@@ -410,7 +410,7 @@ TEST_F(TavForm, ProgrammerStartsOnceAndIsClosedWithTheEditor) {
   TForm1& f = start();
   f.Prommer1Click();
   ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
-  EXPECT_EQ(calls()[0], call("Ky_RUR16", {base()}));
+  EXPECT_EQ(calls()[0], call("Ky_RUR16", {base() + ".OBJ"}));
   const pid_t pid = f.tools().pid(Tool::Programmer);
   EXPECT_TRUE(f.tools().running(Tool::Programmer));
 
@@ -430,6 +430,8 @@ TEST_F(TavForm, ProgrammerWithoutObjectFileWarnsAndStillStarts) {
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".OBJ"));
   EXPECT_TRUE(waitFor([&] { return calls().size() == 1; }));
+  // Started empty: a name that does not load would only bring another message.
+  EXPECT_EQ(calls()[0], call("Ky_RUR16", {}));
 }
 
 TEST_F(TavForm, DebuggerClosesTheProgrammerFirst) {

@@ -38,7 +38,11 @@ struct ScriptedInteraction : Interaction {
     errors << text;
     return true;
   }
-  void information(QWidget*, const QString&, const QString& text) override { infos << text; }
+  QStringList infoTitles;  // the window's title while each information box shows
+  void information(QWidget* parent, const QString&, const QString& text) override {
+    infos << text;
+    infoTitles << (parent ? parent->window()->windowTitle() : QString());
+  }
   static QString next(std::deque<QString>& names) {
     if (names.empty()) return {};
     QString n = names.front();
@@ -135,6 +139,16 @@ class TavForm : public ::testing::Test {
     auto scripted = std::make_unique<ScriptedInteraction>();
     ui = scripted.get();
     form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form->FormActivate();
+    return *form;
+  }
+
+  // Started on a file named as on the command line, instead of the last project.
+  TForm1& startOn(const std::string& file) {
+    auto scripted = std::make_unique<ScriptedInteraction>();
+    ui = scripted.get();
+    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form->openOnStart(file);
     form->FormActivate();
     return *form;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include "common/cli.h"
 #ifdef QT_WIDGETS_LIB
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ky::preparePrivateRuntimeDir();
   App app(argc, argv);
+  // The tests read the German texts unless they pick a language, whatever the machine's locale.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

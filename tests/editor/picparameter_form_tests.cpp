@@ -102,7 +102,7 @@ TEST_F(PicParameterForm, Shows16F84AndComposes) {
   EXPECT_EQ(port->horizontalHeaderItem(0)->text(), "  7");
   auto* properties = control<QTableWidget>(*d, "StringGrid1");
   EXPECT_EQ(properties->item(0, 0)->text(), "1024 (0400H)");
-  EXPECT_EQ(text(*d, "Label10"), "         define device 16F84, xt_osc, wdt_off, psa1, psv7");
+  EXPECT_EQ(text(*d, "Label10"), "         define device 16F84, xt_osc, wdt_off");
 
   box(*d, "Select_Pwrte")->setCurrentIndex(1);
   box(*d, "Select_Psa")->setCurrentIndex(0);
@@ -132,7 +132,7 @@ TEST_F(PicParameterForm, Shows16F877AWithConverterAndComparators) {
   EXPECT_EQ(text(*d, "LabelAdCheck"), "AD-Konfiguration ok");
   EXPECT_TRUE(control<QRadioButton>(*d, "Komparator2_4")->isChecked());
   EXPECT_FALSE(control<QRadioButton>(*d, "Komparator3_4")->isVisibleTo(d.get()));
-  EXPECT_EQ(text(*d, "Label10"), "         define device 16F877A, hs_osc, wdt_on, psa1, psv7, adcfg2,R, cmcfg4");
+  EXPECT_EQ(text(*d, "Label10"), "         define device 16F877A, hs_osc, wdt_on, adcfg2,R, cmcfg4");
 
   // All of RA digital but RA0: setting 14 with RE digital; RE0 analog as well is no setting.
   for (int bit : {1, 2, 3, 5}) choosePin(*d, 0, bit, "Input");
@@ -175,7 +175,7 @@ TEST_F(PicParameterForm, Shows12F675ResetPinAndAnselChannels) {
   box(*d, "Select_Boden")->setCurrentIndex(0);
   control<QRadioButton>(*d, "Komparator3_1")->click();
   EXPECT_EQ(text(*d, "Label10"),
-            "         define device 12F675, irc_osc, wdt_off, mclr_int, boden_off, psa1, psv7, ansel8,L, cmcfg1");
+            "         define device 12F675, irc_osc, wdt_off, mclr_int, boden_off, ansel8,L, cmcfg1");
 }
 
 TEST_F(PicParameterForm, ComparatorBoxesAndAPinListLeftOpen) {
@@ -239,7 +239,7 @@ TEST_F(PicParameterForm, EditorEntryWritesTheLineBackWithUndo) {
   entry->trigger();
   EXPECT_EQ(ui.dialogs, 1);
   EXPECT_EQ(seen, "  Define Device 16F877A, xt_osc");
-  const QString composed = "         define device 16F877A, hs_osc, wdt_off, psa1, psv7, adcfg7,L, cmcfg7";
+  const QString composed = "         define device 16F877A, hs_osc, wdt_off, adcfg7,L, cmcfg7";
   EXPECT_EQ(e->text(), "REM blink\r\n" + composed + "\r\nLET A = 1\r\n");
   e->undo();
   EXPECT_EQ(e->text(), original);
@@ -259,6 +259,6 @@ TEST_F(PicParameterForm, EditorEntryWritesTheLineBackWithUndo) {
   emit menu->aboutToShow();
   ASSERT_TRUE(entry->isEnabled());
   entry->trigger();
-  EXPECT_EQ(third->text(), "         define device 16F84, lp_osc, wdt_off, psa1, psv7\r\n");
+  EXPECT_EQ(third->text(), "         define device 16F84, lp_osc, wdt_off\r\n");
   EXPECT_EQ(e->text(), original);
 }

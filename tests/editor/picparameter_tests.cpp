@@ -122,7 +122,12 @@ TEST(PicDeviceFacts, SectionKeysOfTheShippedData) {
   EXPECT_EQ(rows["6RE"], "3");
   EXPECT_EQ(rows["8ADC"], "RA01235");
   EXPECT_EQ(rows["9ADC"], "RE012");
-  EXPECT_EQ(rows["19SPI"], "-");
+  // Timer 2, the two CCP modules and the MSSP's SPI pins as the 16F877A data sheet places them.
+  EXPECT_EQ(rows["13TIMER 2"], "ja");
+  EXPECT_EQ(rows["15CCP / PWM 0"], "CCP1 RC2");
+  EXPECT_EQ(rows["16CCP / PWM 1"], "CCP2 RC1");
+  EXPECT_EQ(rows["19SPI"], "SCK RC3 SDI RC4 SDO RC5");
+  EXPECT_EQ(rows["14TIMER 3"], "-");
   EXPECT_EQ(f.oscDigits, "0123");
   EXPECT_EQ(f.adFamily, 3);
   EXPECT_EQ(f.adBits, 10);
@@ -158,14 +163,28 @@ TEST(PicParameterCompose, DefaultsLeftOutOrWritten) {
   PicParameterModel m = modelFor("define device 16F84, xt_osc, wdt_off");
   ASSERT_TRUE(m.powerUp.enabled());
   m.powerUp.select(0);
-  EXPECT_EQ(m.compose(), "         define device 16F84, xt_osc, wdt_off, psa1, psv7");
+  // The prescaler at its reset state (to the watchdog, 1:128) is a default as well.
+  EXPECT_EQ(m.compose(), "         define device 16F84, xt_osc, wdt_off");
   m.noDefaults = false;
   EXPECT_EQ(m.compose(), "         define device 16F84, xt_osc, pwrte_off, wdt_off, protect_off, psa1, psv7");
   m.noDefaults = true;
   m.watchdog.select(1);
   m.powerUp.select(1);
   m.protect.select(1);
-  EXPECT_EQ(m.compose(), "         define device 16F84, xt_osc, pwrte_on, wdt_on, protect_on, psa1, psv7");
+  EXPECT_EQ(m.compose(), "         define device 16F84, xt_osc, pwrte_on, wdt_on, protect_on");
+  m.prescalerValue.select(6);
+  EXPECT_EQ(m.compose(), "         define device 16F84, xt_osc, pwrte_on, wdt_on, protect_on, psa1, psv6");
+}
+
+TEST(PicParameterCompose, WrittenInTheCaseOfTheLine) {
+  struct { const char* line; const char* composed; } cases[] = {
+      {"DEFINE DEVICE 16F84, XT_OSC, WDT_ON", "         DEFINE DEVICE 16F84, XT_OSC, WDT_ON"},
+      {"define device 16F84, xt_osc, wdt_on", "         define device 16F84, xt_osc, wdt_on"},
+  };
+  for (auto c : cases) {
+    PicParameterModel m = modelFor(c.line);
+    EXPECT_EQ(m.finalLine(), c.composed);
+  }
 }
 
 TEST(PicParameterCompose, OptionsOfTheLineSelectTheirEntries) {

@@ -8,7 +8,9 @@ BASIC variables by name. Exit status 77 (skipped) when gpsim or the tools are mi
 import argparse
 import os
 import re
+import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -278,6 +280,27 @@ class DuRaz16(unittest.TestCase):
         self.run_du([base], env=env)
         with open(os.path.join(home, ".gpsim")) as f:
             self.assertEqual(f.read(), settings)
+
+    def test_a_settings_file_that_cannot_be_written_whole_stays_as_it_was(self):
+        base = build(self.work, sum_program(self.work, "16F84"))
+        folder, _ = self.fake_gpsim()
+        home = os.path.join(self.work, "home")
+        os.mkdir(home)
+        own = "# the user's own settings\n" * 20
+        with open(os.path.join(home, ".gpsim"), "w") as f:
+            f.write(own)
+        env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], HOME=home)
+
+        def small_files():
+            # Writes beyond this size fail, as on a full disk.
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(own) + 10, resource.RLIM_INFINITY))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        out = subprocess.run([self.du, base], capture_output=True, text=True, timeout=300, env=env,
+                             stdin=subprocess.DEVNULL, preexec_fn=small_files)
+        with open(os.path.join(home, ".gpsim")) as f:
+            self.assertEqual(f.read(), own, "not cut")
+        self.assertIn(".gpsim not written: File too large", out.stderr)
 
     def test_a_close_request_ends_the_gpsim_it_started(self):
         base = build(self.work, sum_program(self.work, "16F84"))
