@@ -88,6 +88,15 @@ I2C_PINS = [  # (device names, SCL, SDA); every other device with an SSP uses RC
     (("16F818", "16F819", "16F87", "16F88"), "RB4", "RB1"),
     (("16F687", "16F689", "16F690"), "RB6", "RB4"),
 ]
+# SPI data out beside the SSP's SCK (= SCL) and SDI (= SDA); every other device uses RC5.
+SDO_PINS = [
+    (("16F818", "16F819", "16F87", "16F88"), "RB2"),
+    (("16F687", "16F689", "16F690"), "RC7"),
+]
+# Capture/compare pins, for the parts whose data sheets were checked (CCP1, CCP2).
+CCP_PINS = [
+    (("16F873", "16F874", "16F876", "16F877", "16F873A", "16F874A", "16F876A", "16F877A"), "RC2", "RC1"),
+]
 
 # Analog input pins by family, each port written as letters and bit digits. Names are prefixes
 # and the first match counts, so 18F2520 stands before 18F252.
@@ -610,6 +619,16 @@ def definition_section(dev, oldvar_letters):
     for key in ("TMR1L", "TMR1H"):
         if key in dev.regs:
             add(f"{key} {dev.regs[key]:02X}")
+    if "TMR2" in dev.regs and not dev.series18:
+        add(f"TMR2 {dev.regs['TMR2']:02X}")
+    ccp = next(((c1, c2) for names, c1, c2 in CCP_PINS if dev.name in names), None)
+    if ccp:
+        add(f"CCP1 {ccp[0]}")
+        add(f"CCP2 {ccp[1]}")
+    if i2c:
+        add(f"SCK {i2c[0]}")
+        add(f"SDI {i2c[1]}")
+        add("SDO " + next((pin for names, pin in SDO_PINS if dev.name in names), "RC5"))
     eeprom_lines(dev, add)
     if "OSCCAL" in dev.regs:
         add("OSCCAL")
