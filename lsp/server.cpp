@@ -199,8 +199,17 @@ void Server::notification(const std::string& method, const json& params) {
     for (const json& change : params.at("contentChanges"))
       if (!change.contains("range")) it->second.text = change.at("text");
     it->second.lines = SplitLines(it->second.text);
+    auto due = Clock::now() + std::chrono::milliseconds(m_debounceMs);
+    // the programs that include this buffer are checked again with it
+    for (auto& [otherUri, other] : m_docs)
+      for (const Definition& d : other.analysis.definitions)
+        if (&other == &it->second ||
+            (d.kind == Definition::Include && upper(includePath(other.path, d.name)) == upper(it->second.path))) {
+          other.analysed = false;
+          other.due = due;
+        }
     it->second.analysed = false;
-    it->second.due = Clock::now() + std::chrono::milliseconds(m_debounceMs);
+    it->second.due = due;
   } else if (method == "textDocument/didClose") {
     std::string uri = params.at("textDocument").at("uri");
     m_docs.erase(uri);
