@@ -15,6 +15,13 @@ bash tools/build.sh "${werror[@]}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
+# The VS Code extension packed as a .vsix from its npm packages (about a minute with a warm cache).
+if command -v npm > /dev/null; then
+  (cd editors/vscode && npm ci --no-audit --no-fund && npm run package)
+else
+  echo "test.sh: no npm here, the VS Code extension is not packed"
+fi
+
 if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
   rm -rf build-sanitize
   # no -Werror here: the instrumentation makes GCC warn inside libstdc++ (maybe-uninitialized)
