@@ -59,6 +59,7 @@ class Analyzer {
 
   const std::vector<std::string>& messages() const { return m_messages; }
   const std::vector<std::string>& deviceNames() const { return m_deviceNames; }
+  const std::string& programDir() const { return m_programDir; }
 
  private:
   std::string m_programDir;

@@ -6,6 +6,10 @@
 #include <iostream>
 #include <regex>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/paths.h"
 #include "compiler/core/keywords.h"
 #include "editor/core/wordlists.h"
@@ -96,6 +100,35 @@ std::string includePath(const std::string& docPath, std::string name) {
   return resolveFile(name);
 }
 
+// Runs a program of the suite with standard output and error caught; the exit status is returned.
+int runCaught(const std::string& executable, const std::vector<std::string>& args, const std::string& folder,
+              std::string& output) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int devNull = ::open("/dev/null", O_RDONLY);
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::dup2(pipeFds[1], STDERR_FILENO);
+    ::close(pipeFds[0]);
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(executable.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 Server::Server(const Analyzer& analyzer, std::vector<tav::HelpEntry> help, Sink sink, int debounceMs)
@@ -155,6 +188,10 @@ json Server::request(const std::string& method, const json& params) {
     return nullptr;
   }
   if (!m_analyzer.ready()) throw std::runtime_error("the compiler's data files are missing");
+  if (method == "workspace/executeCommand") {
+    if (params.at("command") != "ky.build") throw std::runtime_error("unknown command");
+    return build(params.at("arguments").at(0).get<std::string>());
+  }
   if (method.starts_with("textDocument/")) {
     std::string uri = params.at("textDocument").at("uri").get<std::string>();
     auto it = m_docs.find(uri);
@@ -174,6 +211,11 @@ json Server::request(const std::string& method, const json& params) {
     if (what == "references") return references(doc, uri, params.at("position"));
     if (what == "documentSymbol") return documentSymbols(doc);
     if (what == "foldingRange") return foldingRanges(doc);
+    if (what == "codeAction") {
+      if (doc.path.starts_with("/untitled/")) return json::array();
+      json command = {{"title", "Build"}, {"command", "ky.build"}, {"arguments", json::array({uri})}};
+      return json::array({{{"title", "Build"}, {"kind", "source"}, {"command", command}}});
+    }
   }
   throw UnknownMethod(method);
 }
@@ -293,8 +335,37 @@ json Server::initialize() {
             {"definitionProvider", true},
             {"referencesProvider", true},
             {"documentSymbolProvider", true},
-            {"foldingRangeProvider", true}}},
+            {"foldingRangeProvider", true},
+            {"codeActionProvider", true},
+            {"executeCommandProvider", {{"commands", json::array({"ky.build"})}}}}},
           {"serverInfo", {{"name", "ky-lsp"}, {"version", "0.1"}}}};
+}
+
+json Server::build(const std::string& uri) {
+  std::string path = PathOfUri(uri);
+  std::string output;
+  int status = runCaught(m_analyzer.programDir() + "Ky_BAS", {"--console", fileNamePart(path)}, folderOf(path), output);
+  std::vector<std::string> lines = SplitLines(output);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  // a finished chain ends with ".../NAME.HEX: N words"
+  static const std::regex kHexLine(R"(^(.*\.HEX): (\d+) words?$)", std::regex::icase);
+  std::smatch m;
+  json result = {{"exitCode", status}, {"output", ToUtf8(output)}};
+  std::string said;
+  if (status == 0 && !lines.empty() && std::regex_match(lines.back(), m, kHexLine)) {
+    result["hex"] = m[1].str();
+    result["words"] = std::stoi(m[2].str());
+    said = "Build: " + lines.back();
+  } else {
+    said = "Build failed" + (lines.empty() ? std::string() : ": " + lines.back());
+  }
+  auto open = m_docs.find(uri);
+  if (open != m_docs.end() && diskFiles().readBytes(path) != ToLatin1(open->second.text))
+    said += " (the file as saved, not the buffer)";
+  send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", status == 0 ? 3 : 1}, {"message", ToUtf8(said)}}}});
+  return result;
 }
 
 json Server::completion(Document& doc, const json& pos) {

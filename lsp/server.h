@@ -59,6 +59,8 @@ class Server {
   nlohmann::json references(Document& doc, const std::string& uri, const nlohmann::json& pos);
   nlohmann::json documentSymbols(Document& doc);
   nlohmann::json foldingRanges(Document& doc);
+  // Runs the chain on the saved file and says the HEX and its size.
+  nlohmann::json build(const std::string& uri);
 
   const Analyzer& m_analyzer;
   std::vector<tav::HelpEntry> m_help;

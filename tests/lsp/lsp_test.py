@@ -16,7 +16,7 @@ from lspclient import Client  # noqa: E402
 
 SERVER = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-MESSAGES = open(os.path.join(HERE, "..", "..", "data", "ky_dod16.txt"), encoding="latin-1").read().splitlines()
+MESSAGES = None  # read in main
 
 PROGRAM = """\
 ' counts on PORTB
@@ -39,6 +39,11 @@ def pos(line, character):
 
 def rng(line, start, end):
     return {"start": pos(line, start), "end": pos(line, end)}
+
+
+def read(path):
+    with open(path, encoding="latin-1") as f:
+        return f.read()
 
 
 def message(n):
@@ -190,6 +195,33 @@ class LanguageServer(unittest.TestCase):
                          [("STEP", 13, 2), ("FIXED", 13, 3), ("START", 12, 4), ("AGAIN", 12, 5)])
         self.assertEqual(self.ask("textDocument/foldingRange", uri), [{"startLine": 6, "endLine": 8}])
 
+    def test_build_action_runs_the_chain(self):
+        bin_dir = os.path.dirname(SERVER)
+        if not all(os.path.exists(os.path.join(bin_dir, p)) for p in ("Ky_BAS", "Ve_DIVI0", "Za_ZUZ16")):
+            self.skipTest("the chain is not built")
+        path = os.path.join(self.dir.name, "blink.bas")
+        with open(path, "w") as f:
+            f.write(read(os.path.join(HERE, "..", "..", "examples", "blink.bas")))
+        uri = self.open("blink.bas", read(path))
+        self.client.diagnostics(uri)
+        actions = self.ask("textDocument/codeAction", uri, range=rng(0, 0, 0), context={"diagnostics": []})
+        self.assertEqual([a["title"] for a in actions], ["Build"])
+        command = actions[0]["command"]
+        result = self.client.request("workspace/executeCommand",
+                                     {"command": command["command"], "arguments": command["arguments"]}, 60)["result"]
+        self.assertEqual(result["exitCode"], 0, result["output"])
+        hex_path = os.path.join(self.dir.name, "blink.HEX")
+        self.assertEqual(result["hex"], hex_path)
+        # the size said is the program words the HEX file holds below the configuration word
+        words = 0
+        for record in read(hex_path).split():
+            count, address, kind = int(record[1:3], 16), int(record[3:7], 16), int(record[7:9], 16)
+            if kind == 0 and address < 0x4000:
+                words += count // 2
+        self.assertEqual(result["words"], words)
+        shown = [m for m in self.client.notifications if m.get("method") == "window/showMessage"]
+        self.assertEqual(shown[-1]["params"], {"type": 3, "message": f"Build: {hex_path}: {words} words"})
+
     def test_faulty_messages_do_not_stop_the_server(self):
         c = self.client
         c.send_raw(b"{not json")
@@ -214,4 +246,5 @@ class LanguageServer(unittest.TestCase):
 
 if __name__ == "__main__":
     SERVER = os.path.abspath(sys.argv.pop(1))
+    MESSAGES = read(os.path.join(HERE, "..", "..", "data", "ky_dod16.txt")).splitlines()
     unittest.main()
