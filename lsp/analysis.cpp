@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/paths.h"
+#include "common/textfile.h"
 #include "compiler/core/driver.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/state.h"
@@ -61,7 +62,7 @@ class OverlayFiles final : public FileSystem {
     if (!m_buffers) return false;
     std::optional<std::string> text = m_buffers(path);
     if (!text) return false;
-    m_run.writeBytes(path, ToLatin1(*text));
+    m_run.writeBytes(path, utf8ToCp1252(*text));
     return true;
   }
   const FileSystem* holder(const std::string& path) const {
@@ -115,7 +116,7 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text, con
   auto started = std::chrono::steady_clock::now();
   OverlayFiles files(m_data, buffers);
   std::string base = baseName(path);
-  files.run().writeBytes(base + ".bas", ToLatin1(text));
+  files.run().writeBytes(base + ".bas", utf8ToCp1252(text));
   std::istringstream in;
   std::ostringstream console;
   compiler::Invocation call{{base, "/R"}, m_programDir, &in, &console, &files};
@@ -253,29 +254,8 @@ std::string ToUtf8(const std::string& bytes) {
       out.append(bytes, i, len);
       i += len;
     } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      out += cp1252ToUtf8(std::string(1, static_cast<char>(c)));
       ++i;
-    }
-  }
-  return out;
-}
-
-std::string ToLatin1(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
-      unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-      out += code < 0x100 ? static_cast<char>(code) : '?';
-      i += 2;
-    } else {
-      int len = (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-      out += '?';
-      i += len;
     }
   }
   return out;

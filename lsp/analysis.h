@@ -78,9 +78,7 @@ std::vector<Definition> ScanDefinitions(const std::vector<std::string>& lines);
 // Whether the text names its device (DEFINE DEVICE or DEVICE outside a comment).
 bool HasDeviceLine(const std::vector<std::string>& lines);
 
-// Bytes of a text in another encoding are taken as Latin-1, so the result is always UTF-8.
+// Bytes that are not UTF-8 are taken as the suite's CP1252, so the result is always UTF-8.
 std::string ToUtf8(const std::string& bytes);
-// UTF-8 text as the compiler reads its files (Latin-1; characters beyond it become '?').
-std::string ToLatin1(const std::string& utf8);
 
 }  // namespace ky::lsp

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/paths.h"
+#include "common/textfile.h"
 #include "compiler/core/keywords.h"
 #include "editor/core/wordlists.h"
 
@@ -67,6 +68,7 @@ std::pair<std::string, size_t> wordAt(const std::vector<std::string>& lines, con
   size_t from = at, to = at;
   while (from > 0 && isNameChar(text[from - 1])) --from;
   while (to < text.size() && isNameChar(text[to])) ++to;
+  if (from >= CodePart(text).size()) return {};  // in a remark
   return {text.substr(from, to - from), from};
 }
 
@@ -360,7 +362,7 @@ json Server::build(const std::string& uri) {
     said = "Build failed" + (lines.empty() ? std::string() : ": " + lines.back());
   }
   auto open = m_docs.find(uri);
-  if (open != m_docs.end() && diskFiles().readBytes(path) != ToLatin1(open->second.text))
+  if (open != m_docs.end() && diskFiles().readBytes(path) != utf8ToCp1252(open->second.text))
     said += " (the file as saved, not the buffer)";
   send({{"jsonrpc", "2.0"},
         {"method", "window/showMessage"},

@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MESSAGES = None  # read in main
 
 PROGRAM = """\
-' counts on PORTB
+' INC counts on PORTB
 DEFINE DEVICE 12F509, IRC_OSC, MCLRE_OFF, WDT_OFF
 DEFINE STEP = AUTO
 DEFINE FIXED = 16
@@ -178,6 +178,7 @@ class LanguageServer(unittest.TestCase):
         self.assertTrue(self.ask("textDocument/hover", uri, position=pos(9, 31))["contents"]["value"]
                         .endswith(", page 0"))
         self.assertIsNone(self.ask("textDocument/hover", uri, position=pos(6, 3)))
+        self.assertIsNone(self.ask("textDocument/hover", uri, position=pos(0, 3)))  # INC in the remark
 
     def test_definition_references_symbols_folding(self):
         uri = self.open("count.bas", PROGRAM)
@@ -238,6 +239,14 @@ class LanguageServer(unittest.TestCase):
         uri = self.open("umlaut.bas", "' Zähler 😀\nDEFINE DEVICE 16F84, XT_OSC, WDT_OFF\nGOTO NIRGENDS ' ä😀\n")
         got = c.diagnostics(uri)
         self.assertEqual([(d["range"], d["code"]) for d in got], [(rng(2, 0, 19), 20)])
+        # a file never opened, read from the disk in the suite's CP1252
+        with open(os.path.join(self.dir.name, "cp.bas"), "wb") as f:
+            f.write(b"' Z\xe4hler \x80\r\nDEFINE DEVICE 16F84, XT_OSC, WDT_OFF\r\nGOTO NIRGENDS\r\n")
+        self.assertEqual(self.ask("textDocument/documentSymbol", self.uri("cp.bas")), [])
+        got = c.diagnostics(self.uri("cp.bas"))
+        self.assertEqual([(d["range"], d["code"]) for d in got], [(rng(2, 0, 13), 20)])
+        hover = self.ask("textDocument/hover", self.uri("cp.bas"), position=pos(0, 4))
+        self.assertIsNone(hover)
         c.notify("$/unknownNotification", {})
         self.assertIsNone(c.request("shutdown", None)["result"])
         c.notify("exit", None)
