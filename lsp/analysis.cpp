@@ -48,7 +48,9 @@ class OverlayFiles final : public FileSystem {
     if (const FileSystem* f = holder(path)) return f->readLines(path);
     return diskFiles().readLines(path);
   }
-  bool writeLines(const std::string& path, const Lines& lines) override { return m_run.writeLines(path, lines); }
+  bool writeLines(const std::string& path, const Lines& lines) override {
+    return m_run.writeLines(path, lines);
+  }
   bool writeBytes(const std::string& path, const std::string& bytes) override {
     return m_run.writeBytes(path, bytes);
   }
@@ -81,10 +83,9 @@ class OverlayFiles final : public FileSystem {
 // options it accepts for that device are its oscillator names and the fuses its section lists.
 std::vector<std::string> optionsOf(const ky::DeviceRecord& d) {
   static const std::pair<ky::ConfigOptionIndex, const char*> kFuses[] = {
-      {ky::kCfgWdten, "WDT"},   {ky::kCfgPwrten, "PWRTE"}, {ky::kCfgMclre, "MCLRE"},
-      {ky::kCfgCp, "PROTECT"},  {ky::kCfgCpd, "CPD"},      {ky::kCfgBoden, "BODEN"},
-      {ky::kCfgBoren, "BOREN"}, {ky::kCfgLvp, "LVP"},      {ky::kCfgDebug, "DEBUG"},
-      {ky::kCfgIeso, "IESO"},   {ky::kCfgFcmen, "FCMEN"}};
+      {ky::kCfgWdten, "WDT"},   {ky::kCfgPwrten, "PWRTE"}, {ky::kCfgMclre, "MCLRE"}, {ky::kCfgCp, "PROTECT"},
+      {ky::kCfgCpd, "CPD"},     {ky::kCfgBoden, "BODEN"},  {ky::kCfgBoren, "BOREN"}, {ky::kCfgLvp, "LVP"},
+      {ky::kCfgDebug, "DEBUG"}, {ky::kCfgIeso, "IESO"},    {ky::kCfgFcmen, "FCMEN"}};
   std::vector<std::string> out;
   for (const auto& o : d.OscOptions) out.push_back(o.name);
   for (const auto& [index, word] : kFuses) {
@@ -107,7 +108,8 @@ Analyzer::Analyzer(const std::string& programDir) : m_programDir(programDir) {
       if (l.size() > 1 && l[0] == ':' && l[1] != ' ') m_deviceNames.push_back(l.substr(1));
 }
 
-Analysis Analyzer::analyze(const std::string& path, const std::string& text, const OpenBuffers& buffers) const {
+Analysis Analyzer::analyze(const std::string& path, const std::string& text,
+                           const OpenBuffers& buffers) const {
   Analysis a;
   std::vector<std::string> lines = SplitLines(text);
   a.definitions = ScanDefinitions(lines);

@@ -15,14 +15,14 @@ struct Diagnostic {
   std::string file;  // "" for the buffer itself, else the include file as the compiler named it
   int line = 0;      // from 0
   bool error = true;
-  int number = 0;    // the message's number, 0 when the text is not in the table
+  int number = 0;  // the message's number, 0 when the text is not in the table
   std::string text;
 };
 
 // A name the text defines: a label, a DEFINE, the interrupt routine or an include line.
 struct Definition {
   enum Kind { Label, Define, Interrupt, Include } kind = Label;
-  std::string name;  // upper case; for an include, the file as written
+  std::string name;          // upper case; for an include, the file as written
   int line = 0, column = 0;  // byte column in the line
 };
 
@@ -39,9 +39,9 @@ struct Analysis {
   bool hasDeviceLine = false;
   std::string device;  // the device compiled for
   int pageSize = 0;
-  std::map<std::string, SymbolInfo> symbols;       // every symbol of the compilation, by name
-  std::map<std::string, int> labelWords;            // user label -> program words before it
-  std::vector<std::string> deviceOptions;           // DEVICE line options of the device
+  std::map<std::string, SymbolInfo> symbols;  // every symbol of the compilation, by name
+  std::map<std::string, int> labelWords;      // user label -> program words before it
+  std::vector<std::string> deviceOptions;     // DEVICE line options of the device
   double compileMs = 0;
 };
 

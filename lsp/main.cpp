@@ -3,10 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <strings.h>
 #include <iostream>
 #include <string>
 
@@ -37,7 +37,8 @@ class Reader {
       while (p < end) {
         size_t eol = m_buffer.find("\r\n", p);
         std::string field = m_buffer.substr(p, eol - p);
-        if (strncasecmp(field.c_str(), "Content-Length:", 15) == 0) length = std::strtol(field.c_str() + 15, nullptr, 10);
+        if (strncasecmp(field.c_str(), "Content-Length:", 15) == 0)
+          length = std::strtol(field.c_str() + 15, nullptr, 10);
         p = eol + 2;
       }
       if (length < 0) {
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   std::string programDir = ky::programFolder();
   if (!programDir.empty() && programDir.back() != '/') programDir += '/';
   ky::lsp::Analyzer analyzer(programDir);
-  if (!analyzer.ready()) std::cerr << "ky-lsp: the compiler's data files are missing in " << programDir << "\n";
+  if (!analyzer.ready())
+    std::cerr << "ky-lsp: the compiler's data files are missing in " << programDir << "\n";
   std::vector<std::string> helpLines = ky::lsp::SplitLines(ky::lsp::kHelpSource);
   ky::lsp::Server server(analyzer, ky::tav::parseHelpSource(helpLines), sink, debounceMs);
 

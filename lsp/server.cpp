@@ -51,7 +51,8 @@ json position(int line, int character) { return {{"line", line}, {"character", c
 
 json range(const std::vector<std::string>& lines, int line, size_t fromByte, size_t toByte) {
   const std::string& text = line < static_cast<int>(lines.size()) ? lines[line] : std::string();
-  return {{"start", position(line, Utf16Column(text, fromByte))}, {"end", position(line, Utf16Column(text, toByte))}};
+  return {{"start", position(line, Utf16Column(text, fromByte))},
+          {"end", position(line, Utf16Column(text, toByte))}};
 }
 
 json wholeLine(const std::vector<std::string>& lines, int line) {
@@ -178,8 +179,10 @@ void Server::dispatch(const json& msg) {
   } catch (const UnknownMethod&) {
     if (isRequest) respondError(msg["id"], kMethodNotFound, "unknown method " + method);
   } catch (const std::exception& e) {
-    if (isRequest) respondError(msg["id"], kInvalidParams, method + ": " + e.what());
-    else std::cerr << "ky-lsp: " << method << ": " << e.what() << "\n";
+    if (isRequest)
+      respondError(msg["id"], kInvalidParams, method + ": " + e.what());
+    else
+      std::cerr << "ky-lsp: " << method << ": " << e.what() << "\n";
   }
 }
 
@@ -247,8 +250,8 @@ void Server::notification(const std::string& method, const json& params) {
     // the programs that include this buffer are checked again with it
     for (auto& [otherUri, other] : m_docs)
       for (const Definition& d : other.analysis.definitions)
-        if (&other == &it->second ||
-            (d.kind == Definition::Include && upper(includePath(other.path, d.name)) == upper(it->second.path))) {
+        if (&other == &it->second || (d.kind == Definition::Include &&
+                                      upper(includePath(other.path, d.name)) == upper(it->second.path))) {
           other.analysed = false;
           other.due = due;
         }
@@ -346,7 +349,8 @@ json Server::initialize() {
 json Server::build(const std::string& uri) {
   std::string path = PathOfUri(uri);
   std::string output;
-  int status = runCaught(m_analyzer.programDir() + "Ky_BAS", {"--console", fileNamePart(path)}, folderOf(path), output);
+  int status = runCaught(m_analyzer.programDir() + "Ky_BAS", {"--console", fileNamePart(path)},
+                         folderOf(path), output);
   std::vector<std::string> lines = SplitLines(output);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   // a finished chain ends with ".../NAME.HEX: N words"
@@ -438,7 +442,8 @@ json Server::hover(Document& doc, const json& pos) {
     if (s.kind == 'C')
       text = "constant **" + name + "** = " + std::to_string(s.address);
     else
-      text = kindText(s.kind) + " **" + name + "**, bank " + std::to_string(s.bank) + ", address " + hex(s.address);
+      text = kindText(s.kind) + " **" + name + "**, bank " + std::to_string(s.bank) + ", address " +
+             hex(s.address);
   }
   if (text.empty())
     for (const tav::HelpEntry& e : m_help)
@@ -465,7 +470,8 @@ json Server::definition(Document& doc, const std::string& uri, const json& pos) 
   int line = pos.at("line").get<int>();
   for (const Definition& d : doc.analysis.definitions)
     if (d.kind == Definition::Include && d.line == line)
-      return {{"uri", UriOfPath(includePath(doc.path, d.name))}, {"range", {{"start", position(0, 0)}, {"end", position(0, 0)}}}};
+      return {{"uri", UriOfPath(includePath(doc.path, d.name))},
+              {"range", {{"start", position(0, 0)}, {"end", position(0, 0)}}}};
   auto [word, from] = wordAt(doc.lines, pos);
   const Definition* def = findDefinition(doc.analysis, upper(word));
   if (!def) return nullptr;
@@ -499,7 +505,8 @@ json Server::documentSymbols(Document& doc) {
                : d.kind == Definition::Interrupt ? kSymbolEvent
                                                  : kSymbolFile;
     json r = range(doc.lines, d.line, d.column, d.column + d.name.size());
-    out.push_back({{"name", d.name}, {"kind", kind}, {"range", wholeLine(doc.lines, d.line)}, {"selectionRange", r}});
+    out.push_back(
+        {{"name", d.name}, {"kind", kind}, {"range", wholeLine(doc.lines, d.line)}, {"selectionRange", r}});
   }
   return out;
 }
