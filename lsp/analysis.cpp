@@ -1,10 +1,12 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <regex>
 #include <sstream>
 
+#include "assembler/pager.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "compiler/core/driver.h"
@@ -96,6 +98,16 @@ std::vector<std::string> optionsOf(const ky::DeviceRecord& d) {
   return out;
 }
 
+// The BASIC line of each line of NAME.SRC: the count of the source comment before it, 0 before the
+// first one.
+int basicLineOf(const Lines& src, int srcLine) {
+  static const std::string kMarker = ";\xF8~\xF8";
+  for (int k = std::min(srcLine, static_cast<int>(src.size())) - 1; k >= 0; --k)
+    if (src[k].starts_with(kMarker) && src[k].size() >= kMarker.size() + 5)
+      return std::atoi(src[k].substr(kMarker.size(), 5).c_str());
+  return 0;
+}
+
 }  // namespace
 
 Analyzer::Analyzer(const std::string& programDir) : m_programDir(programDir) {
@@ -114,6 +126,9 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
   std::vector<std::string> lines = SplitLines(text);
   a.definitions = ScanDefinitions(lines);
   a.hasDeviceLine = HasDeviceLine(lines);
+  static const std::regex kAsm(R"(^\s*([A-Za-z_]\w*:\s*)?ASM\b)", std::regex::icase);
+  a.hasAsmBlock = std::any_of(lines.begin(), lines.end(),
+                              [](const std::string& l) { return std::regex_search(CodePart(l), kAsm); });
 
   auto started = std::chrono::steady_clock::now();
   OverlayFiles files(m_data, buffers);
@@ -160,6 +175,23 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
         break;
       }
     a.diagnostics.push_back(d);
+  }
+
+  // ASM-block lines go to the assembler as the chain would give them, after the pager. Source
+  // comments count the lines of include files too, so a program with includes is not mapped.
+  bool hasInclude = std::any_of(a.definitions.begin(), a.definitions.end(),
+                                [](const Definition& d) { return d.kind == Definition::Include; });
+  auto src = files.run().readLines(base + ".SRC");
+  if (a.diagnostics.empty() && a.hasAsmBlock && !hasInclude && src) {
+    za::AssemblerOptions options{m_programDir + "Ky_DOD16.PIC", &files};
+    za::PagerResult paged = za::pageProgram(*src, options);
+    const Lines& lines = paged.errors.empty() ? paged.lines : *src;
+    std::vector<za::AsmError> errors = paged.errors;
+    if (errors.empty()) errors = za::assemble(lines, options).errors;
+    for (const za::AsmError& e : errors) {
+      int basic = basicLineOf(lines, e.line);
+      if (basic > 0) a.diagnostics.push_back({"", basic - 1, true, 0, e.text, "Za_ZUZ16"});
+    }
   }
   return a;
 }

@@ -17,6 +17,7 @@ struct Diagnostic {
   bool error = true;
   int number = 0;  // the message's number, 0 when the text is not in the table
   std::string text;
+  std::string source = "Ky_DOD16";  // the program that said it
 };
 
 // A name the text defines: a label, a DEFINE, the interrupt routine or an include line.
@@ -37,6 +38,7 @@ struct Analysis {
   std::vector<Diagnostic> diagnostics;
   std::vector<Definition> definitions;
   bool hasDeviceLine = false;
+  bool hasAsmBlock = false;
   std::string device;  // the device compiled for
   int pageSize = 0;
   std::map<std::string, SymbolInfo> symbols;  // every symbol of the compilation, by name

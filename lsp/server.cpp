@@ -304,7 +304,7 @@ void Server::publish(const Document& doc, const std::string& uri) {
   const Analysis& a = doc.analysis;
   json list = json::array();
   for (const Diagnostic& d : a.diagnostics) {
-    json item = {{"severity", d.error ? kSeverityError : kSeverityWarning}, {"source", "Ky_DOD16"}};
+    json item = {{"severity", d.error ? kSeverityError : kSeverityWarning}, {"source", d.source}};
     if (d.number > 0) item["code"] = d.number;
     if (d.file.empty()) {
       item["range"] = wholeLine(doc.lines, d.line);

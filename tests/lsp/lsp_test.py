@@ -115,6 +115,16 @@ class LanguageServer(unittest.TestCase):
         self.assertEqual(self.client.diagnostics(uri), [{
             "range": rng(2, 0, 8), "severity": 2, "code": 18, "source": "Ky_DOD16", "message": message(18)}])
 
+    def test_asm_block_lines_through_the_assembler(self):
+        text = ("DEFINE DEVICE 16F84, XT_OSC, WDT_OFF\nDEFINE CNT = AUTO\nGOTO AROUND\nASM\n  movlw 5\n"
+                "  movwf CNT\n  goto nolabel\nENDASM\nAROUND: END\n")
+        uri = self.open("asm.bas", text)
+        got = self.client.diagnostics(uri)
+        self.assertEqual([(d["range"], d["severity"], d["source"]) for d in got], [(rng(6, 0, 14), 1, "Za_ZUZ16")])
+        self.assertIn("NOLABEL", got[0]["message"].upper())
+        self.change(uri, text.replace("nolabel", "AROUND"))
+        self.assertEqual(self.client.diagnostics(uri), [])
+
     def test_without_device_line_the_default_is_said(self):
         uri = self.open("bare.bas", "GOTO NOWHERE\n")
         self.assertEqual(self.client.diagnostics(uri), [
