@@ -243,8 +243,17 @@ void Server::notification(const std::string& method, const json& params) {
     std::string uri = params.at("textDocument").at("uri");
     auto it = m_docs.find(uri);
     if (it == m_docs.end()) throw std::runtime_error("change of a buffer not open: " + uri);
-    for (const json& change : params.at("contentChanges"))
-      if (!change.contains("range")) it->second.text = change.at("text");
+    for (const json& change : params.at("contentChanges")) {
+      if (!change.contains("range")) {
+        it->second.text = change.at("text");
+        continue;
+      }
+      std::string& text = it->second.text;
+      const json& r = change.at("range");
+      size_t from = TextOffset(text, r.at("start").at("line"), r.at("start").at("character"));
+      size_t to = std::max(from, TextOffset(text, r.at("end").at("line"), r.at("end").at("character")));
+      text.replace(from, to - from, change.at("text").get<std::string>());
+    }
     it->second.lines = SplitLines(it->second.text);
     auto due = Clock::now() + std::chrono::milliseconds(m_debounceMs);
     // the programs that include this buffer are checked again with it
@@ -334,7 +343,7 @@ void Server::publish(const Document& doc, const std::string& uri) {
 json Server::initialize() {
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", false}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", false}}},
             {"completionProvider", {{"triggerCharacters", json::array({","})}}},
             {"hoverProvider", true},
             {"definitionProvider", true},
@@ -586,6 +595,17 @@ size_t ByteColumn(const std::string& line, int utf16Column) {
     i = std::min(line.size(), i + len);
   }
   return i;
+}
+
+size_t TextOffset(const std::string& text, int line, int utf16Column) {
+  size_t start = 0;
+  for (int n = 0; n < line && start < text.size(); ++n) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) return text.size();
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  return start + ByteColumn(text.substr(start, end - start), utf16Column);
 }
 
 int Utf16Column(const std::string& line, size_t byteColumn) {

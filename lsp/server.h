@@ -77,6 +77,8 @@ std::string UriOfPath(const std::string& path);
 // Byte offset in a UTF-8 line of a UTF-16 column, and back.
 size_t ByteColumn(const std::string& line, int utf16Column);
 int Utf16Column(const std::string& line, size_t byteColumn);
+// Byte offset in a whole text of a position (a line past the end: the end of the text).
+size_t TextOffset(const std::string& text, int line, int utf16Column);
 
 // The help source of the editor, built into the server.
 extern const char* const kHelpSource;

@@ -56,7 +56,7 @@ class LanguageServer(unittest.TestCase):
         self.client = Client(SERVER, "--debounce=0")
         init = self.client.request("initialize", {"processId": None, "capabilities": {}, "rootUri": None})
         caps = init["result"]["capabilities"]
-        self.assertEqual(caps["textDocumentSync"]["change"], 1)
+        self.assertEqual(caps["textDocumentSync"]["change"], 2)
         for provider in ("hoverProvider", "definitionProvider", "referencesProvider", "documentSymbolProvider",
                          "foldingRangeProvider"):
             self.assertTrue(caps[provider], provider)
@@ -107,6 +107,23 @@ class LanguageServer(unittest.TestCase):
                 "message": message(number)}], text)
         self.change(uri, PROGRAM, 9)
         self.assertEqual(self.client.diagnostics(uri), [])
+        # edits by range: "START" becomes "STARX", then back
+        line = PROGRAM.splitlines()[9]
+        col = line.index("START") + 4
+        for version, letter, number in ((10, "X", 20), (11, "T", None)):
+            self.client.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"range": rng(9, col, col + 1), "text": letter}]})
+            got = self.client.diagnostics(uri)
+            self.assertEqual([(d["range"], d["code"]) for d in got], [(rng(9, 0, len(line)), number)] if number else [])
+        # a line break put in behind characters of two and four UTF-8 bytes (one and two UTF-16 units)
+        self.change(uri, "' ä😀 tail\n" + PROGRAM, 12)
+        self.client.diagnostics(uri)
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 13},
+            "contentChanges": [{"range": rng(0, 5, 5), "text": "\nGOTO NOWHERE '"}]})
+        got = self.client.diagnostics(uri)
+        self.assertEqual([(d["range"], d["code"]) for d in got], [(rng(1, 0, 19), 20)])
 
     def test_a_warning_at_its_line_and_crlf_lines(self):
         # at 20 MHz one millisecond needs more inner passes than a byte holds
