@@ -13,6 +13,8 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "compiler/core/keywords.h"
+#include "editor/core/collapse.h"
+#include "editor/core/sidefiles.h"
 #include "editor/core/wordlists.h"
 
 namespace ky::lsp {
@@ -525,6 +527,11 @@ json Server::foldingRanges(Document& doc) {
   static const std::map<std::string, std::string> kClosers = {
       {"FOR", "NEXT"}, {"INTPROC", "INTEND"}, {"ASM", "ENDASM"}, {"$IF", "$ENDIF"}};
   json out = json::array();
+  // the regions the user made in the editor, kept in its collapse file beside the source
+  if (auto clp = diskFiles().readLines(tav::collapseFileName(doc.path)))
+    for (const tav::Region& r : tav::decodeCollapse(*clp))
+      if (r.end < static_cast<int>(doc.lines.size()))
+        out.push_back({{"startLine", r.start}, {"endLine", r.end}});
   std::vector<std::pair<std::string, int>> open;
   for (int n = 0; n < static_cast<int>(doc.lines.size()); ++n) {
     std::string code = upper(CodePart(doc.lines[n]));

@@ -222,6 +222,12 @@ class LanguageServer(unittest.TestCase):
         self.assertEqual([(s["name"], s["kind"], s["selectionRange"]["start"]["line"]) for s in symbols],
                          [("STEP", 13, 2), ("FIXED", 13, 3), ("START", 12, 4), ("AGAIN", 12, 5)])
         self.assertEqual(self.ask("textDocument/foldingRange", uri), [{"startLine": 6, "endLine": 8}])
+        # the editor's collapse file: a character a line, 64 + 1 inside an outer region, + 4 inside
+        # an inner one
+        with open(os.path.join(self.dir.name, "countbas.clp"), "w") as f:
+            f.write("@@@AAEEA@@@\r\n")
+        self.assertEqual(self.ask("textDocument/foldingRange", uri), [
+            {"startLine": 3, "endLine": 7}, {"startLine": 5, "endLine": 6}, {"startLine": 6, "endLine": 8}])
 
     def test_build_action_runs_the_chain(self):
         bin_dir = os.path.dirname(SERVER)
