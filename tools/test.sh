@@ -17,7 +17,11 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 # The VS Code extension packed as a .vsix from its npm packages (about a minute with a warm cache).
 if command -v npm > /dev/null; then
-  (cd editors/vscode && npm ci --no-audit --no-fund && npm run package)
+  if (cd editors/vscode && npm ci --no-audit --no-fund); then
+    (cd editors/vscode && npm run package)
+  else
+    echo "test.sh: the npm packages could not be installed (no registry?), the extension is not packed"
+  fi
 else
   echo "test.sh: no npm here, the VS Code extension is not packed"
 fi
