@@ -17,6 +17,17 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 bash tools/package-check.sh
 
+# The VS Code extension packed as a .vsix from its npm packages (about a minute with a warm cache).
+if command -v npm > /dev/null; then
+  if (cd editors/vscode && npm ci --no-audit --no-fund); then
+    (cd editors/vscode && npm run package)
+  else
+    echo "test.sh: the npm packages could not be installed (no registry?), the extension is not packed"
+  fi
+else
+  echo "test.sh: no npm here, the VS Code extension is not packed"
+fi
+
 if [ "${KY_SANITIZER_RUN:-0}" = 1 ]; then
   rm -rf build-sanitize
   # no -Werror here: the instrumentation makes GCC warn inside libstdc++ (maybe-uninitialized)

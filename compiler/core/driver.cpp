@@ -167,6 +167,7 @@ int Hauptprogramm(const Invocation& call) {
   if (s.ErrFileOpen) s.Storage->writeLines(s.SourcePath + ".ERR", s.ErrLines);
   int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 ? kResultOk : kResultError;
   writeResultFile(s, result);
+  if (call.inspect) call.inspect(s);
   return result;
 }
 

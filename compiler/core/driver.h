@@ -1,6 +1,7 @@
 // The compiler's top level: command line, both passes, the end of the compilation and the result
 // file. Reads like the pipeline it runs.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "common/filesystem.h"
 
 namespace ky::compiler {
+
+struct CompilerState;
 
 constexpr const char* kResultFile = "$$$RES.TC$";
 constexpr int kResultOk = 0;
@@ -20,6 +23,8 @@ struct Invocation {
   std::istream* input = nullptr;  // where the name is read when no argument is given
   std::ostream* console = nullptr;
   ky::FileSystem* files = nullptr;  // null: the disk
+  // Sees the state once the compilation has ended: the language server reads names and pages.
+  std::function<void(const CompilerState&)> inspect = nullptr;
 };
 
 // One compilation; returns what it wrote into the result file (0, 44 or 1).
