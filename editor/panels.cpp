@@ -160,20 +160,24 @@ void DocListPanel::setTexts(const EditorTexts& texts) {
   m_close->setText(QString::fromStdString(texts.dialog("Panel2", "Abbruch")));
 }
 
-void DocListPanel::fill(const std::vector<std::string>& lines) {
+int DocListPanel::fill(const std::vector<std::string>& lines) {
   m_grid->setRowCount(0);
+  int skipped = 0;
   for (const std::string& line : lines) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     const size_t comma = line.find(',');
+    if (comma == std::string::npos) {
+      ++skipped;
+      continue;
+    }
     const int row = m_grid->rowCount();
     m_grid->insertRow(row);
     QString controller = QString::fromStdString(cp1252ToUtf8(line.substr(0, comma))).trimmed();
-    QString document = comma == std::string::npos
-                           ? QString()
-                           : QString::fromStdString(cp1252ToUtf8(line.substr(comma + 1))).trimmed();
+    QString document = QString::fromStdString(cp1252ToUtf8(line.substr(comma + 1))).trimmed();
     m_grid->setItem(row, 0, new QTableWidgetItem(controller));
     m_grid->setItem(row, 1, new QTableWidgetItem(document));
   }
+  return skipped;
 }
 
 }  // namespace ky::tav

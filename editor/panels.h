@@ -56,7 +56,8 @@ class DocListPanel : public QFrame {
   void setTexts(const EditorTexts& texts);
   // One row per line, split at its first ","; a line without "," names a controller without a
   // document.
-  void fill(const std::vector<std::string>& lines);
+  // Returns how many lines were skipped for naming no document (no ",").
+  int fill(const std::vector<std::string>& lines);
 
  signals:
   void documentChosen(const QString& controller, const QString& document);

@@ -1,5 +1,7 @@
 #include "editor/tavunit1.h"
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,7 +117,10 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
   qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  if (!m_insertFile.empty()) std::filesystem::remove(m_insertFile);
+}
 
 QAction* TForm1::action(QMenu* menu, const char* objectName, const QString& caption) {
   auto* a = menu->addAction(caption);
@@ -745,6 +750,7 @@ void TForm1::setLanguage(const std::string& code) {
 void TForm1::Timer1Timer() {
   updateWindowTitle();
   m_tools.reapFinished();
+  insertUtilityOutput();
   TavEditor* e = m_tabs[m_current].editor;
   if (e->isModified()) enableUndo(true, e->isRedoAvailable());
   else enableUndo(false, false);

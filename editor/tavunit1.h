@@ -231,6 +231,8 @@ class TForm1 : public QMainWindow {
   bool autoCompleteKey(TavEditor* e, QKeyEvent* key);
   void takeCompletion(TavEditor* e);
   void startUtility(const char* name);
+  // The character designer's lines, once it has ended, at the caret of the current tab.
+  void insertUtilityOutput();
   bool openDocument(const std::string& path, const QString& fragment = {});
   std::string helpFilePath() const;
 
@@ -276,6 +278,8 @@ class TForm1 : public QMainWindow {
   std::string m_startFile;
   std::string m_settingsFolder;
   std::string m_language = "DE";  // the texts shown: the setting's, else the locale's
+  pid_t m_insertingPid = 0;       // the character designer whose "Insert" goes to the caret
+  std::string m_insertFile;       // where it writes its lines
   Prefix m_prefix = Prefix::None;
   SearchMode m_searchMode = SearchMode::None;
   bool m_match = false;

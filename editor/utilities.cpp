@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QUrl>
 #include <Qsci/qsciprinter.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "common/paths.h"
 #include "common/process.h"
@@ -75,8 +78,48 @@ void TForm1::startUtility(const char* name) {
     m_interaction->error(this, q(m_texts.missingFile(path)));
     return;
   }
-  Started started = m_tools.startUnattended(path, m_programFolder);
-  if (!started.ok()) reportStartFailure(started.code);
+  std::vector<std::string> arguments = {"--lang", m_language == "DE" ? "DE" : "EN"};
+  // The character designer hands its lines back through a file of ours, read when it ends.
+  const bool inserts = std::string(name) == "VerEzov" && m_insertingPid == 0;
+  std::string insertFile;
+  if (inserts) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ky-verezov-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+      ::close(fd);
+      insertFile = pattern;
+      arguments.insert(arguments.end(), {"--output", insertFile});
+    }
+  }
+  Started started = m_tools.startUnattended(path, m_programFolder, arguments);
+  if (!started.ok()) {
+    if (!insertFile.empty()) std::filesystem::remove(insertFile);
+    reportStartFailure(started.code);
+    return;
+  }
+  if (!insertFile.empty()) {
+    m_insertingPid = started.pid;
+    m_insertFile = insertFile;
+  }
+}
+
+void TForm1::insertUtilityOutput() {
+  if (m_insertingPid == 0 || processRunning(m_insertingPid)) return;
+  m_insertingPid = 0;
+  auto bytes = readBytes(m_insertFile);
+  std::filesystem::remove(m_insertFile);
+  if (!bytes || bytes->empty()) return;
+  // The designer writes CP1252 lines with CR LF; the tab keeps its own line ends.
+  TavEditor* e = m_tabs[m_current].editor;
+  QString text;
+  // The line ends the text already has, else the editor's.
+  QString eol = e->eolMode() == QsciScintilla::EolWindows ? "\r\n" : e->eolMode() == QsciScintilla::EolMac ? "\r" : "\n";
+  const QString first = e->text(0);
+  if (first.endsWith("\r\n")) eol = "\r\n";
+  else if (first.endsWith('\n')) eol = "\n";
+  else if (first.endsWith('\r')) eol = "\r";
+  for (const std::string& line : splitLines(*bytes)) text += q(cp1252ToUtf8(line)) + eol;
+  e->insert(text);
 }
 
 void TForm1::DuraDidi1Click() { startUtility("DuraDidi"); }
@@ -145,7 +188,8 @@ void TForm1::Dokumentation1Click() {
     m_interaction->error(this, q(m_texts.missingFile(list)));
     return;
   }
-  m_docList->fill(*lines);
+  if (int skipped = m_docList->fill(*lines))
+    m_panels[4]->setText(q(m_texts.message(kMsgSkippedLines) + " " + std::to_string(skipped)));
   m_docList->move(40, 40);
   m_docList->show();
   m_docList->raise();

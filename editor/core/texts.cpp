@@ -35,6 +35,7 @@ const std::array<std::string, kMessageCount> kDefaultMessages = {
     "OBJ-Datei ist älter als die Quelle, bitte erst compilieren:",
     "Ersetzungen:",
     "Hilfe nicht verfügbar:",
+    "Zeilen ohne \",\" in der Liste übersprungen:",
 };
 
 const std::array<std::string, kStatusCount> kDefaultStatus = {

@@ -40,8 +40,9 @@ enum Meldung {
   kMsgObjOutdated = 24,    // ours: the program to be written is older than its source
   kMsgReplaced = 25,       // ours: how many places replace all changed
   kMsgNoHelp = 26,         // ours: the status note when help cannot be shown
+  kMsgSkippedLines = 27,   // ours: lines of the data sheet list that name no document
 };
-constexpr int kMessageCount = 26;
+constexpr int kMessageCount = 27;
 constexpr int kStatusCount = 10;
 
 // One {Class.Component.Index:Text} entry of the localisation file.

@@ -90,8 +90,9 @@ void ToolProcesses::close(Tool tool) {
   m_pids[static_cast<int>(tool)] = -1;
 }
 
-Started ToolProcesses::startUnattended(const std::string& executable, const std::string& workingFolder) {
-  Started s = startProcess(executable, {}, workingFolder);
+Started ToolProcesses::startUnattended(const std::string& executable, const std::string& workingFolder,
+                                       const std::vector<std::string>& arguments) {
+  Started s = startProcess(executable, arguments, workingFolder);
   if (s.ok()) m_unattended.push_back(s.pid);
   return s;
 }

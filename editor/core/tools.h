@@ -57,7 +57,8 @@ class ToolProcesses {
   // Debugger, download tool, programmer and simulator, as the editor closes them.
   void SchliesseProgramme();
   // A program that is left to run on its own (a utility): only reaped when it ends.
-  Started startUnattended(const std::string& executable, const std::string& workingFolder);
+  Started startUnattended(const std::string& executable, const std::string& workingFolder,
+                          const std::vector<std::string>& arguments = {});
   // Collects every started program that has ended, so that none lingers as a zombie; returns
   // how many are still running.
   int reapFinished();

@@ -258,7 +258,7 @@ TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
   TForm1& f = startWith("REM x\r\n");
   f.VEREzovacterDesigner1Click();
   EXPECT_TRUE(waitFor([&] { return !calls().empty(); }));
-  EXPECT_EQ(calls().front(), "VerEzov|" + prog.path.string());
+  EXPECT_EQ(calls().front().rfind("VerEzov|" + prog.path.string() + "|--lang|DE|--output|", 0), 0u) << calls().front();
   // A program that is not there is disabled, and its entry says why.
   EXPECT_TRUE(act("VEREzovacterDesigner1")->isEnabled());
   EXPECT_FALSE(act("DuraDidi1")->isEnabled());
@@ -275,20 +275,36 @@ TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
   EXPECT_EQ(ui->opened.back().toLocalFile().toStdString(), prog / "ky_dod16.PDF");
 }
 
+TEST_F(Behaviour, TheCharacterDesignersLinesLandAtTheCaret) {
+  // The designer writes its lines to the file named after --output and ends.
+  kytest::writeScript(prog / "VerEzov",
+                      "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+                      "echo \"$out\" > \"$(dirname \"$0\")/output.name\"\n"
+                      "printf 'VEREZOV 0, 4,14,31\\r\\nLCDWRITE 1 1 0\\r\\n' > \"$out\"\n");
+  TForm1& f = startWith("REM a\nREM b\n");
+  caretAt(6);
+  f.VEREzovacterDesigner1Click();
+  // The editor's own timer looks for the ended designer.
+  EXPECT_TRUE(waitFor([&] { return text() != "REM a\nREM b\n"; }));
+  EXPECT_EQ(text(), "REM a\nVEREZOV 0, 4,14,31\nLCDWRITE 1 1 0\nREM b\n");
+  auto name = ky::readLines(prog / "output.name");
+  ASSERT_TRUE(name && !name->empty());
+  EXPECT_FALSE(std::filesystem::exists(name->front()));
+}
+
 TEST_F(Behaviour, DataSheetListAndCharacterTable) {
   writeFile(prog / "PIC_LIT.LST", "16F84, 16f84.pdf\r\n16F628,16F628.pdf\r\nno comma\r\n");
   writeFile(prog / "DOC/16f84.pdf", "%PDF");
   TForm1& f = startWith("");
   f.Dokumentation1Click();
   auto* grid = f.findChild<QTableWidget*>("StringGrid1");
-  ASSERT_EQ(grid->rowCount(), 3);
+  ASSERT_EQ(grid->rowCount(), 2);  // "no comma" names no document: skipped, and said so
+  EXPECT_TRUE(f.statusPanel(5).endsWith(" 1")) << f.statusPanel(5).toStdString();
   EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "PIC Controller");
   EXPECT_EQ(grid->item(1, 1)->text(), "16F628.pdf");
   emit grid->cellDoubleClicked(0, 0);
   EXPECT_EQ(ui->opened.back().toLocalFile().toStdString(), prog / "DOC/16f84.pdf");
   emit grid->cellDoubleClicked(1, 0);  // no such document
-  EXPECT_TRUE(ui->errors.back().startsWith("Kann PDF-Datei nicht öffnen"));
-  emit grid->cellDoubleClicked(2, 0);  // a line without a document
   EXPECT_TRUE(ui->errors.back().startsWith("Kann PDF-Datei nicht öffnen"));
 
   f.ZeichenTabelle1Click();
