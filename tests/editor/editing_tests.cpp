@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 
+#include "common/paths.h"
+#include "common/process.h"
 #include "common/textfile.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/keywords.h"
@@ -141,6 +143,32 @@ TEST(Help, EveryReservedWordHasAnEntryWithSyntaxAndExample) {
       EXPECT_NE(html.find("id=\"Marke_" + w + "\""), std::string::npos) << w;
     }
   EXPECT_NE(html.find("id=\"Help_Topic\""), std::string::npos);
+}
+
+// The help teaches by its examples: each is a whole program with its own DEVICE line, and the
+// real compiler must take it exactly as the page shows it, without a warning.
+TEST(Help, EveryExampleCompilesAsShown) {
+  auto lines = ky::readLines(KY_HELP_SOURCE);
+  ASSERT_TRUE(lines);
+  kytest::TempDir dir("kyhelp");
+  const std::string compiler = KY_PROGRAM_DIR "/Ky_DOD16";
+  for (const auto& e : parseHelpSource(*lines)) {
+    if (e.example.empty()) continue;  // the entry test above reports it
+    std::string shown = e.words.front() + ":\n";
+    for (const auto& l : e.example) shown += l + "\n";
+    EXPECT_EQ(e.example.front().rfind("DEFINE DEVICE", 0), 0u) << shown;
+    ky::removeFile(dir / "$$$RES.TC$");
+    ky::removeFile(dir / "P.ERR");
+    ASSERT_TRUE(ky::writeLines(dir / "P.bas", e.example));
+    for (const auto& l : e.example)  // an included file is the reader's own: any will do
+      if (l.rfind("$INCLUDE ", 0) == 0) kytest::writeFile(dir / (l.substr(9) + ".inc"), "REM part\r\n");
+    ky::Started s = kytest::quietly([&] { return ky::startProcess(compiler, {dir / "P", "/E"}, dir.folder()); });
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(ky::waitProcess(s.pid, {}, std::chrono::seconds(20))) << shown;
+    const std::string err = kytest::readFile(dir / "P.ERR");
+    EXPECT_EQ(kytest::readFile(dir / "$$$RES.TC$").substr(0, 1), "0") << shown << err;
+    EXPECT_EQ(err.find("WARNING"), std::string::npos) << shown << err;
+  }
 }
 
 // The help page links every example program, and only those that ship beside it.
