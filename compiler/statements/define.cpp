@@ -6,16 +6,17 @@
 #include <charconv>
 #include <string>
 
+#include "compiler/core/convert.h"
+#include "compiler/core/diagnostics.h"
+#include "compiler/core/family.h"
+#include "compiler/core/generators.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
-#include "compiler/core/convert.h"
-#include "compiler/core/generators.h"
 #include "compiler/core/state.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -115,7 +116,10 @@ void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
 std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   startAllocator(s);
   if (s.AllocUsed < 0) {
-    s.ErrorCode = msg::NoFreeRam;
+    if (s.FirstUserSymbol == 0)
+      RaiseErrorAt(s, msg::NoFreeRam, "", "the program has no DEFINE DEVICE line before it");
+    else
+      s.ErrorCode = msg::NoFreeRam;
     return {};
   }
   std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);

@@ -62,7 +62,7 @@ TEST(CommandLine, UpperCasedNameInTexts) {
   dir.run({"prog"});
   auto err = readLines((dir.path() / "prog.ERR").string());
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->back(), "PROG.BAS (2): ERROR: 17");
+  EXPECT_EQ(err->back(), "PROG.BAS (2): ERROR: 17: NOSUCH (column 1)");
   auto src = readLines((dir.path() / "prog.SRC").string());
   ASSERT_TRUE(src);
   EXPECT_EQ((*src)[4], ";source file:   PROG.BAS");
@@ -73,7 +73,7 @@ TEST(CommandLine, UpperCasedNameInTexts) {
   dir.run({"sub.dir/prog"});
   auto inFolder = readLines((dir.path() / "sub.dir" / "prog.ERR").string());
   ASSERT_TRUE(inFolder);
-  EXPECT_EQ(inFolder->back(), "sub.dir/PROG.BAS (1): ERROR: 17");
+  EXPECT_EQ(inFolder->back(), "sub.dir/PROG.BAS (1): ERROR: 17: NOSUCH (column 1)");
 }
 
 TEST(StatusLines, OptionIsNotEchoedAndRSilencesTheMemo) {
@@ -109,6 +109,45 @@ TEST(StatusLines, SuccessAndMissingMessageFile) {
   auto texts = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
   EXPECT_FALSE(has(texts.console, "file missing"));
   EXPECT_TRUE(has(texts.console, "compilation successful"));
+}
+
+// An error line says what it is about: the token and its column, and what to write instead
+// where the user's form is a known habit.
+TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* error;
+  };
+  const std::string device = "DEFINE DEVICE = 16F84, WDT_OFF";
+  const Case cases[] = {
+      {{device, "DEFINE AA = AUTO", "LET AA = TEMP + 1"},
+       "TEST.BAS (3): ERROR: name not defined: TEMP (column 10)"},
+      {{device, "DEFINE AA = AUTO", "  FROB AA"}, "TEST.BAS (3): ERROR: syntax error: FROB (column 3)"},
+      {{device, "DEFINE AA = AUTO", "AA = AA * 2"},
+       "TEST.BAS (3): ERROR: syntax error: AA (column 1), an assignment begins with LET"},
+      {{device, "TRIS RB, 0F0H"},
+       "TEST.BAS (2): ERROR: syntax error: 0F0H (column 10), write hexadecimal as $F0"},
+      {{device, "LET X = 1"},
+       "TEST.BAS (2): ERROR: syntax error: X (column 5), one-letter names are reserved: use two letters or "
+       "more"},
+      {{device, "XTAL 4", "SEROUT RB, 1, 2400, \"Hello, 13"},
+       "TEST.BAS (3): ERROR: syntax error: \"Hello, 13 (column 21), the text in quotes has no closing quote"},
+      {{"REM no device", "DEFINE TT = AUTO"},
+       "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
+       "before it"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    std::string bytes;
+    for (const auto& l : c.lines) bytes += l + "\r\n";
+    dir.write("TEST.bas", bytes);
+    auto r = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+    auto err = readLines((dir.path() / "TEST.ERR").string());
+    ASSERT_TRUE(err) << c.error;
+    EXPECT_EQ(err->back(), c.error);
+    const std::string text = std::string(c.error).substr(std::string(c.error).find("ERROR: ") + 7);
+    EXPECT_TRUE(has(r.console, ") " + text)) << r.console;  // the status window says the same
+  }
 }
 
 TEST(ShippedMessages, EveryNumberUsedHasAShortText) {
