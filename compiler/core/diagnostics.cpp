@@ -75,8 +75,9 @@ void FilterLineError(CompilerState& s) {
 
 void ReportWarning(CompilerState& s, int number) {
   std::string text = Message(s, number);
-  if (!s.Status.silent()) {
-    if (s.Pass == 1) ++s.WarningCount;
+  // Pass 2 meets the same warnings again: they are counted and shown in pass 1 only.
+  if (!s.Status.silent() && s.Pass == 1) {
+    ++s.WarningCount;
     s.Status.replaceLine(9, Message(s, msg::WarningInLine) + " " + std::to_string(s.TotalLineCount) + "  " + text);
   }
   if (s.Pass == 2)

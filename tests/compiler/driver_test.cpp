@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/textfile.h"
@@ -148,6 +149,27 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
     const std::string text = std::string(c.error).substr(std::string(c.error).find("ERROR: ") + 7);
     EXPECT_TRUE(has(r.console, ") " + text)) << r.console;  // the status window says the same
   }
+}
+
+// Both passes meet every warning; the console shows each once, like NAME.ERR.
+TEST(StatusLines, EachWarningIsShownOnce) {
+  ScratchFolder dir;
+  dir.write("TEST.bas",
+            "DEFINE DEVICE = 16F628A, WDT_OFF\r\nXTAL 4\r\nPRINT RB, 0, 9600, \"C\"\r\n"
+            "PRINT RB, 0, 9600, \"D\"\r\n");
+  auto r = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+  auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = r.console.find(part); at != std::string::npos; at = r.console.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("warning in line 3  "), 1u) << r.console;
+  EXPECT_EQ(count("warning in line 4  "), 1u) << r.console;
+  EXPECT_EQ(count("warnings: 2"), 1u) << r.console;
+  auto err = readLines((dir.path() / "TEST.ERR").string());
+  ASSERT_TRUE(err);
+  EXPECT_EQ(std::count_if(err->begin(), err->end(), [](const std::string& l) { return has(l, "WARNING"); }),
+            2);
 }
 
 TEST(ShippedMessages, EveryNumberUsedHasAShortText) {
