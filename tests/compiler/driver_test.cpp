@@ -133,6 +133,13 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
        "more"},
       {{device, "XTAL 4", "SEROUT RB, 1, 2400, \"Hello, 13"},
        "TEST.BAS (3): ERROR: syntax error: \"Hello, 13 (column 21), the text in quotes has no closing quote"},
+      {{device, "INTERRUPT TMR0", "INTPROC", "INTEND"},
+       "TEST.BAS (3): ERROR: interrupt save area out of range or routine defined twice: INTPROC (column 1), "
+       "it needs "
+       "a line INTERRUPT label, LH (or HL) before it"},
+      {{device, "INTERRUPT TICK, LH", "INTPROC", "INTEND"},
+       "TEST.BAS (2): ERROR: name not defined: TICK (column 11), the routine begins at the line TICK: "
+       "INTPROC"},
       {{"REM no device", "DEFINE TT = AUTO"},
        "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
        "before it"},
