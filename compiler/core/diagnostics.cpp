@@ -71,6 +71,7 @@ void FilterLineError(CompilerState& s) {
   if (s.Pass == 1 && forgottenInPass1(s, s.ErrorCode)) s.ErrorCode = 0;
   if (s.ErrorCode == 0) s.ErrorDetailCode = 0;
   if (s.ErrorCode > kPass1ForgivenOffset) s.ErrorCode -= kPass1ForgivenOffset;
+  if (s.ErrorDetailCode > kPass1ForgivenOffset) s.ErrorDetailCode -= kPass1ForgivenOffset;
 }
 
 void ReportWarning(CompilerState& s, int number) {

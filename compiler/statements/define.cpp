@@ -54,7 +54,8 @@ char kindAfterAs(const CompilerState& s, int asPosition) {
 
 bool defineStack(CompilerState& s) {
   if (token(s, 2) != "=") {
-    s.ErrorCode = msg::WrongOperandCount;
+    RaiseErrorAt(s, msg::WrongOperandCount, "STACK",
+                 "write DEFINE STACK = a byte variable of AUTO (14), or an address");
     return false;
   }
   std::string value = token(s, 3);
@@ -261,7 +262,9 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
              : IsEighteenSeries(s) ? static_cast<int>(address >> 8)
                                    : static_cast<int>(address >> 7);
   bool numeric = !replacement.empty() && isDigit(replacement[0]);
-  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = msg::kReportedInPass1;  // reported already in pass 1
+  if (!numeric && !isTildeForm(replacement))  // reported already in pass 1
+    RaiseErrorAt(s, msg::kReportedInPass1, replacement,
+                 replacement == "AUTO" ? "write DEFINE " + token(s, 1) + " = AUTO" : "");
   std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
   if (address != 0) replacement = std::to_string(address & bankOffsetMask(s)) + bit;
 

@@ -140,6 +140,19 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
       {{device, "INTERRUPT TICK, LH", "INTPROC", "INTEND"},
        "TEST.BAS (2): ERROR: name not defined: TICK (column 11), the routine begins at the line TICK: "
        "INTPROC"},
+      {{device, "DEFINE COUNT AUTO"},
+       "TEST.BAS (2): ERROR: name not defined: AUTO (column 14), write DEFINE COUNT = AUTO"},
+      {{device, "DEFINE STACK"},
+       "TEST.BAS (2): ERROR: wrong number of operands: STACK (column 8), write DEFINE STACK = a byte "
+       "variable of AUTO "
+       "(14), or an address"},
+      {{device, "DEFINE II = AUTO", "FOR II = 1 TO 3", "NEXT"},
+       "TEST.BAS (4): ERROR: NEXT variable differs from FOR variable: NEXT (column 1), NEXT names the "
+       "variable of its FOR"},
+      {{device, "XTAL 4", "LCDINIT"},
+       "TEST.BAS (3): ERROR: LCD configuration error: LCDINIT (column 1), write LCDINIT port lines columns, "
+       "as LCDINIT "
+       "RB 2 16"},
       {{"REM no device", "DEFINE TT = AUTO"},
        "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
        "before it"},

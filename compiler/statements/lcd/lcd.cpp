@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compiler/core/convert.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
@@ -241,7 +242,9 @@ void GenLcdInit(CompilerState& s, const std::string& operands) {
   if (s.ErrorCode) return;
   int pinTokens = readSerialPins(s, lcd);
   if (pinTokens < 0) return;
-  if (!readGeometry(s, lcd, pinTokens)) return void(s.ErrorCode = msg::LcdConfiguration);
+  if (!readGeometry(s, lcd, pinTokens))
+    return RaiseErrorAt(s, msg::LcdConfiguration, s.Keyword,
+                        "write " + s.Keyword + " port lines columns, as LCDINIT RB 2 16");
   if (LcdDelayCount(s, lcd.delayUnit) == 0) return void(s.ErrorCode = msg::ValueOutOfRange);
   lcd.initPass = s.Pass;
   RequestRoutine(s, Routine::Lcd);
