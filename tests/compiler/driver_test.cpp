@@ -153,6 +153,10 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
        "TEST.BAS (3): ERROR: LCD configuration error: LCDINIT (column 1), write LCDINIT port lines columns, "
        "as LCDINIT "
        "RB 2 16"},
+      {{device, "XTAL 4", "LCDINIT RB 2 16", "LOCATE 1, 0"},
+       "TEST.BAS (4): ERROR: syntax error: 1 0, the display has lines 1 to 2 and columns 1 to 16 (0 0: where "
+       "the "
+       "cursor is)"},
       {{"REM no device", "DEFINE TT = AUTO"},
        "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
        "before it"},

@@ -287,7 +287,12 @@ bool writePosition(CompilerState& s, const std::string& line, const std::string&
   long l = lineConst ? static_cast<long>(*ConstantValue(line)) : -1;
   long c = columnConst ? static_cast<long>(*ConstantValue(column)) : -1;
   if (l == 0 && c == 0) return true;
-  if (l == 0 || c == 0 || l > lcd.lines || c > lcd.columns) return (s.ErrorCode = msg::SyntaxError), false;
+  if (l == 0 || c == 0 || l > lcd.lines || c > lcd.columns) {
+    RaiseErrorAt(s, msg::SyntaxError, line + " " + column,
+                 "the display has lines 1 to " + std::to_string(lcd.lines) + " and columns 1 to " +
+                     std::to_string(lcd.columns) + " (0 0: where the cursor is)");
+    return false;
+  }
   if (isSerialType(lcd.type)) {
     // the register select takes bit 7, so no address command: home, and count from column 1
     if (l != 1 || c != 1) return (s.ErrorCode = msg::SyntaxError), false;
