@@ -33,6 +33,7 @@ class ToolRun {
   int note(const std::string& text) const;
 
  private:
+  void report(const AsmError& message, const std::string& kind) const;
   ky::FileSystem& m_files;
   std::string m_base;
   std::string m_shownName;

@@ -169,8 +169,9 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
     d.line = std::max(0, std::stoi(m[2].str()) - 1);
     d.error = m[3].str() == "ERROR";
     d.text = m[4].str();
+    // The text is the message, or the message followed by ": " and what it found.
     for (size_t k = 0; k < m_messages.size(); ++k)
-      if (m_messages[k] == d.text) {
+      if (d.text == m_messages[k] || (d.text.starts_with(m_messages[k] + ":") && !m_messages[k].empty())) {
         d.number = static_cast<int>(k) + 1;
         break;
       }

@@ -1,5 +1,7 @@
 #include "compiler/core/diagnostics.h"
 
+#include <cctype>
+
 #include "common/textfile.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
@@ -23,7 +25,37 @@ void appendErr(CompilerState& s, const std::string& line) {
   if (s.ErrFileOpen) s.ErrLines.push_back(line);
 }
 
+// Column (from 1) of the token as a whole word of the line, 0 when the line does not show it.
+size_t columnOf(const std::string& line, const std::string& token) {
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  if (size_t at = line.find(token); !token.empty() && token[0] == '"' && at != std::string::npos)
+    return at + 1;
+  std::string upperLine = line;
+  for (char& c : upperLine) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (size_t at = upperLine.find(token); !token.empty() && at != std::string::npos;
+       at = upperLine.find(token, at + 1)) {
+    size_t end = at + token.size();
+    if ((at == 0 || !wordChar(upperLine[at - 1])) && (end >= upperLine.size() || !wordChar(upperLine[end])))
+      return at + 1;
+  }
+  return 0;
+}
+
+std::string errorText(const CompilerState& s, int code) {
+  std::string text = Message(s, code);
+  if (code == s.ErrorDetailCode && !s.ErrorDetail.empty()) text += ": " + s.ErrorDetail;
+  return text;
+}
+
 }  // namespace
+
+void RaiseErrorAt(CompilerState& s, int code, const std::string& token, const std::string& hint) {
+  s.ErrorCode = code;
+  s.ErrorDetailCode = code;
+  s.ErrorDetail = token;
+  if (size_t column = columnOf(s.RawLine, token)) s.ErrorDetail += " (column " + std::to_string(column) + ")";
+  if (!hint.empty()) s.ErrorDetail += (token.empty() ? "" : ", ") + hint;
+}
 
 bool LoadMessageTable(CompilerState& s, const std::string& path) {
   s.MessageTable.assign(kMessageCount, {});
@@ -37,13 +69,16 @@ bool LoadMessageTable(CompilerState& s, const std::string& path) {
 
 void FilterLineError(CompilerState& s) {
   if (s.Pass == 1 && forgottenInPass1(s, s.ErrorCode)) s.ErrorCode = 0;
+  if (s.ErrorCode == 0) s.ErrorDetailCode = 0;
   if (s.ErrorCode > kPass1ForgivenOffset) s.ErrorCode -= kPass1ForgivenOffset;
+  if (s.ErrorDetailCode > kPass1ForgivenOffset) s.ErrorDetailCode -= kPass1ForgivenOffset;
 }
 
 void ReportWarning(CompilerState& s, int number) {
   std::string text = Message(s, number);
-  if (!s.Status.silent()) {
-    if (s.Pass == 1) ++s.WarningCount;
+  // Pass 2 meets the same warnings again: they are counted and shown in pass 1 only.
+  if (!s.Status.silent() && s.Pass == 1) {
+    ++s.WarningCount;
     s.Status.replaceLine(9, Message(s, msg::WarningInLine) + " " + std::to_string(s.TotalLineCount) + "  " + text);
   }
   if (s.Pass == 2)
@@ -66,8 +101,8 @@ void ReportFinalResult(CompilerState& s) {
     std::string file = s.ReadingInclude ? s.IncludeName[s.IncludeLevel] : s.SourceName + ".BAS";
     std::string fileShown = s.ReadingInclude ? file + ": " : file + " : ";
     s.Status.statusLine("file: " + fileShown + "errors found in line: (" + line + ") " +
-                        Message(s, s.ErrorCode));
-    appendErr(s, file + " (" + line + "): ERROR: " + Message(s, s.ErrorCode));
+                        errorText(s, s.ErrorCode));
+    appendErr(s, file + " (" + line + "): ERROR: " + errorText(s, s.ErrorCode));
   }
   if (s.WarningCount > 0) {
     std::string summary = "warnings: " + std::to_string(s.WarningCount);

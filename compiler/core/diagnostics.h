@@ -14,6 +14,9 @@ bool LoadMessageTable(CompilerState& s, const std::string& path);
 // End of a line: in pass 1 forgets the errors about names not yet known, and turns 10nn into nn.
 void FilterLineError(CompilerState& s);
 
+// Raises `code` with what it is about: the token as the line shows it, its column, and a hint.
+void RaiseErrorAt(CompilerState& s, int code, const std::string& token, const std::string& hint = {});
+
 void ReportWarning(CompilerState& s, int number);
 void ReportAsmBlockError(CompilerState& s, int number);
 void ReportFinalResult(CompilerState& s);

@@ -4,10 +4,11 @@
 #include <cctype>
 #include <string_view>
 
-#include "compiler/core/messages.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/source.h"
 
 namespace ky::compiler {
@@ -250,7 +251,9 @@ void Dispatch(CompilerState& s, bool assignmentAllowed) {
       EmitInstruction(s, "clrwdt");
     }
   } else {
-    s.ErrorCode = msg::SyntaxError;
+    const bool assignment = s.LineText.find_first_not_of(' ') != std::string::npos &&
+                            s.LineText[s.LineText.find_first_not_of(' ')] == '=';
+    RaiseErrorAt(s, msg::SyntaxError, s.Keyword, assignment ? "an assignment begins with LET" : "");
   }
   if (s.Pass == 1 && s.Arith32Touched) {
     if (s.InInterruptProc) s.InterruptArith32 = true;

@@ -63,6 +63,10 @@ struct CompilerState {
   // driver and passes
   int Pass = 0;
   int ErrorCode = 0;
+  // What the error is about ("TEMP (column 9)"), shown after its message; kept with its code so
+  // that another error of the same line does not take it over.
+  int ErrorDetailCode = 0;
+  std::string ErrorDetail;
   int PendingWarning = 0;
   int WarningCount = 0;
   int TotalLineCount = 0;

@@ -1,5 +1,6 @@
-#include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/diagnostics.h"
+#include "compiler/core/messages.h"
 
 #include <cstring>
 
@@ -50,6 +51,21 @@ bool appendToken(CompilerState& s, std::string token) {
   return true;
 }
 
+// Where a quoted text opens that no quote closes, or npos.
+size_t unclosedQuoteAt(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    if (text.substr(i, 3) == "\"\"\"") {
+      i += 2;
+      continue;
+    }
+    size_t close = text.find('"', i + 1);
+    if (close == std::string_view::npos) return i;
+    i = close;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string ExpandStringLiterals(std::string_view text) {
@@ -74,6 +90,11 @@ std::string ExpandStringLiterals(std::string_view text) {
 void SplitStatement(CompilerState& s, std::string_view text, const SplitOptions& options) {
   s.TokenCount = 0;
   s.TokenAfterDot.fill(false);
+  if (size_t open = unclosedQuoteAt(text); open != std::string_view::npos) {
+    std::string opened(text.substr(open));
+    while (!opened.empty() && opened.back() == ' ') opened.pop_back();
+    RaiseErrorAt(s, msg::SyntaxError, opened, "the text in quotes has no closing quote");
+  }
   std::string expanded = ExpandStringLiterals(text);
   std::string_view rest = expanded;
   while (!rest.empty()) {

@@ -6,16 +6,17 @@
 #include <charconv>
 #include <string>
 
+#include "compiler/core/convert.h"
+#include "compiler/core/diagnostics.h"
+#include "compiler/core/family.h"
+#include "compiler/core/generators.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
-#include "compiler/core/convert.h"
-#include "compiler/core/generators.h"
 #include "compiler/core/state.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/core/family.h"
 
 namespace ky::compiler {
 
@@ -53,7 +54,8 @@ char kindAfterAs(const CompilerState& s, int asPosition) {
 
 bool defineStack(CompilerState& s) {
   if (token(s, 2) != "=") {
-    s.ErrorCode = msg::WrongOperandCount;
+    RaiseErrorAt(s, msg::WrongOperandCount, "STACK",
+                 "write DEFINE STACK = a byte variable of AUTO (14), or an address");
     return false;
   }
   std::string value = token(s, 3);
@@ -115,7 +117,10 @@ void moveToNextBlockWhenFull(CompilerState& s, bool refused) {
 std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   startAllocator(s);
   if (s.AllocUsed < 0) {
-    s.ErrorCode = msg::NoFreeRam;
+    if (s.FirstUserSymbol == 0)
+      RaiseErrorAt(s, msg::NoFreeRam, "", "the program has no DEFINE DEVICE line before it");
+    else
+      s.ErrorCode = msg::NoFreeRam;
     return {};
   }
   std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
@@ -257,7 +262,9 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
              : IsEighteenSeries(s) ? static_cast<int>(address >> 8)
                                    : static_cast<int>(address >> 7);
   bool numeric = !replacement.empty() && isDigit(replacement[0]);
-  if (!numeric && !isTildeForm(replacement)) s.ErrorCode = msg::kReportedInPass1;  // reported already in pass 1
+  if (!numeric && !isTildeForm(replacement))  // reported already in pass 1
+    RaiseErrorAt(s, msg::kReportedInPass1, replacement,
+                 replacement == "AUTO" ? "write DEFINE " + token(s, 1) + " = AUTO" : "");
   std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
   if (address != 0) replacement = std::to_string(address & bankOffsetMask(s)) + bit;
 

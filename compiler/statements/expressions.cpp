@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "compiler/core/convert.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/keywords.h"
@@ -93,12 +94,21 @@ void substituteSymbol(CompilerState& s, int k) {
   }
 }
 
+// The assembler's 0F0H is what a user of it writes for hexadecimal: say how this dialect spells it.
+std::string hexHint(const std::string& t) {
+  if (t.size() < 2 || (t.back() != 'H' && t.back() != 'h')) return {};
+  std::string digits = t.substr(0, t.size() - 1);
+  if (digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) return {};
+  while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+  return "write hexadecimal as $" + digits;
+}
+
 // "$FF" / "%1010" -> decimal; a decimal must be digits only.
 void convertLiteral(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (t.empty()) return;
   if (std::isdigit(static_cast<unsigned char>(t[0]))) {
-    if (!AllDigits(t)) s.ErrorCode = msg::SyntaxError;
+    if (!AllDigits(t)) RaiseErrorAt(s, msg::SyntaxError, t, hexHint(t));
     return;
   }
   if (keepsFormatLiterals(s.Keyword)) return;
@@ -178,7 +188,7 @@ void resolveToken(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (s.OldVar) resolveOldVarToken(s, k);
   if (t.size() == 1 && std::isalpha(static_cast<unsigned char>(t[0])) && s.Keyword != "PULSOUT") {
-    s.ErrorCode = msg::SyntaxError;  // names have at least two characters
+    RaiseErrorAt(s, msg::SyntaxError, t, "one-letter names are reserved: use two letters or more");
     return;
   }
   substituteSymbol(s, k);
@@ -192,7 +202,7 @@ void resolveToken(CompilerState& s, int k) {
   } else if ((r == "(" || r == ")") && !isParenthesisAllowed(s)) {
     s.ErrorCode = msg::ArrayIndexError;
   } else if (!isKnownWord(s, k, r)) {
-    s.ErrorCode = msg::NameNotDefined;
+    RaiseErrorAt(s, msg::NameNotDefined, r);
   }
 }
 
@@ -415,14 +425,19 @@ int OwnTokenCount(const CompilerState& s) {
 // ELSE statements are generated, and they need their names resolved.
 void ResolveStatementNames(CompilerState& s) {
   bool undefined = false;
+  std::string firstUndefined;
   for (int k = 1; k <= s.TokenCount && s.ErrorCode == 0; ++k) {
     resolveToken(s, k);
     if (s.ErrorCode == msg::NameNotDefined) {
+      if (!undefined) firstUndefined = s.ErrorDetail;
       undefined = true;
       s.ErrorCode = 0;
     }
   }
-  if (undefined && s.ErrorCode == 0) s.ErrorCode = msg::NameNotDefined;
+  if (undefined && s.ErrorCode == 0) {
+    s.ErrorCode = s.ErrorDetailCode = msg::NameNotDefined;
+    s.ErrorDetail = firstUndefined;
+  }
 }
 
 void StartCode(CompilerState& s) {

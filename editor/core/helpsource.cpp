@@ -92,7 +92,14 @@ std::string renderHelpHtml(const std::vector<HelpEntry>& entries) {
     out << "</h2>\n";
     for (const auto& s : e.syntax) out << "<p><code class=\"syn\">" << escaped(s) << "</code></p>\n";
     out << "<p>" << escaped(e.text) << "</p>\n<pre>";
-    for (const auto& x : e.example) out << escaped(x) << "\n";
+    for (size_t i = 0; i < e.example.size(); ++i) {
+      // each example program starts at its DEVICE line ($OLDVAR goes before it): a blank line between
+      const bool starts = e.example[i].starts_with("DEFINE DEVICE")
+                              ? !(i > 0 && e.example[i - 1] == "$OLDVAR")
+                              : e.example[i] == "$OLDVAR";
+      if (i > 0 && starts) out << "\n";
+      out << escaped(e.example[i]) << "\n";
+    }
     out << "</pre>\n";
     if (!e.programs.empty()) {
       out << "<p>Example programs: ";

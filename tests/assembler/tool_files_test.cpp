@@ -79,6 +79,28 @@ TEST_F(ToolFiles, ABankWarningIsPrintedAndListedAndTheProgramIsBuilt) {
   EXPECT_EQ(*(at + 1), "***** WARNING: register 100h is not in bank 0: BSR must select bank 1");
 }
 
+// A compiled program's error points at its BASIC line (the file as spelt on disk), the source
+// line in brackets; a hand-written source keeps its own line.
+TEST_F(ToolFiles, ErrorsOfACompiledProgramPointAtTheBasicLine) {
+  ASSERT_TRUE(ky::writeLines(path("prog.bas"), {"REM the program"}));
+  ASSERT_TRUE(ky::writeLines(path("PROG.SRC"), {";source file:   " + path("PROG.BAS"),
+                                                "          device    16F84", ";\xF8 not a mark",
+                                                ";\xF8~\xF8"
+                                                "00004  ASM",
+                                                "          nop", "          frob      1",
+                                                ";\xF8~\xF8"
+                                                "00006  END"}));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(za::runAssembler(path("PROG"), ""), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            path("prog.bas") + ":4: error: unknown mnemonic 'frob' (" + path("PROG.SRC") + ":6)\n");
+  ASSERT_TRUE(ky::writeLines(path("HAND.SRC"), {"          device    16F84", "          frob      1"}));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(za::runAssembler(path("HAND"), ""), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            path("HAND.SRC") + ":2: error: unknown mnemonic 'frob'\n");
+}
+
 TEST_F(ToolFiles, MissingSourceIsReported) {
   EXPECT_EQ(za::runAssembler(path("NONE"), ""), 1);
   EXPECT_EQ(za::runPager(path("NONE"), ""), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/textfile.h"
@@ -62,7 +63,7 @@ TEST(CommandLine, UpperCasedNameInTexts) {
   dir.run({"prog"});
   auto err = readLines((dir.path() / "prog.ERR").string());
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->back(), "PROG.BAS (2): ERROR: 17");
+  EXPECT_EQ(err->back(), "PROG.BAS (2): ERROR: 17: NOSUCH (column 1)");
   auto src = readLines((dir.path() / "prog.SRC").string());
   ASSERT_TRUE(src);
   EXPECT_EQ((*src)[4], ";source file:   PROG.BAS");
@@ -73,7 +74,7 @@ TEST(CommandLine, UpperCasedNameInTexts) {
   dir.run({"sub.dir/prog"});
   auto inFolder = readLines((dir.path() / "sub.dir" / "prog.ERR").string());
   ASSERT_TRUE(inFolder);
-  EXPECT_EQ(inFolder->back(), "sub.dir/PROG.BAS (1): ERROR: 17");
+  EXPECT_EQ(inFolder->back(), "sub.dir/PROG.BAS (1): ERROR: 17: NOSUCH (column 1)");
 }
 
 TEST(StatusLines, OptionIsNotEchoedAndRSilencesTheMemo) {
@@ -109,6 +110,90 @@ TEST(StatusLines, SuccessAndMissingMessageFile) {
   auto texts = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
   EXPECT_FALSE(has(texts.console, "file missing"));
   EXPECT_TRUE(has(texts.console, "compilation successful"));
+}
+
+// An error line says what it is about: the token and its column, and what to write instead
+// where the user's form is a known habit.
+TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* error;
+  };
+  const std::string device = "DEFINE DEVICE = 16F84, WDT_OFF";
+  const Case cases[] = {
+      {{device, "DEFINE AA = AUTO", "LET AA = TEMP + 1"},
+       "TEST.BAS (3): ERROR: name not defined: TEMP (column 10)"},
+      {{device, "DEFINE AA = AUTO", "  FROB AA"}, "TEST.BAS (3): ERROR: syntax error: FROB (column 3)"},
+      {{device, "DEFINE AA = AUTO", "AA = AA * 2"},
+       "TEST.BAS (3): ERROR: syntax error: AA (column 1), an assignment begins with LET"},
+      {{device, "TRIS RB, 0F0H"},
+       "TEST.BAS (2): ERROR: syntax error: 0F0H (column 10), write hexadecimal as $F0"},
+      {{device, "LET X = 1"},
+       "TEST.BAS (2): ERROR: syntax error: X (column 5), one-letter names are reserved: use two letters or "
+       "more"},
+      {{device, "XTAL 4", "SEROUT RB, 1, 2400, \"Hello, 13"},
+       "TEST.BAS (3): ERROR: syntax error: \"Hello, 13 (column 21), the text in quotes has no closing quote"},
+      {{device, "INTERRUPT TMR0", "INTPROC", "INTEND"},
+       "TEST.BAS (3): ERROR: interrupt save area out of range or routine defined twice: INTPROC (column 1), "
+       "it needs "
+       "a line INTERRUPT label, LH (or HL) before it"},
+      {{device, "INTERRUPT TICK, LH", "INTPROC", "INTEND"},
+       "TEST.BAS (2): ERROR: name not defined: TICK (column 11), the routine begins at the line TICK: "
+       "INTPROC"},
+      {{device, "DEFINE COUNT AUTO"},
+       "TEST.BAS (2): ERROR: name not defined: AUTO (column 14), write DEFINE COUNT = AUTO"},
+      {{device, "DEFINE STACK"},
+       "TEST.BAS (2): ERROR: wrong number of operands: STACK (column 8), write DEFINE STACK = a byte "
+       "variable of AUTO "
+       "(14), or an address"},
+      {{device, "DEFINE II = AUTO", "FOR II = 1 TO 3", "NEXT"},
+       "TEST.BAS (4): ERROR: NEXT variable differs from FOR variable: NEXT (column 1), NEXT names the "
+       "variable of its FOR"},
+      {{device, "XTAL 4", "LCDINIT"},
+       "TEST.BAS (3): ERROR: LCD configuration error: LCDINIT (column 1), write LCDINIT port lines columns, "
+       "as LCDINIT "
+       "RB 2 16"},
+      {{device, "XTAL 4", "LCDINIT RB 2 16", "LOCATE 1, 0"},
+       "TEST.BAS (4): ERROR: syntax error: 1 0, the display has lines 1 to 2 and columns 1 to 16 (0 0: where "
+       "the "
+       "cursor is)"},
+      {{"REM no device", "DEFINE TT = AUTO"},
+       "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
+       "before it"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    std::string bytes;
+    for (const auto& l : c.lines) bytes += l + "\r\n";
+    dir.write("TEST.bas", bytes);
+    auto r = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+    auto err = readLines((dir.path() / "TEST.ERR").string());
+    ASSERT_TRUE(err) << c.error;
+    EXPECT_EQ(err->back(), c.error);
+    const std::string text = std::string(c.error).substr(std::string(c.error).find("ERROR: ") + 7);
+    EXPECT_TRUE(has(r.console, ") " + text)) << r.console;  // the status window says the same
+  }
+}
+
+// Both passes meet every warning; the console shows each once, like NAME.ERR.
+TEST(StatusLines, EachWarningIsShownOnce) {
+  ScratchFolder dir;
+  dir.write("TEST.bas",
+            "DEFINE DEVICE = 16F628A, WDT_OFF\r\nXTAL 4\r\nPRINT RB, 0, 9600, \"C\"\r\n"
+            "PRINT RB, 0, 9600, \"D\"\r\n");
+  auto r = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+  auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = r.console.find(part); at != std::string::npos; at = r.console.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("warning in line 3  "), 1u) << r.console;
+  EXPECT_EQ(count("warning in line 4  "), 1u) << r.console;
+  EXPECT_EQ(count("warnings: 2"), 1u) << r.console;
+  auto err = readLines((dir.path() / "TEST.ERR").string());
+  ASSERT_TRUE(err);
+  EXPECT_EQ(std::count_if(err->begin(), err->end(), [](const std::string& l) { return has(l, "WARNING"); }),
+            2);
 }
 
 TEST(ShippedMessages, EveryNumberUsedHasAShortText) {

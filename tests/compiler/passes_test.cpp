@@ -42,7 +42,7 @@ TEST(PassLoop, ContinuationMarkInTheFirstColumnIsText) {
   ScratchFolder dir;
   auto r = dir.compile({"{+}", "REM next"});
   EXPECT_EQ(r.result, 1);  // "{+}" alone is a statement word nobody knows
-  EXPECT_EQ(r.err.back(), "TEST.BAS (1): ERROR: 17");
+  EXPECT_EQ(r.err.back(), "TEST.BAS (1): ERROR: 17: {+} (column 1)");
 }
 
 TEST(PassLoop, ContinuationAtTheEndOfTheFileAppendsNothing) {
@@ -153,7 +153,7 @@ TEST(Diagnostics, MessageTextsComeFromTheMessageFile) {
   auto err = readLines((dir.path() / "TEST.ERR").string());
   ASSERT_TRUE(err);
   std::string text17 = ("text 17" + std::string(80, '.')).substr(0, 70);
-  EXPECT_EQ(err->back(), "TEST.BAS (1): ERROR: " + text17);
+  EXPECT_EQ(err->back(), "TEST.BAS (1): ERROR: " + text17 + ": X (column 1), an assignment begins with LET");
   CompilerState s;
   ASSERT_TRUE(LoadMessageTable(s, (dir.path() / "prog/ky_dod16.txt").string()));
   EXPECT_EQ(s.MessageTable.size(), 100u);

@@ -75,7 +75,7 @@ TEST(Include, ErrorsNameTheIncludeFileAndItsLine) {
   dir.run({"TEST"});
   auto err = readLines((dir.path() / "TEST.ERR").string());
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->back(), "LIB.inc (3): ERROR: 17");
+  EXPECT_EQ(err->back(), "LIB.inc (3): ERROR: 17: BROKEN (column 1)");
 }
 
 TEST(Include, MissingIncludeIsError44ButResultIsOne) {

@@ -162,6 +162,7 @@ TEST(Dispatch, SingleStepHookBeforeArmedStatementsInDebugMode) {
 struct RejectCase {
   std::vector<std::string> lines;
   int line;
+  std::string about;  // what the error line names after its number
 };
 
 class RejectedLines : public ::testing::TestWithParam<RejectCase> {};
@@ -172,16 +173,17 @@ TEST_P(RejectedLines, AreSyntaxErrors) {
   auto r = dir.compile(GetParam().lines);
   EXPECT_EQ(r.result, 1);
   ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.back(), "TEST.BAS (" + std::to_string(GetParam().line) + "): ERROR: 17");
+  EXPECT_EQ(r.err.back(), "TEST.BAS (" + std::to_string(GetParam().line) + "): ERROR: 17" + GetParam().about);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RejectedLines,
-    ::testing::Values(RejectCase{{"X = 5"}, 1}, RejectCase{{"REM ok", "LOOP:GOTO LOOP"}, 2},
-                      RejectCase{{"LONGVARIABLE_NAME=5 REM why"}, 1},
-                      RejectCase{{"NOSUCHWORD 1"}, 1},
+    ::testing::Values(RejectCase{{"X = 5"}, 1, ": X (column 1), an assignment begins with LET"},
+                      RejectCase{{"REM ok", "LOOP:GOTO LOOP"}, 2, ": LOOP:GOTO (column 1)"},
+                      RejectCase{{"LONGVARIABLE_NAME=5 REM why"}, 1, ""},
+                      RejectCase{{"NOSUCHWORD 1"}, 1, ": NOSUCHWORD (column 1)"},
                       // a statement whose generator is not there yet is never dropped silently
-                      RejectCase{{"", "PULSOUT RB.0,10"}, 2}));
+                      RejectCase{{"", "PULSOUT RB.0,10"}, 2, ""}));
 
 TEST(Dispatch, LinesWithoutStatementCompileToNothing) {
   ScratchFolder dir;

@@ -148,7 +148,7 @@ inline int errorNumber(const std::vector<std::string>& err) {
     if (at == std::string::npos) continue;
     std::string text = line.substr(at + 7);
     for (size_t k = 0; k < messages.size(); ++k)
-      if (messages[k] == text) return static_cast<int>(k) + 1;
+      if (text == messages[k] || text.starts_with(messages[k] + ": ")) return static_cast<int>(k) + 1;
     return -1;
   }
   return 0;

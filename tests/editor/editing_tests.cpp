@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "common/paths.h"
+#include "common/process.h"
 #include "common/textfile.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/keywords.h"
@@ -143,6 +146,62 @@ TEST(Help, EveryReservedWordHasAnEntryWithSyntaxAndExample) {
   EXPECT_NE(html.find("id=\"Help_Topic\""), std::string::npos);
 }
 
+// The help teaches by its examples: each program starts at its own DEVICE line ($OLDVAR, which
+// must come first, goes with the next one), and the real compiler must take it exactly as the page
+// shows it, without a warning. Every statement an entry explains is in one of its examples.
+TEST(Help, EveryExampleCompilesAsShown) {
+  auto lines = ky::readLines(KY_HELP_SOURCE);
+  ASSERT_TRUE(lines);
+  const auto statements = ky::compiler::DispatchedStatementWords();
+  kytest::TempDir dir("kyhelp");
+  const std::string compiler = KY_PROGRAM_DIR "/Ky_DOD16";
+  int programs = 0;
+  for (const auto& e : parseHelpSource(*lines)) {
+    std::vector<std::vector<std::string>> split;
+    for (const auto& l : e.example) {
+      if (split.empty() || l.rfind("DEFINE DEVICE", 0) == 0) {
+        std::vector<std::string> next;
+        if (!split.empty() && !split.back().empty() && split.back().back() == "$OLDVAR") {
+          next.push_back("$OLDVAR");
+          split.back().pop_back();
+        }
+        split.push_back(next);
+      }
+      split.back().push_back(l);
+    }
+    std::string all;
+    for (const auto& l : e.example) all += " " + ky::upper(l) + " ";
+    for (const auto& w : e.words) {
+      if (std::find(statements.begin(), statements.end(), w) == statements.end()) continue;
+      bool shown = false;
+      for (size_t at = all.find(w); at != std::string::npos && !shown; at = all.find(w, at + 1))
+        shown = !std::isalnum(static_cast<unsigned char>(all[at - 1])) && all[at - 1] != '_' &&
+                !std::isalnum(static_cast<unsigned char>(all[at + w.size()])) && all[at + w.size()] != '_';
+      EXPECT_TRUE(shown) << w << " has no example";
+    }
+    for (const auto& program : split) {
+      std::string shown = e.words.front() + ":\n";
+      for (const auto& l : program) shown += l + "\n";
+      EXPECT_EQ(program[program.front() == "$OLDVAR" ? 1 : 0].rfind("DEFINE DEVICE", 0), 0u) << shown;
+      ky::removeFile(dir / "$$$RES.TC$");
+      ky::removeFile(dir / "P.ERR");
+      ASSERT_TRUE(ky::writeLines(dir / "P.bas", program));
+      for (const auto& l : program)  // an included file is the reader's own: any will do
+        if (l.rfind("$INCLUDE ", 0) == 0) kytest::writeFile(dir / (l.substr(9) + ".inc"), "REM part\r\n");
+      ky::Started s = kytest::quietly([&] {
+        return ky::startProcess(compiler, {dir / "P", "/E"}, dir.folder());
+      });
+      ASSERT_TRUE(s.ok());
+      ASSERT_TRUE(ky::waitProcess(s.pid, {}, std::chrono::seconds(20))) << shown;
+      const std::string err = kytest::readFile(dir / "P.ERR");
+      EXPECT_EQ(kytest::readFile(dir / "$$$RES.TC$").substr(0, 1), "0") << shown << err;
+      EXPECT_EQ(err.find("WARNING"), std::string::npos) << shown << err;
+      ++programs;
+    }
+  }
+  EXPECT_GT(programs, 60);
+}
+
 // The help page links every example program, and only those that ship beside it.
 TEST(Help, LinksEveryExampleProgramThatShipsBesideThePage) {
   auto lines = ky::readLines(KY_HELP_SOURCE);
@@ -169,6 +228,10 @@ TEST(Help, SourceBlocks) {
   EXPECT_TRUE(entries[0].programs.empty());
   EXPECT_NE(renderHelpHtml(entries).find("<a href=\"examples/blink.bas\">"), std::string::npos);
   EXPECT_NE(renderHelpHtml({{{"A<B"}, {"x & y"}, {"z"}, "t", {}}}).find("A&lt;B"), std::string::npos);
+  const std::string programs = renderHelpHtml(
+      {{{"W"}, {"W"}, {"DEFINE DEVICE = A", "W", "$OLDVAR", "DEFINE DEVICE = B", "W"}, "t", {}}});
+  EXPECT_NE(programs.find("<pre>DEFINE DEVICE = A\nW\n\n$OLDVAR\nDEFINE DEVICE = B\nW\n</pre>"),
+            std::string::npos);
 }
 
 TEST(Settings, APortableFolderKeepsTheSettingsAnInstalledOneUsesTheUsersFolder) {

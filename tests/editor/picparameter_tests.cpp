@@ -1,9 +1,7 @@
 // The PIC parameter dialog's logic without its form: device list and facts, the options taken
 // from a line, pin patterns and A/D values, and the line composed back. The last test composes
 // lines for every shipped device and has the real compiler accept each of them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 
@@ -48,20 +46,6 @@ void setPins(PicParameterModel& m, int port, const std::string& letters) {
     ASSERT_TRUE(taken) << "port " << port << " bit " << kPortBits - 1 - i;
   }
   m.setTris();
-}
-
-// The compiler's status lines would fill the test log: its standard output goes to /dev/null.
-template <class F>
-auto quietly(F start) {
-  std::fflush(stdout);
-  int saved = dup(1);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  auto result = start();
-  dup2(saved, 1);
-  close(null);
-  close(saved);
-  return result;
 }
 
 bool has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
@@ -329,7 +313,7 @@ TEST(PicParameterAllDevices, ComposedLinesCompile) {
 
       ky::removeFile(dir / "$$$RES.TC$");
       ASSERT_TRUE(ky::writeLines(dir / "p.bas", {line}));
-      ky::Started s = quietly([&] { return ky::startProcess(prog + "Ky_DOD16", {dir / "p", "/E"}, dir.folder()); });
+      ky::Started s = kytest::quietly([&] { return ky::startProcess(prog + "Ky_DOD16", {dir / "p", "/E"}, dir.folder()); });
       ASSERT_TRUE(s.ok());
       auto status = ky::waitProcess(s.pid, {}, std::chrono::seconds(20));
       ASSERT_TRUE(status) << "the compiler did not end: " << line;

@@ -1,8 +1,11 @@
 // A temporary folder per test, removed afterwards; paths come back with a trailing "/".
 #pragma once
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +38,20 @@ inline std::string readFile(const std::string& path) {
 inline void writeScript(const std::string& path, const std::string& body) {
   writeFile(path, "#!/bin/sh\n" + body);
   chmod(path.c_str(), 0755);
+}
+
+// The compiler's status lines would fill the test log: its standard output goes to /dev/null.
+template <class F>
+auto quietly(F start) {
+  std::fflush(stdout);
+  int saved = dup(1);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  auto result = start();
+  dup2(saved, 1);
+  close(null);
+  close(saved);
+  return result;
 }
 
 }  // namespace kytest

@@ -93,18 +93,18 @@ class LanguageServer(unittest.TestCase):
         uri = self.open("count.bas", PROGRAM)
         self.assertEqual(self.client.diagnostics(uri), [])
         cases = [
-            # (changed line, its index, error number)
-            ("       GOTO NOWHERE", 10, 20),
-            ("       FROB 3", 10, 17),
-            ("AGAIN: NEXT STEP", 5, 7),
+            # (changed line, its index, error number, what the message adds after the text)
+            ("       GOTO NOWHERE", 10, 20, ": NOWHERE (column 13)"),
+            ("       FROB 3", 10, 17, ": FROB (column 8)"),
+            ("AGAIN: NEXT STEP", 5, 7, ""),
         ]
         lines = PROGRAM.splitlines()
-        for version, (text, index, number) in enumerate(cases, start=2):
+        for version, (text, index, number, detail) in enumerate(cases, start=2):
             edited = lines[:index] + [text] + lines[index + 1:]
             self.change(uri, "\n".join(edited) + "\n", version)
             self.assertEqual(self.client.diagnostics(uri), [{
                 "range": rng(index, 0, len(text)), "severity": 1, "code": number, "source": "Ky_DOD16",
-                "message": message(number)}], text)
+                "message": message(number) + detail}], text)
         self.change(uri, PROGRAM, 9)
         self.assertEqual(self.client.diagnostics(uri), [])
         # edits by range: "START" becomes "STARX", then back
@@ -145,7 +145,8 @@ class LanguageServer(unittest.TestCase):
     def test_without_device_line_the_default_is_said(self):
         uri = self.open("bare.bas", "GOTO NOWHERE\n")
         self.assertEqual(self.client.diagnostics(uri), [
-            {"range": rng(0, 0, 12), "severity": 1, "code": 20, "source": "Ky_DOD16", "message": message(20)},
+            {"range": rng(0, 0, 12), "severity": 1, "code": 20, "source": "Ky_DOD16",
+             "message": message(20) + ": NOWHERE (column 6)"},
             {"range": rng(0, 0, 12), "severity": 3, "source": "Ky_DOD16",
              "message": "no DEVICE line: compiled for the default device 16C84"}])
 
@@ -163,7 +164,7 @@ class LanguageServer(unittest.TestCase):
             if got:
                 break
         self.assertEqual(got, [{"range": rng(1, 0, 12), "severity": 1, "code": 17, "source": "Ky_DOD16",
-                                "message": "LIB.inc (2): " + message(17)}])
+                                "message": "LIB.inc (2): " + message(17) + ": FROB (column 1)"}])
         self.assertEqual(self.ask("textDocument/definition", uri, position=pos(1, 3)),
                          {"uri": self.uri("LIB.inc"), "range": rng(0, 0, 0)})
 
@@ -192,7 +193,8 @@ class LanguageServer(unittest.TestCase):
         uri = self.open("count.bas", PROGRAM)
         self.client.diagnostics(uri)
         cases = [
-            (pos(5, 8), "```\nINC variable | DEC variable\n```\nAdds or subtracts one.\n\n```\nINC COUNT\n```",
+            (pos(5, 8), "```\nINC variable | DEC variable\n```\nINC adds one to a byte, word or double-word variable, "
+             "DEC subtracts one.\n\n```\nDEFINE DEVICE = 16F84, WDT_OFF\nDEFINE COUNT = AUTO\nINC COUNT\n",
              rng(5, 7, 10)),
             (pos(3, 9), "byte **FIXED**, bank 0, address 0x10", rng(3, 7, 12)),
             (pos(9, 31), "label **START** at word ", rng(9, 29, 34)),

@@ -26,7 +26,8 @@ with tempfile.TemporaryDirectory() as folder:
     run = subprocess.run(["nvim", "--headless", "-u", "NONE", "-i", "NONE", "-c",
                           "luafile " + os.path.join(here, "nvim_diagnostics.lua"), "--", program],
                          env={**os.environ, "KY_LSP": server}, capture_output=True, text=True, timeout=60)
-expected = f"{at + 1}: [20] {message20}"
+# the compiler adds the name it did not find and its column
+expected = f"{at + 1}: [20] {message20}: NOWHERE (column 6)"
 print(run.stdout.strip())
 if run.returncode != 0 or run.stdout.strip() != expected:
     print(f"expected: {expected}\nstderr: {run.stderr}", file=sys.stderr)

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/core/messages.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/family.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/arithmetic/assign.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/core/family.h"
 #include "compiler/statements/flow/flow.h"
 
 namespace ky::compiler {
@@ -253,7 +254,8 @@ void GenNext(CompilerState& s, const std::string& operands) {
   }
   CompilerState::ForEntry e = s.ForStack.back();
   if (s.TokenCount < 1 || s.Tokens[1] != e.variable) {
-    s.ErrorCode = msg::NextVariableDiffers;
+    RaiseErrorAt(s, msg::NextVariableDiffers, s.TokenCount < 1 ? "NEXT" : s.Tokens[1],
+                 "NEXT names the variable of its FOR");
     return;
   }
   if (!literalEnd(s, e)) loadLimit(s, e);

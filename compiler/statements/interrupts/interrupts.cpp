@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "compiler/core/convert.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/family.h"
 #include "compiler/core/messages.h"
@@ -189,6 +190,9 @@ void GenInterrupt(CompilerState& s, const std::string& operands) {
   st.interruptPass = s.Pass;
   const std::string& label = s.Tokens[1];
   if (isNumberText(label)) return void(s.ErrorCode = msg::SyntaxError);
+  if (s.Pass == 2 && FindLabel(s, label) < 0)
+    return RaiseErrorAt(s, msg::NameNotDefined, label,
+                        "the routine begins at the line " + label + ": INTPROC");
   if (s.Tokens[2] == "LH") s.Config.OptionValue |= 0x40;  // INTEDG: rising edge
   else if (s.Tokens[2] == "HL") s.Config.OptionValue &= ~0x40;
   else return void(s.ErrorCode = msg::SyntaxError);
@@ -203,8 +207,11 @@ void GenInterrupt(CompilerState& s, const std::string& operands) {
 
 void GenIntproc(CompilerState& s, const std::string&) {
   InterruptState& st = Interrupts(s);
-  if (s.Pass == 1 && (st.interruptPass != 1 || st.intprocPass == 1))
-    return void(s.ErrorCode = msg::InterruptSaveArea);
+  if (s.Pass == 1 && st.interruptPass != 1)
+    return RaiseErrorAt(s, msg::InterruptSaveArea, "INTPROC",
+                        "it needs a line INTERRUPT label, LH (or HL) before it");
+  if (s.Pass == 1 && st.intprocPass == 1)
+    return RaiseErrorAt(s, msg::InterruptSaveArea, "INTPROC", "a program has one interrupt routine");
   st.intprocPass = s.Pass;
 }
 

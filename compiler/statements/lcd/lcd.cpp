@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compiler/core/convert.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
@@ -241,7 +242,9 @@ void GenLcdInit(CompilerState& s, const std::string& operands) {
   if (s.ErrorCode) return;
   int pinTokens = readSerialPins(s, lcd);
   if (pinTokens < 0) return;
-  if (!readGeometry(s, lcd, pinTokens)) return void(s.ErrorCode = msg::LcdConfiguration);
+  if (!readGeometry(s, lcd, pinTokens))
+    return RaiseErrorAt(s, msg::LcdConfiguration, s.Keyword,
+                        "write " + s.Keyword + " port lines columns, as LCDINIT RB 2 16");
   if (LcdDelayCount(s, lcd.delayUnit) == 0) return void(s.ErrorCode = msg::ValueOutOfRange);
   lcd.initPass = s.Pass;
   RequestRoutine(s, Routine::Lcd);
@@ -284,7 +287,12 @@ bool writePosition(CompilerState& s, const std::string& line, const std::string&
   long l = lineConst ? static_cast<long>(*ConstantValue(line)) : -1;
   long c = columnConst ? static_cast<long>(*ConstantValue(column)) : -1;
   if (l == 0 && c == 0) return true;
-  if (l == 0 || c == 0 || l > lcd.lines || c > lcd.columns) return (s.ErrorCode = msg::SyntaxError), false;
+  if (l == 0 || c == 0 || l > lcd.lines || c > lcd.columns) {
+    RaiseErrorAt(s, msg::SyntaxError, line + " " + column,
+                 "the display has lines 1 to " + std::to_string(lcd.lines) + " and columns 1 to " +
+                     std::to_string(lcd.columns) + " (0 0: where the cursor is)");
+    return false;
+  }
   if (isSerialType(lcd.type)) {
     // the register select takes bit 7, so no address command: home, and count from column 1
     if (l != 1 || c != 1) return (s.ErrorCode = msg::SyntaxError), false;
