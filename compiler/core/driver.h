@@ -20,6 +20,9 @@ struct Invocation {
   std::istream* input = nullptr;  // where the name is read when no argument is given
   std::ostream* console = nullptr;
   ky::FileSystem* files = nullptr;  // null: the disk
+  // Where a compilation run alone (not /E, as the chain runs it) prints its error as
+  // FILE:LINE: error: text, and where a file that could not be written is named.
+  std::ostream* errors = nullptr;
 };
 
 // One compilation; returns what it wrote into the result file (0, 44 or 1).
