@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/cli.h"
 #include "common/textfile.h"
 #include "test_util.h"
 #include "tests/full_disk.h"
@@ -161,6 +162,8 @@ TEST(StatusLines, SuccessAndMissingMessageFile) {
   dir.write("TEST.bas", "REM\r\n");
   auto r = dir.run({"TEST"});
   EXPECT_TRUE(has(r.console, "Ky_DOD16.TXT file missing"));
+  // The banner's version is the one --version gives.
+  EXPECT_TRUE(has(r.console, std::string(", version ") + ky::suiteVersion() + "\n")) << r.console;
   EXPECT_TRUE(has(r.console, "\n43\n"));
   auto texts = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
   EXPECT_FALSE(has(texts.console, "file missing"));
