@@ -167,15 +167,33 @@ class Assembler {
   bool resolve(Symbol& s) {
     if (s.evaluated) return true;
     if (s.evaluating) return false;
+    // Each equate that names another costs stack: a chain too long is an error, not a crash.
+    if (m_resolveDepth >= kMaxNesting) {
+      m_equateTooDeep = true;
+      return false;
+    }
     s.evaluating = true;
+    ++m_resolveDepth;
     EvalResult v = evaluate(s.expr, s.here, m_lookup);
     EvalResult b;
     if (v.ok() && !s.bitExpr.empty()) b = evaluate(s.bitExpr, s.here, m_lookup);
+    --m_resolveDepth;
     s.evaluating = false;
+    const bool tooDeep = m_equateTooDeep;
+    if (m_resolveDepth == 0) m_equateTooDeep = false;
     if (!v.ok() || !b.ok()) {
+      // The equate the walk started from reports it; the ones on the way fail it without a
+      // line each (once reported they stand at 0, as any equate in error does).
+      if (tooDeep && m_resolveDepth > 0) {
+        if (m_reportEquateErrors) s.evaluated = true;
+        s.value = 0;
+        return false;
+      }
       if (m_reportEquateErrors && !s.evaluated) {
         const EvalResult& bad = v.ok() ? b : v;
-        if (bad.status != EvalStatus::Undefined || !findSymbol(bad.detail))
+        if (tooDeep)
+          error(s.line, describe({EvalStatus::TooDeep, 0, {}}));
+        else if (bad.status != EvalStatus::Undefined || !findSymbol(bad.detail))
           error(s.line, describe(bad));
         else
           error(s.line, "value of '" + s.name + "' depends on itself");
@@ -918,6 +936,8 @@ class Assembler {
   bool m_deviceGiven = false;
   bool m_fatal = false;
   bool m_reportEquateErrors = false;
+  int m_resolveDepth = 0;
+  bool m_equateTooDeep = false;  // a lookup failed for depth, not for a missing name
   bool m_overflowReported = false;
   std::optional<uint16_t> m_rawConfig;
   std::map<int, uint8_t> m_rawConfig18;

@@ -128,11 +128,18 @@ class Parser {
     return v;
   }
   int64_t parseUnary() {
-    if (accept("-")) return -parseUnary();
-    if (accept("+")) return parseUnary();
-    if (accept("~")) return ~parseUnary();
-    if (accept("!")) return parseUnary() == 0 ? 1 : 0;
-    return parsePrimary();
+    if (++m_depth > kMaxNesting) {
+      fail(EvalStatus::TooDeep, {});
+      return 0;
+    }
+    int64_t v;
+    if (accept("-")) v = -parseUnary();
+    else if (accept("+")) v = parseUnary();
+    else if (accept("~")) v = ~parseUnary();
+    else if (accept("!")) v = parseUnary() == 0 ? 1 : 0;
+    else v = parsePrimary();
+    --m_depth;
+    return v;
   }
   int64_t parsePrimary() {
     skipBlanks();
@@ -189,6 +196,7 @@ class Parser {
 
   std::string_view m_text;
   size_t m_pos = 0;
+  int m_depth = 0;  // unary operators and parentheses open around the current operand
   int64_t m_here;
   const SymbolLookup& m_lookup;
   EvalResult m_result;
@@ -227,6 +235,7 @@ std::string describe(const EvalResult& r) {
     case EvalStatus::SyntaxError: return "syntax error in expression near '" + r.detail + "'";
     case EvalStatus::DivideByZero: return "division by zero";
     case EvalStatus::BadNumber: return "bad number '" + r.detail + "'";
+    case EvalStatus::TooDeep: return "expression nested too deep";
   }
   return "?";
 }

@@ -10,7 +10,11 @@
 
 namespace za {
 
-enum class EvalStatus { Ok, Undefined, SyntaxError, DivideByZero, BadNumber };
+enum class EvalStatus { Ok, Undefined, SyntaxError, DivideByZero, BadNumber, TooDeep };
+
+// How deep parentheses, unary operators and equates that name equates may nest: each level costs
+// stack, and 30000 of them would overflow it.
+inline constexpr int kMaxNesting = 256;
 
 struct EvalResult {
   EvalStatus status = EvalStatus::Ok;

@@ -272,7 +272,7 @@ int runPager(const std::string& nameArgument, const std::string& programFolder, 
   if (!run.readSource()) return 1;
   PagerResult r = pageProgram(run.source(), run.options());
   if (!r.errors.empty()) return run.fail(r.errors);
-  if (r.changed && !files.writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file");
+  if (r.changed && !files.writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file: " + files.writeFailure());
   return run.succeed();
 }
 

@@ -65,7 +65,12 @@ ToolRun::ToolRun(const std::string& nameArgument, const std::string& programFold
 bool ToolRun::readSource() {
   auto lines = m_files.readLines(path(".SRC"));
   if (!lines) {
-    fail("cannot read the source file");
+    std::error_code ec;
+    const std::string source = path(".SRC");
+    if (std::filesystem::exists(source, ec) && !std::filesystem::is_regular_file(source, ec))
+      fail(source + " is not a plain file");
+    else
+      fail("cannot read the source file");
     return false;
   }
   m_source = *lines;

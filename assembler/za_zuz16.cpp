@@ -28,12 +28,23 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
   if (!run.readSource()) return 1;
   Assembly a = assemble(run.source(), run.options());
   run.warn(a.warnings);
-  files.writeLines(run.path(".LST"), listingLines(a, run.source(), run.shownName()));
-  if (!a.ok()) {
-    // Old object files would otherwise be programmed as if they were this source's.
+  // Old object files would otherwise be programmed as if they were this source's.
+  auto removeOutputs = [&] {
     run.remove(".OBJ");
     run.remove(".HEX");
     removeCodFiles(run);
+  };
+  // A full disk or a read-only folder: nothing of this build may look finished.
+  auto cannotWrite = [&](const std::string& what) {
+    const std::string reason = files.writeFailure();
+    removeOutputs();
+    run.remove(".LST");
+    return run.fail("cannot write " + what + ": " + reason);
+  };
+  if (!files.writeLines(run.path(".LST"), listingLines(a, run.source(), run.shownName())))
+    return cannotWrite(run.path(".LST"));
+  if (!a.ok()) {
+    removeOutputs();
     return run.fail(a.errors);
   }
   if (a.device.deviceClass == DeviceClass::Series18) {
@@ -41,7 +52,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     // no 18-series image fits. NAME.HEX carries it; the note is no error, the chain goes on.
     run.remove(".OBJ");
     if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
-      return run.fail("cannot write the HEX file");
+      return cannotWrite("the HEX file");
     std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
     return run.note(noObjectNote(ky::fileNamePart(run.path(".HEX"))));
   }
@@ -49,7 +60,7 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     return run.fail("device " + a.device.name + " is not in the programmer's device table");
   if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a, files) ||
       !writeCodFile(run, a))
-    return run.fail("cannot write the object files");
+    return cannotWrite("the object files");
   std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
   return run.succeed();
 }

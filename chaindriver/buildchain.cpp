@@ -80,6 +80,9 @@ std::vector<std::string> BuildChain::arguments(BuildStep step, const std::string
 
 bool BuildChain::inputExists(BuildStep step, const std::string& base) {
   const std::string path = resolveFile(base + stepInfo(step).inputExtension);
+  // Opening a FIFO would wait for a writer, a device may never end: only a plain file is a source.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path);
   return in.good() && fileExists(path);
 }
@@ -172,7 +175,10 @@ BuildResult BuildChain::run(const std::string& name, const std::vector<BuildStep
   for (BuildStep step : steps) {
     result.steps.push_back(runStep(step, result.base));
     result.startCode = result.steps.back().startCode;
-    if (result.steps.back().failed()) return result;
+    if (result.steps.back().failed()) {
+      for (const char* extension : kBuildOutputs) removeFile(result.base + extension);
+      return result;
+    }
   }
   result.failed = false;
   return result;

@@ -47,6 +47,9 @@ struct StepInfo {
 
 const StepInfo& stepInfo(BuildStep step);
 
+// What a build makes beside the source, besides NAME.SRC and NAME.ERR.
+inline const std::vector<const char*> kBuildOutputs = {".HEX", ".OBJ", ".LST", ".COD"};
+
 inline const std::vector<BuildStep> kFullBuild = {BuildStep::Compiler, BuildStep::Pager,
                                                   BuildStep::Assembler};
 
@@ -75,9 +78,10 @@ struct StepResult {
   ToolEnd end = ToolEnd::NotStarted;
   int exitStatus = -1;    // when the process ended by itself
   ErrorCheck check;       // the error file after the step
-  // A step fails on an "ERROR:" line, but also when its tool did not run to its end: the next
-  // tool would otherwise work on output that is missing or left over from an earlier build.
-  bool failed() const { return check.failed || end != ToolEnd::Ended; }
+  // A step fails on an "ERROR:" line, but also when its tool did not run to its end or said so by
+  // its exit code (a full disk leaves a cut output and an empty error file): the next tool would
+  // otherwise work on output that is missing, cut or left over from an earlier build.
+  bool failed() const { return check.failed || end != ToolEnd::Ended || exitStatus != 0; }
 };
 
 struct BuildResult {
@@ -131,7 +135,9 @@ class BuildChain {
   ErrorCheck CheckError(const std::string& base);
 
   // A whole build: base derived, error file deleted, the first step's input checked, then the
-  // steps in order while none has failed. `steps` names at least one step.
+  // steps in order while none has failed. `steps` names at least one step. A failed build
+  // removes what an earlier build left of this source (kBuildOutputs), so that no old program
+  // is taken for this one.
   BuildResult run(const std::string& name, const std::vector<BuildStep>& steps = kFullBuild);
 
  private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 
 #include "common/paths.h"
@@ -113,12 +114,18 @@ bool windowPossible(const DisplayEnvironment& env) {
 std::vector<std::string> chainProblems(const BuildResult& result) {
   std::vector<std::string> problems;
   if (result.sourceMissing) {
-    problems.push_back(result.base.empty() ? std::string("no source named; ") + kUsage
-                                           : "cannot open " + result.base + ".bas");
+    const std::string source = resolveFile(result.base + ".bas");
+    std::error_code ec;
+    problems.push_back(result.base.empty()                      ? std::string("no source named; ") + kUsage
+                       : std::filesystem::exists(source, ec) ? source + " is not a plain file"
+                                                             : "cannot open " + result.base + ".bas");
   }
   if (result.steps.empty()) return problems;
   const StepResult& last = result.steps.back();
   if (std::string text = toolEndText(last); !text.empty()) problems.push_back(text);
+  if (last.end == ToolEnd::Ended && last.exitStatus != 0 && !last.check.failed)
+    problems.push_back(std::string(stepInfo(last.step).tool) + " failed (exit code " +
+                       std::to_string(last.exitStatus) + ") without naming an error");
   if (!last.check.readable)
     problems.push_back("cannot read " + BuildChain::errorFileName(result.base));
   return problems;

@@ -28,10 +28,12 @@ std::shared_ptr<const Lines> DiskFiles::readLines(const std::string& path) const
   return std::make_shared<const Lines>(std::move(*lines));
 }
 
-bool DiskFiles::writeLines(const std::string& path, const Lines& lines) { return ky::writeLines(path, lines); }
+bool DiskFiles::writeLines(const std::string& path, const Lines& lines) {
+  return ky::writeLines(path, lines, &m_writeFailure);
+}
 
 bool DiskFiles::writeBytes(const std::string& path, const std::string& bytes) {
-  return ky::writeFileWhole(path, bytes);
+  return ky::writeFileWhole(path, bytes, &m_writeFailure);
 }
 
 bool DiskFiles::remove(const std::string& path) { return removeFile(path); }

@@ -33,6 +33,13 @@ class FileSystem {
   virtual bool writeBytes(const std::string& path, const std::string& bytes) = 0;
   // True when nothing of that name remains.
   virtual bool remove(const std::string& path) = 0;
+
+  // Why the last write that failed did not happen, in the system's words ("No space left on
+  // device"); "" when no write failed.
+  const std::string& writeFailure() const { return m_writeFailure; }
+
+ protected:
+  std::string m_writeFailure;
 };
 
 // The real files, through common/textfile and common/paths.

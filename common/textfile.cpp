@@ -17,7 +17,11 @@
 namespace ky {
 
 std::optional<std::string> readBytes(const std::string& path) {
-  std::ifstream in(resolveFile(path), std::ios::binary);
+  const std::string resolved = resolveFile(path);
+  // A FIFO waits for a writer and a device may never end: only plain files are read.
+  std::error_code ec;
+  if (std::filesystem::exists(resolved, ec) && !std::filesystem::is_regular_file(resolved, ec)) return std::nullopt;
+  std::ifstream in(resolved, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();
@@ -154,6 +158,31 @@ static char toCp1252(char32_t c) {
   for (size_t i = 0; i < kHigh.size(); ++i)
     if (kHigh[i] == c && c != 0) return static_cast<char>(0x80 + i);
   return '?';
+}
+
+std::optional<std::string> utf8LineToCp1252(const std::string& line, bool& unmapped) {
+  unmapped = false;
+  std::string out;
+  bool beyondAscii = false;
+  for (size_t i = 0; i < line.size();) {
+    const unsigned char b = line[i];
+    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    // Overlong two-byte forms (C0h, C1h) and stray continuation bytes are no UTF-8.
+    if (n == 0 || b == 0xC0 || b == 0xC1 || i + n > line.size()) return std::nullopt;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const unsigned char cb = line[i + k];
+      if ((cb & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    beyondAscii = beyondAscii || n > 1;
+    const char mapped = toCp1252(c);
+    unmapped = unmapped || (mapped == '?' && c != '?');
+    out.push_back(mapped);
+    i += n;
+  }
+  if (!beyondAscii) return std::nullopt;
+  return out;
 }
 
 std::string utf8ToCp1252(const std::string& text) {

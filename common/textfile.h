@@ -7,10 +7,11 @@
 
 namespace ky {
 
-// The lines of a file (name resolved without regard to case), CR LF or LF; nullopt when unreadable.
+// The lines of a file (name resolved without regard to case), CR LF or LF; nullopt when unreadable
+// or not a plain file (a FIFO, a device, a folder).
 std::optional<std::vector<std::string>> readLines(const std::string& path);
 
-// Whole-file bytes; nullopt when unreadable.
+// Whole-file bytes; nullopt when unreadable or not a plain file.
 std::optional<std::string> readBytes(const std::string& path);
 
 // Writes `bytes` to a temporary file in the same folder and renames it over `path` only when
@@ -30,5 +31,11 @@ std::vector<std::string> splitLines(const std::string& bytes);
 std::string cp1252ToUtf8(const std::string& bytes);
 // Characters without a CP1252 form become "?".
 std::string utf8ToCp1252(const std::string& text);
+// A line of a source an editor saved as UTF-8, in CP1252 bytes; nullopt when the line is not
+// UTF-8 with a character beyond ASCII (it is CP1252 already). `unmapped` tells whether a
+// character has no CP1252 byte (it became "?").
+std::optional<std::string> utf8LineToCp1252(const std::string& line, bool& unmapped);
+// "\xEF\xBB\xBF", the mark an editor may put at the start of a UTF-8 file.
+inline constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace ky

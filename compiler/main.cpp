@@ -36,5 +36,6 @@ int main(int argc, char** argv) {
   call.programDir = ky::programFolder();
   call.input = &std::cin;
   call.console = &std::cout;
+  call.errors = &std::cerr;
   return ky::compiler::Hauptprogramm(call);
 }

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <thread>
 
+#include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "simulator/simulator.h"
@@ -26,6 +27,7 @@ constexpr int kExitUsage = 1;
 constexpr int kExitNoCod = 3;
 constexpr int kExitNoGpsim = 4;
 constexpr int kExitGpsimFailed = 5;
+constexpr int kExitStoppedEarly = 6;
 constexpr auto kConsoleTimeLimit = std::chrono::minutes(5);
 
 volatile sig_atomic_t g_child = -1;
@@ -179,7 +181,13 @@ int runConsole(const du::Program& p, const std::string& gpsim, long cycles) {
   watchdog.join();
   ::close(keeper);
   auto report = du::consoleReport(output, vars);
-  if (status != 0 || !report) {
+  std::optional<long> ran = du::cyclesRun(output);
+  if (status == 0 && ran && *ran < cycles) {
+    // The values would be those of an earlier moment than the one printed.
+    std::cerr << "Du_RAZ16: gpsim stopped after " << *ran << " of " << cycles << " cycles:\n" << du::stopNotice(output);
+    return kExitStoppedEarly;
+  }
+  if (status != 0 || !report || !ran) {
     std::cerr << "Du_RAZ16: gpsim did not run " << cod << " to the end (exit " << status << "):\n" << output;
     return kExitGpsimFailed;
   }
@@ -188,10 +196,24 @@ int runConsole(const du::Program& p, const std::string& gpsim, long cycles) {
   return 0;
 }
 
+const ky::ProgramHelp kHelp = {
+    "Du_RAZ16",
+    "usage: Du_RAZ16 NAME                     gpsim's window on NAME.cod\n"
+    "       Du_RAZ16 --console NAME [CYCLES]  run NAME headless for CYCLES cycles (1000000) and\n"
+    "                                         print the variables of NAME.tds\n"
+    "options:\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "exit codes:\n"
+    "  0  done\n"
+    "  1  wrong command line\n"
+    "  3  NAME.cod missing, empty or unreadable\n"
+    "  4  gpsim not found\n"
+    "  5  gpsim failed or did not run the program to the end\n"
+    "  6  gpsim stopped before CYCLES cycles (a break, a watchdog reset)\n"};
+
 int usage() {
-  std::cerr << "usage: Du_RAZ16 NAME                    gpsim's window on NAME.cod\n"
-               "       Du_RAZ16 --console NAME [CYCLES] run NAME headless for CYCLES cycles ("
-            << du::kDefaultConsoleCycles << ") and print the variables of NAME.tds\n";
+  std::cerr << kHelp.text;
   return kExitUsage;
 }
 
@@ -199,6 +221,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = ky::answerInfoOption(args, kHelp, std::cout)) return *code;
   bool console = !args.empty() && args[0] == "--console";
   if (console) args.erase(args.begin());
   if (args.empty() || args.size() > (console ? 2u : 1u)) return usage();
@@ -211,6 +234,11 @@ int main(int argc, char** argv) {
   du::Program p = du::findProgram(args[0]);
   if (p.codPath.empty()) {
     std::cerr << "Du_RAZ16: " << p.base << ".cod not found: assemble the program first (Za_ZUZ16 writes it)\n";
+    return kExitNoCod;
+  }
+  // gpsim would start on it and show nothing, or run with no program.
+  if (auto cod = ky::readBytes(p.codPath); !cod || cod->empty()) {
+    std::cerr << "Du_RAZ16: " << p.codPath << " is empty or unreadable: assemble the program again\n";
     return kExitNoCod;
   }
   auto gpsim = du::findGpsim();

@@ -27,6 +27,7 @@ std::string deviceOfSource(const std::vector<std::string>& lines) {
 }
 
 constexpr const char* kMarker = "@V";
+constexpr const char* kCyclesMarker = "@C";
 
 }  // namespace
 
@@ -96,6 +97,8 @@ std::vector<std::string> consoleScript(const std::string& processor, long cycles
   std::vector<std::string> s = powerOnCommands(processor);
   s.push_back("break c " + std::to_string(cycles));
   s.push_back("run");
+  s.push_back(std::string("echo ") + kCyclesMarker);
+  s.push_back("cycles");
   for (const za::TdsVariable& v : vars)
     for (int k = 0; k < v.bytes(); ++k) {
       s.push_back(std::string("echo ") + kMarker);
@@ -103,6 +106,31 @@ std::vector<std::string> consoleScript(const std::string& processor, long cycles
     }
   s.push_back("quit");
   return s;
+}
+
+std::optional<long> cyclesRun(const std::string& gpsimOutput) {
+  // The marker's line, then the counter as gpsim prints a value: "20001 = 0x00004E21".
+  static const std::regex kCount(R"(([0-9]+) = 0x[0-9a-fA-F]+)");
+  std::vector<std::string> lines = ky::splitLines(gpsimOutput);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (!lines[i].ends_with(kCyclesMarker)) continue;
+    std::smatch m;
+    if (!std::regex_search(lines[i + 1], m, kCount)) return std::nullopt;
+    return std::stol(m[1].str());
+  }
+  return std::nullopt;
+}
+
+std::string stopNotice(const std::string& gpsimOutput) {
+  // Between "running..." and gpsim's next prompt.
+  std::string out;
+  bool running = false;
+  for (const std::string& l : ky::splitLines(gpsimOutput)) {
+    if (running && l.find("gpsim>") != std::string::npos) break;
+    if (running && !l.empty()) out += l + "\n";
+    if (l.find("running...") != std::string::npos) running = true;
+  }
+  return out;
 }
 
 std::optional<std::vector<std::string>> consoleReport(const std::string& gpsimOutput,

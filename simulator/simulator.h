@@ -44,6 +44,11 @@ std::vector<za::TdsVariable> programVariables(const std::string& base);
 // Headless run: the gpsim script that runs `cycles` cycles and reads every byte of `vars`.
 std::vector<std::string> consoleScript(const std::string& processor, long cycles,
                                        const std::vector<za::TdsVariable>& vars);
+// The cycles gpsim had run when the run ended, from the output of that script; nullopt when it
+// did not say. Fewer than asked for: something stopped it early (a break, a watchdog reset).
+std::optional<long> cyclesRun(const std::string& gpsimOutput);
+// What gpsim printed when the run ended ("cycle break: ...", a watchdog's notice), one line each.
+std::string stopNotice(const std::string& gpsimOutput);
 // "NAME = value" lines from gpsim's output of that script; nullopt when a value is missing.
 std::optional<std::vector<std::string>> consoleReport(const std::string& gpsimOutput,
                                                       const std::vector<za::TdsVariable>& vars);

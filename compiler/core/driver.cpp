@@ -3,6 +3,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "compiler/core/messages.h"
@@ -20,7 +21,6 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr const char* kCaption = "Ky_DOD16-Compiler for PIC 16Cxx VER.6.0-3.4    07.07.2009";
 
 struct CommandLine {
   std::string name;
@@ -50,13 +50,19 @@ void stampDateAndTime(CompilerState& s) {
   s.TimeText = time;
 }
 
+// Notes the first output that could not be written; false when `ok` is false.
+bool written(CompilerState& s, bool ok, const std::string& path) {
+  if (!ok && s.WriteFailure.empty()) s.WriteFailure = "cannot write " + path + ": " + s.Storage->writeFailure();
+  return ok;
+}
+
 void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   s.Status.attach(call.console);
   s.OptionArg = cl.option;
   s.Status.setSilent(cl.option == "/R");
   s.ProgramDir = call.programDir;
   if (call.files) s.Storage = call.files;
-  s.Status.setLabel(kCaption);
+  s.Status.setLabel(std::string("Ky_DOD16-Compiler for PIC 16Cxx, version ") + suiteVersion());
   s.Status.setLabel("Ky_DOD16 BASIC-Compiler");
   if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
     s.Status.addLine("Ky_DOD16.TXT file missing");
@@ -119,7 +125,7 @@ void runPassTwo(CompilerState& s) {
     CheckProgramSize(s);
   }
   WriteSymbolList(s);
-  s.DbgOut.close();
+  written(s, s.DbgOut.close(), s.DbgOut.path());
 }
 
 // Success: the finished text replaces NAME.SRC. It is rewritten in memory, so no temporary file
@@ -130,14 +136,32 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Out.lines() = OptimizeOutput(s, s.Out.lines());
   s.Out.line("");
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
+  const std::string src = s.Out.path();
+  if (!written(s, s.Out.close(), src)) {
+    // Whatever an earlier build left there is not this program.
+    s.Storage->remove(src);
+    return;
+  }
+  if (!written(s, s.Storage->writeLines(s.SourcePath + ".tds", SymbolFileLines(s)), s.SourcePath + ".tds")) return;
   s.Status.addLine(Message(s, msg::CompilationSuccessful));
   s.ErrLines.push_back(Message(s, msg::CompilationSuccessful));
-  if (!s.Out.close()) s.ErrorCode = msg::FileNotFound;  // a file error: NAME.SRC could not be written
-  else s.Storage->writeLines(s.SourcePath + ".tds", SymbolFileLines(s));
 }
 
-void writeResultFile(CompilerState& s, int result) {
-  s.Storage->writeLines(kResultFile, {std::to_string(result)});
+// An installed suite's program folder may be read-only: the exit code carries the same result,
+// so a result file that cannot be written is no failure of the compilation.
+void writeResultFile(CompilerState& s, int result) { s.Storage->writeLines(kResultFile, {std::to_string(result)}); }
+
+// A failed compilation names its first error on the error stream in the form editors read.
+void printError(CompilerState& s, const Invocation& call) {
+  if (!call.errors || s.OptionArg == "/E") return;
+  if (!s.WriteFailure.empty()) {
+    *call.errors << "Ky_DOD16: " << s.WriteFailure << '\n';
+    return;
+  }
+  if (s.ErrorCode == 0) return;
+  const std::string file = s.ReadingInclude ? s.IncludeName[s.IncludeLevel] : s.Storage->resolve(s.SourcePath + ".bas");
+  const int line = s.ReadingInclude ? s.IncludeLineNumber[s.IncludeLevel] : s.MainLineNumber;
+  *call.errors << diagnosticLine(file, line, Message(s, s.ErrorCode)) << '\n';
 }
 
 }  // namespace
@@ -155,8 +179,7 @@ int Hauptprogramm(const Invocation& call) {
     s.ErrLines.clear();
     if (s.ErrorCode == 0) runPassTwo(s);
     if (s.ErrorCode == 0) finishSuccessfulCompilation(s);
-    else s.Out.close();
-    if (s.ErrorCode != 0) s.Status.statusLine(Message(s, msg::FileNotFound) + ": " + name);
+    else written(s, s.Out.close(), s.Out.path());
   } else {
     s.ErrorCode = msg::FileNotFound;
     // nothing was read, so there is no line to point at: the file tried is all there is to say
@@ -164,10 +187,15 @@ int Hauptprogramm(const Invocation& call) {
   }
   if (s.ErrorCode == msg::AsmNotClosed) ReportAsmBlockError(s, msg::AsmNotClosed);
   if (sourceOpened && (s.ErrorCode > 0 || s.WarningCount > 0)) ReportFinalResult(s);
-  if (s.ErrFileOpen) s.Storage->writeLines(s.SourcePath + ".ERR", s.ErrLines);
-  int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 ? kResultOk : kResultError;
+  if (!s.WriteFailure.empty()) {
+    s.Status.statusLine(s.WriteFailure);
+    s.ErrLines.push_back(s.SourceName + ".BAS (0): ERROR: " + s.WriteFailure);
+  }
+  if (s.ErrFileOpen) written(s, s.Storage->writeLines(s.SourcePath + ".ERR", s.ErrLines), s.SourcePath + ".ERR");
+  int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 && s.WriteFailure.empty() ? kResultOk : kResultError;
   writeResultFile(s, result);
   if (call.inspect) call.inspect(s);
+  printError(s, call);
   return result;
 }
 

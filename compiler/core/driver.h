@@ -25,6 +25,9 @@ struct Invocation {
   ky::FileSystem* files = nullptr;  // null: the disk
   // Sees the state once the compilation has ended: the language server reads names and pages.
   std::function<void(const CompilerState&)> inspect = nullptr;
+  // Where a compilation run alone (not /E, as the chain runs it) prints its error as
+  // FILE:LINE: error: text, and where a file that could not be written is named.
+  std::ostream* errors = nullptr;
 };
 
 // One compilation; returns what it wrote into the result file (0, 44 or 1).

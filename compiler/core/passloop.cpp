@@ -55,6 +55,7 @@ size_t commentApostrophe(const std::string& line, bool asmBlock) {
 
 void processOneLine(CompilerState& s) {
   ResetLineState(s);
+  s.LineNotCp1252 = false;
   std::string line = joinContinuation(s, readDetabbed(s));
   countLine(s);
   s.PendingComment = ";" + line;
@@ -63,6 +64,7 @@ void processOneLine(CompilerState& s) {
     line.replace(apostrophe, 1, "REM ");
   if (s.InAsmBlock) ProcessAsmLine(s, line);
   else ProcessLine(s, line);
+  if (s.LineNotCp1252 && s.ErrorCode == 0) s.ErrorCode = msg::SyntaxError;
   if (!s.InAsmBlock) FlushPendingComment(s);
   if (s.Pass == 2) WriteDebugRecord(s);
   s.PendingComment.clear();

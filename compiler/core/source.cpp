@@ -126,14 +126,31 @@ bool LoadSourceFile(const std::string& path, SourceText& text, const FileSystem&
   text = SourceText{};
   auto bytes = files.readBytes(path, kMaxSourceBytes);
   if (!bytes) return false;
+  if (bytes->starts_with(kUtf8ByteOrderMark)) bytes->erase(0, std::char_traits<char>::length(kUtf8ByteOrderMark));
   text.lines = splitLines(*bytes);
+  // A line saved as UTF-8 becomes the CP1252 bytes the program sends; a character with no such
+  // byte is refused at its line when the line is compiled.
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    bool unmapped = false;
+    if (auto cp1252 = utf8LineToCp1252(text.lines[i], unmapped)) text.lines[i] = std::move(*cp1252);
+    if (unmapped) text.unmapped.push_back(i);
+  }
   return true;
 }
 
 bool SourceRemaining(const CompilerState& s) { return !s.Files[0].atEnd() || s.ReadingInclude; }
 
+namespace {
+
+std::string readFrom(CompilerState& s, SourceText& text) {
+  s.LineNotCp1252 = s.LineNotCp1252 || text.nextUnmapped();
+  return text.read();
+}
+
+}  // namespace
+
 std::string ReadPhysicalLine(CompilerState& s) {
-  if (!s.ReadingInclude) return s.Files[0].read();
+  if (!s.ReadingInclude) return readFrom(s, s.Files[0]);
   if (s.Files[s.IncludeLevel].atEnd()) {
     // one level is closed per call; the line then comes from the level below
     s.Files[s.IncludeLevel] = SourceText{};
@@ -141,10 +158,10 @@ std::string ReadPhysicalLine(CompilerState& s) {
     if (s.IncludeLevel < 1) {
       s.ReadingInclude = false;
       s.IncludeLevel = 0;
-      return s.Files[0].read();
+      return readFrom(s, s.Files[0]);
     }
   }
-  return s.Files[s.IncludeLevel].read();
+  return readFrom(s, s.Files[s.IncludeLevel]);
 }
 
 // Worked example: with the source PROJ/TEST, "$INCLUDE LIB" opens PROJ/LIB.inc; with

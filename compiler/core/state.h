@@ -1,6 +1,7 @@
 // The one record of a compilation. Every phase of the compiler reads and writes these fields;
 // the names follow the documented field names so that each phase can be checked against them.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,8 +33,10 @@ void ReadDeviceDefinitions(CompilerState& s);
 // The lines of one source file and the position of the next one to read.
 struct SourceText {
   std::vector<std::string> lines;
+  std::vector<size_t> unmapped;  // indexes, ascending, of UTF-8 lines with a character CP1252 lacks
   size_t next = 0;
   bool atEnd() const { return next >= lines.size(); }
+  bool nextUnmapped() const { return std::binary_search(unmapped.begin(), unmapped.end(), next); }
   std::string read() { return atEnd() ? std::string() : lines[next++]; }
 };
 
@@ -209,6 +212,8 @@ struct CompilerState {
   StatusWindow Status;
   std::vector<std::string> ErrLines;   // NAME.ERR as it grows
   bool ErrFileOpen = false;
+  bool LineNotCp1252 = false;  // the line just read has a character no CP1252 byte stands for
+  std::string WriteFailure;  // "cannot write NAME.SRC: No space left on device": the first output lost
 };
 
 // The state reset before pass 1: tables, requests, flags.

@@ -2,7 +2,13 @@
 // the form the editor reads, and no stale error file after a success.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +19,7 @@
 #include "common/filesystem.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "tests/full_disk.h"
 
 namespace {
 
@@ -107,6 +114,102 @@ TEST_F(ToolFiles, MissingSourceIsReported) {
   auto lines = ky::readLines(path("NONE.ERR"));
   ASSERT_TRUE(lines);
   EXPECT_TRUE(ky::parseErrorLines(*lines).failed);
+}
+
+// Each nesting level costs stack: past the limit both programs name the line instead of
+// overflowing it, and a nesting well inside the limit still assembles.
+TEST_F(ToolFiles, NestingDeeperThanTheLimitIsAnErrorNotACrash) {
+  // A jump, so that the pager works out its target as well.
+  auto parentheses = [](int n) { return "          goto      " + std::string(n, '(') + "1" + std::string(n, ')'); };
+  auto minuses = [](int n) { return "          movlw     " + std::string(n, '-') + "1"; };
+  // E0 EQU E1+1 ... so that the first use walks the whole chain; E0 - (n - 10) is 10.
+  auto chain = [](int n) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back("E" + std::to_string(i) + " EQU E" + std::to_string(i + 1) + "+1");
+    lines.push_back("E" + std::to_string(n) + " EQU 0");
+    lines.push_back("          movlw     E0-" + std::to_string(n - 10));
+    return lines;
+  };
+  // What the assembler makes of it: the first program word as the HEX file holds it ("0A30" for
+  // movlw 10), or the error; an equate chain may also be worked out from its far end.
+  enum Outcome { Assembles, Refused, Either };
+  struct Case { const char* what; std::vector<std::string> body; Outcome outcome; const char* word; };
+  const Case cases[] = {
+      {"30000 parentheses", {parentheses(30000)}, Refused, ""},
+      {"30000 minus signs", {minuses(30000)}, Refused, ""},
+      {"10000 equates", chain(10000), Either, "0A30"},
+      {"100 parentheses", {parentheses(100)}, Assembles, "0128"},
+      {"100 equates", chain(100), Assembles, "0A30"},
+  };
+  for (const Case& c : cases) {
+    for (bool pager : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (pager ? " (pager)" : " (assembler)"));
+      std::vector<std::string> src = {"          device    16F877A"};
+      src.insert(src.end(), c.body.begin(), c.body.end());
+      ASSERT_TRUE(ky::writeLines(path("DEEP.SRC"), src));
+      fs::remove(path("DEEP.ERR"));
+      int code = pager ? za::runPager(path("DEEP"), "") : za::runAssembler(path("DEEP"), "");
+      // The pager leaves what it cannot work out to the assembler: it has only to survive it.
+      if (code == 0 && (c.outcome != Refused || pager)) {
+        if (pager) continue;
+        auto hex = ky::readLines(path("DEEP.HEX"));
+        ASSERT_TRUE(hex);
+        EXPECT_EQ(hex->front().substr(9, 4), c.word);
+        continue;
+      }
+      EXPECT_NE(c.outcome, Assembles) << code;
+      EXPECT_EQ(code, 1);
+      auto err = ky::readLines(path("DEEP.ERR"));
+      ASSERT_TRUE(err);
+      ASSERT_FALSE(err->empty());
+      EXPECT_EQ(err->front(), "DEEP.SRC (2): ERROR: expression nested too deep");
+    }
+  }
+}
+
+// A FIFO would be read only when someone writes to it: a source must be a plain file.
+TEST_F(ToolFiles, AFifoAsSourceIsRefusedAtOnce) {
+  const std::string fifo = path("PIPE.SRC");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Lets a reader that waits in open go on, so that a fault shows as a failure, not a hang.
+  struct Writer {
+    std::atomic<bool> done = false;
+    std::thread thread;
+    explicit Writer(const std::string& fifo) : thread([this, fifo] {
+      while (!done) {
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    }) {}
+    ~Writer() {
+      done = true;
+      thread.join();
+    }
+  } writer(fifo);
+  for (bool pager : {false, true}) {
+    SCOPED_TRACE(pager ? "pager" : "assembler");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(pager ? za::runPager(path("PIPE"), "") : za::runAssembler(path("PIPE"), ""), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    auto err = ky::readLines(path("PIPE.ERR"));
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->front(), "PIPE.SRC (0): ERROR: " + fifo + " is not a plain file");
+  }
+}
+
+// On a full disk the assembler says why and fails; no output of this build looks finished.
+TEST_F(ToolFiles, AFullDiskIsAnErrorWithTheSystemsReason) {
+  kytest::FullDisk disk(m_dir / "full");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  ASSERT_TRUE(ky::writeLines(disk.path("PROG.SRC"), {"          device    16F84", "          movlw     7"}));
+  disk.fill();
+  ::testing::internal::CaptureStderr();
+  int code = za::runAssembler(disk.path("PROG"), "");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("cannot write " + disk.path("PROG.LST") + ": No space left on device"), std::string::npos) << err;
+  for (const char* ext : {".LST", ".HEX", ".OBJ", ".COD"}) EXPECT_FALSE(fs::exists(disk.path("PROG") + ext)) << ext;
 }
 
 TEST_F(ToolFiles, PagerRewritesTheSourceOnlyWhenNeeded) {

@@ -1,6 +1,7 @@
 // Ky_BAS as a program: the command line, the choice of console or window, and console runs of
 // the real executable, copied into a program folder of stand-in tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -156,6 +157,48 @@ TEST_F(ConsoleTest, WithoutADisplayItRunsInTheConsoleUnasked) {
     Outcome r = run({"blink"}, env);
     EXPECT_EQ(r.exitCode, ky::kExitFailed);
     EXPECT_NE(r.err.find("Using 16F84\n"), std::string::npos) << r.err;
+  }
+}
+
+// A tool that fails without an "ERROR:" line (a full disk leaves the error file empty) stops the
+// chain by its exit code, and no output of an earlier build survives a failed one.
+TEST_F(ConsoleTest, AFailedStepStopsTheChainAndLeavesNoOldProgram) {
+  struct Case { const char* tool; std::string body; Tools run; };
+  const Case cases[] = {
+      {"Ky_DOD16", "exit 1\n", {"Ky_DOD16"}},
+      {"Ve_DIVI0", "exit 3\n", {"Ky_DOD16", "Ve_DIVI0"}},
+      {"Za_ZUZ16", kytest::does::writeError(4), {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}},
+  };
+  const std::vector<std::string> outputs = {"blink.HEX", "blink.OBJ", "BLINK.LST", "blink.COD"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    fs::remove(m_folder.root() + "/calls.log");
+    m_folder.addAllTools(kytest::does::kWriteUsing);
+    m_folder.addTool(c.tool, c.body);
+    m_folder.addSource("blink.bas");
+    for (const std::string& o : outputs) m_folder.writeFile(m_folder.sourceFolder() + o, "old build\n");
+    Outcome r = run({"--console", "blink"});
+    EXPECT_EQ(r.exitCode, ky::kExitFailed) << r.err;
+    EXPECT_EQ(m_folder.toolsRun(), c.run);
+    for (const std::string& o : outputs) EXPECT_FALSE(fs::exists(m_folder.sourceFolder() + o)) << o;
+    if (c.body.starts_with("exit")) {
+      EXPECT_NE(r.err.find(std::string("Ky_BAS: ") + c.tool + " failed (exit code "), std::string::npos) << r.err;
+    }
+  }
+}
+
+// Reading a FIFO waits for a writer and a device may never end: neither is taken for a source.
+TEST_F(ConsoleTest, ASourceThatIsNoPlainFileIsRefusedAtOnce) {
+  const std::string src = m_folder.sourceFolder();
+  ASSERT_EQ(mkfifo((src + "pipe.bas").c_str(), 0600), 0);
+  fs::create_directory(src + "folder.bas");
+  fs::create_symlink("/dev/zero", src + "zero.bas");
+  for (const char* name : {"pipe", "folder", "zero"}) {
+    SCOPED_TRACE(name);
+    Outcome r = run({"--console", name});
+    EXPECT_EQ(r.exitCode, ky::kExitFailed);
+    EXPECT_EQ(r.err, "Ky_BAS: " + src + name + ".bas is not a plain file\n");
+    EXPECT_TRUE(m_folder.calls().empty());
   }
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/cli.h"
 #include "common/textfile.h"
 #include "test_util.h"
+#include "tests/full_disk.h"
 
 namespace ky::compiler {
 namespace {
@@ -83,13 +85,68 @@ TEST(StatusLines, OptionIsNotEchoedAndRSilencesTheMemo) {
   auto shown = dir.run({"TEST", "/E"});
   EXPECT_FALSE(has(shown.console, "/E")) << shown.console;
   EXPECT_TRUE(has(shown.console, "file: TEST.BAS : errors found in line: (1) 17"));
-  EXPECT_TRUE(has(shown.console, "44: TEST"));
+  // The error was named; the source was found and read.
+  EXPECT_FALSE(has(shown.console, "44: TEST")) << shown.console;
   auto quiet = dir.run({"TEST", "/R"});
   EXPECT_FALSE(has(quiet.console, "/R 2"));
   EXPECT_FALSE(has(quiet.console, "errors found"));
   EXPECT_FALSE(has(quiet.console, "file missing"));
   EXPECT_TRUE(has(quiet.console, "39: TEST"));  // the labels are still set
   EXPECT_EQ(quiet.result, 1);
+}
+
+// Run alone the compiler names its error on the error stream as FILE:LINE: error: text; the
+// chain (/E) reads NAME.ERR instead and gets nothing twice.
+TEST(StatusLines, AloneTheErrorGoesToTheErrorStreamInTheEditorsForm) {
+  ScratchFolder dir;
+  dir.write("TEST.bas", "REM\r\nNOSUCH\r\n");
+  const struct { std::vector<std::string> args; const char* errors; } cases[] = {
+      {{"TEST"}, "TEST.bas:2: error: 17\n"},
+      {{"TEST.bas", "/R"}, "TEST.bas:2: error: 17\n"},
+      {{"TEST", "/E"}, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = dir.run(c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.errors, c.errors) << c.args.size();
+  }
+}
+
+// A full disk: the compiler says which file and why, exits 1 and never says "successful".
+TEST(StatusLines, AnOutputThatCannotBeWrittenFailsTheCompilation) {
+  ScratchFolder dir;
+  kytest::FullDisk disk(dir.path() / "full");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  dir.write("full/TEST.bas", "X = 1\r\nEND\r\n");
+  disk.fill();
+  auto r = dir.run({"full/TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_FALSE(has(r.console, "compilation successful")) << r.console;
+  EXPECT_TRUE(r.errors.starts_with("Ky_DOD16: cannot write full/TEST.")) << r.errors;
+  EXPECT_TRUE(r.errors.ends_with(": No space left on device\n")) << r.errors;
+  EXPECT_FALSE(std::filesystem::exists(disk.path("TEST.SRC")));
+}
+
+// A source saved as UTF-8: its characters become their CP1252 bytes; one that has none is refused
+// at its line instead of being sent as its UTF-8 bytes.
+TEST(Source, Utf8CharactersBecomeCp1252OrAreRefusedAtTheirLine) {
+  const struct { const char* text; int result; const char* error; } cases[] = {
+      {"\xC3\xA9\xE2\x82\xAC", 0, nullptr},                          // e acute, euro sign
+      {"\xC3\xA9\xE2\x9C\x93", 1, "TEST.BAS (5): ERROR: syntax error"},  // a check mark
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    dir.write("TEST.bas", "DEFINE DEVICE = 16F84, WDT_OFF\r\nDEFINE D1 = AUTO\r\nREADDATA D1\r\nGOTO DONE\r\nDATA \"" +
+                              std::string(c.text) + "\"\r\nDONE:\r\n");
+    auto r = dir.run({"TEST", "/E"}, {}, std::string(KY_DATA_DIR) + "/");
+    dir.readOutputs(r, "TEST");
+    EXPECT_EQ(r.result, c.result) << c.text;
+    if (c.error) {
+      ASSERT_FALSE(r.err.empty());
+      EXPECT_EQ(r.err.back(), c.error);
+    }
+  }
 }
 
 TEST(StatusLines, AMissingSourceIsOneLineNamingIt) {
@@ -106,6 +163,8 @@ TEST(StatusLines, SuccessAndMissingMessageFile) {
   dir.write("TEST.bas", "REM\r\n");
   auto r = dir.run({"TEST"});
   EXPECT_TRUE(has(r.console, "Ky_DOD16.TXT file missing"));
+  // The banner's version is the one --version gives.
+  EXPECT_TRUE(has(r.console, std::string(", version ") + ky::suiteVersion() + "\n")) << r.console;
   EXPECT_TRUE(has(r.console, "\n43\n"));
   auto texts = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
   EXPECT_FALSE(has(texts.console, "file missing"));

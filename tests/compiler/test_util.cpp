@@ -64,10 +64,13 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
   fs::current_path(m_path);
   std::istringstream in(stdinText);
   std::ostringstream console;
+  std::ostringstream errors;
   Invocation call{args, programDir.empty() ? m_path.string() + "/" : programDir, &in, &console};
+  call.errors = &errors;
   RunResult r;
-  Hauptprogramm(call);
+  r.exitCode = Hauptprogramm(call);
   r.console = console.str();
+  r.errors = errors.str();
   bool resultPresent = false;
   auto result = readIfPresent(m_path / "$$$RES.TC$", resultPresent);
   if (resultPresent && !result.empty()) r.result = std::atoi(result[0].c_str());

@@ -24,6 +24,8 @@ struct RunResult {
   bool errWritten = false;
   bool srcWritten = false;
   std::string console;
+  std::string errors;  // the error stream
+  int exitCode = -1;   // what Hauptprogramm returned
 };
 
 class ScratchFolder {

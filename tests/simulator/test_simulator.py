@@ -235,6 +235,51 @@ class DuRaz16(unittest.TestCase):
         self.assertNotEqual(out.returncode, 0)
         self.assertIn("gpsim not found", out.stderr)
 
+    def test_help_and_version_answer_like_the_other_programs(self):
+        for option, start in (("--help", "usage: Du_RAZ16"), ("--version", "Du_RAZ16 (Ky suite) ")):
+            out = self.run_du([option])
+            self.assertEqual(out.returncode, 0, out.stderr)
+            self.assertTrue(out.stdout.startswith(start), out.stdout)
+            self.assertNotIn(".cod", out.stderr)
+
+    def test_an_empty_cod_is_an_error(self):
+        base = build(self.work, sum_program(self.work, "16F84"))
+        open(base + ".cod", "w").close()
+        for args in ([base], ["--console", base, "20000"]):
+            out = self.run_du(args)
+            self.assertEqual(out.returncode, 3, out.stdout + out.stderr)
+            self.assertIn("sum_16f84.cod is empty or unreadable", out.stderr)
+
+    def test_a_run_that_stops_early_is_said_and_fails(self):
+        """gpsim stops at 1234 cycles (a watchdog reset with a break): the values are not those
+        of the cycles asked for."""
+        base = build(self.work, sum_program(self.work, "16F84"))
+        folder = os.path.join(self.work, "fakebin")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "gpsim"), "w") as f:
+            f.write(textwrap.dedent("""\
+                #!/usr/bin/env python3
+                import sys
+                script = sys.argv[sys.argv.index("-c") + 1]
+                for line in open(script).read().splitlines():
+                    if line == "run":
+                        print("running...")
+                        print("WDT timeout: breaking")
+                    elif line.startswith("echo "):
+                        print("**gpsim> " + line[5:])
+                    elif line == "cycles":
+                        print("1234 = 0x000004D2")
+                    elif line.startswith("reg("):
+                        print(line + " = $05 = 0b00000101")
+                """))
+        os.chmod(os.path.join(folder, "gpsim"), 0o755)
+        env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], HOME=self.work)
+        out = self.run_du(["--console", base, "20000"], env=env)
+        self.assertNotEqual(out.returncode, 0, out.stdout)
+        self.assertNotIn("after 20000 cycles", out.stdout)
+        self.assertIn("gpsim stopped after 1234 of 20000 cycles", out.stderr)
+        self.assertIn("WDT timeout: breaking", out.stderr)
+
     def fake_gpsim(self):
         """A gpsim on PATH that writes down how it was started and whether its input stays open."""
         folder = os.path.join(self.work, "fakebin")
