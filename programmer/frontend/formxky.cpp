@@ -136,12 +136,11 @@ TFormXKy::TFormXKy(FrontendStart start, QWidget* parent)
     std::vector<std::string> commands;
     for (const QString& c : m_start.remoteCommands) commands.push_back(c.toStdString());
     RemoteRunner::Hooks hooks;
-    hooks.save = [this] {
-      if (m_image.device == kNoDevice) m_image.device = m_link.device();
-      return Schreibe_obj(m_fileName.toStdString(), m_image);
+    hooks.save = [this] { return saveFile(); };
+    // A script programs what it loaded, never an image nobody read, and only into its part.
+    hooks.programmable = [this] {
+      return m_fileLoaded ? partFaultText(m_messages, m_image, m_link.device()) : m_messages.text(kMsgNoFileLoaded);
     };
-    // A script programs what it loaded, never an image nobody read.
-    hooks.programmable = [this] { return m_fileLoaded ? std::string() : m_messages.text(kMsgNoFileLoaded); };
     m_remote = std::make_unique<RemoteRunner>(std::move(commands), hooks);
     m_ops.setRemote(true);
     setWindowTitle("Ky_RUR16  remote");
@@ -481,12 +480,12 @@ void TFormXKy::connectAll() {
       {Programm1, [this] { return m_ops.readProgram(true); }},
       {EEDaten1, [this] { return m_ops.readData(); }},
       {Vergleichen1, [this] { return m_ops.verifyProgram(); }},
-      {EraseAndCode, [this] { return m_ops.eraseAndCode(true); }},
-      {EraseAndCodeAndData, [this] { return m_ops.eraseAndCodeAndData(); }},
-      {Code1, [this] { return m_ops.CodeProgClick(false); }},
-      {Daten1, [this] { return m_ops.DatenProgClick(false); }},
-      {CodeDaten1, [this] { return m_ops.codeAndData(); }},
-      {Konfigurationswort1, [this] { return m_ops.configurationOnly(); }},
+      {EraseAndCode, [this] { return partFits() && m_ops.eraseAndCode(true); }},
+      {EraseAndCodeAndData, [this] { return partFits() && m_ops.eraseAndCodeAndData(); }},
+      {Code1, [this] { return partFits() && m_ops.CodeProgClick(false); }},
+      {Daten1, [this] { return partFits() && m_ops.DatenProgClick(false); }},
+      {CodeDaten1, [this] { return partFits() && m_ops.codeAndData(); }},
+      {Konfigurationswort1, [this] { return partFits() && m_ops.configurationOnly(); }},
       {Loeschen1, [this] { return m_ops.erase(); }},
   };
   for (const auto& [a, run] : operations)
@@ -690,6 +689,8 @@ bool TFormXKy::loadStartFile() {
   const QString name = startFileName();
   if (name.isEmpty()) return true;
   if (m_start.fileArgument.isEmpty()) {
+    // A script programs only a file it names; the remembered one stays unread.
+    if (remoteMode()) return true;
     auto probe = std::make_unique<MemoryImage>();
     if (!loadObjFile(name.toStdString(), *probe).ok()) {
       m_fileName = name;
@@ -704,8 +705,17 @@ bool TFormXKy::checkStartFile() {
   const QString name = startFileName();
   auto probe = std::make_unique<MemoryImage>();
   const LoadResult result = loadObjFile(name.toStdString(), *probe);
-  if (!result.ok()) report(Severity::Error, fromCp(loadFaultText(m_messages, utf8ToCp1252(name.toStdString()), result)));
-  return result.ok();
+  if (!result.ok()) {
+    report(Severity::Error, fromCp(loadFaultText(m_messages, utf8ToCp1252(name.toStdString()), result)));
+    return false;
+  }
+  // The part the run will program: the one named on the command line, else the file's own.
+  const int device = m_start.device != kNoDevice                ? m_start.device
+                     : probe->device != kNoDevice ? probe->device
+                                                  : m_link.device();
+  const std::string misfit = partFaultText(m_messages, *probe, device);
+  if (!misfit.empty()) report(Severity::Error, name + "\n\r" + fromCp(misfit));
+  return misfit.empty();
 }
 
 void TFormXKy::goOnline() {
@@ -792,8 +802,26 @@ void TFormXKy::Speichern1Click() {
   const std::string name = m_fileName.toStdString();
   if (name.empty()) return;
   if (!remoteMode() && fileExists(name) && !ask(text(20))) return;
+  saveFile();
+}
+
+bool TFormXKy::saveFile() {
+  const std::string name = m_fileName.toStdString();
   if (m_image.device == kNoDevice) m_image.device = m_link.device();
-  if (Schreibe_obj(name, m_image)) rememberFileAge();
+  std::string reason;
+  if (!name.empty() && Schreibe_obj(name, m_image, &reason)) {
+    rememberFileAge();
+    return true;
+  }
+  report(Severity::Error, text(kMsgNotSaved) + m_fileName + "\n\r" + fromCp(reason));
+  return false;
+}
+
+// Nothing is written to a part the image was not made for.
+bool TFormXKy::partFits() {
+  const std::string misfit = partFaultText(m_messages, m_image, m_link.device());
+  if (!misfit.empty()) report(Severity::Error, fromCp(misfit));
+  return misfit.empty();
 }
 
 void TFormXKy::rememberFileAge() {
@@ -971,7 +999,7 @@ bool TFormXKy::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (watched == Label21 && Label21->isEnabled()) {
-      runOperation([this] { return m_ops.eraseAndCode(false); });
+      runOperation([this] { return partFits() && m_ops.eraseAndCode(false); });
       return true;
     }
   }

@@ -68,6 +68,8 @@ class TFormXKy : public QMainWindow {
   // Loads a file; false (after the message) when it cannot be read whole.
   bool Laden(const QString& fileName);
   void Speichern1Click();
+  // Writes the current file without asking; false after the message.
+  bool saveFile();
   void Baustein1Click();
   void Button3Click();
   void Button1Click();
@@ -133,6 +135,7 @@ class TFormXKy : public QMainWindow {
   void runOperation(const std::function<bool()>& operation);
   void frame(bool on);
   void rememberFileAge();
+  bool partFits();
   void showDeviceSizes();
 
   // Remote mode

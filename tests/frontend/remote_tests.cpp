@@ -316,3 +316,89 @@ TEST(RemoteMode, PortsThatAreNoSerialPortSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a script may do to a part: only a file it names, only into the part that file was built
+// for, and nothing more after a command that failed on the part.
+TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
+  struct Case {
+    const char* name;
+    FaultPlan faults;
+    QStringList arguments;            // "FILE" stands for the copied file
+    const char* file;                 // testdata file, or "" for none
+    std::vector<std::string> lines;   // a file of these lines instead (prog.hex)
+    bool remembered;                  // the settings name the good object file
+    QStringList expected;             // the result lines exactly
+    const char* reason;               // on standard error
+    bool boardUntouched;
+  };
+  // gpasm for a 16F877A (goto 0; org 1000h; dw 3412h): code past a 16F84's 1K words.
+  const std::vector<std::string> big = {":020000000028D6", ":02200000123498", ":00000001FF"};
+  const Case cases[] = {
+      {"other part", {}, {"--device", "16F84", "--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "blink_16f877a.obj", {},
+       false, {}, "16F877A, eingestellt ist PIC16F84", true},
+      {"too big", {}, {"--device", "16F84", "--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "", big, false, {},
+       "PIC16F84: Daten an Adresse 1000h", true},
+      {"nothing remembered", {}, {"--device", "16F84", "--remote", "PROGCODE,QUIT"}, "", {}, true,
+       {QString::fromUtf8("PROGCODE: FEHLER: Es ist keine Datei geladen.")}, "", false},
+      {"failed erase", plan(0, 0, 0, 13), {"--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "blink_16f84.obj", {}, false,
+       {}, "ERASE: FEHLER", false},
+      {"verify", {}, {"--remote", "ERASE,PROGCODE,VERIFY,QUIT", "FILE"}, "blink_16f84.obj", {}, false,
+       {"ERASE: OK", "PROGCODE: OK", "VERIFY: OK", "QUIT: OK"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteFixture f(BoardConfig{}, c.faults, c.name);
+    f.board.withBoard([](VirtualBoard& b) { b.setWord(0x300, 0x1234); });
+    std::string file;
+    if (*c.file) file = f.copyObject(c.file);
+    if (!c.lines.empty()) { ASSERT_TRUE(writeLines(file = (f.folder / "prog.hex").string(), c.lines)); }
+    if (c.remembered) {
+      const std::string good = f.copyObject("blink_16f84.obj");
+      ASSERT_TRUE(writeLines((f.folder / "Ky_RUR16.ini").string(), {"[FILENAME]", "NAME=" + good}));
+    }
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings("FILE", QString::fromStdString(file));
+    RemoteRun r = f.run(arguments);
+    const bool allOk = !c.expected.isEmpty() && c.expected.last() == "QUIT: OK";
+    EXPECT_EQ(r.exitCode, allOk ? 0 : 1) << r.errors.toStdString();
+    if (!c.expected.isEmpty()) { EXPECT_EQ(r.lines, c.expected) << r.errors.toStdString(); }
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason)) || r.lines.join("\n").contains(QString::fromUtf8(c.reason)))
+        << r.errors.toStdString() << r.lines.join("\n").toStdString();
+    // After a failed erase nothing else runs.
+    if (std::string(c.name) == "failed erase") { EXPECT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString(); }
+    if (c.boardUntouched) {
+      EXPECT_TRUE(r.lines.isEmpty());
+      EXPECT_EQ(f.board.bytesReceived(), 0);
+    }
+    if (std::string(c.name) == "nothing remembered") { EXPECT_EQ(f.word(0), 0x3FFF); }
+  }
+}
+
+// SAVE writes the format its name asks for: a .HEX name gets plain Intel HEX (no trailer record,
+// the configuration word at 2007h as gpasm writes it), an .OBJ name our own format.
+TEST(RemoteMode, SaveWritesTheFormatItsNameAsksFor) {
+  RemoteFixture f(BoardConfig{});
+  const std::string object = f.copyObject("blink_16f84.obj");
+  MemoryImage original;
+  ASSERT_TRUE(Lese_obj(object, original));
+  const std::string hex = (f.folder / "blink.hex").string();
+  fs::copy_file(object, hex);
+  RemoteRun r = f.run({"--remote", "SERIAL 0,SAVE,QUIT", QString::fromStdString(hex)});
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  auto lines = readLines(hex);
+  ASSERT_TRUE(lines);
+  for (const std::string& line : *lines) {
+    EXPECT_NE(line.substr(0, 7), ":061FFA") << line;
+    EXPECT_NE(line.substr(0, 7), ":064100") << line;
+  }
+  MemoryImage saved;
+  ASSERT_TRUE(Lese_obj(hex, saved));
+  EXPECT_EQ(saved.device, kNoDevice);
+  EXPECT_EQ(saved.config & 0xFF, original.config & 0xFF);  // the bits the trailer carried
+  EXPECT_EQ(saved.data[0], static_cast<uint8_t>(original.data[0] + 1));
+  for (int a = 0; a < 1024; ++a) ASSERT_EQ(saved.code[a] & 0x3FFF, original.code[a] & 0x3FFF) << a;
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "common/inifile.h"
 #include "common/textfile.h"
@@ -76,10 +79,23 @@ TEST(Settings, OpenDialogFilterAndFileNames) {
   EXPECT_EQ(commandLineFileName("blink.hex"), "blink.hex");
 }
 
+// The editor's Program button names the base: the OBJ the build left, or a HEX file alone.
+TEST(Settings, ABaseNameFindsTheObjectOrTheHexFile) {
+  const fs::path dir = fs::temp_directory_path() / ("ky_base_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string base = (dir / "prog").string();
+  std::ofstream(base + ".HEX") << ":00000001FF\r\n";
+  EXPECT_EQ(commandLineFileName(base), base + ".HEX");
+  std::ofstream(base + ".OBJ") << ":00000001FF\r\n";
+  EXPECT_EQ(commandLineFileName(base), base + ".OBJ");
+  fs::remove_all(dir);
+}
+
 TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
   auto lines = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16.txt");
   ASSERT_TRUE(lines.has_value());
-  const int used[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 15, 20, 28, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+  const int used[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 15, 19, 20, 21, 22, 23,
+                      24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
                       50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                       71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 101, 109, 111, 117,
                       121, 123, 151, 153, 168, 177, 181, 182, 184};

@@ -164,7 +164,11 @@ bool Operations::Lesen() {
   send(low(n));
   int got = 0;
   bool ok = good() && receiveProgramMemory(n, got);
-  if (!m_verifyAfterProgram && !m_compareRead) m_image.device = device();
+  if (!m_verifyAfterProgram && !m_compareRead) {
+    m_image.device = device();
+    m_image.codeStored.reset();  // what the part gave is the part's own size
+    m_image.dataStored.reset();
+  }
   if (ok && (!m_link.longRead() || m_compareRead)) decodeRead(n, got);
   return ok;
 }

@@ -1,7 +1,8 @@
 // Remote mode: a list of commands run one after the other without questions, for scripts.
-// "ERASE", "PROGCODE", "PROGDATA", "SAVE", "QUIT", "SERIAL n" (count up the EEPROM serial
+// "ERASE", "PROGCODE", "PROGDATA", "VERIFY", "SAVE", "QUIT", "SERIAL n" (count up the EEPROM serial
 // number at address n) and "OSCCALFILE" (the file's calibration word replaces the part's from
-// now on); each gives one result line.
+// now on); each gives one result line. A failed command that touched the part ends the run: what
+// follows would work on a part in an unknown state.
 #pragma once
 #include <functional>
 #include <string>
@@ -11,7 +12,7 @@ namespace ky {
 
 class Operations;
 
-enum class RemoteAction { Erase, ProgCode, ProgData, Save, Quit, Serial, CalibrationFromFile, Unknown };
+enum class RemoteAction { Erase, ProgCode, ProgData, Verify, Save, Quit, Serial, CalibrationFromFile, Unknown };
 
 struct RemoteCommand {
   RemoteAction action = RemoteAction::Unknown;
@@ -26,14 +27,15 @@ std::vector<std::string> splitRemoteList(const std::string& list);
 class RemoteRunner {
  public:
   struct Hooks {
-    std::function<bool()> save;   // the current file, without the overwrite question
-    // Why the image may not be programmed (no file was loaded); empty when it may.
+    std::function<bool()> save;   // the current file, without the overwrite question; notes why not
+    // Why the image may not be programmed or compared (no file was loaded, the file is for
+    // another part); empty when it may.
     std::function<std::string()> programmable;
   };
 
   RemoteRunner(std::vector<std::string> commands, Hooks hooks);
 
-  bool active() const { return m_next < m_commands.size() && !m_quit; }
+  bool active() const { return m_next < m_commands.size() && !m_quit && !m_halted; }
   bool quitRequested() const { return m_quit; }
   bool allGood() const { return m_allGood; }
   // The message (UTF-8) of a failure reported while the current command ran; the last one wins.
@@ -49,6 +51,7 @@ class RemoteRunner {
   Hooks m_hooks;
   size_t m_next = 0;
   bool m_quit = false;
+  bool m_halted = false;
   bool m_allGood = true;
   std::string m_error;
 };

@@ -40,6 +40,8 @@ int formatMemoryOf(const std::string& fileName) {
 
 std::string commandLineFileName(const std::string& argument) {
   if (argument.empty() || fileNamePart(argument).find('.') != std::string::npos) return argument;
+  // The build leaves both; a HEX file alone (from another assembler) serves as well.
+  if (!fileExists(argument + ".OBJ") && fileExists(argument + ".HEX")) return argument + ".HEX";
   return argument + ".OBJ";
 }
 

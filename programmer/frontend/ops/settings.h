@@ -30,7 +30,7 @@ std::string openDialogFilter(int formatMemory);
 // Format memory of a chosen file name: 2 when it names an .OBJ file.
 int formatMemoryOf(const std::string& fileName);
 
-// The file from the command line: a name without "." gets ".OBJ".
+// The file from the command line: a name without "." gets ".OBJ", or ".HEX" when only that exists.
 std::string commandLineFileName(const std::string& argument);
 
 }  // namespace ky
