@@ -653,7 +653,14 @@ void TFormXKy::FormActivate() {
   if (!loadStartFile() && remoteMode()) return finish(1);
   if (m_link.device() == kNoDevice) return finish(1);
   goOnline();
-  if (m_remote) RemoteTimer->start();
+  if (m_remote) {
+    const std::string unfit = firmwareFault();
+    if (!unfit.empty()) {
+      report(Severity::Error, fromCp(unfit));
+      return finish(1);
+    }
+    RemoteTimer->start();
+  }
 }
 
 void TFormXKy::Lese_config() {
@@ -819,9 +826,22 @@ bool TFormXKy::saveFile() {
 
 // Nothing is written to a part the image was not made for.
 bool TFormXKy::partFits() {
-  const std::string misfit = partFaultText(m_messages, m_image, m_link.device());
+  std::string misfit = partFaultText(m_messages, m_image, m_link.device());
+  if (misfit.empty()) misfit = firmwareFault();
   if (!misfit.empty()) report(Severity::Error, fromCp(misfit));
   return misfit.empty();
+}
+
+// A board whose firmware we do not know, or that is too old for the part, programs nothing.
+std::string TFormXKy::firmwareFault() const {
+  const std::string& date = m_link.firmwareDate();
+  switch (firmwareFit(date, m_link.device())) {
+    case FirmwareFit::Good: return {};
+    case FirmwareFit::Unknown: return m_messages.text(kMsgUnknownFirmware) + date + ")";
+    case FirmwareFit::TooOld: break;
+  }
+  const DeviceInfo* info = deviceInfo(m_link.device());
+  return m_messages.text(kMsgFirmwareTooOld) + " (" + firmwareDateDisplay(date) + ", PIC" + (info ? info->name : "") + ")";
 }
 
 void TFormXKy::rememberFileAge() {

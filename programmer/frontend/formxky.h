@@ -136,6 +136,7 @@ class TFormXKy : public QMainWindow {
   void frame(bool on);
   void rememberFileAge();
   bool partFits();
+  std::string firmwareFault() const;
   void showDeviceSizes();
 
   // Remote mode

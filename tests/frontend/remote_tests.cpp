@@ -402,3 +402,42 @@ TEST(RemoteMode, SaveWritesTheFormatItsNameAsksFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board whose firmware we do not know, or that is too old for the part, programs nothing.
+TEST(RemoteMode, UnknownOrTooOldFirmwareStops) {
+  struct Case {
+    const char* name;
+    const char* date;      // YYYYMMDD, or "" for the raw bytes below
+    uint8_t a, b;
+    int device;
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"before 1996", "19950601", 0, 0, 34, "blink_16f84.obj", "Die Firmware des Programmers ist zu alt! (01.06.1995"},
+      {"before the 16F877A", "20030101", 0, 0, 65, "blink_16f877a.obj", "zu alt! (01.01.2003, PIC16F877A)"},
+      {"no date", "", 0x03, 0xE0, 34, "blink_16f84.obj", "Unbekannte Firmware des Programmers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardConfig config;
+    config.device = c.device;
+    if (*c.date) {
+      ASSERT_TRUE(encodeFirmwareDate(c.date, config.dateA, config.dateB));
+    } else {
+      config.dateA = c.a;
+      config.dateB = c.b;
+    }
+    RemoteFixture f(config, {}, c.name);
+    f.board.withBoard([](VirtualBoard& b) { b.setWord(0x300, 0x1234); });
+    RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(f.copyObject(c.file))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.lines.isEmpty()) << r.lines.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason))) << r.errors.toStdString();
+    EXPECT_EQ(f.word(0x300), 0x1234);
+  }
+}
+
+}  // namespace
