@@ -441,3 +441,26 @@ TEST(RemoteMode, UnknownOrTooOldFirmwareStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word the part does not take: the failure names the operation, the address, the word written
+// and the word read back.
+TEST(RemoteMode, AFailedVerifyNamesTheAddressAndBothWords) {
+  BoardConfig config;
+  config.stuckWord = 5;
+  RemoteFixture f(config);
+  const std::string file = f.copyObject("blink_16f84.obj");
+  MemoryImage image;
+  ASSERT_TRUE(Lese_obj(file, image));
+  ASSERT_NE(image.code[5] & 0x3FFF, 0x3FFF);
+  RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(file)});
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.lines.size(), 2) << r.lines.join("\n").toStdString();
+  const QString expected = QString::fromStdString("Vergleich fehlerhaft bei 0005h: geschrieben " +
+                                                  hexWordText(image.code[5] & 0x3FFF) + "h, gelesen 3FFFh");
+  EXPECT_TRUE(r.lines[1].startsWith("PROGCODE: FEHLER")) << r.lines[1].toStdString();
+  EXPECT_TRUE(r.lines[1].contains(expected)) << r.lines[1].toStdString();
+}
+
+}  // namespace

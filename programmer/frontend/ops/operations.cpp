@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "programmer/devicetable.h"
+#include "programmer/frontend/ops/faults.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -220,6 +221,7 @@ std::optional<uint16_t> Operations::expectedTailWord(int address) const {
 
 bool Operations::Verify() {
   const int d = device();
+  m_mismatch.reset();
   m_compareRead = true;
   bool read = Lesen();
   m_compareRead = false;
@@ -229,11 +231,13 @@ bool Operations::Verify() {
     const int e = verifyEnd();
     const int start = isTwelveBit(d) && m_verifyAfterProgram ? 2 : 0;
     failedAt = compareWords(start, e, counter);
+    if (failedAt >= 0) m_mismatch = Mismatch{failedAt, m_image.code[failedAt] & wordMask(d), m_image.compare[failedAt] & wordMask(d)};
     if (failedAt < 0 && !deviceIn(d, {{83, 85}})) {
       for (int j = e; j < e + 7 && j < kCodeImageWords; ++j) {
         std::optional<uint16_t> expected = expectedTailWord(j);
         if (expected && (*expected & 0x0F) != (m_image.compare[j] & 0x0F)) {
           failedAt = j;
+          m_mismatch = Mismatch{j, *expected & 0x0Fu, m_image.compare[j] & 0x0Fu};
           break;
         }
       }
@@ -654,6 +658,7 @@ bool Operations::CodeProgClick(bool combined) {
   m_link.clearErrorCount();
   m_link.setLinkState(kLinkGood);
   m_calibrationEntered = false;
+  m_mismatch.reset();
   Schreiben();
   m_link.Wait(kAfterProgramWait);
   if (!stopped() && good()) {
@@ -679,6 +684,9 @@ bool Operations::CodeProgClick(bool combined) {
 void Operations::reportProgrammingFailure() {
   std::string suffix;
   if (linkState() == kLinkNoAnswer) suffix = "\n\r" + text(kLinkNoAnswer);
+  else if (m_mismatch)
+    suffix = "\n\r" + text(kMsgVerifyFailedAt) + addressText(static_cast<unsigned>(m_mismatch->address)) +
+             text(kMsgWrote) + hexWordText(m_mismatch->expected) + "h" + text(kMsgRead) + hexWordText(m_mismatch->got) + "h";
   reportLine(Severity::Error, 7, suffix);
 }
 

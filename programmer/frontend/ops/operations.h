@@ -141,6 +141,12 @@ class Operations {
   uint16_t m_readBackConfig = 0;
   int m_lastCount = 0;
   int m_decodedWords = 0;
+  // The first word a verify found different: address, the image's word, the part's word.
+  struct Mismatch {
+    int address;
+    unsigned expected, got;
+  };
+  std::optional<Mismatch> m_mismatch;
 };
 
 }  // namespace ky
