@@ -79,6 +79,10 @@ class TFormXKy::FormUi : public OperationUi {
     m_form.Label6->setText(fromCp(text));
     m_form.Label6->setVisible(true);
   }
+  void notice(const std::string& text) override {
+    if (m_form.remoteMode() && m_form.remoteOutput) return m_form.remoteOutput(fromCp(text));
+    m_form.StatusPanel0->setText(fromCp(text));
+  }
   void progress(int percent, const std::string& address) override {
     m_form.Gauge1->setValue(percent);
     m_form.Label9->setText(QString::fromStdString(address));

@@ -464,3 +464,33 @@ TEST(RemoteMode, AFailedVerifyNamesTheAddressAndBothWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before an erase the part's calibration word is read and printed; an erase that fails says
+// which value the part lost.
+TEST(RemoteMode, CalibrationWordIsPrintedBeforeTheErase) {
+  struct Case {
+    const char* name;
+    long silentAfter;
+    QStringList lines;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"good", -1, {"OSCCAL = 3456h, bleibt erhalten", "ERASE: OK", "QUIT: OK"}, ""},
+      {"fails", 10, {"OSCCAL = 3456h, bleibt erhalten"}, "der Kalibrierwert des PIC ist OSCCAL = 3456h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardConfig config;
+    config.device = 61;  // 12F675
+    config.calibrationWord = 0x3456;
+    RemoteFixture f(config, plan(0, 0, 0, c.silentAfter), c.name);
+    RemoteRun r = f.run({"--device", "12F675", "--remote", "ERASE,QUIT"});
+    ASSERT_GE(r.lines.size(), c.lines.size()) << r.lines.join("\n").toStdString();
+    EXPECT_EQ(r.lines.mid(0, c.lines.size()), c.lines) << r.lines.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason))) << r.errors.toStdString();
+  }
+}
+
+}  // namespace

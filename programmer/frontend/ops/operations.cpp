@@ -365,6 +365,10 @@ bool Operations::Bulk_erase(bool silent) {
   beginFrame();
   m_link.setLinkState(kLinkGood);
   check_osc();
+  // Said before the erase, so that a board failing midway leaves the user the value to write back.
+  const bool calibrationKnown = good() && m_calibration != calibrationMask();
+  const std::string calibration = "OSCCAL = " + hexWordText(m_calibration);
+  if (calibrationKnown) m_ui.notice(calibration + text(kMsgCalibrationKept));
   const DeviceInfo* info = deviceInfo(d);
   if (info && isElectricallyErasable(d) && good()) {
     showStatus(58);
@@ -372,9 +376,10 @@ bool Operations::Bulk_erase(bool silent) {
     m_link.Wait(kEraseWait);
     m_calibrationRestore = true;
     BlankCheck(silent);
+    if (!good() && calibrationKnown) reportLine(Severity::Error, kMsgEraseLost, hexWordText(m_calibration) + "h");
   }
   if (good() && m_calibration != calibrationMask()) {
-    std::string question = "OSCCAL = " + hexWordText(m_calibration) + text(15);
+    std::string question = calibration + text(15);
     // A remote run has nobody to ask; writing the factory value back is what keeps the part usable.
     if (m_remote || m_ui.askYesNo(question)) {
       m_calibrationRestore = true;

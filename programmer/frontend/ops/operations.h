@@ -26,6 +26,8 @@ class OperationUi {
   // Poll off, menus and configuration disabled, wait and progress panels shown; and back.
   virtual void frame(bool /*on*/) {}
   virtual void status(const std::string& /*text*/) {}
+  // A line the user must be able to read afterwards (the calibration word before an erase).
+  virtual void notice(const std::string& /*text*/) {}
   virtual void progress(int /*percent*/, const std::string& /*address*/) {}
   // Lets the window handle its events (the "Abbruch" button) during long runs.
   virtual void processEvents() {}
