@@ -494,3 +494,22 @@ TEST(RemoteMode, CalibrationWordIsPrintedBeforeTheErase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board that answers every byte late, but each within the byte time-out, meets the operation's
+// deadline (scaled by the part's size) instead of running for many minutes.
+TEST(RemoteMode, ABoardAnsweringEveryByteLateEndsAtTheDeadline) {
+  RemoteFixture f(BoardConfig{}, plan(0, 0, 150, -1));
+  const auto start = std::chrono::steady_clock::now();
+  RemoteRun r = f.run({"--remote", "PROGCODE,QUIT", QString::fromStdString(f.copyObject("blink_16f84.obj"))});
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString();
+  EXPECT_TRUE(r.lines[0].startsWith(QString::fromUtf8("PROGCODE: FEHLER: Zeitlimit der Operation überschritten: 35 s")))
+      << r.lines[0].toStdString();
+  // 2048 bytes at 150 ms each would take over five minutes.
+  EXPECT_LT(took, 50.0);
+}
+
+}  // namespace

@@ -40,14 +40,30 @@ Operations::Operations(ProgrammerLink& link, MemoryImage& image, const MessageTa
 
 // ---- frame, messages, progress ----
 
+std::chrono::seconds Operations::operationLimit(int device) {
+  return std::chrono::seconds(10 + fileWords(device) / 40);
+}
+
+bool Operations::overdue() {
+  if (!m_overdue && m_frameDepth > 0 && std::chrono::steady_clock::now() > m_deadline) {
+    m_overdue = true;
+    m_link.setLinkState(kLinkNoAnswer);
+  }
+  return m_overdue;
+}
+
 void Operations::beginFrame(bool settle) {
   if (m_frameDepth++ > 0) return;
+  m_limit = operationLimit(device());
+  m_deadline = std::chrono::steady_clock::now() + m_limit;
+  m_overdue = false;
   m_ui.frame(true);
   if (settle) m_link.Wait(m_settle);
 }
 
 void Operations::endFrame() {
   if (m_frameDepth > 0 && --m_frameDepth == 0) {
+    if (m_overdue) reportLine(Severity::Error, kMsgOverdue, std::to_string(m_limit.count()) + " s");
     m_link.endOperation();
     m_ui.frame(false);
   }
@@ -91,6 +107,7 @@ int Operations::trim(int count) const {
 // ---- reading ----
 
 bool Operations::readByteTries(uint8_t& byte, int tries) {
+  if (overdue()) return false;
   const int before = m_link.linkState();
   for (int t = 0; t < tries; ++t) {
     if (m_link.readBytes(&byte, 1) == 1) {
@@ -447,7 +464,7 @@ void Operations::sendPair(uint8_t first, uint8_t second) {
 // Every exchange of an operation goes through here: after the first missing answer nothing more
 // is sent, so a board that fell silent costs one time-out, not one for every byte left.
 void Operations::send(uint8_t byte) {
-  if (!silenced()) m_link.Txdb(byte);
+  if (!silenced() && !overdue()) m_link.Txdb(byte);
 }
 
 void Operations::sendWords(int last) {

@@ -46,6 +46,9 @@ class Operations {
   ConfigModes& configModes() { return m_modes; }
   bool remote() const { return m_remote; }
   void setRemote(bool on) { m_remote = on; }
+  // The longest an operation may take on this device: a base and a share per program word, well
+  // above what a board at 9600 baud needs, so that one answering every byte late ends.
+  static std::chrono::seconds operationLimit(int device);
   // Pauses before program-memory operations, so that the window can settle; tests shorten it.
   void setSettlePause(std::chrono::milliseconds pause) { m_settle = pause; }
   // Programming keeps the part's calibration word, read before anything is written, unless the
@@ -91,6 +94,8 @@ class Operations {
 
  private:
   bool stopped() const { return m_link.stopFlag() || m_link.abortRequest(); }
+  // True once the operation ran past its deadline; the link then counts as silent.
+  bool overdue();
   bool good() const { return m_link.linkState() == kLinkGood; }
   bool silenced() const { return m_link.linkState() == kLinkNoAnswer; }
   void send(uint8_t byte);
@@ -132,6 +137,9 @@ class Operations {
   bool m_remote = false;
   bool m_calibrationFromFile = false;
   std::chrono::milliseconds m_settle{250};
+  std::chrono::steady_clock::time_point m_deadline{};
+  std::chrono::seconds m_limit{0};
+  bool m_overdue = false;
 
   bool m_verifyAfterProgram = false;
   bool m_compareRead = false;
