@@ -561,11 +561,15 @@ void TFormXKy::setCaptionsFromMessages() {
 
 LinkEvents TFormXKy::linkEvents() {
   LinkEvents e;
-  e.error = [this](int line) { report(Severity::Error, text(line)); };
+  e.error = [this](int line) {
+    if (m_quietSearch) return Label6->setText(text(line));
+    report(Severity::Error, text(line));
+  };
   e.warning = [this](int line) { report(Severity::Warning, text(line)); };
   e.askYesAbort = [this](const std::vector<int>& lines) {
     QStringList parts;
     for (int line : lines) parts << text(line);
+    if (m_quietSearch) return false;  // the start-up and the port menu ask once, themselves
     if (remoteMode()) {  // nobody to ask: the search ends, and says why
       report(Severity::Error, parts.join("\n\r"));
       return false;
@@ -599,7 +603,10 @@ LinkEvents TFormXKy::linkEvents() {
   e.portDialog = [this] {
     if (!remoteMode()) TSerSel(m_serial).Execute(this);
   };
-  e.closeProgram = [this] { QTimer::singleShot(0, this, [this] { finish(1); }); };
+  // Only a script ends when the board is not found; a window stays open, offline.
+  e.closeProgram = [this] {
+    if (remoteMode()) QTimer::singleShot(0, this, [this] { finish(1); });
+  };
   return e;
 }
 
@@ -638,21 +645,23 @@ void TFormXKy::FormActivate() {
   // the run with the board as it was.
   if (remoteMode() && !checkStartFile()) return finish(1);
   applyPortChoice();
-  if (!m_link.OeffneSchnittstelle()) {
-    report(Severity::Error, fromCp(portFaultText(m_messages, m_serial.portName(m_serial.COMPort()),
-                                                 m_serial.lastError(), m_serial.lastErrorNotATerminal())));
-    if (remoteMode()) return finish(1);
-  }
-
-  m_link.SuchePrommer();
-  if (m_link.stopFlag() || m_closing) return finish(1);
-  if (!m_link.online()) {
-    if (remoteMode()) {
+  if (remoteMode()) {
+    if (!m_link.OeffneSchnittstelle()) {
+      report(Severity::Error, fromCp(portFaultText(m_messages, m_serial.portName(m_serial.COMPort()),
+                                                   m_serial.lastError(), m_serial.lastErrorNotATerminal())));
+      return finish(1);
+    }
+    m_link.SuchePrommer();
+    if (m_link.stopFlag() || m_closing) return finish(1);
+    if (!m_link.online()) {
       report(Severity::Error, text(kMsgGarbledAnswers));
       return finish(1);
     }
-    Schnittstelle1Click();
-    if (m_link.stopFlag() || m_closing) return;
+  } else if (!connectQuietly()) {
+    // One question at most, with the machine's ports; without a board the window stays usable
+    // and the port stays reachable from the settings menu.
+    if (choosePort()) connectQuietly();
+    if (m_closing) return;
   }
   if (!loadStartFile() && remoteMode()) return finish(1);
   if (m_link.device() == kNoDevice) return finish(1);
@@ -686,6 +695,8 @@ void TFormXKy::applyPortChoice() {
   m_serial.setRecTimeOut(static_cast<int>(kLinkReadTimeOut.count()));
   m_serial.setTrmTimeOut(0);
   if (!m_start.port.isEmpty()) m_serial.setCOMPort(m_serial.addPort(m_start.port.toStdString()));
+  // A remembered port this machine does not have gives way to the first one it has.
+  else if (!m_serial.portExists(m_serial.COMPort()) && m_serial.anyPort()) m_serial.setCOMPort(1);
 }
 
 QString TFormXKy::startFileName() const {
@@ -731,26 +742,44 @@ bool TFormXKy::checkStartFile() {
 
 void TFormXKy::goOnline() {
   Bauteil(m_link.device());
-  for (int tries = 0; tries < kOnlineTries && !m_link.online(); ++tries) {
+  for (int tries = 0; tries < kOnlineTries && !m_link.online() && m_link.linkState() != kLinkNoAnswer; ++tries) {
     m_link.Rom_datum();
     QCoreApplication::processEvents();
   }
-  m_link.Set_voltage();
+  if (m_link.online()) m_link.Set_voltage();
   Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
   Timer1->start();
 }
 
+// Opens the chosen port and looks for the board without a question; false when it is not there
+// (the labels say so).
+bool TFormXKy::connectQuietly() {
+  Timer1->stop();
+  m_serial.close();
+  m_quietSearch = true;
+  if (m_link.OeffneSchnittstelle()) m_link.SuchePrommer();
+  m_quietSearch = false;
+  m_link.setStopFlag(false);
+  return m_link.online();
+}
+
+// The port dialog with the machine's ports as they are now; false when the user cancelled.
+bool TFormXKy::choosePort() {
+  m_serial.refreshPorts();
+  if (!portChoiceHook) return TSerSel(m_serial).Execute(this);
+  QStringList ports;
+  for (const std::string& p : m_serial.Ports()) ports << QString::fromStdString(p);
+  const std::optional<QString> chosen = portChoiceHook(ports);
+  if (!chosen) return false;
+  m_serial.setCOMPort(m_serial.addPort(chosen->toStdString()));
+  return true;
+}
+
+// "Abbruch" leaves the window as it was; it never ends the program.
 void TFormXKy::Schnittstelle1Click() {
-  do {
-    Timer1->stop();
-    m_serial.close();
-    if (!TSerSel(m_serial).Execute(this)) m_link.setStopFlag(true);
-    if (m_link.stopFlag()) break;
-    m_link.OeffneSchnittstelle();
-    m_link.SuchePrommer();
-  } while (!m_link.online() && !m_link.stopFlag());
-  if (m_link.stopFlag()) return finish(1);
-  Timer1->start();
+  if (m_busy || m_closing) return;
+  if (choosePort() && connectQuietly() && m_link.device() != kNoDevice) goOnline();
+  if (!m_closing && !Timer1->isActive()) Timer1->start();
 }
 
 void TFormXKy::Ende1Click() {

@@ -55,6 +55,8 @@ class TFormXKy : public QMainWindow {
   std::function<void(ky::Severity, const QString& text)> reportHook;
   std::function<void(const QString& line)> remoteOutput;
   std::function<std::optional<uint16_t>(uint16_t shown)> calibrationHook;
+  // Stands in for the port dialog: the machine's ports in, the chosen path out (nullopt: cancel).
+  std::function<std::optional<QString>(const QStringList& ports)> portChoiceHook;
 
   ky::Operations& operations() { return m_ops; }
   ky::ProgrammerLink& link() { return m_link; }
@@ -116,6 +118,8 @@ class TFormXKy : public QMainWindow {
   QString startFileName() const;
   void goOnline();
   void Schnittstelle1Click();
+  bool connectQuietly();
+  bool choosePort();
 
   // Grid and views
   void initGrid();
@@ -159,6 +163,7 @@ class TFormXKy : public QMainWindow {
   bool m_displaying = false;
   bool m_shiftHeld = false;
   bool m_closing = false;
+  bool m_quietSearch = false;
   bool m_busy = false;
   bool m_fileLoaded = false;
   bool m_heartbeat = false;

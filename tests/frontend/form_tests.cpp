@@ -354,3 +354,54 @@ TEST(Window, ExitWritesTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started as the editor starts it: a base name and a port that is not there. The file is loaded,
+// at most one question comes (the port, with the machine's ports), cancelling it leaves the window
+// open and offline, and the port menu then reaches the board.
+TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
+  Window w;
+  w.copyIntoFolder("blink_16f84.obj");
+  fs::rename(w.folder / "blink_16f84.obj", w.folder / "blink.OBJ");
+  w.form.reset();
+  FrontendStart start;
+  start.programFolder = QString::fromStdString(w.folder.string() + "/");
+  start.port = QString::fromStdString((w.folder / "ttyGONE").string());
+  start.fileArgument = QString::fromStdString((w.folder / "blink").string());
+  w.form = std::make_unique<TFormXKy>(start);
+  w.form->askHook = [&](const QString& q) {
+    w.questions.push_back(q);
+    return false;  // "No" to whatever is asked
+  };
+  w.form->reportHook = [&](Severity s, const QString& t) { w.reports.push_back({s, t}); };
+  int portQuestions = 0;
+  std::optional<QString> choice;  // cancel first
+  w.form->portChoiceHook = [&](const QStringList& ports) {
+    ++portQuestions;
+    EXPECT_TRUE(ports.contains(QString::fromStdString((w.folder / "ttyGONE").string())));
+    return choice;
+  };
+  bool finished = false;
+  QObject::connect(w.form.get(), &TFormXKy::finished, [&](int) { finished = true; });
+  w.form->link().setSleeper([](std::chrono::milliseconds) {});
+  w.form->FormActivate();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(portQuestions, 1);
+  EXPECT_TRUE(w.questions.empty()) << w.questions.front().toStdString();
+  EXPECT_LE(w.reports.size(), 1u);
+  EXPECT_EQ(w.form->currentFile(), QString::fromStdString((w.folder / "blink.OBJ").string()));
+  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 1)->text(), "2804");
+  EXPECT_TRUE(w.find<QAction>("Schnittstelle1")->isEnabled());
+  EXPECT_NE(w.find<QLabel>("Label1")->text(), w.line(44));  // not online
+
+  choice = QString::fromStdString(w.board.path());
+  w.trigger("Schnittstelle1");
+  EXPECT_EQ(portQuestions, 2);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));  // online
+}
+
+}  // namespace
