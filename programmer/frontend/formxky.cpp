@@ -677,7 +677,7 @@ void TFormXKy::FormActivate() {
 }
 
 void TFormXKy::Lese_config() {
-  m_settings = readSettings((m_start.programFolder + kSettingsFileName).toStdString());
+  m_settings = readSettings(settingsReadPath(m_start.programFolder.toStdString()));
   m_serial.setCOMPort(m_settings.comPort);
   m_link.setTiming(m_settings.programDelay, m_settings.programCount);
   QAction* speed[] = {Default1, slow1, Fast1};
@@ -793,7 +793,7 @@ void TFormXKy::Ende1Click() {
   m_settings.fileName = m_fileName.isEmpty() ? "?" : m_fileName.toStdString();
   m_settings.programDelay = m_link.timing().delay;
   m_settings.programCount = m_link.timing().count;
-  writeSettings((m_start.programFolder + kSettingsFileName).toStdString(), m_settings);
+  writeSettings(settingsWritePath(m_start.programFolder.toStdString()), m_settings);
   close();
 }
 

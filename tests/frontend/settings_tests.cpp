@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -125,3 +126,33 @@ TEST(Remote, CommandsParse) {
 }
 
 }  // namespace
+
+// A program folder that cannot be written (an installed copy) leaves the settings in the user's
+// configuration folder, which is then read back; a writable one keeps them beside the program.
+TEST(Settings, LiveInTheUsersConfigurationFolderWhenTheProgramFolderIsReadOnly) {
+  const fs::path home = fs::temp_directory_path() / ("ky_home_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "prog");
+  const std::string program = (home / "prog").string() + "/";
+  ::setenv("XDG_CONFIG_HOME", (home / "xdg").c_str(), 1);
+  EXPECT_EQ(settingsWritePath(program), program + kSettingsFileName);
+
+  // /proc/self/ cannot be written, not even by root.
+  const std::string readOnly = "/proc/self/";
+  const std::string user = (home / "xdg" / "ky" / kSettingsFileName).string();
+  EXPECT_EQ(settingsReadPath(readOnly), readOnly + kSettingsFileName);  // nothing written yet
+  EXPECT_EQ(settingsWritePath(readOnly), user);
+  FrontendSettings s;
+  s.comPort = 3;
+  ASSERT_TRUE(writeSettings(settingsWritePath(readOnly), s));
+  EXPECT_EQ(settingsReadPath(readOnly), user);
+  EXPECT_EQ(readSettings(settingsReadPath(readOnly)).comPort, 3);
+
+  ::unsetenv("XDG_CONFIG_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string keptHome = oldHome ? oldHome : "";
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(settingsWritePath(readOnly), (home / ".config" / "ky" / kSettingsFileName).string());
+  if (oldHome) ::setenv("HOME", keptHome.c_str(), 1);
+  fs::remove_all(home);
+}

@@ -1,9 +1,39 @@
 #include "programmer/frontend/ops/settings.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "common/inifile.h"
 #include "common/paths.h"
 
 namespace ky {
+namespace {
+
+std::string userConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/ky/";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config/ky/";
+}
+
+}  // namespace
+
+std::string settingsWritePath(const std::string& programFolder) {
+  const std::string own = programFolder + kSettingsFileName;
+  const bool fileWritable = !fileExists(own) || ::access(resolveFile(own).c_str(), W_OK) == 0;
+  if (::access((programFolder.empty() ? "." : programFolder).c_str(), W_OK) == 0 && fileWritable) return own;
+  const std::string folder = userConfigFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder + kSettingsFileName;
+}
+
+std::string settingsReadPath(const std::string& programFolder) {
+  const std::string written = settingsWritePath(programFolder);
+  return fileExists(written) ? written : programFolder + kSettingsFileName;
+}
 FrontendSettings readSettings(const std::string& path) {
   IniFile ini(path);
   FrontendSettings s;

@@ -22,6 +22,12 @@ struct FrontendSettings {
   bool calibrationFromFile = false;
 };
 
+// Where the settings are written: the program folder (ending in "/") while it can be written,
+// else the user's configuration folder ($XDG_CONFIG_HOME/ky, or ~/.config/ky), made when missing.
+std::string settingsWritePath(const std::string& programFolder);
+// Where they are read: the written file when there is one, else the program folder's.
+std::string settingsReadPath(const std::string& programFolder);
+
 FrontendSettings readSettings(const std::string& path);
 bool writeSettings(const std::string& path, const FrontendSettings& s);
 
