@@ -275,16 +275,23 @@ void TFormXKy::buildCentre() {
   Label21->installEventFilter(this);
   int r = 0;
   for (QLabel* l : {Label3, Label4, Label1, Label2, Label5, Label7, Label10, Label21}) labels->addWidget(l, r++, 0);
-  right->addLayout(labels);
+  // The state labels beside the socket picture, the configuration boxes in two columns: the
+  // window then fits a screen 800 pixels high.
+  auto* top = new QHBoxLayout;
+  auto* state = new QVBoxLayout;
+  state->addLayout(labels);
   m_picture = new SocketPicture(centre);
-  right->addWidget(m_picture);
   BitBtn1 = new QPushButton("Board", centre);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn2 = new QPushButton("Board (s)", centre);
   BitBtn2->setObjectName("BitBtn2");
   BitBtn2->hide();
-  right->addWidget(BitBtn1);
-  right->addWidget(BitBtn2);
+  state->addWidget(BitBtn1);
+  state->addWidget(BitBtn2);
+  state->addStretch();
+  top->addLayout(state);
+  top->addWidget(m_picture);
+  right->addLayout(top);
   buildConfigGroups(centre);
   right->addWidget(GroupBox1);
   right->addWidget(GroupBox2);
@@ -311,11 +318,12 @@ void TFormXKy::buildCentre() {
 void TFormXKy::buildConfigGroups(QWidget* parent) {
   GroupBox1 = new QGroupBox("Konfigurationswort", parent);
   GroupBox1->setObjectName("GroupBox1");
-  auto* boxes = new QVBoxLayout(GroupBox1);
+  auto* boxes = new QGridLayout(GroupBox1);
+  const int rows = (kConfigBoxCount + 1) / 2;
   for (int i = 0; i < kConfigBoxCount; ++i) {
     m_boxes[i] = new QCheckBox(GroupBox1);
     m_boxes[i]->setObjectName(QString("CheckBox%1").arg(i + 1));
-    boxes->addWidget(m_boxes[i]);
+    boxes->addWidget(m_boxes[i], i % rows, i / rows);
   }
   GroupBox2 = new QGroupBox("Oszillatortyp", parent);
   GroupBox2->setObjectName("GroupBox2");

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QWidget>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -402,6 +403,24 @@ TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
   EXPECT_EQ(portQuestions, 2);
   EXPECT_FALSE(finished);
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));  // online
+}
+
+}  // namespace
+
+namespace {
+
+// The window, with every control it shows, fits a screen 800 pixels high (title bar and task
+// bar take about 70 of them).
+TEST(Window, FitsAnEightHundredPixelHighScreen) {
+  Window w;
+  w.form->FormActivate();
+  w.form->Laden(QString::fromStdString(w.copyIntoFolder("blink_16f877a.obj")));
+  w.form->show();
+  QCoreApplication::processEvents();
+  EXPECT_LE(w.form->minimumSizeHint().height(), 730);
+  EXPECT_LE(w.form->height(), 730);
+  EXPECT_LE(w.form->minimumSizeHint().width(), 1280);
+  std::printf("[ size     ] window %d x %d\n", w.form->width(), w.form->height());
 }
 
 }  // namespace
