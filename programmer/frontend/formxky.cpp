@@ -145,6 +145,7 @@ TFormXKy::TFormXKy(FrontendStart start, QWidget* parent)
     hooks.programmable = [this] {
       return m_fileLoaded ? partFaultText(m_messages, m_image, m_link.device()) : m_messages.text(kMsgNoFileLoaded);
     };
+    hooks.message = [this](int line) { return cp1252ToUtf8(m_messages.text(line)); };
     m_remote = std::make_unique<RemoteRunner>(std::move(commands), hooks);
     m_ops.setRemote(true);
     setWindowTitle("Ky_RUR16  remote");
@@ -626,7 +627,10 @@ bool TFormXKy::ask(const QString& question) {
 }
 
 void TFormXKy::report(Severity severity, const QString& message) {
-  if (m_remote && severity != Severity::Information) m_remote->noteError(message.toStdString());
+  if (m_remote && severity != Severity::Information) {
+    m_remote->noteError(message.toStdString());
+    m_reportedInStep = true;
+  }
   if (reportHook) return reportHook(severity, message);
   if (remoteMode()) return;
   switch (severity) {
@@ -647,7 +651,7 @@ void TFormXKy::FormActivate() {
   m_picture->Display(0, false, false);
   m_fileName.clear();
   Lese_config();
-  m_messages.load((m_start.programFolder + kMessageFileName).toStdString());
+  m_messages.load(messageFilePath(m_start.programFolder.toStdString(), chosenLanguage(m_settings.language)));
   setCaptionsFromMessages();
   // A script's file is read before the board hears anything: a file that cannot be used ends
   // the run with the board as it was.
@@ -1190,10 +1194,14 @@ void TFormXKy::RemoteTimerTimer() {
   if (!m_remote || m_closing) return;
   if (m_busy) return RemoteTimer->start();
   std::string line;
+  m_reportedInStep = false;
   runOperation([&] {
     line = m_remote->step(m_ops);
     return true;
   });
+  // A reason the runner found itself (no file, unknown command) goes to standard error as well.
+  if (!m_reportedInStep && !m_remote->lastError().empty() && reportHook)
+    reportHook(Severity::Error, QString::fromStdString(m_remote->lastError()));
   if (remoteOutput && !line.empty()) remoteOutput(QString::fromStdString(line));
   if (m_remote->quitRequested() || !m_remote->active()) return finish(m_remote->allGood() ? 0 : 1);
   RemoteTimer->start();

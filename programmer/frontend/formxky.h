@@ -164,6 +164,7 @@ class TFormXKy : public QMainWindow {
   bool m_shiftHeld = false;
   bool m_closing = false;
   bool m_quietSearch = false;
+  bool m_reportedInStep = false;
   bool m_busy = false;
   bool m_fileLoaded = false;
   bool m_heartbeat = false;

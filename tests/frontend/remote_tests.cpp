@@ -513,3 +513,39 @@ TEST(RemoteMode, ABoardAnsweringEveryByteLateEndsAtTheDeadline) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every remote text follows the language: the result words and the messages on standard error.
+TEST(RemoteMode, TextsFollowTheChosenLanguage) {
+  BoardConfig config;
+  config.device = 65;
+  RemoteFixture f(config);
+  fs::copy_file(fs::path(KY_PROGRAM_DIR) / "ky_rur16_EN.txt", f.folder / "ky_rur16_EN.txt");
+  struct Case {
+    const char* lang;
+    QStringList lines;
+  } cases[] = {
+      {"en_US.UTF-8", {"FROB: ERROR: unknown command", "PROGCODE: ERROR: No file is loaded."}},
+      {"de_DE.UTF-8", {"FROB: FEHLER: unbekannter Befehl", "PROGCODE: FEHLER: Es ist keine Datei geladen."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.insert("LANG", c.lang);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(f.folder.string()));
+    p.start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
+            {"--port", QString::fromStdString(f.board.path()), "--device", "16F877A", "--remote", "FROB,PROGCODE"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), c.lines);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(c.lines[1].section(": ", 2)));
+  }
+}
+
+}  // namespace

@@ -96,13 +96,18 @@ TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
   auto lines = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16.txt");
   ASSERT_TRUE(lines.has_value());
   const int used[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 15, 19, 20, 21, 22, 23,
-                      24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+                      24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
                       50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                       71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 101, 109, 111, 117,
                       121, 123, 151, 153, 168, 177, 181, 182, 184};
+  auto english = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16_EN.txt");
+  ASSERT_TRUE(english.has_value());
+  EXPECT_EQ(english->size(), lines->size());
   for (int line : used) {
     ASSERT_GE(static_cast<int>(lines->size()), line);
     EXPECT_FALSE((*lines)[line - 1].empty()) << "line " << line;
+    ASSERT_GE(static_cast<int>(english->size()), line);
+    EXPECT_FALSE((*english)[line - 1].empty()) << "English line " << line;
   }
   EXPECT_EQ((*lines)[69], "Programmcode");
   EXPECT_EQ((*lines)[70], "Daten");
@@ -155,4 +160,28 @@ TEST(Settings, LiveInTheUsersConfigurationFolderWhenTheProgramFolderIsReadOnly) 
   EXPECT_EQ(settingsWritePath(readOnly), (home / ".config" / "ky" / kSettingsFileName).string());
   if (oldHome) ::setenv("HOME", keptHome.c_str(), 1);
   fs::remove_all(home);
+}
+
+// The language: the setting when it names one, else German for a German locale only.
+TEST(Settings, LanguageFromTheSettingOrTheLocale) {
+  struct Case {
+    const char* setting;
+    const char* lcAll;
+    const char* lang;
+    const char* expected;
+  } cases[] = {
+      {"", "", "de_DE.UTF-8", "DE"}, {"", "", "en_GB.UTF-8", "EN"}, {"", "", "", "EN"},
+      {"", "fr_FR.UTF-8", "de_DE.UTF-8", "EN"}, {"de", "", "en_US.UTF-8", "DE"}, {"EN", "", "de_AT", "EN"},
+  };
+  const char* saved = std::getenv("LANG");
+  const std::string kept = saved ? saved : "";
+  for (const Case& c : cases) {
+    ::setenv("LC_ALL", c.lcAll, 1);
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(chosenLanguage(c.setting), c.expected) << c.setting << " " << c.lcAll << " " << c.lang;
+  }
+  ::unsetenv("LC_ALL");
+  if (saved) ::setenv("LANG", kept.c_str(), 1);
+  else ::unsetenv("LANG");
 }

@@ -64,6 +64,11 @@ std::vector<std::string> splitRemoteList(const std::string& list) {
   return out;
 }
 
+std::string RemoteRunner::word(int line, const char* fallback) const {
+  std::string text = m_hooks.message ? m_hooks.message(line) : std::string();
+  return text.empty() ? fallback : text;
+}
+
 RemoteRunner::RemoteRunner(std::vector<std::string> commands, Hooks hooks)
     : m_commands(std::move(commands)), m_hooks(std::move(hooks)) {}
 
@@ -83,7 +88,7 @@ bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
     case RemoteAction::Quit: m_quit = true; return true;
     case RemoteAction::Serial: ops.incrementSerial(command.address); return true;
     case RemoteAction::CalibrationFromFile: ops.setCalibrationFromFile(true); return true;
-    case RemoteAction::Unknown: m_error = "unbekannter Befehl"; return false;
+    case RemoteAction::Unknown: m_error = word(kUnknownCommandLine, "unbekannter Befehl"); return false;
   }
   return false;
 }
@@ -97,8 +102,9 @@ std::string RemoteRunner::step(Operations& ops) {
   const bool touchesPart = command.action == RemoteAction::Erase || command.action == RemoteAction::ProgCode ||
                            command.action == RemoteAction::ProgData || command.action == RemoteAction::Verify;
   if (!ok && touchesPart) m_halted = true;
+  m_lastError = ok ? std::string() : m_error;
   if (ok) return command.text + ": OK";
-  std::string line = command.text + ": FEHLER";
+  std::string line = command.text + ": " + word(kFailedLine, "FEHLER");
   if (!m_error.empty()) line += ": " + oneLine(m_error);
   return line;
 }

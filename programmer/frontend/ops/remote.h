@@ -31,6 +31,8 @@ class RemoteRunner {
     // Why the image may not be programmed or compared (no file was loaded, the file is for
     // another part); empty when it may.
     std::function<std::string()> programmable;
+    // A message line in the chosen language (UTF-8); "FEHLER" and "unbekannter Befehl" without it.
+    std::function<std::string(int line)> message;
   };
 
   RemoteRunner(std::vector<std::string> commands, Hooks hooks);
@@ -40,12 +42,17 @@ class RemoteRunner {
   bool allGood() const { return m_allGood; }
   // The message (UTF-8) of a failure reported while the current command ran; the last one wins.
   void noteError(const std::string& text) { m_error = text; }
+  // The last command's failure message, empty after a success.
+  const std::string& lastError() const { return m_lastError; }
 
   // Runs the next command and returns its result line, e.g. "ERASE: OK".
   std::string step(Operations& ops);
 
  private:
   bool run(const RemoteCommand& command, Operations& ops);
+  std::string word(int line, const char* fallback) const;
+  static constexpr int kFailedLine = 35;
+  static constexpr int kUnknownCommandLine = 36;
 
   std::vector<std::string> m_commands;
   Hooks m_hooks;
@@ -54,6 +61,7 @@ class RemoteRunner {
   bool m_halted = false;
   bool m_allGood = true;
   std::string m_error;
+  std::string m_lastError;
 };
 
 }  // namespace ky

@@ -45,6 +45,7 @@ FrontendSettings readSettings(const std::string& path) {
   s.programDelay = ini.readInt("PROGDELAY", "PRGDLY", s.programDelay);
   s.programCount = ini.readInt("PROGCOUNT", "PRGCNT", s.programCount);
   s.calibrationFromFile = ini.readInt("CALIBRATION", "FROMFILE", 0) == 1;
+  s.language = upper(ini.readString("LANGUAGE", "LANG", ""));
   return s;
 }
 
@@ -57,7 +58,23 @@ bool writeSettings(const std::string& path, const FrontendSettings& s) {
   ini.writeInt("PROGVELOCITY", "PROGVELOC", s.speedMode);
   ini.writeInt("PROGDELAY", "PRGDLY", s.programDelay);
   ini.writeInt("PROGCOUNT", "PRGCNT", s.programCount);
+  if (!s.language.empty()) ini.writeString("LANGUAGE", "LANG", s.language);
   return ini.saveAs(path);
+}
+
+std::string chosenLanguage(const std::string& setting) {
+  const std::string named = upper(setting);
+  if (named == "DE" || named == "EN") return named;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return std::string(value).rfind("de", 0) == 0 ? "DE" : "EN";
+  }
+  return "EN";
+}
+
+std::string messageFilePath(const std::string& programFolder, const std::string& language) {
+  const std::string english = programFolder + kEnglishMessageFileName;
+  return language == "EN" && fileExists(english) ? english : programFolder + kMessageFileName;
 }
 
 std::string openDialogFilter(int formatMemory) {
