@@ -40,6 +40,11 @@ using namespace ky;
 namespace {
 
 constexpr int kGridColumns = 18;
+// Message lines of the panel titles and the About text.
+constexpr int kPanelNewPartLine = 37;
+constexpr int kPanelCalibrationLine = 38;
+constexpr int kPanelEditLine = 39;
+constexpr int kAboutLine = 52;
 constexpr int kGridRows = 513;
 constexpr int kPollMs = 1500;
 constexpr int kRemoteMs = 250;
@@ -439,13 +444,13 @@ void TFormXKy::buildPanels(QWidget* parent) {
 
 void TFormXKy::connectAll() {
   connect(Laden1, &QAction::triggered, this, [this] {
-    QString name = QFileDialog::getOpenFileName(this, "Laden", QString(),
+    QString name = QFileDialog::getOpenFileName(this, stripAmpersand(Laden1->text()), QString(),
                                                 qtFilter(openDialogFilter(m_settings.formatMemory)));
     if (!name.isEmpty()) Laden(name);
   });
   connect(Speichern1, &QAction::triggered, this, &TFormXKy::Speichern1Click);
   connect(Speichernunter1, &QAction::triggered, this, [this] {
-    QString name = QFileDialog::getSaveFileName(this, "Speichern unter",
+    QString name = QFileDialog::getSaveFileName(this, stripAmpersand(Speichernunter1->text()),
                                                 QString::fromStdString(fileNamePart(m_fileName.toStdString())),
                                                 QString(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return;
@@ -516,7 +521,7 @@ void TFormXKy::connectAll() {
   });
   connect(Ueber1, &QAction::triggered, this, [this] {
     QMessageBox::about(this, "Ky_RUR16",
-                       QString::fromUtf8("Ky_RUR16 – Programmer für PIC-Mikrocontroller der Ky-Entwicklungsumgebung."));
+                       text(kAboutLine).isEmpty() ? QString::fromUtf8("Ky_RUR16 – Programmer für PIC-Mikrocontroller der Ky-Entwicklungsumgebung.") : text(kAboutLine));
   });
   connect(Hilfe1, &QAction::triggered, this, [this] {
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_start.programFolder + "Ky_RUR16.html"));
@@ -555,6 +560,11 @@ void TFormXKy::setCaptionsFromMessages() {
   set(Label13, 71);
   GroupBox1->setTitle(stripAmpersand(text(175)));
   GroupBox2->setTitle(text(80));
+  const std::pair<QGroupBox*, int> panels[] = {{static_cast<QGroupBox*>(Panel1), kPanelNewPartLine},
+                                               {static_cast<QGroupBox*>(Panel5), kPanelCalibrationLine},
+                                               {GroupBox3, kPanelEditLine}};
+  for (auto [panel, line] : panels)
+    if (!text(line).isEmpty()) panel->setTitle("  " + text(line));
   const std::pair<QMenu*, int> menus[] = {{Datei1, 101}, {Einstellungen1, 102}, {Lesen1, 105},
                                           {Programmieren1, 107}, {Info1, 108}, {ProgModus1, 123}};
   for (auto [menu, line] : menus)
@@ -610,7 +620,7 @@ LinkEvents TFormXKy::linkEvents() {
     QCoreApplication::processEvents();
   };
   e.portDialog = [this] {
-    if (!remoteMode()) TSerSel(m_serial).Execute(this);
+    if (!remoteMode()) TSerSel(m_serial, stripAmpersand(text(121)), text(82)).Execute(this);
   };
   // Only a script ends when the board is not found; a window stays open, offline.
   e.closeProgram = [this] {
@@ -778,7 +788,7 @@ bool TFormXKy::connectQuietly() {
 // The port dialog with the machine's ports as they are now; false when the user cancelled.
 bool TFormXKy::choosePort() {
   m_serial.refreshPorts();
-  if (!portChoiceHook) return TSerSel(m_serial).Execute(this);
+  if (!portChoiceHook) return TSerSel(m_serial, stripAmpersand(text(121)), text(82)).Execute(this);
   QStringList ports;
   for (const std::string& p : m_serial.Ports()) ports << QString::fromStdString(p);
   const std::optional<QString> chosen = portChoiceHook(ports);

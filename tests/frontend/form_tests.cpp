@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -421,6 +422,39 @@ TEST(Window, FitsAnEightHundredPixelHighScreen) {
   EXPECT_LE(w.form->height(), 730);
   EXPECT_LE(w.form->minimumSizeHint().width(), 1280);
   std::printf("[ size     ] window %d x %d\n", w.form->width(), w.form->height());
+}
+
+}  // namespace
+
+namespace {
+
+// With an English locale and the English message file every caption of the window is English;
+// a German locale keeps the German ones.
+TEST(Window, CaptionsFollowTheChosenLanguage) {
+  struct Case {
+    const char* lang;
+    const char* load, *part, *edit, *oscillator;
+  } cases[] = {
+      {"en_US.UTF-8", "&Load", "  Choose a new part", "  Change code/data", "Oscillator"},
+      {"de_DE.UTF-8", "&Laden", "  Neuer Baustein auswählen", "  Code-/Daten ändern", "Oszillatortyp"},
+  };
+  const char* saved = std::getenv("LANG");
+  const std::string kept = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    ::setenv("LANG", c.lang, 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    Window w;
+    fs::copy_file(std::string(KY_SOURCE_DIR) + "/data/ky_rur16_EN.txt", w.folder / "ky_rur16_EN.txt");
+    w.form->FormActivate();
+    EXPECT_EQ(w.find<QAction>("Laden1")->text(), QString::fromUtf8(c.load));
+    EXPECT_EQ(w.find<QGroupBox>("Panel1")->title(), QString::fromUtf8(c.part));
+    EXPECT_EQ(w.find<QGroupBox>("GroupBox3")->title(), QString::fromUtf8(c.edit));
+    EXPECT_EQ(w.find<QGroupBox>("GroupBox2")->title(), QString::fromUtf8(c.oscillator));
+  }
+  if (saved) ::setenv("LANG", kept.c_str(), 1);
+  else ::unsetenv("LANG");
 }
 
 }  // namespace
