@@ -1,6 +1,7 @@
 #include "programmer/link.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "programmer/devicetable.h"
@@ -53,6 +54,14 @@ bool firmwareSupports(const std::string& date, int device) {
   if (date < "20030426" && device > 65) return false;
   if (date < "20050905" && device >= 81 && device <= 85) return false;
   return true;
+}
+
+FirmwareFit firmwareFit(const std::string& date, int device) {
+  if (date.size() != 8) return FirmwareFit::Unknown;
+  const int month = std::stoi(date.substr(4, 2)), day = std::stoi(date.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1 || day > 31) return FirmwareFit::Unknown;
+  if (date < kOldestFirmware || !firmwareSupports(date, device)) return FirmwareFit::TooOld;
+  return FirmwareFit::Good;
 }
 
 ProgrammerLink::ProgrammerLink(ByteChannel& channel, LinkEvents events)

@@ -63,6 +63,10 @@ std::string voltageLabel(int index);
 std::string firmwareDateDisplay(const std::string& date);
 // Whether firmware of this date programs the device (dates compare as strings).
 bool firmwareSupports(const std::string& date, int device);
+// Whether firmware may program the device at all: its date bytes name no date (a board we do not
+// know), or it predates what we speak or what the device needs.
+enum class FirmwareFit { Good, Unknown, TooOld };
+FirmwareFit firmwareFit(const std::string& date, int device);
 
 // What the link shows or asks; the front-end fills these. Message numbers are lines of the
 // programmer's message file. Unset callbacks do nothing (questions answer "Abort").

@@ -2,6 +2,7 @@
 // configuration word, ID) and what was read back from one (compare image, read buffer).
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,10 @@ struct MemoryImage {
   uint16_t config = 0;
   std::string id;                 // up to four hex digits, one per ID location (0x2000 first)
   int device = kNoDevice;         // named by the last loaded file or read device
+  // The words and bytes the last loaded file gave a value other than erased, so that a file too
+  // big for a part is told from one that merely lists blank words.
+  std::bitset<kCodeImageWords> codeStored;
+  std::bitset<kDataImageBytes> dataStored;
   HexFormat format = HexFormat::IntelHex8;
 
   MemoryImage() {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -15,8 +16,10 @@ namespace ky {
 namespace {
 
 constexpr std::string_view kEndOfFile = ":00000001FF";
-// Where a trailer record may stand (word addresses); 0x0FFD is the one we write.
-constexpr unsigned kTrailerAddresses[] = {0x0FFD, 0x1FFA, 0x7FFD, 0xFFFA};
+// Where older files kept the trailer (word addresses), inside program memory of the big parts.
+constexpr unsigned kOldTrailerAddresses[] = {0x0FFD, 0x1FFA, 0x7FFD, 0xFFFA};
+// Word addresses the images hold: code, IDs and configuration; then the data EEPROM.
+constexpr unsigned kDataEnd = kDataAddress + kDataImageBytes;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -31,8 +34,8 @@ int byteAt(std::string_view s, size_t pos) {
   return hexByte(s.substr(pos - 1, 2));
 }
 
-bool isTrailerAddress(unsigned address) {
-  for (unsigned a : kTrailerAddresses)
+bool isOldTrailerAddress(unsigned address) {
+  for (unsigned a : kOldTrailerAddresses)
     if (a == address) return true;
   return false;
 }
@@ -50,8 +53,14 @@ int wordAt(std::string_view data, size_t index, HexFormat format) {
   return format == HexFormat::IntelHex16 ? first * 256 + second : second * 256 + first;
 }
 
+struct Trailer {
+  int device;
+  unsigned config;
+  std::string id;
+};
+
 // The trailer: device number, configuration bits and the ID, laid out by its word count.
-void parseTrailer(std::string_view data, unsigned words, MemoryImage& image) {
+std::optional<Trailer> decodeTrailer(std::string_view data, unsigned words, HexFormat format) {
   int device = -1;
   int config = -1;
   if (words == 3) {
@@ -62,22 +71,20 @@ void parseTrailer(std::string_view data, unsigned words, MemoryImage& image) {
     int low = byteAt(data, 9), high = byteAt(data, 11);
     if (low >= 0 && high >= 0) config = low + high * 256;
   }
-  int idFirst = byteAt(data, image.format == HexFormat::IntelHex16 ? 5 : 7);
-  int idSecond = byteAt(data, image.format == HexFormat::IntelHex16 ? 7 : 5);
-  if (device < 0 || config < 0 || idFirst < 0 || idSecond < 0) return;
-  image.device = device;
-  image.config = configFromTrailer(device, static_cast<unsigned>(config));
-  image.id = hexByteText(static_cast<unsigned>(idFirst)) + hexByteText(static_cast<unsigned>(idSecond));
+  int idFirst = byteAt(data, format == HexFormat::IntelHex16 ? 5 : 7);
+  int idSecond = byteAt(data, format == HexFormat::IntelHex16 ? 7 : 5);
+  if (device < 0 || config < 0 || idFirst < 0 || idSecond < 0) return std::nullopt;
+  return Trailer{device, static_cast<unsigned>(config),
+                 hexByteText(static_cast<unsigned>(idFirst)) + hexByteText(static_cast<unsigned>(idSecond))};
 }
 
-void storeWord(unsigned address, uint16_t word, MemoryImage& image) {
-  if (address < static_cast<unsigned>(kCodeImageWords)) {
-    image.code[address] = word;
-  } else if (address >= static_cast<unsigned>(kDataAddress) &&
-             address < static_cast<unsigned>(kDataAddress + kDataImageBytes)) {
-    image.data[address - kDataAddress] = static_cast<uint8_t>(word & 0xFF);
-  }
+void applyTrailer(const Trailer& t, MemoryImage& image) {
+  image.device = t.device;
+  image.config = configFromTrailer(t.device, t.config);
+  image.id = t.id;
 }
+
+bool isErased(uint16_t word) { return (word | 0xC000) == 0xFFFF || word == 0x0FFF; }
 
 void parseComment(std::string_view line, MemoryImage& image) {
   if (line.size() >= 9 && line.substr(1, 3) == "PIC" && line.substr(4, 5) == "16C84") image.device = 5;
@@ -89,6 +96,73 @@ void parseConfigRecord(std::string_view data, MemoryImage& image) {
   if (word < 0) word = byteAt(data, 1);
   if (word >= 0) image.config = static_cast<uint16_t>(word);
   if (data.size() == 10 && byteAt(data, 5) == 1) image.device = 5;
+}
+
+// One data record, its address already in words and with the extended address applied.
+struct DataRecord {
+  size_t line;               // index into the file's lines
+  unsigned address;
+  unsigned words;
+  std::string_view data;
+  std::vector<uint16_t> decoded;  // empty when the data part is not whole
+};
+
+// The records of a file in order; extended linear (04) and segment (02) records move the base.
+std::vector<DataRecord> dataRecords(const std::vector<std::string>& lines, HexFormat format) {
+  std::vector<DataRecord> out;
+  unsigned long base = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = trimmed(lines[i]);
+    if (line.empty() || line[0] != ':') continue;
+    std::string_view s = line.substr(1);
+    int count = byteAt(s, 1), addressHigh = byteAt(s, 3), addressLow = byteAt(s, 5);
+    int type = byteAt(s, 7);
+    if (count < 0 || addressHigh < 0 || addressLow < 0) continue;
+    std::string_view data = s.substr(std::min<size_t>(8, s.size()));
+    if (type == 2 || type == 4) {
+      int high = byteAt(data, 1), low = byteAt(data, 3);
+      if (high >= 0 && low >= 0) base = static_cast<unsigned long>(high * 256 + low) << (type == 4 ? 16 : 4);
+      continue;
+    }
+    if (type != 0) continue;
+    unsigned long address = base + static_cast<unsigned>(addressHigh * 256 + addressLow);
+    DataRecord r{i, 0, static_cast<unsigned>(count), data, {}};
+    if (format == HexFormat::IntelHex8) {
+      r.words /= 2;
+      address /= 2;
+    }
+    // Far beyond every memory: kept out of the unsigned range the images are indexed with.
+    r.address = static_cast<unsigned>(std::min<unsigned long>(address, 0xFFFFFFu));
+    if (data.size() >= 4 * r.words) {
+      for (unsigned k = 0; k < r.words; ++k) {
+        int word = wordAt(data, k, format);
+        if (word < 0) {
+          r.decoded.clear();
+          break;
+        }
+        r.decoded.push_back(static_cast<uint16_t>(word));
+      }
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// An older file's trailer is taken only where that writer put it: the last data record, at one
+// of its addresses, after records that list every word of the part's program memory. A plain
+// HEX file with code at those addresses keeps its code.
+std::optional<Trailer> oldTrailer(const std::vector<DataRecord>& records, HexFormat format) {
+  if (records.empty()) return std::nullopt;
+  const DataRecord& last = records.back();
+  if (!isOldTrailerAddress(last.address)) return std::nullopt;
+  std::optional<Trailer> t = decodeTrailer(last.data, last.words, format);
+  if (!t || !deviceInfo(t->device)) return std::nullopt;
+  std::vector<bool> listed(static_cast<size_t>(fileWords(t->device)), false);
+  for (size_t k = 0; k + 1 < records.size(); ++k)
+    for (unsigned w = 0; w < records[k].decoded.size(); ++w)
+      if (records[k].address + w < listed.size()) listed[records[k].address + w] = true;
+  if (std::find(listed.begin(), listed.end(), false) != listed.end()) return std::nullopt;
+  return t;
 }
 
 bool isConfigRecord(std::string_view line, HexFormat format) {
@@ -156,51 +230,78 @@ std::optional<HexFormat> detectHexFormat(const std::vector<std::string>& lines) 
   return std::nullopt;
 }
 
-void parseObjRecord(std::string_view rawLine, MemoryImage& image) {
-  std::string_view line = trimmed(rawLine);
-  if (line.empty()) return;
-  if (line[0] == ';') return parseComment(line, image);
-  if (line[0] != ':') return;
-  std::string_view s = line.substr(1);
-  int count = byteAt(s, 1), addressHigh = byteAt(s, 3), addressLow = byteAt(s, 5);
-  int type = byteAt(s, 7);
-  // Only data records carry words; an address record would otherwise be read as code at 0.
-  if (count < 0 || addressHigh < 0 || addressLow < 0 || type != 0) return;
-  unsigned words = static_cast<unsigned>(count);
-  unsigned address = static_cast<unsigned>(addressHigh * 256 + addressLow);
-  if (image.format == HexFormat::IntelHex8) {
-    words /= 2;
-    address /= 2;
-  }
-  std::string_view data = s.substr(8);
-  if (address == kConfigAddress) parseConfigRecord(data, image);
-  if (isTrailerAddress(address)) return parseTrailer(data, words, image);
-
-  if (data.size() < 4 * words) return;
-  std::vector<uint16_t> decoded;
-  for (unsigned i = 0; i < words; ++i) {
-    int word = wordAt(data, i, image.format);
-    if (word < 0) return;
-    decoded.push_back(static_cast<uint16_t>(word));
-  }
-  for (unsigned i = 0; i < words; ++i) storeWord(address + i, decoded[i], image);
-}
-
-void readObjLines(const std::vector<std::string>& lines, MemoryImage& image) {
+LoadResult readObjLines(const std::vector<std::string>& lines, MemoryImage& image) {
+  LoadResult result;
+  auto fail = [&](LoadFault fault, unsigned address) {
+    if (result.ok()) {
+      result.fault = fault;
+      result.address = address;
+    }
+  };
   Clear(image, kCodePart);
   Clear(image, kComparePart);
+  image.codeStored.reset();
+  image.dataStored.reset();
   if (auto format = detectHexFormat(lines)) image.format = *format;
+  for (const std::string& line : lines)
+    if (std::string_view t = trimmed(line); !t.empty() && t[0] == ';') parseComment(t, image);
+
+  const std::vector<DataRecord> records = dataRecords(lines, image.format);
+  const std::optional<Trailer> old = oldTrailer(records, image.format);
+  // The word each address got from this file, so that a second record cannot silently replace it.
+  std::vector<int> stored(kDataEnd, -1);
   bool wholeConfig = false;
   uint16_t config = 0;
-  for (const std::string& line : lines) {
-    parseObjRecord(line, image);
-    if (isConfigRecord(line, image.format)) {
-      wholeConfig = true;
-      config = image.config;
+  for (size_t k = 0; k < records.size(); ++k) {
+    const DataRecord& r = records[k];
+    if (r.address == kConfigAddress) {
+      parseConfigRecord(r.data, image);
+      if (isConfigRecord(lines[r.line], image.format)) {
+        wholeConfig = true;
+        config = image.config;
+      }
+    }
+    if (r.address == kTrailerWordAddress || (old && k + 1 == records.size())) {
+      if (auto t = decodeTrailer(r.data, r.words, image.format)) applyTrailer(*t, image);
+      continue;
+    }
+    for (unsigned w = 0; w < r.decoded.size(); ++w) {
+      const unsigned a = r.address + w;
+      const uint16_t word = r.decoded[w];
+      const bool code = a < static_cast<unsigned>(kCodeImageWords);
+      if (!code && (a < static_cast<unsigned>(kDataAddress) || a >= kDataEnd)) {
+        fail(LoadFault::OutsideMemory, a);
+        continue;
+      }
+      // Our older writer listed the configuration word blank before its own record: a blank
+      // word may be given its value once.
+      if (stored[a] >= 0 && stored[a] != word && stored[a] != kBlankWord) fail(LoadFault::Overlap, a);
+      stored[a] = word;
+      if (code) {
+        image.code[a] = word;
+        image.codeStored[a] = !isErased(word);
+      } else {
+        image.data[a - kDataAddress] = static_cast<uint8_t>(word & 0xFF);
+        image.dataStored[a - kDataAddress] = (word & 0xFF) != 0xFF;
+      }
     }
   }
   // The configuration record holds the whole word; a trailer read after it holds only part.
   if (wholeConfig) image.config = config;
+  return result;
+}
+
+std::optional<unsigned> addressOutsidePart(const MemoryImage& image, int device) {
+  const unsigned words = static_cast<unsigned>(fileWords(device));
+  for (unsigned a = words; a < static_cast<unsigned>(kProgramMemoryWords); ++a) {
+    // 12-bit parts keep their ID words after program memory, the configuration word at 0x0FFF.
+    const unsigned ids = static_cast<unsigned>(codeWords(device));
+    if (isTwelveBit(device) && (a == 0x0FFF || (a >= ids && a < ids + 4))) continue;
+    if (image.codeStored[a]) return a;
+  }
+  for (int k = dataBytes(device); k < kDataImageBytes; ++k)
+    if (image.dataStored[static_cast<size_t>(k)]) return static_cast<unsigned>(kDataAddress + k);
+  return std::nullopt;
 }
 
 namespace {
@@ -277,7 +378,10 @@ LoadResult loadObjFile(const std::string& path, MemoryImage& image) {
   }
   const std::vector<std::string> lines = splitLines(bytes);
   r = checkObjLines(lines);
-  if (r.ok()) readObjLines(lines, image);
+  if (!r.ok()) return r;
+  auto loaded = std::make_unique<MemoryImage>(image);
+  r = readObjLines(lines, *loaded);
+  if (r.ok()) image = *loaded;
   return r;
 }
 
@@ -349,11 +453,12 @@ std::string trailerRecord(const MemoryImage& image) {
   uint8_t configLow = static_cast<uint8_t>(image.config & 0xFF);
   uint8_t configHigh = static_cast<uint8_t>(image.config >> 8);
   if (image.format == HexFormat::IntelHex16)
-    return hexRecord(3, 0x0FFD, {0, 0, idHigh, idLow, device, configLow});
+    return hexRecord(3, kTrailerWordAddress, {0, 0, idHigh, idLow, device, configLow});
+  const unsigned byteAddress = 2 * kTrailerWordAddress;
   // These parts need the whole configuration word, so their trailer has a fourth word.
   if (deviceIn(image.device, {{58, 59}, {77, 80}}))
-    return hexRecord(8, 0x1FFA, {0, 0, idLow, idHigh, configLow, configHigh, device, 0});
-  return hexRecord(6, 0x1FFA, {0, 0, idLow, idHigh, device, configLow});
+    return hexRecord(8, byteAddress, {0, 0, idLow, idHigh, configLow, configHigh, device, 0});
+  return hexRecord(6, byteAddress, {0, 0, idLow, idHigh, device, configLow});
 }
 
 }  // namespace
@@ -369,10 +474,36 @@ std::vector<std::string> objLines(const MemoryImage& image) {
   return out;
 }
 
-bool Schreibe_obj(const std::string& path, const MemoryImage& image) {
-  std::vector<std::string> lines = objLines(image);
+std::vector<std::string> hexLines(const MemoryImage& image) {
+  if (!deviceInfo(image.device)) return {};
+  std::vector<std::string> out;
+  const int size = fileWords(image.device);
+  for (int w = 0; w < size; w += 8) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 8 && w + i < size; ++i) appendWord(bytes, image.code[w + i], image.format);
+    out.push_back(wordRecord(static_cast<unsigned>(w), bytes, image.format));
+  }
+  if (hasDataEeprom(image.device)) appendDataRecords(image, out);
+  const auto [idHigh, idLow] = idBytes(image.id);
+  const unsigned high = idHigh, low = idLow;
+  const unsigned idDigits[] = {high >> 4, high & 0xF, low >> 4, low & 0xF};
+  std::vector<uint8_t> id;
+  for (unsigned digit : idDigits) appendWord(id, digit, image.format);
+  // 12-bit parts keep ID words after program memory and the configuration word at 0x0FFF.
+  const bool twelve = isTwelveBit(image.device);
+  out.push_back(wordRecord(static_cast<unsigned>(twelve ? codeWords(image.device) : kIdAddress), id, image.format));
+  std::vector<uint8_t> config;
+  appendWord(config, image.config, image.format);
+  out.push_back(wordRecord(twelve ? 0x0FFFu : static_cast<unsigned>(kConfigAddress), config, image.format));
+  out.emplace_back(kEndOfFile);
+  return out;
+}
+
+bool Schreibe_obj(const std::string& path, const MemoryImage& image, std::string* reason) {
+  const bool plainHex = upper(fileNamePart(path)).ends_with(".HEX");
+  std::vector<std::string> lines = plainHex ? hexLines(image) : objLines(image);
   if (lines.empty()) return false;
-  return writeLines(path, lines);
+  return writeLines(path, lines, reason);
 }
 
 }  // namespace ky

@@ -1,6 +1,7 @@
 // Object and Intel-HEX files. An object file is Intel HEX plus one record of our own, the trailer
-// record at word address 0x0FFD, that carries device number, configuration and user ID; both the
-// byte-addressed and the word-addressed variant are read and written by the same code.
+// record at word address 0x2080 (no part has memory there), that carries device number,
+// configuration and user ID; both the byte-addressed and the word-addressed variant are read and
+// written by the same code. Older files kept the trailer at 0x0FFD, where it is still read.
 #pragma once
 #include <optional>
 #include <string>
@@ -14,12 +15,15 @@ namespace ky {
 // Why a file was not loaded. A file is taken only whole: every line a record (or a ";" comment
 // or blank), every checksum right, at least one record that stores something, and the
 // end-of-file record last, so that a cut-off or foreign file never reaches a device.
-enum class LoadFault { None, CannotOpen, IsDirectory, Empty, BadRecord, BadChecksum, NoData, NoEnd };
+// OutsideMemory and Overlap name a word address: data where no part has memory, or two records
+// that store different words at one address.
+enum class LoadFault { None, CannotOpen, IsDirectory, Empty, BadRecord, BadChecksum, NoData, NoEnd, OutsideMemory, Overlap };
 
 struct LoadResult {
   LoadFault fault = LoadFault::None;
   int line = 0;              // BadRecord, BadChecksum: 1-based line number
   std::string systemReason;  // CannotOpen, IsDirectory: the system's words
+  unsigned address = 0;      // OutsideMemory, Overlap: word address
   bool ok() const { return fault == LoadFault::None; }
 };
 
@@ -32,22 +36,32 @@ LoadResult loadObjFile(const std::string& path, MemoryImage& image);
 bool Lese_obj(const std::string& path, MemoryImage& image);
 
 // The loading steps on lines already read: clears, detects the format, parses every record.
-void readObjLines(const std::vector<std::string>& lines, MemoryImage& image);
+// The result names the first address outside every memory or stored twice with different words.
+LoadResult readObjLines(const std::vector<std::string>& lines, MemoryImage& image);
+
+// The first program word or data byte the image holds (not erased) that `device` does not have;
+// nullopt when the whole image fits. Addresses as in HEX files (data from 0x2100).
+std::optional<unsigned> addressOutsidePart(const MemoryImage& image, int device);
 
 // Format of a file from its first record line: a line whose byte count does not match its length
 // counts words, so it is "IntelHex 16". nullopt when no line is a record.
 std::optional<HexFormat> detectHexFormat(const std::vector<std::string>& lines);
 
-// One line into the image, in the image's current format. Lines that do not parse, and addresses
-// outside the images, change nothing.
-void parseObjRecord(std::string_view line, MemoryImage& image);
+
+// Word address of the trailer record we write.
+constexpr unsigned kTrailerWordAddress = 0x2080;
 
 // The lines Schreibe_obj writes; empty when the image names no known device.
 std::vector<std::string> objLines(const MemoryImage& image);
 
-// Writes the image in its format; false when the device is unknown or the file cannot be written.
-// Asking before an existing file is replaced is the caller's part.
-bool Schreibe_obj(const std::string& path, const MemoryImage& image);
+// Plain Intel HEX of the image, as any HEX reader takes it: program memory and data EEPROM of
+// the device, the ID and configuration words, no trailer; empty when the device is unknown.
+std::vector<std::string> hexLines(const MemoryImage& image);
+
+// Writes the image in its format (a ".HEX" name gets plain Intel HEX) whole: a temporary file
+// renamed into place; false, with the system's reason, when the device is unknown or the file
+// cannot be written. Asking before an existing file is replaced is the caller's part.
+bool Schreibe_obj(const std::string& path, const MemoryImage& image, std::string* reason = nullptr);
 
 // The configuration word a trailer record stands for on this device: the record carries only
 // some bits, the rest are the device's fixed ones.

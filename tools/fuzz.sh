@@ -66,7 +66,7 @@ printf '"DEFINE"\n"DEVICE"\n"IF"\n":"\n","\n"\\x0d\\x0a"\n"\x27"\n' >> "$work/co
 } | grep -o '{"[a-zA-Z0-9_]*",' | grep -o '"[^"]*"' | sort -u > "$work/assembler.dict"
 printf '"0x"\n"H"\n"B"\n"$"\n";"\n","\n"<<"\n">>"\n"\\x0d\\x0a"\n";#CBAS"\n' >> "$work/assembler.dict"
 # HEX/OBJ records: start, end-of-file record, the configuration word and data EEPROM addresses
-# in both address forms, the trailer record at word 0FFDh, record types.
+# in both address forms, the trailer record at word 2080h (and 0FFDh in older files), record types.
 cat > "$work/obj.dict" << 'EOF'
 ":"
 ":00000001FF"
@@ -79,6 +79,8 @@ cat > "$work/obj.dict" << 'EOF'
 "200700"
 "420000"
 "210000"
+"410000"
+"208000"
 "1FFA00"
 "0FFD00"
 "3FFF"

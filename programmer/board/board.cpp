@@ -329,7 +329,7 @@ void VirtualBoard::storeProgramWord(int index, uint16_t value) {
     int words = m_pairsTotal - kIdWords;
     address = index < words ? index : kIdAddress + (index - words);
   }
-  if (address < 0 || address >= kCodeImageWords) return;
+  if (address < 0 || address >= kCodeImageWords || address == m_config.stuckWord) return;
   // EPROM and 12-bit flash cells only lose bits when programmed; 14-bit flash and EEPROM parts
   // write the whole word.
   if (twelveBit() || !isElectricallyErasable(m_device))

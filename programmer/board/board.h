@@ -17,6 +17,7 @@ struct BoardConfig {
   int device = 34;                     // the part in the socket until 'D' names another
   int otpStatus = 0xFF;                // first blank-check byte of the parallel parts
   int calibrationWord = -1;            // -1: the part's usual factory value
+  int stuckWord = -1;                  // a program word address whose cell takes no write
 };
 
 // Date bytes for "YYYYMMDD" (years 1990..2015); false when the date cannot be expressed.

@@ -36,6 +36,7 @@ const char* kUsage =
     "  --corrupt N          invert every N-th byte sent\n"
     "  --delay MS           wait MS milliseconds before each answer\n"
     "  --silent-after N     answer nothing after N received bytes\n"
+    "  --stuck ADDR         the program word at ADDR keeps its value when written\n"
     "  --pace               send at the line's real byte rate\n"
     "  --verbose            log every byte on standard error\n"
     "  --help               this text\n"
@@ -88,6 +89,7 @@ bool applyOption(const std::string& name, const char* value, Options& o) {
   else if (name == "--corrupt") o.faults.corruptEvery = static_cast<int>(n);
   else if (name == "--delay") o.faults.delay = std::chrono::milliseconds(n);
   else if (name == "--silent-after") o.faults.silentAfter = n;
+  else if (name == "--stuck") o.board.stuckWord = static_cast<int>(n);
   else return false;
   return true;
 }

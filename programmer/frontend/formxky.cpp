@@ -40,6 +40,11 @@ using namespace ky;
 namespace {
 
 constexpr int kGridColumns = 18;
+// Message lines of the panel titles and the About text.
+constexpr int kPanelNewPartLine = 37;
+constexpr int kPanelCalibrationLine = 38;
+constexpr int kPanelEditLine = 39;
+constexpr int kAboutLine = 52;
 constexpr int kGridRows = 513;
 constexpr int kPollMs = 1500;
 constexpr int kRemoteMs = 250;
@@ -78,6 +83,10 @@ class TFormXKy::FormUi : public OperationUi {
   void status(const std::string& text) override {
     m_form.Label6->setText(fromCp(text));
     m_form.Label6->setVisible(true);
+  }
+  void notice(const std::string& text) override {
+    if (m_form.remoteMode() && m_form.remoteOutput) return m_form.remoteOutput(fromCp(text));
+    m_form.StatusPanel0->setText(fromCp(text));
   }
   void progress(int percent, const std::string& address) override {
     m_form.Gauge1->setValue(percent);
@@ -136,12 +145,12 @@ TFormXKy::TFormXKy(FrontendStart start, QWidget* parent)
     std::vector<std::string> commands;
     for (const QString& c : m_start.remoteCommands) commands.push_back(c.toStdString());
     RemoteRunner::Hooks hooks;
-    hooks.save = [this] {
-      if (m_image.device == kNoDevice) m_image.device = m_link.device();
-      return Schreibe_obj(m_fileName.toStdString(), m_image);
+    hooks.save = [this] { return saveFile(); };
+    // A script programs what it loaded, never an image nobody read, and only into its part.
+    hooks.programmable = [this] {
+      return m_fileLoaded ? partFaultText(m_messages, m_image, m_link.device()) : m_messages.text(kMsgNoFileLoaded);
     };
-    // A script programs what it loaded, never an image nobody read.
-    hooks.programmable = [this] { return m_fileLoaded ? std::string() : m_messages.text(kMsgNoFileLoaded); };
+    hooks.message = [this](int line) { return cp1252ToUtf8(m_messages.text(line)); };
     m_remote = std::make_unique<RemoteRunner>(std::move(commands), hooks);
     m_ops.setRemote(true);
     setWindowTitle("Ky_RUR16  remote");
@@ -272,16 +281,23 @@ void TFormXKy::buildCentre() {
   Label21->installEventFilter(this);
   int r = 0;
   for (QLabel* l : {Label3, Label4, Label1, Label2, Label5, Label7, Label10, Label21}) labels->addWidget(l, r++, 0);
-  right->addLayout(labels);
+  // The state labels beside the socket picture, the configuration boxes in two columns: the
+  // window then fits a screen 800 pixels high.
+  auto* top = new QHBoxLayout;
+  auto* state = new QVBoxLayout;
+  state->addLayout(labels);
   m_picture = new SocketPicture(centre);
-  right->addWidget(m_picture);
   BitBtn1 = new QPushButton("Board", centre);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn2 = new QPushButton("Board (s)", centre);
   BitBtn2->setObjectName("BitBtn2");
   BitBtn2->hide();
-  right->addWidget(BitBtn1);
-  right->addWidget(BitBtn2);
+  state->addWidget(BitBtn1);
+  state->addWidget(BitBtn2);
+  state->addStretch();
+  top->addLayout(state);
+  top->addWidget(m_picture);
+  right->addLayout(top);
   buildConfigGroups(centre);
   right->addWidget(GroupBox1);
   right->addWidget(GroupBox2);
@@ -308,11 +324,12 @@ void TFormXKy::buildCentre() {
 void TFormXKy::buildConfigGroups(QWidget* parent) {
   GroupBox1 = new QGroupBox("Konfigurationswort", parent);
   GroupBox1->setObjectName("GroupBox1");
-  auto* boxes = new QVBoxLayout(GroupBox1);
+  auto* boxes = new QGridLayout(GroupBox1);
+  const int rows = (kConfigBoxCount + 1) / 2;
   for (int i = 0; i < kConfigBoxCount; ++i) {
     m_boxes[i] = new QCheckBox(GroupBox1);
     m_boxes[i]->setObjectName(QString("CheckBox%1").arg(i + 1));
-    boxes->addWidget(m_boxes[i]);
+    boxes->addWidget(m_boxes[i], i % rows, i / rows);
   }
   GroupBox2 = new QGroupBox("Oszillatortyp", parent);
   GroupBox2->setObjectName("GroupBox2");
@@ -427,13 +444,13 @@ void TFormXKy::buildPanels(QWidget* parent) {
 
 void TFormXKy::connectAll() {
   connect(Laden1, &QAction::triggered, this, [this] {
-    QString name = QFileDialog::getOpenFileName(this, "Laden", QString(),
+    QString name = QFileDialog::getOpenFileName(this, stripAmpersand(Laden1->text()), QString(),
                                                 qtFilter(openDialogFilter(m_settings.formatMemory)));
     if (!name.isEmpty()) Laden(name);
   });
   connect(Speichern1, &QAction::triggered, this, &TFormXKy::Speichern1Click);
   connect(Speichernunter1, &QAction::triggered, this, [this] {
-    QString name = QFileDialog::getSaveFileName(this, "Speichern unter",
+    QString name = QFileDialog::getSaveFileName(this, stripAmpersand(Speichernunter1->text()),
                                                 QString::fromStdString(fileNamePart(m_fileName.toStdString())),
                                                 QString(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return;
@@ -481,12 +498,12 @@ void TFormXKy::connectAll() {
       {Programm1, [this] { return m_ops.readProgram(true); }},
       {EEDaten1, [this] { return m_ops.readData(); }},
       {Vergleichen1, [this] { return m_ops.verifyProgram(); }},
-      {EraseAndCode, [this] { return m_ops.eraseAndCode(true); }},
-      {EraseAndCodeAndData, [this] { return m_ops.eraseAndCodeAndData(); }},
-      {Code1, [this] { return m_ops.CodeProgClick(false); }},
-      {Daten1, [this] { return m_ops.DatenProgClick(false); }},
-      {CodeDaten1, [this] { return m_ops.codeAndData(); }},
-      {Konfigurationswort1, [this] { return m_ops.configurationOnly(); }},
+      {EraseAndCode, [this] { return partFits() && m_ops.eraseAndCode(true); }},
+      {EraseAndCodeAndData, [this] { return partFits() && m_ops.eraseAndCodeAndData(); }},
+      {Code1, [this] { return partFits() && m_ops.CodeProgClick(false); }},
+      {Daten1, [this] { return partFits() && m_ops.DatenProgClick(false); }},
+      {CodeDaten1, [this] { return partFits() && m_ops.codeAndData(); }},
+      {Konfigurationswort1, [this] { return partFits() && m_ops.configurationOnly(); }},
       {Loeschen1, [this] { return m_ops.erase(); }},
   };
   for (const auto& [a, run] : operations)
@@ -504,7 +521,7 @@ void TFormXKy::connectAll() {
   });
   connect(Ueber1, &QAction::triggered, this, [this] {
     QMessageBox::about(this, "Ky_RUR16",
-                       QString::fromUtf8("Ky_RUR16 – Programmer für PIC-Mikrocontroller der Ky-Entwicklungsumgebung."));
+                       text(kAboutLine).isEmpty() ? QString::fromUtf8("Ky_RUR16 – Programmer für PIC-Mikrocontroller der Ky-Entwicklungsumgebung.") : text(kAboutLine));
   });
   connect(Hilfe1, &QAction::triggered, this, [this] {
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_start.programFolder + "Ky_RUR16.html"));
@@ -543,6 +560,11 @@ void TFormXKy::setCaptionsFromMessages() {
   set(Label13, 71);
   GroupBox1->setTitle(stripAmpersand(text(175)));
   GroupBox2->setTitle(text(80));
+  const std::pair<QGroupBox*, int> panels[] = {{static_cast<QGroupBox*>(Panel1), kPanelNewPartLine},
+                                               {static_cast<QGroupBox*>(Panel5), kPanelCalibrationLine},
+                                               {GroupBox3, kPanelEditLine}};
+  for (auto [panel, line] : panels)
+    if (!text(line).isEmpty()) panel->setTitle("  " + text(line));
   const std::pair<QMenu*, int> menus[] = {{Datei1, 101}, {Einstellungen1, 102}, {Lesen1, 105},
                                           {Programmieren1, 107}, {Info1, 108}, {ProgModus1, 123}};
   for (auto [menu, line] : menus)
@@ -558,11 +580,15 @@ void TFormXKy::setCaptionsFromMessages() {
 
 LinkEvents TFormXKy::linkEvents() {
   LinkEvents e;
-  e.error = [this](int line) { report(Severity::Error, text(line)); };
+  e.error = [this](int line) {
+    if (m_quietSearch) return Label6->setText(text(line));
+    report(Severity::Error, text(line));
+  };
   e.warning = [this](int line) { report(Severity::Warning, text(line)); };
   e.askYesAbort = [this](const std::vector<int>& lines) {
     QStringList parts;
     for (int line : lines) parts << text(line);
+    if (m_quietSearch) return false;  // the start-up and the port menu ask once, themselves
     if (remoteMode()) {  // nobody to ask: the search ends, and says why
       report(Severity::Error, parts.join("\n\r"));
       return false;
@@ -594,9 +620,12 @@ LinkEvents TFormXKy::linkEvents() {
     QCoreApplication::processEvents();
   };
   e.portDialog = [this] {
-    if (!remoteMode()) TSerSel(m_serial).Execute(this);
+    if (!remoteMode()) TSerSel(m_serial, stripAmpersand(text(121)), text(82)).Execute(this);
   };
-  e.closeProgram = [this] { QTimer::singleShot(0, this, [this] { finish(1); }); };
+  // Only a script ends when the board is not found; a window stays open, offline.
+  e.closeProgram = [this] {
+    if (remoteMode()) QTimer::singleShot(0, this, [this] { finish(1); });
+  };
   return e;
 }
 
@@ -608,7 +637,10 @@ bool TFormXKy::ask(const QString& question) {
 }
 
 void TFormXKy::report(Severity severity, const QString& message) {
-  if (m_remote && severity != Severity::Information) m_remote->noteError(message.toStdString());
+  if (m_remote && severity != Severity::Information) {
+    m_remote->noteError(message.toStdString());
+    m_reportedInStep = true;
+  }
   if (reportHook) return reportHook(severity, message);
   if (remoteMode()) return;
   switch (severity) {
@@ -629,36 +661,45 @@ void TFormXKy::FormActivate() {
   m_picture->Display(0, false, false);
   m_fileName.clear();
   Lese_config();
-  m_messages.load((m_start.programFolder + kMessageFileName).toStdString());
+  m_messages.load(messageFilePath(m_start.programFolder.toStdString(), chosenLanguage(m_settings.language)));
   setCaptionsFromMessages();
   // A script's file is read before the board hears anything: a file that cannot be used ends
   // the run with the board as it was.
   if (remoteMode() && !checkStartFile()) return finish(1);
   applyPortChoice();
-  if (!m_link.OeffneSchnittstelle()) {
-    report(Severity::Error, fromCp(portFaultText(m_messages, m_serial.portName(m_serial.COMPort()),
-                                                 m_serial.lastError(), m_serial.lastErrorNotATerminal())));
-    if (remoteMode()) return finish(1);
-  }
-
-  m_link.SuchePrommer();
-  if (m_link.stopFlag() || m_closing) return finish(1);
-  if (!m_link.online()) {
-    if (remoteMode()) {
+  if (remoteMode()) {
+    if (!m_link.OeffneSchnittstelle()) {
+      report(Severity::Error, fromCp(portFaultText(m_messages, m_serial.portName(m_serial.COMPort()),
+                                                   m_serial.lastError(), m_serial.lastErrorNotATerminal())));
+      return finish(1);
+    }
+    m_link.SuchePrommer();
+    if (m_link.stopFlag() || m_closing) return finish(1);
+    if (!m_link.online()) {
       report(Severity::Error, text(kMsgGarbledAnswers));
       return finish(1);
     }
-    Schnittstelle1Click();
-    if (m_link.stopFlag() || m_closing) return;
+  } else if (!connectQuietly()) {
+    // One question at most, with the machine's ports; without a board the window stays usable
+    // and the port stays reachable from the settings menu.
+    if (choosePort()) connectQuietly();
+    if (m_closing) return;
   }
   if (!loadStartFile() && remoteMode()) return finish(1);
   if (m_link.device() == kNoDevice) return finish(1);
   goOnline();
-  if (m_remote) RemoteTimer->start();
+  if (m_remote) {
+    const std::string unfit = firmwareFault();
+    if (!unfit.empty()) {
+      report(Severity::Error, fromCp(unfit));
+      return finish(1);
+    }
+    RemoteTimer->start();
+  }
 }
 
 void TFormXKy::Lese_config() {
-  m_settings = readSettings((m_start.programFolder + kSettingsFileName).toStdString());
+  m_settings = readSettings(settingsReadPath(m_start.programFolder.toStdString()));
   m_serial.setCOMPort(m_settings.comPort);
   m_link.setTiming(m_settings.programDelay, m_settings.programCount);
   QAction* speed[] = {Default1, slow1, Fast1};
@@ -676,6 +717,8 @@ void TFormXKy::applyPortChoice() {
   m_serial.setRecTimeOut(static_cast<int>(kLinkReadTimeOut.count()));
   m_serial.setTrmTimeOut(0);
   if (!m_start.port.isEmpty()) m_serial.setCOMPort(m_serial.addPort(m_start.port.toStdString()));
+  // A remembered port this machine does not have gives way to the first one it has.
+  else if (!m_serial.portExists(m_serial.COMPort()) && m_serial.anyPort()) m_serial.setCOMPort(1);
 }
 
 QString TFormXKy::startFileName() const {
@@ -690,6 +733,8 @@ bool TFormXKy::loadStartFile() {
   const QString name = startFileName();
   if (name.isEmpty()) return true;
   if (m_start.fileArgument.isEmpty()) {
+    // A script programs only a file it names; the remembered one stays unread.
+    if (remoteMode()) return true;
     auto probe = std::make_unique<MemoryImage>();
     if (!loadObjFile(name.toStdString(), *probe).ok()) {
       m_fileName = name;
@@ -704,32 +749,59 @@ bool TFormXKy::checkStartFile() {
   const QString name = startFileName();
   auto probe = std::make_unique<MemoryImage>();
   const LoadResult result = loadObjFile(name.toStdString(), *probe);
-  if (!result.ok()) report(Severity::Error, fromCp(loadFaultText(m_messages, utf8ToCp1252(name.toStdString()), result)));
-  return result.ok();
+  if (!result.ok()) {
+    report(Severity::Error, fromCp(loadFaultText(m_messages, utf8ToCp1252(name.toStdString()), result)));
+    return false;
+  }
+  // The part the run will program: the one named on the command line, else the file's own.
+  const int device = m_start.device != kNoDevice                ? m_start.device
+                     : probe->device != kNoDevice ? probe->device
+                                                  : m_link.device();
+  const std::string misfit = partFaultText(m_messages, *probe, device);
+  if (!misfit.empty()) report(Severity::Error, name + "\n\r" + fromCp(misfit));
+  return misfit.empty();
 }
 
 void TFormXKy::goOnline() {
   Bauteil(m_link.device());
-  for (int tries = 0; tries < kOnlineTries && !m_link.online(); ++tries) {
+  for (int tries = 0; tries < kOnlineTries && !m_link.online() && m_link.linkState() != kLinkNoAnswer; ++tries) {
     m_link.Rom_datum();
     QCoreApplication::processEvents();
   }
-  m_link.Set_voltage();
+  if (m_link.online()) m_link.Set_voltage();
   Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
   Timer1->start();
 }
 
+// Opens the chosen port and looks for the board without a question; false when it is not there
+// (the labels say so).
+bool TFormXKy::connectQuietly() {
+  Timer1->stop();
+  m_serial.close();
+  m_quietSearch = true;
+  if (m_link.OeffneSchnittstelle()) m_link.SuchePrommer();
+  m_quietSearch = false;
+  m_link.setStopFlag(false);
+  return m_link.online();
+}
+
+// The port dialog with the machine's ports as they are now; false when the user cancelled.
+bool TFormXKy::choosePort() {
+  m_serial.refreshPorts();
+  if (!portChoiceHook) return TSerSel(m_serial, stripAmpersand(text(121)), text(82)).Execute(this);
+  QStringList ports;
+  for (const std::string& p : m_serial.Ports()) ports << QString::fromStdString(p);
+  const std::optional<QString> chosen = portChoiceHook(ports);
+  if (!chosen) return false;
+  m_serial.setCOMPort(m_serial.addPort(chosen->toStdString()));
+  return true;
+}
+
+// "Abbruch" leaves the window as it was; it never ends the program.
 void TFormXKy::Schnittstelle1Click() {
-  do {
-    Timer1->stop();
-    m_serial.close();
-    if (!TSerSel(m_serial).Execute(this)) m_link.setStopFlag(true);
-    if (m_link.stopFlag()) break;
-    m_link.OeffneSchnittstelle();
-    m_link.SuchePrommer();
-  } while (!m_link.online() && !m_link.stopFlag());
-  if (m_link.stopFlag()) return finish(1);
-  Timer1->start();
+  if (m_busy || m_closing) return;
+  if (choosePort() && connectQuietly() && m_link.device() != kNoDevice) goOnline();
+  if (!m_closing && !Timer1->isActive()) Timer1->start();
 }
 
 void TFormXKy::Ende1Click() {
@@ -743,7 +815,7 @@ void TFormXKy::Ende1Click() {
   m_settings.fileName = m_fileName.isEmpty() ? "?" : m_fileName.toStdString();
   m_settings.programDelay = m_link.timing().delay;
   m_settings.programCount = m_link.timing().count;
-  writeSettings((m_start.programFolder + kSettingsFileName).toStdString(), m_settings);
+  writeSettings(settingsWritePath(m_start.programFolder.toStdString()), m_settings);
   close();
 }
 
@@ -792,8 +864,39 @@ void TFormXKy::Speichern1Click() {
   const std::string name = m_fileName.toStdString();
   if (name.empty()) return;
   if (!remoteMode() && fileExists(name) && !ask(text(20))) return;
+  saveFile();
+}
+
+bool TFormXKy::saveFile() {
+  const std::string name = m_fileName.toStdString();
   if (m_image.device == kNoDevice) m_image.device = m_link.device();
-  if (Schreibe_obj(name, m_image)) rememberFileAge();
+  std::string reason;
+  if (!name.empty() && Schreibe_obj(name, m_image, &reason)) {
+    rememberFileAge();
+    return true;
+  }
+  report(Severity::Error, text(kMsgNotSaved) + m_fileName + "\n\r" + fromCp(reason));
+  return false;
+}
+
+// Nothing is written to a part the image was not made for.
+bool TFormXKy::partFits() {
+  std::string misfit = partFaultText(m_messages, m_image, m_link.device());
+  if (misfit.empty()) misfit = firmwareFault();
+  if (!misfit.empty()) report(Severity::Error, fromCp(misfit));
+  return misfit.empty();
+}
+
+// A board whose firmware we do not know, or that is too old for the part, programs nothing.
+std::string TFormXKy::firmwareFault() const {
+  const std::string& date = m_link.firmwareDate();
+  switch (firmwareFit(date, m_link.device())) {
+    case FirmwareFit::Good: return {};
+    case FirmwareFit::Unknown: return m_messages.text(kMsgUnknownFirmware) + date + ")";
+    case FirmwareFit::TooOld: break;
+  }
+  const DeviceInfo* info = deviceInfo(m_link.device());
+  return m_messages.text(kMsgFirmwareTooOld) + " (" + firmwareDateDisplay(date) + ", PIC" + (info ? info->name : "") + ")";
 }
 
 void TFormXKy::rememberFileAge() {
@@ -971,7 +1074,7 @@ bool TFormXKy::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (watched == Label21 && Label21->isEnabled()) {
-      runOperation([this] { return m_ops.eraseAndCode(false); });
+      runOperation([this] { return partFits() && m_ops.eraseAndCode(false); });
       return true;
     }
   }
@@ -1101,10 +1204,14 @@ void TFormXKy::RemoteTimerTimer() {
   if (!m_remote || m_closing) return;
   if (m_busy) return RemoteTimer->start();
   std::string line;
+  m_reportedInStep = false;
   runOperation([&] {
     line = m_remote->step(m_ops);
     return true;
   });
+  // A reason the runner found itself (no file, unknown command) goes to standard error as well.
+  if (!m_reportedInStep && !m_remote->lastError().empty() && reportHook)
+    reportHook(Severity::Error, QString::fromStdString(m_remote->lastError()));
   if (remoteOutput && !line.empty()) remoteOutput(QString::fromStdString(line));
   if (m_remote->quitRequested() || !m_remote->active()) return finish(m_remote->allGood() ? 0 : 1);
   RemoteTimer->start();

@@ -55,6 +55,8 @@ class TFormXKy : public QMainWindow {
   std::function<void(ky::Severity, const QString& text)> reportHook;
   std::function<void(const QString& line)> remoteOutput;
   std::function<std::optional<uint16_t>(uint16_t shown)> calibrationHook;
+  // Stands in for the port dialog: the machine's ports in, the chosen path out (nullopt: cancel).
+  std::function<std::optional<QString>(const QStringList& ports)> portChoiceHook;
 
   ky::Operations& operations() { return m_ops; }
   ky::ProgrammerLink& link() { return m_link; }
@@ -68,6 +70,8 @@ class TFormXKy : public QMainWindow {
   // Loads a file; false (after the message) when it cannot be read whole.
   bool Laden(const QString& fileName);
   void Speichern1Click();
+  // Writes the current file without asking; false after the message.
+  bool saveFile();
   void Baustein1Click();
   void Button3Click();
   void Button1Click();
@@ -114,6 +118,8 @@ class TFormXKy : public QMainWindow {
   QString startFileName() const;
   void goOnline();
   void Schnittstelle1Click();
+  bool connectQuietly();
+  bool choosePort();
 
   // Grid and views
   void initGrid();
@@ -133,6 +139,8 @@ class TFormXKy : public QMainWindow {
   void runOperation(const std::function<bool()>& operation);
   void frame(bool on);
   void rememberFileAge();
+  bool partFits();
+  std::string firmwareFault() const;
   void showDeviceSizes();
 
   // Remote mode
@@ -155,6 +163,8 @@ class TFormXKy : public QMainWindow {
   bool m_displaying = false;
   bool m_shiftHeld = false;
   bool m_closing = false;
+  bool m_quietSearch = false;
+  bool m_reportedInStep = false;
   bool m_busy = false;
   bool m_fileLoaded = false;
   bool m_heartbeat = false;

@@ -25,7 +25,7 @@ const ky::ProgramHelp kHelp = {
     "options:\n"
     "  --port PATH     the programmer's serial port (a ky-board terminal works too)\n"
     "  --device N|NAME the part in the socket, by number or name\n"
-    "  --remote LIST   ERASE, PROGCODE, PROGDATA, SAVE, SERIAL n, QUIT, separated by commas\n"
+    "  --remote LIST   ERASE, PROGCODE, PROGDATA, VERIFY, SAVE, SERIAL n, QUIT, separated by commas\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "exit codes:\n"

@@ -37,6 +37,8 @@ int TFormSerSel::chosenPort() const { return m_ports->currentData().toInt(); }
 
 bool TSerSel::Execute(QWidget* parent) {
   TFormSerSel form(m_serial, parent);
+  if (!m_title.isEmpty()) form.setWindowTitle(m_title);
+  if (auto* cancel = form.findChild<QPushButton*>("BitBtnAbbruch"); cancel && !m_cancel.isEmpty()) cancel->setText(m_cancel);
   if (form.exec() != QDialog::Accepted) return false;
   int port = form.chosenPort();
   if (m_serial.portExists(port)) m_serial.setCOMPort(port);

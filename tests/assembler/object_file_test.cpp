@@ -102,7 +102,7 @@ TEST(ObjectFile, LongTrailerKeepsTheWholeConfigurationWord) {
   EXPECT_EQ(r.image->device, 59);
   EXPECT_EQ(r.image->config, 0x213A);
   ASSERT_GE(r.lines.size(), 2u);
-  EXPECT_EQ(r.lines[r.lines.size() - 2].substr(0, 13), ":081FFA000000");
+  EXPECT_EQ(r.lines[r.lines.size() - 2].substr(0, 13), ":084100000000");
 }
 
 TEST(ObjectFile, WithoutConfigurationSymbolsTheWordIsErased) {

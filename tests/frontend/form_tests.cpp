@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -351,6 +353,108 @@ TEST(Window, ExitWritesTheSettings) {
   EXPECT_EQ(ini.readString("PROGDELAY", "PRGDLY"), "13");
   EXPECT_EQ(ini.readString("PROGCOUNT", "PRGCNT"), "8");
   EXPECT_TRUE(ini.readString("FILENAME", "NAME").ends_with("blink_16f84.obj"));
+}
+
+}  // namespace
+
+namespace {
+
+// Started as the editor starts it: a base name and a port that is not there. The file is loaded,
+// at most one question comes (the port, with the machine's ports), cancelling it leaves the window
+// open and offline, and the port menu then reaches the board.
+TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
+  Window w;
+  w.copyIntoFolder("blink_16f84.obj");
+  fs::rename(w.folder / "blink_16f84.obj", w.folder / "blink.OBJ");
+  w.form.reset();
+  FrontendStart start;
+  start.programFolder = QString::fromStdString(w.folder.string() + "/");
+  start.port = QString::fromStdString((w.folder / "ttyGONE").string());
+  start.fileArgument = QString::fromStdString((w.folder / "blink").string());
+  w.form = std::make_unique<TFormXKy>(start);
+  w.form->askHook = [&](const QString& q) {
+    w.questions.push_back(q);
+    return false;  // "No" to whatever is asked
+  };
+  w.form->reportHook = [&](Severity s, const QString& t) { w.reports.push_back({s, t}); };
+  int portQuestions = 0;
+  std::optional<QString> choice;  // cancel first
+  w.form->portChoiceHook = [&](const QStringList& ports) {
+    ++portQuestions;
+    EXPECT_TRUE(ports.contains(QString::fromStdString((w.folder / "ttyGONE").string())));
+    return choice;
+  };
+  bool finished = false;
+  QObject::connect(w.form.get(), &TFormXKy::finished, [&](int) { finished = true; });
+  w.form->link().setSleeper([](std::chrono::milliseconds) {});
+  w.form->FormActivate();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(portQuestions, 1);
+  EXPECT_TRUE(w.questions.empty()) << w.questions.front().toStdString();
+  EXPECT_LE(w.reports.size(), 1u);
+  EXPECT_EQ(w.form->currentFile(), QString::fromStdString((w.folder / "blink.OBJ").string()));
+  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 1)->text(), "2804");
+  EXPECT_TRUE(w.find<QAction>("Schnittstelle1")->isEnabled());
+  EXPECT_NE(w.find<QLabel>("Label1")->text(), w.line(44));  // not online
+
+  choice = QString::fromStdString(w.board.path());
+  w.trigger("Schnittstelle1");
+  EXPECT_EQ(portQuestions, 2);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));  // online
+}
+
+}  // namespace
+
+namespace {
+
+// The window, with every control it shows, fits a screen 800 pixels high (title bar and task
+// bar take about 70 of them).
+TEST(Window, FitsAnEightHundredPixelHighScreen) {
+  Window w;
+  w.form->FormActivate();
+  w.form->Laden(QString::fromStdString(w.copyIntoFolder("blink_16f877a.obj")));
+  w.form->show();
+  QCoreApplication::processEvents();
+  EXPECT_LE(w.form->minimumSizeHint().height(), 730);
+  EXPECT_LE(w.form->height(), 730);
+  EXPECT_LE(w.form->minimumSizeHint().width(), 1280);
+  std::printf("[ size     ] window %d x %d\n", w.form->width(), w.form->height());
+}
+
+}  // namespace
+
+namespace {
+
+// With an English locale and the English message file every caption of the window is English;
+// a German locale keeps the German ones.
+TEST(Window, CaptionsFollowTheChosenLanguage) {
+  struct Case {
+    const char* lang;
+    const char* load, *part, *edit, *oscillator;
+  } cases[] = {
+      {"en_US.UTF-8", "&Load", "  Choose a new part", "  Change code/data", "Oscillator"},
+      {"de_DE.UTF-8", "&Laden", "  Neuer Baustein auswählen", "  Code-/Daten ändern", "Oszillatortyp"},
+  };
+  const char* saved = std::getenv("LANG");
+  const std::string kept = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    ::setenv("LANG", c.lang, 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    Window w;
+    fs::copy_file(std::string(KY_SOURCE_DIR) + "/data/ky_rur16_EN.txt", w.folder / "ky_rur16_EN.txt");
+    w.form->FormActivate();
+    EXPECT_EQ(w.find<QAction>("Laden1")->text(), QString::fromUtf8(c.load));
+    EXPECT_EQ(w.find<QGroupBox>("Panel1")->title(), QString::fromUtf8(c.part));
+    EXPECT_EQ(w.find<QGroupBox>("GroupBox3")->title(), QString::fromUtf8(c.edit));
+    EXPECT_EQ(w.find<QGroupBox>("GroupBox2")->title(), QString::fromUtf8(c.oscillator));
+  }
+  if (saved) ::setenv("LANG", kept.c_str(), 1);
+  else ::unsetenv("LANG");
 }
 
 }  // namespace

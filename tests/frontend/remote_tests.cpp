@@ -316,3 +316,236 @@ TEST(RemoteMode, PortsThatAreNoSerialPortSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a script may do to a part: only a file it names, only into the part that file was built
+// for, and nothing more after a command that failed on the part.
+TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
+  struct Case {
+    const char* name;
+    FaultPlan faults;
+    QStringList arguments;            // "FILE" stands for the copied file
+    const char* file;                 // testdata file, or "" for none
+    std::vector<std::string> lines;   // a file of these lines instead (prog.hex)
+    bool remembered;                  // the settings name the good object file
+    QStringList expected;             // the result lines exactly
+    const char* reason;               // on standard error
+    bool boardUntouched;
+  };
+  // gpasm for a 16F877A (goto 0; org 1000h; dw 3412h): code past a 16F84's 1K words.
+  const std::vector<std::string> big = {":020000000028D6", ":02200000123498", ":00000001FF"};
+  const Case cases[] = {
+      {"other part", {}, {"--device", "16F84", "--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "blink_16f877a.obj", {},
+       false, {}, "16F877A, eingestellt ist PIC16F84", true},
+      {"too big", {}, {"--device", "16F84", "--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "", big, false, {},
+       "PIC16F84: Daten an Adresse 1000h", true},
+      {"nothing remembered", {}, {"--device", "16F84", "--remote", "PROGCODE,QUIT"}, "", {}, true,
+       {QString::fromUtf8("PROGCODE: FEHLER: Es ist keine Datei geladen.")}, "", false},
+      {"failed erase", plan(0, 0, 0, 13), {"--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "blink_16f84.obj", {}, false,
+       {}, "ERASE: FEHLER", false},
+      {"verify", {}, {"--remote", "ERASE,PROGCODE,VERIFY,QUIT", "FILE"}, "blink_16f84.obj", {}, false,
+       {"ERASE: OK", "PROGCODE: OK", "VERIFY: OK", "QUIT: OK"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteFixture f(BoardConfig{}, c.faults, c.name);
+    f.board.withBoard([](VirtualBoard& b) { b.setWord(0x300, 0x1234); });
+    std::string file;
+    if (*c.file) file = f.copyObject(c.file);
+    if (!c.lines.empty()) { ASSERT_TRUE(writeLines(file = (f.folder / "prog.hex").string(), c.lines)); }
+    if (c.remembered) {
+      const std::string good = f.copyObject("blink_16f84.obj");
+      ASSERT_TRUE(writeLines((f.folder / "Ky_RUR16.ini").string(), {"[FILENAME]", "NAME=" + good}));
+    }
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings("FILE", QString::fromStdString(file));
+    RemoteRun r = f.run(arguments);
+    const bool allOk = !c.expected.isEmpty() && c.expected.last() == "QUIT: OK";
+    EXPECT_EQ(r.exitCode, allOk ? 0 : 1) << r.errors.toStdString();
+    if (!c.expected.isEmpty()) { EXPECT_EQ(r.lines, c.expected) << r.errors.toStdString(); }
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason)) || r.lines.join("\n").contains(QString::fromUtf8(c.reason)))
+        << r.errors.toStdString() << r.lines.join("\n").toStdString();
+    // After a failed erase nothing else runs.
+    if (std::string(c.name) == "failed erase") { EXPECT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString(); }
+    if (c.boardUntouched) {
+      EXPECT_TRUE(r.lines.isEmpty());
+      EXPECT_EQ(f.board.bytesReceived(), 0);
+    }
+    if (std::string(c.name) == "nothing remembered") { EXPECT_EQ(f.word(0), 0x3FFF); }
+  }
+}
+
+// SAVE writes the format its name asks for: a .HEX name gets plain Intel HEX (no trailer record,
+// the configuration word at 2007h as gpasm writes it), an .OBJ name our own format.
+TEST(RemoteMode, SaveWritesTheFormatItsNameAsksFor) {
+  RemoteFixture f(BoardConfig{});
+  const std::string object = f.copyObject("blink_16f84.obj");
+  MemoryImage original;
+  ASSERT_TRUE(Lese_obj(object, original));
+  const std::string hex = (f.folder / "blink.hex").string();
+  fs::copy_file(object, hex);
+  RemoteRun r = f.run({"--remote", "SERIAL 0,SAVE,QUIT", QString::fromStdString(hex)});
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  auto lines = readLines(hex);
+  ASSERT_TRUE(lines);
+  for (const std::string& line : *lines) {
+    EXPECT_NE(line.substr(0, 7), ":061FFA") << line;
+    EXPECT_NE(line.substr(0, 7), ":064100") << line;
+  }
+  MemoryImage saved;
+  ASSERT_TRUE(Lese_obj(hex, saved));
+  EXPECT_EQ(saved.device, kNoDevice);
+  EXPECT_EQ(saved.config & 0xFF, original.config & 0xFF);  // the bits the trailer carried
+  EXPECT_EQ(saved.data[0], static_cast<uint8_t>(original.data[0] + 1));
+  for (int a = 0; a < 1024; ++a) ASSERT_EQ(saved.code[a] & 0x3FFF, original.code[a] & 0x3FFF) << a;
+}
+
+}  // namespace
+
+namespace {
+
+// A board whose firmware we do not know, or that is too old for the part, programs nothing.
+TEST(RemoteMode, UnknownOrTooOldFirmwareStops) {
+  struct Case {
+    const char* name;
+    const char* date;      // YYYYMMDD, or "" for the raw bytes below
+    uint8_t a, b;
+    int device;
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"before 1996", "19950601", 0, 0, 34, "blink_16f84.obj", "Die Firmware des Programmers ist zu alt! (01.06.1995"},
+      {"before the 16F877A", "20030101", 0, 0, 65, "blink_16f877a.obj", "zu alt! (01.01.2003, PIC16F877A)"},
+      {"no date", "", 0x03, 0xE0, 34, "blink_16f84.obj", "Unbekannte Firmware des Programmers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardConfig config;
+    config.device = c.device;
+    if (*c.date) {
+      ASSERT_TRUE(encodeFirmwareDate(c.date, config.dateA, config.dateB));
+    } else {
+      config.dateA = c.a;
+      config.dateB = c.b;
+    }
+    RemoteFixture f(config, {}, c.name);
+    f.board.withBoard([](VirtualBoard& b) { b.setWord(0x300, 0x1234); });
+    RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(f.copyObject(c.file))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.lines.isEmpty()) << r.lines.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason))) << r.errors.toStdString();
+    EXPECT_EQ(f.word(0x300), 0x1234);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A word the part does not take: the failure names the operation, the address, the word written
+// and the word read back.
+TEST(RemoteMode, AFailedVerifyNamesTheAddressAndBothWords) {
+  BoardConfig config;
+  config.stuckWord = 5;
+  RemoteFixture f(config);
+  const std::string file = f.copyObject("blink_16f84.obj");
+  MemoryImage image;
+  ASSERT_TRUE(Lese_obj(file, image));
+  ASSERT_NE(image.code[5] & 0x3FFF, 0x3FFF);
+  RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(file)});
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.lines.size(), 2) << r.lines.join("\n").toStdString();
+  const QString expected = QString::fromStdString("Vergleich fehlerhaft bei 0005h: geschrieben " +
+                                                  hexWordText(image.code[5] & 0x3FFF) + "h, gelesen 3FFFh");
+  EXPECT_TRUE(r.lines[1].startsWith("PROGCODE: FEHLER")) << r.lines[1].toStdString();
+  EXPECT_TRUE(r.lines[1].contains(expected)) << r.lines[1].toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Before an erase the part's calibration word is read and printed; an erase that fails says
+// which value the part lost.
+TEST(RemoteMode, CalibrationWordIsPrintedBeforeTheErase) {
+  struct Case {
+    const char* name;
+    long silentAfter;
+    QStringList lines;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"good", -1, {"OSCCAL = 3456h, bleibt erhalten", "ERASE: OK", "QUIT: OK"}, ""},
+      {"fails", 10, {"OSCCAL = 3456h, bleibt erhalten"}, "der Kalibrierwert des PIC ist OSCCAL = 3456h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardConfig config;
+    config.device = 61;  // 12F675
+    config.calibrationWord = 0x3456;
+    RemoteFixture f(config, plan(0, 0, 0, c.silentAfter), c.name);
+    RemoteRun r = f.run({"--device", "12F675", "--remote", "ERASE,QUIT"});
+    ASSERT_GE(r.lines.size(), c.lines.size()) << r.lines.join("\n").toStdString();
+    EXPECT_EQ(r.lines.mid(0, c.lines.size()), c.lines) << r.lines.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason))) << r.errors.toStdString();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A board that answers every byte late, but each within the byte time-out, meets the operation's
+// deadline (scaled by the part's size) instead of running for many minutes.
+TEST(RemoteMode, ABoardAnsweringEveryByteLateEndsAtTheDeadline) {
+  RemoteFixture f(BoardConfig{}, plan(0, 0, 150, -1));
+  const auto start = std::chrono::steady_clock::now();
+  RemoteRun r = f.run({"--remote", "PROGCODE,QUIT", QString::fromStdString(f.copyObject("blink_16f84.obj"))});
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString();
+  EXPECT_TRUE(r.lines[0].startsWith(QString::fromUtf8("PROGCODE: FEHLER: Zeitlimit der Operation überschritten: 35 s")))
+      << r.lines[0].toStdString();
+  // 2048 bytes at 150 ms each would take over five minutes.
+  EXPECT_LT(took, 50.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every remote text follows the language: the result words and the messages on standard error.
+TEST(RemoteMode, TextsFollowTheChosenLanguage) {
+  BoardConfig config;
+  config.device = 65;
+  RemoteFixture f(config);
+  fs::copy_file(fs::path(KY_PROGRAM_DIR) / "ky_rur16_EN.txt", f.folder / "ky_rur16_EN.txt");
+  struct Case {
+    const char* lang;
+    QStringList lines;
+  } cases[] = {
+      {"en_US.UTF-8", {"FROB: ERROR: unknown command", "PROGCODE: ERROR: No file is loaded."}},
+      {"de_DE.UTF-8", {"FROB: FEHLER: unbekannter Befehl", "PROGCODE: FEHLER: Es ist keine Datei geladen."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.insert("LANG", c.lang);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(f.folder.string()));
+    p.start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
+            {"--port", QString::fromStdString(f.board.path()), "--device", "16F877A", "--remote", "FROB,PROGCODE"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), c.lines);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(c.lines[1].section(": ", 2)));
+  }
+}
+
+}  // namespace

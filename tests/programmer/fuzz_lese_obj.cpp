@@ -12,11 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines = ky::splitLines(std::string(reinterpret_cast<const char*>(data), size));
   ky::MemoryImage image;
-  ky::readObjLines(lines, image);
+  (void)ky::readObjLines(lines, image);
   if (!ky::deviceInfo(image.device)) return 0;
 
   ky::MemoryImage again;
-  ky::readObjLines(ky::objLines(image), again);
+  (void)ky::readObjLines(ky::objLines(image), again);
   for (int w = 0; w < ky::fileWords(image.device); ++w)
     if (again.code[w] != image.code[w]) std::abort();
   for (int k = 0; k < ky::dataBytes(image.device); ++k)

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -82,23 +83,45 @@ TEST(RecordParser, DataEepromWordsKeepTheirLowByte) {
   EXPECT_EQ(image.data[2], 0xFF);
 }
 
-TEST(RecordParser, AddressesOutsideTheImagesChangeNothing) {
-  MemoryImage image;
-  image.format = HexFormat::IntelHex16;
-  MemoryImage before = image;
-  const char* lines[] = {
-      ":02200A0012341234??",  // 0x200A..0x200B: between configuration and EEPROM
-      ":0220FE0012341234??",  // 0x20FE..0x20FF
-      ":0222000000AA00BB??",  // EEPROM byte 256 and on
-      ":02FFFF0012341234??",  // past everything
+// Addresses as a standard HEX reader takes them: extended linear (04) and segment (02) records
+// move the base; data where no part has memory, and two records that store different words at
+// one address, are faults that name the word address.
+TEST(RecordParser, AddressRecordsOutsideDataAndOverlapsAreTold) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    ky::LoadFault fault;
+    unsigned address;
+    int code0, data0;  // code[0] and data[0] afterwards
   };
-  for (const char* line : lines) ky::parseObjRecord(line, image);
-  EXPECT_EQ(image.code, before.code);
-  EXPECT_EQ(image.data, before.data);
-
-  // A record that runs from the last configuration slot into the gap keeps only the slot.
-  ky::parseObjRecord(":0220090012345678??", image);
-  EXPECT_EQ(image.code[0x2009], 0x1234);
+  const Case cases[] = {
+      {"segment to EEPROM", {":020000020420D8", ":020000001122CB", ":00000001FF"}, ky::LoadFault::None, 0, 0xFFFF, 0x11},
+      {"linear back to 0", {":020000040001F9", ":020000040000FA", ":020000001122CB", ":00000001FF"},
+       ky::LoadFault::None, 0, 0x2211, 0xFF},
+      {"linear 1", {":020000040001F9", ":020000001122CB", ":00000001FF"}, ky::LoadFault::OutsideMemory, 0x8000, 0xFFFF, 0xFF},
+      {"segment 1000", {":020000021000EC", ":020000001122CB", ":00000001FF"}, ky::LoadFault::OutsideMemory, 0x8000, 0xFFFF, 0xFF},
+      {"between config and EEPROM", {":04401400123412341C", ":00000001FF"}, ky::LoadFault::OutsideMemory, 0x200A, 0xFFFF, 0xFF},
+      {"past EEPROM", {":02440000AA0010", ":00000001FF"}, ky::LoadFault::OutsideMemory, 0x2200, 0xFFFF, 0xFF},
+      {"same word twice", {":020000001122CB", ":020000001122CB", ":00000001FF"}, ky::LoadFault::None, 0, 0x2211, 0xFF},
+      {"different words", {":040000001122334452", ":0200020077661F", ":00000001FF"}, ky::LoadFault::Overlap, 1, 0x2211, 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryImage image;
+    ky::LoadResult r = ky::readObjLines(c.lines, image);
+    EXPECT_EQ(r.fault, c.fault);
+    EXPECT_EQ(r.address, c.address);
+    if (c.fault != ky::LoadFault::None) continue;
+    EXPECT_EQ(image.code[0], c.code0);
+    EXPECT_EQ(image.data[0], c.data0);
+  }
+  // A file is taken whole or not at all.
+  TempDir dir;
+  ASSERT_TRUE(ky::writeLines(dir / "O.HEX", cases[7].lines));
+  MemoryImage image;
+  image.code[0] = 0x1234;
+  EXPECT_EQ(ky::loadObjFile(dir / "O.HEX", image).fault, ky::LoadFault::Overlap);
+  EXPECT_EQ(image.code[0], 0x1234);
 }
 
 TEST(RecordParser, MalformedLinesAreIgnored) {
@@ -110,10 +133,12 @@ TEST(RecordParser, MalformedLinesAreIgnored) {
       ":020000040000FA",                      // address record: not data
       ";", ";PIC", ";PIC16C8",
   };
-  for (const char* line : lines) ky::parseObjRecord(line, image);
-  EXPECT_EQ(image.code, before.code);
-  EXPECT_EQ(image.device, before.device);
-  EXPECT_EQ(image.config, before.config);
+  for (const char* line : lines) {
+    (void)ky::readObjLines({line}, image);
+    EXPECT_EQ(image.code, before.code) << line;
+    EXPECT_EQ(image.device, before.device) << line;
+    EXPECT_EQ(image.config, before.config) << line;
+  }
 }
 
 TEST(RecordParser, CommentNamesThe16C84) {
@@ -145,24 +170,49 @@ TEST(Trailer, ThreeAndFourWordForms) {
     int device;
     unsigned config;
   } cases[] = {
-      {{":061FFA0000003412" "22F1" "??"}, "1234", 0x22, 0xF1},             // IntelHex 8
-      {{":0800000000000000000000000000000000000000??", ":030FFD0000001234" "22F1" "??"},
-       "1234", 0x22, 0xF1},                                                // IntelHex 16
-      {{":081FFA0000003412" "F13F3B00" "??"}, "1234", 59, 0x3FF1},         // 16F628: whole word
-      {{":081FFA000000CDAB" "7230" "4D00" "??"}, "ABCD", 77, 0x3872},      // 16F737: bit 11 added
-      {{":061FFA0000000000" "5CF4" "??"}, "0000", 92, 0xFCF4},             // 16F684
+      {{":0641000000003412" "22F1" "??"}, "1234", 0x22, 0xF1},           // IntelHex 8
+      {{":0800000000000000000000000000000000000000??", ":0320800000001234" "22F1" "??"},
+       "1234", 0x22, 0xF1},                                                  // IntelHex 16
+      {{":0841000000003412" "F13F3B00" "??"}, "1234", 59, 0x3FF1},         // 16F628: whole word
+      {{":084100000000CDAB" "7230" "4D00" "??"}, "ABCD", 77, 0x3872},      // 16F737: bit 11 added
+      {{":0641000000000000" "5CF4" "??"}, "0000", 92, 0xFCF4},             // 16F684
       // 16F877A: bits 4-5 stand for 12-13 as well, 0x0B00 is fixed
-      {{":061FFA0000000000" "4172" "??"}, "0000", 65, 0x3B72},
-      {{":061FFA0000000000" "41C2" "??"}, "0000", 65, 0x0BC2},
+      {{":0641000000000000" "4172" "??"}, "0000", 65, 0x3B72},
+      {{":0641000000000000" "41C2" "??"}, "0000", 65, 0x0BC2},
   };
   for (const Case& c : cases) {
     MemoryImage image = loaded(c.lines);
     EXPECT_EQ(image.id, c.id) << c.lines.back();
     EXPECT_EQ(image.device, c.device) << c.lines.back();
     EXPECT_EQ(image.config, c.config) << c.lines.back();
-    // The trailer's words are not program memory.
-    EXPECT_EQ(image.code[0x0FFD], ky::kBlankWord);
   }
+}
+
+// Files our older writer made keep their trailer at 0x0FFD, inside the program memory of the
+// 8K parts; it is still read there, but only in such a file: a plain HEX file (gpasm's output
+// for a 16F877A) with code at 0x0FFD or 0x1FFA keeps its code.
+TEST(Trailer, OldFilesStillReadPlainHexKeepsItsCode) {
+  const std::string testdata = std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/";
+  const std::pair<const char*, int> oldFiles[] = {{"blink_16f84.obj", 34}, {"blink_16f877a.obj", 65}};
+  for (auto [name, device] : oldFiles) {
+    MemoryImage image;
+    ASSERT_TRUE(ky::loadObjFile(testdata + name, image).ok()) << name;
+    EXPECT_EQ(image.device, device) << name;
+    EXPECT_NE(image.code[0], ky::kBlankWord) << name;
+  }
+  // gpasm -a inhx8m, 16F877A: goto 0FFDh; at 0FFDh movlw 12h, goto 1FFAh, nop; at 1FFAh nop,
+  // clrw, goto 0; configuration 3F7Ah.
+  MemoryImage a = loaded({":02000000FD2FD2", ":061FFA001230FA2F000076", ":063FF4000000030100289B", ":02400E007A3FF7",
+                          ":00000001FF"});
+  const std::pair<unsigned, uint16_t> words[] = {{0x0FFD, 0x3012}, {0x0FFE, 0x2FFA}, {0x0FFF, 0x0000},
+                                                 {0x1FFA, 0x0000}, {0x1FFB, 0x0103}, {0x1FFC, 0x2800}};
+  for (auto [address, word] : words) EXPECT_EQ(a.code[address], word) << std::hex << address;
+  EXPECT_EQ(a.device, ky::kNoDevice);
+  EXPECT_EQ(a.config, 0x3F7A);
+  // The last record, three words at 1FFAh, whose third word's low byte is 41h (a 16F877A's number).
+  MemoryImage b = loaded({":063FF40000000301413052", ":00000001FF"});
+  EXPECT_EQ(b.code[0x1FFC], 0x3041);
+  EXPECT_EQ(b.device, ky::kNoDevice);
 }
 
 TEST(Trailer, TooShortChangesNothing) {
@@ -284,13 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
     Files, Writing,
     ::testing::Values(
         // 1024 words: records at 0..1024, 64 EEPROM bytes: 8 records
-        WriteCase{34, HexFormat::IntelHex8, 129, 8, ":061FFA000000"},
-        WriteCase{34, HexFormat::IntelHex16, 129, 8, ":030FFD000000"},
-        WriteCase{0, HexFormat::IntelHex8, 65, 0, ":061FFA000000"},
-        WriteCase{7, HexFormat::IntelHex16, 49, 0, ":030FFD000000"},
-        WriteCase{59, HexFormat::IntelHex8, 257, 16, ":081FFA000000"},
-        WriteCase{77, HexFormat::IntelHex8, 513, 0, ":081FFA000000"},
-        WriteCase{65, HexFormat::IntelHex16, 1025, 32, ":030FFD000000"}));
+        WriteCase{34, HexFormat::IntelHex8, 129, 8, ":064100000000"},
+        WriteCase{34, HexFormat::IntelHex16, 129, 8, ":032080000000"},
+        WriteCase{0, HexFormat::IntelHex8, 65, 0, ":064100000000"},
+        WriteCase{7, HexFormat::IntelHex16, 49, 0, ":032080000000"},
+        WriteCase{59, HexFormat::IntelHex8, 257, 16, ":084100000000"},
+        WriteCase{77, HexFormat::IntelHex8, 513, 0, ":084100000000"},
+        WriteCase{65, HexFormat::IntelHex16, 1025, 32, ":032080000000"}));
 
 TEST(Writing, TheLastCodeRecordStartsAtTheCodeSize) {
   MemoryImage image;
@@ -301,6 +351,57 @@ TEST(Writing, TheLastCodeRecordStartsAtTheCodeSize) {
   std::vector<std::string> ih16 = ky::objLines(image);
   EXPECT_EQ(ih16[128].substr(0, 9), ":08040000");
   EXPECT_EQ(ih16[0], ":08000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF08");
+}
+
+// The part a file fits: program words past the part's memory or EEPROM bytes past its EEPROM
+// tell a file built for a bigger part; blank words do not.
+TEST(PartFit, TheFirstAddressThePartDoesNotHave) {
+  // gpasm for a 16F877A: a word at 1000h, and EEPROM byte 64.
+  MemoryImage big = loaded({":020000000000FE", ":0220000012340000??", ":02428000AA00??", ":00000001FF"});
+  EXPECT_EQ(ky::addressOutsidePart(big, 65), std::nullopt);   // 16F877A
+  EXPECT_EQ(ky::addressOutsidePart(big, 34), 0x1000u);         // 16F84: 1K words
+  MemoryImage eeprom = loaded({":020000000000FE", ":02428000AA00??", ":00000001FF"});
+  EXPECT_EQ(ky::addressOutsidePart(eeprom, 34), 0x2140u);      // 16F84: 64 EEPROM bytes
+  // Our own files list every word up to the part's size, blank ones included.
+  MemoryImage own;
+  ASSERT_TRUE(ky::loadObjFile(std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/blink_16f84.obj", own).ok());
+  EXPECT_EQ(ky::addressOutsidePart(own, 34), std::nullopt);
+}
+
+// A ".HEX" name gets plain Intel HEX that gpasm's reading of the same program agrees with: the
+// words, the ID and configuration words at their own addresses, and no trailer.
+TEST(Writing, AHexNameGetsPlainIntelHex) {
+  TempDir dir;
+  MemoryImage image;
+  image.device = 34;
+  image.code[0] = 0x1683;
+  image.code[0x3FF] = 0x2800;
+  image.data[1] = 0x42;
+  image.config = 0x3FF1;
+  image.id = "12AB";
+  ASSERT_TRUE(ky::Schreibe_obj(dir / "P.HEX", image));
+  auto lines = ky::readLines(dir / "P.HEX");
+  ASSERT_TRUE(lines);
+  for (const std::string& line : *lines) {
+    EXPECT_EQ(line.find(":064100"), std::string::npos) << line;  // no trailer
+    EXPECT_EQ(recordByteSum(line), 0u) << line;
+  }
+  // As gpasm writes __IDLOCS 12ABh and __CONFIG 3FF1h for a 16F84.
+  EXPECT_NE(std::find(lines->begin(), lines->end(), ":08400000010002000A000B00A0"), lines->end());
+  EXPECT_NE(std::find(lines->begin(), lines->end(), ":02400E00F13F80"), lines->end());
+  MemoryImage back;
+  ASSERT_TRUE(ky::loadObjFile(dir / "P.HEX", back).ok());
+  EXPECT_EQ(back.code[0], 0x1683);
+  EXPECT_EQ(back.code[0x3FF], 0x2800);
+  EXPECT_EQ(back.data[1], 0x42);
+  EXPECT_EQ(back.config, 0x3FF1);
+  EXPECT_EQ(back.device, ky::kNoDevice);
+  EXPECT_EQ(ky::addressOutsidePart(back, 34), std::nullopt);
+  // An .OBJ name keeps our own format with its trailer.
+  ASSERT_TRUE(ky::Schreibe_obj(dir / "P.OBJ", image));
+  MemoryImage obj;
+  ASSERT_TRUE(ky::loadObjFile(dir / "P.OBJ", obj).ok());
+  EXPECT_EQ(obj.device, 34);
 }
 
 TEST(Writing, RefusesAnUnknownDevice) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "programmer/devicetable.h"
+#include "programmer/frontend/ops/faults.h"
 #include "programmer/objfile.h"
 
 namespace ky {
@@ -39,14 +40,30 @@ Operations::Operations(ProgrammerLink& link, MemoryImage& image, const MessageTa
 
 // ---- frame, messages, progress ----
 
+std::chrono::seconds Operations::operationLimit(int device) {
+  return std::chrono::seconds(10 + fileWords(device) / 40);
+}
+
+bool Operations::overdue() {
+  if (!m_overdue && m_frameDepth > 0 && std::chrono::steady_clock::now() > m_deadline) {
+    m_overdue = true;
+    m_link.setLinkState(kLinkNoAnswer);
+  }
+  return m_overdue;
+}
+
 void Operations::beginFrame(bool settle) {
   if (m_frameDepth++ > 0) return;
+  m_limit = operationLimit(device());
+  m_deadline = std::chrono::steady_clock::now() + m_limit;
+  m_overdue = false;
   m_ui.frame(true);
   if (settle) m_link.Wait(m_settle);
 }
 
 void Operations::endFrame() {
   if (m_frameDepth > 0 && --m_frameDepth == 0) {
+    if (m_overdue) reportLine(Severity::Error, kMsgOverdue, std::to_string(m_limit.count()) + " s");
     m_link.endOperation();
     m_ui.frame(false);
   }
@@ -90,6 +107,7 @@ int Operations::trim(int count) const {
 // ---- reading ----
 
 bool Operations::readByteTries(uint8_t& byte, int tries) {
+  if (overdue()) return false;
   const int before = m_link.linkState();
   for (int t = 0; t < tries; ++t) {
     if (m_link.readBytes(&byte, 1) == 1) {
@@ -164,7 +182,11 @@ bool Operations::Lesen() {
   send(low(n));
   int got = 0;
   bool ok = good() && receiveProgramMemory(n, got);
-  if (!m_verifyAfterProgram && !m_compareRead) m_image.device = device();
+  if (!m_verifyAfterProgram && !m_compareRead) {
+    m_image.device = device();
+    m_image.codeStored.reset();  // what the part gave is the part's own size
+    m_image.dataStored.reset();
+  }
   if (ok && (!m_link.longRead() || m_compareRead)) decodeRead(n, got);
   return ok;
 }
@@ -216,6 +238,7 @@ std::optional<uint16_t> Operations::expectedTailWord(int address) const {
 
 bool Operations::Verify() {
   const int d = device();
+  m_mismatch.reset();
   m_compareRead = true;
   bool read = Lesen();
   m_compareRead = false;
@@ -225,11 +248,13 @@ bool Operations::Verify() {
     const int e = verifyEnd();
     const int start = isTwelveBit(d) && m_verifyAfterProgram ? 2 : 0;
     failedAt = compareWords(start, e, counter);
+    if (failedAt >= 0) m_mismatch = Mismatch{failedAt, m_image.code[failedAt] & wordMask(d), m_image.compare[failedAt] & wordMask(d)};
     if (failedAt < 0 && !deviceIn(d, {{83, 85}})) {
       for (int j = e; j < e + 7 && j < kCodeImageWords; ++j) {
         std::optional<uint16_t> expected = expectedTailWord(j);
         if (expected && (*expected & 0x0F) != (m_image.compare[j] & 0x0F)) {
           failedAt = j;
+          m_mismatch = Mismatch{j, *expected & 0x0Fu, m_image.compare[j] & 0x0Fu};
           break;
         }
       }
@@ -357,6 +382,10 @@ bool Operations::Bulk_erase(bool silent) {
   beginFrame();
   m_link.setLinkState(kLinkGood);
   check_osc();
+  // Said before the erase, so that a board failing midway leaves the user the value to write back.
+  const bool calibrationKnown = good() && m_calibration != calibrationMask();
+  const std::string calibration = "OSCCAL = " + hexWordText(m_calibration);
+  if (calibrationKnown) m_ui.notice(calibration + text(kMsgCalibrationKept));
   const DeviceInfo* info = deviceInfo(d);
   if (info && isElectricallyErasable(d) && good()) {
     showStatus(58);
@@ -364,9 +393,10 @@ bool Operations::Bulk_erase(bool silent) {
     m_link.Wait(kEraseWait);
     m_calibrationRestore = true;
     BlankCheck(silent);
+    if (!good() && calibrationKnown) reportLine(Severity::Error, kMsgEraseLost, hexWordText(m_calibration) + "h");
   }
   if (good() && m_calibration != calibrationMask()) {
-    std::string question = "OSCCAL = " + hexWordText(m_calibration) + text(15);
+    std::string question = calibration + text(15);
     // A remote run has nobody to ask; writing the factory value back is what keeps the part usable.
     if (m_remote || m_ui.askYesNo(question)) {
       m_calibrationRestore = true;
@@ -434,7 +464,7 @@ void Operations::sendPair(uint8_t first, uint8_t second) {
 // Every exchange of an operation goes through here: after the first missing answer nothing more
 // is sent, so a board that fell silent costs one time-out, not one for every byte left.
 void Operations::send(uint8_t byte) {
-  if (!silenced()) m_link.Txdb(byte);
+  if (!silenced() && !overdue()) m_link.Txdb(byte);
 }
 
 void Operations::sendWords(int last) {
@@ -650,6 +680,7 @@ bool Operations::CodeProgClick(bool combined) {
   m_link.clearErrorCount();
   m_link.setLinkState(kLinkGood);
   m_calibrationEntered = false;
+  m_mismatch.reset();
   Schreiben();
   m_link.Wait(kAfterProgramWait);
   if (!stopped() && good()) {
@@ -675,6 +706,9 @@ bool Operations::CodeProgClick(bool combined) {
 void Operations::reportProgrammingFailure() {
   std::string suffix;
   if (linkState() == kLinkNoAnswer) suffix = "\n\r" + text(kLinkNoAnswer);
+  else if (m_mismatch)
+    suffix = "\n\r" + text(kMsgVerifyFailedAt) + addressText(static_cast<unsigned>(m_mismatch->address)) +
+             text(kMsgWrote) + hexWordText(m_mismatch->expected) + "h" + text(kMsgRead) + hexWordText(m_mismatch->got) + "h";
   reportLine(Severity::Error, 7, suffix);
 }
 

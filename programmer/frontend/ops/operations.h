@@ -26,6 +26,8 @@ class OperationUi {
   // Poll off, menus and configuration disabled, wait and progress panels shown; and back.
   virtual void frame(bool /*on*/) {}
   virtual void status(const std::string& /*text*/) {}
+  // A line the user must be able to read afterwards (the calibration word before an erase).
+  virtual void notice(const std::string& /*text*/) {}
   virtual void progress(int /*percent*/, const std::string& /*address*/) {}
   // Lets the window handle its events (the "Abbruch" button) during long runs.
   virtual void processEvents() {}
@@ -44,6 +46,9 @@ class Operations {
   ConfigModes& configModes() { return m_modes; }
   bool remote() const { return m_remote; }
   void setRemote(bool on) { m_remote = on; }
+  // The longest an operation may take on this device: a base and a share per program word, well
+  // above what a board at 9600 baud needs, so that one answering every byte late ends.
+  static std::chrono::seconds operationLimit(int device);
   // Pauses before program-memory operations, so that the window can settle; tests shorten it.
   void setSettlePause(std::chrono::milliseconds pause) { m_settle = pause; }
   // Programming keeps the part's calibration word, read before anything is written, unless the
@@ -89,6 +94,8 @@ class Operations {
 
  private:
   bool stopped() const { return m_link.stopFlag() || m_link.abortRequest(); }
+  // True once the operation ran past its deadline; the link then counts as silent.
+  bool overdue();
   bool good() const { return m_link.linkState() == kLinkGood; }
   bool silenced() const { return m_link.linkState() == kLinkNoAnswer; }
   void send(uint8_t byte);
@@ -130,6 +137,9 @@ class Operations {
   bool m_remote = false;
   bool m_calibrationFromFile = false;
   std::chrono::milliseconds m_settle{250};
+  std::chrono::steady_clock::time_point m_deadline{};
+  std::chrono::seconds m_limit{0};
+  bool m_overdue = false;
 
   bool m_verifyAfterProgram = false;
   bool m_compareRead = false;
@@ -141,6 +151,12 @@ class Operations {
   uint16_t m_readBackConfig = 0;
   int m_lastCount = 0;
   int m_decodedWords = 0;
+  // The first word a verify found different: address, the image's word, the part's word.
+  struct Mismatch {
+    int address;
+    unsigned expected, got;
+  };
+  std::optional<Mismatch> m_mismatch;
 };
 
 }  // namespace ky

@@ -21,7 +21,8 @@ struct ActionName {
   RemoteAction action;
 };
 constexpr ActionName kActions[] = {{"ERASE", RemoteAction::Erase},       {"PROGCODE", RemoteAction::ProgCode},
-                                   {"PROGDATA", RemoteAction::ProgData}, {"SAVE", RemoteAction::Save},
+                                   {"PROGDATA", RemoteAction::ProgData}, {"VERIFY", RemoteAction::Verify},
+                                   {"SAVE", RemoteAction::Save},
                                    {"QUIT", RemoteAction::Quit},         {"OSCCALFILE", RemoteAction::CalibrationFromFile}};
 
 // A result is one line of output, whatever breaks the message has.
@@ -63,11 +64,17 @@ std::vector<std::string> splitRemoteList(const std::string& list) {
   return out;
 }
 
+std::string RemoteRunner::word(int line, const char* fallback) const {
+  std::string text = m_hooks.message ? m_hooks.message(line) : std::string();
+  return text.empty() ? fallback : text;
+}
+
 RemoteRunner::RemoteRunner(std::vector<std::string> commands, Hooks hooks)
     : m_commands(std::move(commands)), m_hooks(std::move(hooks)) {}
 
 bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
-  const bool programs = command.action == RemoteAction::ProgCode || command.action == RemoteAction::ProgData;
+  const bool programs = command.action == RemoteAction::ProgCode || command.action == RemoteAction::ProgData ||
+                        command.action == RemoteAction::Verify;
   if (programs && m_hooks.programmable) {
     m_error = m_hooks.programmable();
     if (!m_error.empty()) return false;
@@ -76,11 +83,12 @@ bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
     case RemoteAction::Erase: return ops.Bulk_erase(true);
     case RemoteAction::ProgCode: return ops.CodeProgClick(false);
     case RemoteAction::ProgData: return ops.DatenProgClick(false);
+    case RemoteAction::Verify: return ops.verifyProgram();
     case RemoteAction::Save: return m_hooks.save && m_hooks.save();
     case RemoteAction::Quit: m_quit = true; return true;
     case RemoteAction::Serial: ops.incrementSerial(command.address); return true;
     case RemoteAction::CalibrationFromFile: ops.setCalibrationFromFile(true); return true;
-    case RemoteAction::Unknown: m_error = "unbekannter Befehl"; return false;
+    case RemoteAction::Unknown: m_error = word(kUnknownCommandLine, "unbekannter Befehl"); return false;
   }
   return false;
 }
@@ -91,8 +99,12 @@ std::string RemoteRunner::step(Operations& ops) {
   m_error.clear();
   bool ok = run(command, ops);
   if (!ok) m_allGood = false;
+  const bool touchesPart = command.action == RemoteAction::Erase || command.action == RemoteAction::ProgCode ||
+                           command.action == RemoteAction::ProgData || command.action == RemoteAction::Verify;
+  if (!ok && touchesPart) m_halted = true;
+  m_lastError = ok ? std::string() : m_error;
   if (ok) return command.text + ": OK";
-  std::string line = command.text + ": FEHLER";
+  std::string line = command.text + ": " + word(kFailedLine, "FEHLER");
   if (!m_error.empty()) line += ": " + oneLine(m_error);
   return line;
 }
