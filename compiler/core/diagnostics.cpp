@@ -49,6 +49,15 @@ std::string errorText(const CompilerState& s, int code) {
 
 }  // namespace
 
+// The assembler's 0F0H is what a user of it writes for hexadecimal: say how this dialect spells it.
+std::string HexadecimalHint(const std::string& t) {
+  if (t.size() < 2 || (t.back() != 'H' && t.back() != 'h')) return {};
+  std::string digits = t.substr(0, t.size() - 1);
+  if (digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) return {};
+  while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
+  return "write hexadecimal as $" + digits;
+}
+
 void RaiseErrorAt(CompilerState& s, int code, const std::string& token, const std::string& hint) {
   s.ErrorCode = code;
   s.ErrorDetailCode = code;

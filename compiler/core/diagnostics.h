@@ -17,6 +17,9 @@ void FilterLineError(CompilerState& s);
 // Raises `code` with what it is about: the token as the line shows it, its column, and a hint.
 void RaiseErrorAt(CompilerState& s, int code, const std::string& token, const std::string& hint = {});
 
+// "0F0H", as the assembler spells hexadecimal: the hint "write hexadecimal as $F0"; else empty.
+std::string HexadecimalHint(const std::string& token);
+
 void ReportWarning(CompilerState& s, int number);
 void ReportAsmBlockError(CompilerState& s, int number);
 void ReportFinalResult(CompilerState& s);

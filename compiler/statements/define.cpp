@@ -187,6 +187,12 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
 // The value of an explicit definition after aliases and literals are resolved; sets the alias
 // address. Returns false after an error that ends the statement.
 bool resolveExplicitValue(CompilerState& s, std::string& value, long& aliasAddress, bool isConst) {
+  // "10H" would be read as the address 10: the digits before the letter.
+  if (std::string hint = HexadecimalHint(value); !hint.empty() && isDigit(value[0])) {
+    // DEFINE runs in pass 1 only: the error must outlive the pass-1 filter.
+    RaiseErrorAt(s, msg::SyntaxError + 1000, value, hint);
+    return false;
+  }
   if (!value.empty() && !isNumberText(value)) {
     int k = LookupSymbol(s, value);
     if (k >= 0) {

@@ -94,21 +94,12 @@ void substituteSymbol(CompilerState& s, int k) {
   }
 }
 
-// The assembler's 0F0H is what a user of it writes for hexadecimal: say how this dialect spells it.
-std::string hexHint(const std::string& t) {
-  if (t.size() < 2 || (t.back() != 'H' && t.back() != 'h')) return {};
-  std::string digits = t.substr(0, t.size() - 1);
-  if (digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) return {};
-  while (digits.size() > 1 && digits[0] == '0') digits.erase(0, 1);
-  return "write hexadecimal as $" + digits;
-}
-
 // "$FF" / "%1010" -> decimal; a decimal must be digits only.
 void convertLiteral(CompilerState& s, int k) {
   std::string& t = s.Tokens[k];
   if (t.empty()) return;
   if (std::isdigit(static_cast<unsigned char>(t[0]))) {
-    if (!AllDigits(t)) RaiseErrorAt(s, msg::SyntaxError, t, hexHint(t));
+    if (!AllDigits(t)) RaiseErrorAt(s, msg::SyntaxError, t, HexadecimalHint(t));
     return;
   }
   if (keepsFormatLiterals(s.Keyword)) return;

@@ -187,6 +187,9 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
        "TEST.BAS (3): ERROR: syntax error: AA (column 1), an assignment begins with LET"},
       {{device, "TRIS RB, 0F0H"},
        "TEST.BAS (2): ERROR: syntax error: 0F0H (column 10), write hexadecimal as $F0"},
+      // an address written so was taken as its leading digits: 10 for 10H
+      {{device, "DEFINE FIXED = 10H"},
+       "TEST.BAS (2): ERROR: syntax error: 10H (column 16), write hexadecimal as $10"},
       {{device, "LET X = 1"},
        "TEST.BAS (2): ERROR: syntax error: X (column 5), one-letter names are reserved: use two letters or "
        "more"},
