@@ -33,11 +33,14 @@ Directive directiveOf(std::string_view lowerMnemonic) {
   return Directive::None;
 }
 
-std::string hex4(int64_t v) {
+// Upper-case hexadecimal digits, at least `digits` of them.
+std::string hexText(int64_t v, int digits) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, v > 0xFFFF ? "%06X" : "%04X", static_cast<unsigned>(v & 0xFFFFFF));
+  std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(v & 0xFFFFFF));
   return buf;
 }
+
+std::string hex4(int64_t v) { return hexText(v, v > 0xFFFF ? 6 : 4); }
 
 // The compiler appends ",A" for the access bank; gpasm's names for the flag are taken as well.
 std::optional<int> accessToken(std::string_view t) {
@@ -114,11 +117,6 @@ class Assembler {
     for (const AsmError& w : m_out.warnings)
       if (w.line == line && w.text == text) return;
     m_out.warnings.push_back({line, std::move(text)});
-  }
-  static std::string hex3(int64_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03Xh", static_cast<unsigned>(v));
-    return buf;
   }
 
   // ---- symbols ---------------------------------------------------------------------------
@@ -850,14 +848,14 @@ class Assembler {
     // Through the access bank 80h..FFh are F80h..FFFh; a full address outside the access bank
     // would reach another register.
     if (a && *a == 0 && !inAccessBank && f > 0xFF) {
-      error(l.number, "register " + hex3(f) + " is not in the access bank (00h..7Fh, F80h..FFFh)");
+      error(l.number, "register " + hexText(f, 3) + "h" + " is not in the access bank (00h..7Fh, F80h..FFFh)");
       return std::nullopt;
     }
     int banked = a ? static_cast<int>(*a) : inAccessBank ? 0 : 1;
     // A full address reaches its register only when BSR holds its bank, which the assembler
     // cannot see: gpasm's message 302, said here so that a wrong bank is not encoded silently.
     if (banked && f > 0xFF)
-      warning(l.number, "register " + hex3(f) + " is not in bank 0: BSR must select bank " + std::to_string(f >> 8));
+      warning(l.number, "register " + hexText(f, 3) + "h" + " is not in bank 0: BSR must select bank " + std::to_string(f >> 8));
     return (banked << 8) | static_cast<int>(f & 0xFF);
   }
 

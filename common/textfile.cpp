@@ -116,13 +116,6 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines, 
   return writeFileWhole(path, bytes, reason);
 }
 
-bool appendLine(const std::string& path, const std::string& line) {
-  std::ofstream out(resolveFile(path), std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out << line << "\r\n";
-  return static_cast<bool>(out.flush());
-}
-
 // 80h..9Fh of CP1252; 0 marks the five undefined positions, which map to U+FFFD.
 static constexpr std::array<char32_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

@@ -22,9 +22,6 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, std::stri
 // Writes each line followed by CR LF, whole or not at all; false on failure.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason = nullptr);
 
-// Appends one line with CR LF.
-bool appendLine(const std::string& path, const std::string& line);
-
 // Splits a byte buffer into lines at CR LF, LF or a lone CR; a final line end adds no empty line.
 std::vector<std::string> splitLines(const std::string& bytes);
 
