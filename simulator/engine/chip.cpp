@@ -190,9 +190,8 @@ class GpsimChip : public Chip {
     m_events.emplace(cycle, std::move(action));
     if (first) arm();
   }
-  uint32_t pc() const override {
-    return static_cast<uint32_t>(m_cpu->map_pm_index2address(static_cast<int>(m_cpu->pc->get_value())));
-  }
+  // gpsim's program counter counts bytes on the 18-series as their listings do
+  uint32_t pc() const override { return m_cpu->pc->get_value(); }
 
   int ram(uint32_t address) const override {
     if (address >= m_cpu->register_memory_size()) return -1;
