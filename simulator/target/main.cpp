@@ -23,7 +23,7 @@
 
 #include "common/cli.h"
 #include "simulator/engine/chip.h"
-#include "simulator/engine/uart.h"
+#include "simulator/engine/serialline.h"
 #include "simulator/target/linkfaults.h"
 
 namespace {
@@ -161,62 +161,54 @@ struct Terminal {
 constexpr double kCableOhms = 2200;
 constexpr double kLoaderBaud = 9600;
 
+// The loader pin's line with the faults and the hold on it.
 class Bridge {
  public:
   Bridge(Chip& chip, Pin& pin, const Options& o)
-      : m_chip(chip),
-        m_pin(pin),
-        m_format{kLoaderBaud},
-        m_tx(m_format, chip.crystal() / 4),
-        m_rx(m_format, chip.crystal() / 4),
-        m_faults(o.faults),
-        m_hold(o.holdLoader),
-        m_verbose(o.verbose) {
-    m_pin.onChange = [this](uint64_t cycle, bool level) {
-      m_rx.edge(cycle, level);
-      m_lastChange = cycle;
+      : m_chip(chip), m_line(chip, pin, ky::sim::UartFormat{kLoaderBaud}, kCableOhms), m_faults(o.faults),
+        m_hold(o.holdLoader), m_verbose(o.verbose) {
+    m_line.beforeSend = [this](uint8_t byte, uint64_t index) {
+      uint8_t toChip = m_faults.fromHost(byte);
+      m_sent.push_back({index, byte, toChip, m_faults.command()});
+      return toChip;
     };
   }
 
   void reset() {
     m_chip.reset();
-    m_tx.clear();
+    m_line.clear();
     m_sent.clear();
     m_faults.restart();
     m_state = m_hold ? State::Holding : State::Open;
-    drive();
+    m_line.hold(m_state == State::Holding);
   }
 
+  // The host's bytes wait while the pin is held; the first of them lets it go.
   void fromHost(const uint8_t* bytes, size_t n) {
     m_pending.insert(m_pending.end(), bytes, bytes + n);
     if (m_state == State::Holding && !m_pending.empty()) {
-      m_state = State::Quiet;  // the host speaks: let the pin go
-      m_lastChange = m_chip.cycles();
-      drive();
+      m_state = State::Quiet;
+      m_line.hold(false);
     }
-    feed();
+    pass();
   }
 
-  // Between runs of the chip: the end of a hold, and the bytes decoded since the last call.
+  // Between runs of the chip: the end of a hold, and what the host hears since the last call.
   std::string toHost() {
-    const uint64_t now = m_chip.cycles();
-    m_rx.advance(now);
-    if (m_state == State::Quiet && m_pin.level() && !m_rx.busy() &&
-        static_cast<double>(now - m_lastChange) >= 1.5 * frameTicks()) {
-      m_state = State::Open;
-      m_rx.take();
-      feed();
-    }
+    std::vector<ky::sim::HeardByte> heard = m_line.take();
+    const bool open = m_state == State::Open;  // the wire while held belongs to nobody
+    if (m_state == State::Quiet && m_line.quietFor(1.5)) m_state = State::Open;
+    pass();
     std::string out;
-    for (const ky::sim::UartByte& b : m_rx.take()) {
-      if (m_state != State::Open) continue;  // the wire while held belongs to nobody
-      while (!m_sent.empty() && static_cast<double>(m_sent.front().start) + 2 * frameTicks() < static_cast<double>(b.tick))
-        m_sent.pop_front();  // an echo drowned in a collision
-      if (!m_sent.empty() && std::fabs(static_cast<double>(b.tick) - static_cast<double>(m_sent.front().start)) <= m_tx.bitTicks()) {
-        Sent s = m_sent.front();
-        m_sent.pop_front();
-        if (m_verbose) std::fprintf(stderr, "> %02X\n", s.original);
-        if (auto e = m_faults.echo(s.original, s.command)) out.push_back(static_cast<char>(*e));
+    if (!open) return out;
+    for (const ky::sim::HeardByte& b : heard) {
+      if (b.echo) {
+        const Sent* s = sent(b.sentIndex);
+        if (!s) continue;
+        // a byte a fault changed on its way to the chip is heard as sent; a collision is heard
+        uint8_t echo = b.value == s->toChip ? s->original : b.value;
+        if (m_verbose) std::fprintf(stderr, "> %02X\n", echo);
+        if (auto e = m_faults.echo(echo, s->command)) out.push_back(static_cast<char>(*e));
         continue;
       }
       if (m_verbose) std::fprintf(stderr, "< %02X%s\n", b.value, b.framingError ? " (framing error)" : "");
@@ -230,47 +222,30 @@ class Bridge {
  private:
   enum class State { Open, Holding, Quiet };
   struct Sent {
-    uint64_t start;
-    uint8_t original;
+    uint64_t index;
+    uint8_t original, toChip;
     long command;
   };
 
-  double frameTicks() const { return m_format.frameBits() * m_tx.bitTicks(); }
-
-  void drive() {
-    bool level = m_state == State::Holding ? false : m_tx.level(m_chip.cycles());
-    if (m_driven == static_cast<int>(level)) return;
-    m_pin.drive(level, kCableOhms);
-    m_driven = level;
+  // Bytes go to the line one at a time, so that a fault starting at a command finds the
+  // command's bytes not yet sent.
+  void pass() {
+    while (m_state == State::Open && !m_pending.empty() && !m_faults.vanishNow() && m_line.pending() == 0) {
+      m_line.send(m_pending.front());
+      m_pending.pop_front();
+    }
   }
 
-  // The next of the host's bytes goes onto the line once the one before has ended.
-  void feed() {
-    const uint64_t now = m_chip.cycles();
-    if (m_state != State::Open || m_pending.empty() || !m_tx.idle(now) || m_faults.vanishNow()) return;
-    uint8_t original = m_pending.front();
-    m_pending.pop_front();
-    uint8_t toChip = m_faults.fromHost(original);
-    if (m_faults.vanishNow()) return;
-    std::vector<uint64_t> edges = m_tx.send(toChip, now);
-    m_sent.push_back({edges.front(), original, m_faults.command()});
-    for (size_t i = 0; i + 1 < edges.size(); ++i) m_chip.at(edges[i], [this] { drive(); });
-    m_chip.at(edges.back(), [this] {
-      drive();
-      feed();
-    });
+  const Sent* sent(uint64_t index) {
+    while (!m_sent.empty() && m_sent.front().index < index) m_sent.pop_front();
+    return !m_sent.empty() && m_sent.front().index == index ? &m_sent.front() : nullptr;
   }
 
   Chip& m_chip;
-  Pin& m_pin;
-  ky::sim::UartFormat m_format;
-  ky::sim::UartTransmitter m_tx;
-  ky::sim::UartReceiver m_rx;
+  ky::sim::SerialLine m_line;
   ky::sim::LinkFaults m_faults;
   bool m_hold, m_verbose;
   State m_state = State::Open;
-  int m_driven = -1;  // not yet
-  uint64_t m_lastChange = 0;
   std::deque<uint8_t> m_pending;
   std::deque<Sent> m_sent;
 };
