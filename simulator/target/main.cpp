@@ -261,7 +261,8 @@ void writeOut(int fd, std::string& out) {
 
 int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
   const double cyclesPerSecond = chip.crystal() / 4;
-  const uint64_t slice = std::max<uint64_t>(1, static_cast<uint64_t>(cyclesPerSecond / 500));  // 2 ms
+  // short slices keep the turnaround between the host's byte and the chip's answer small
+  const uint64_t slice = std::max<uint64_t>(1, static_cast<uint64_t>(cyclesPerSecond / 5000));  // 0.2 ms
   auto wallStart = Clock::now();
   uint64_t cycleStart = chip.cycles();
   std::string out;
@@ -272,18 +273,18 @@ int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
       cycleStart = chip.cycles();
     }
     uint64_t target = chip.cycles() + slice;
-    int waitMs = 0;
+    timespec wait{0, 0};
     if (o.speed > 0) {
       double elapsed = std::chrono::duration<double>(Clock::now() - wallStart).count();
       target = cycleStart + static_cast<uint64_t>(elapsed * o.speed * cyclesPerSecond);
-      if (target > chip.cycles() + 50 * slice) {  // far behind: the machine is slower than asked
+      if (target > chip.cycles() + 500 * slice) {  // far behind: the machine is slower than asked
         cycleStart += target - chip.cycles() - slice;
         target = chip.cycles() + slice;
       }
-      if (target <= chip.cycles()) waitMs = 1;
+      if (target <= chip.cycles()) wait.tv_nsec = 100000;  // ahead of the clock
     }
     pollfd p{terminal.master, POLLIN, 0};
-    if (::poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN)) {
+    if (::ppoll(&p, 1, &wait, nullptr) > 0 && (p.revents & POLLIN)) {
       uint8_t buffer[256];
       ssize_t n;
       while ((n = ::read(terminal.master, buffer, sizeof buffer)) > 0) bridge.fromHost(buffer, static_cast<size_t>(n));
