@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -102,23 +103,30 @@ bool applyOption(const std::string& name, const char* value, Options& o) {
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o) {
+  static const char* const kValued[] = {"--device", "--hex", "--loader-pin", "--link", "--xtal", "--speed", "--fault"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
-    if (name == "--hold-loader") o.holdLoader = true;
-    else if (name == "--verbose") o.verbose = true;
-    else if (!name.starts_with("--")) {
-      std::cerr << "ky-target: unexpected argument " << name << "\n" << kUsage;
+    if (name == "--hold-loader") {
+      o.holdLoader = true;
+      continue;
+    }
+    if (name == "--verbose") {
+      o.verbose = true;
+      continue;
+    }
+    if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
+      ky::refuseOption(name, kHelp, std::cerr);
       return false;
-    } else if (i + 1 < args.size() && applyOption(name, args[i + 1].c_str(), o)) ++i;
-    else if (i + 1 < args.size() && (name == "--fault" || name == "--xtal" || name == "--speed")) {
-      std::cerr << "ky-target: bad value for " << name << ": " << args[i + 1] << "\n" << kUsage;
-      return false;
-    } else if (i + 1 >= args.size() && name.starts_with("--") && name != "--hold-loader") {
+    }
+    if (i + 1 >= args.size()) {
       std::cerr << "ky-target: " << name << " needs a value\n" << kUsage;
       return false;
-    } else {
-      return ky::refuseOption(name, kHelp, std::cerr) == 0;
     }
+    if (!applyOption(name, args[i + 1].c_str(), o)) {
+      std::cerr << "ky-target: bad value for " << name << ": " << args[i + 1] << "\n" << kUsage;
+      return false;
+    }
+    ++i;
   }
   if (o.device.empty() || o.hex.empty()) {
     std::cerr << "ky-target: --device and --hex are needed\n" << kUsage;
@@ -177,6 +185,7 @@ class Bridge {
   void reset() {
     m_chip.reset();
     m_line.clear();
+    m_pending.clear();
     m_sent.clear();
     m_faults.restart();
     m_state = m_hold ? State::Holding : State::Open;
