@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ const char* kUsage =
     "                                      checksum (it answers 'C', writes nothing)\n"
     "                         checksum@N+  every write from the N-th on\n"
     "                         refuse@ADDR  writes to ADDR are answered 'A', nothing written\n"
+    "  --report NAME        at the end print \"NAME = value\" on standard output: a variable or\n"
+    "                       register by name (the listing beside FILE) or address, or a pin's\n"
+    "                       level (RB3); repeatable\n"
     "  --verbose            log the wire's bytes on standard error\n"
     "  --help               this text\n"
     "  --version            the version\n"
@@ -76,6 +81,7 @@ const ky::ProgramHelp kHelp{"ky-target", kUsage};
 
 struct Options {
   std::string device, hex, loaderPin = "RB7", link;
+  std::vector<std::string> reports;
   double xtalMHz = 4;
   double speed = 1;  // 0: as fast as it goes
   bool holdLoader = false, verbose = false;
@@ -99,11 +105,16 @@ bool applyOption(const std::string& name, const char* value, Options& o) {
     return parsePositive(value, o.speed);
   }
   if (name == "--fault") return o.faults.add(value);
+  if (name == "--report") {
+    o.reports.push_back(value);
+    return !o.reports.back().empty();
+  }
   return false;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o) {
-  static const char* const kValued[] = {"--device", "--hex", "--loader-pin", "--link", "--xtal", "--speed", "--fault"};
+  static const char* const kValued[] = {"--device", "--hex", "--loader-pin", "--link", "--xtal", "--speed", "--fault",
+                                       "--report"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
     if (name == "--hold-loader") {
@@ -311,6 +322,25 @@ int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
   return 0;
 }
 
+bool isPinName(const std::string& name) {
+  return name.size() == 3 && ((name[0] == 'R' && name[1] >= 'A' && name[1] <= 'E') || name.starts_with("GP")) &&
+         name[2] >= '0' && name[2] <= '7';
+}
+
+// The state the run ended in, for a test: "XV = 7", "RB3 = 1", "NAME = ?" for an unknown name.
+void report(Chip& chip, const std::vector<std::string>& names, FILE* out) {
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Pin* pin = isPinName(upper) ? chip.pin(upper) : nullptr;
+    std::optional<uint32_t> address = pin ? std::nullopt : chip.address(name);
+    if (pin) std::fprintf(out, "%s = %d\n", name.c_str(), pin->level() ? 1 : 0);
+    else if (address && chip.ram(*address) >= 0) std::fprintf(out, "%s = %d\n", name.c_str(), chip.ram(*address));
+    else std::fprintf(out, "%s = ?\n", name.c_str());
+  }
+  std::fflush(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -354,9 +384,14 @@ int main(int argc, char** argv) {
   sigaction(SIGUSR1, &reset, nullptr);
 
   std::cout << terminal.path << std::endl;
-  // what gpsim says while it runs is no line for a reader of the path
+  // what gpsim says while it runs is no line for a reader of the path or the report
+  FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
   int status = serve(*chip, bridge, terminal, o);
+  if (results) {
+    report(*chip, o.reports, results);
+    std::fclose(results);
+  }
   if (!o.link.empty() && terminal.master >= 0) ::unlink(o.link.c_str());
   terminal.close();
   return status;
