@@ -59,6 +59,7 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectFileMode = false;
   s.OldVar = false;
   s.PlainCode = false;
+  s.ErrorFlagRead = false;
   s.CalibrationValue = 128;
   s.Arith32Defined = false;
   s.StackDefined = false;

@@ -315,6 +315,7 @@ void emitInlineAddSub(CompilerState& s) {
     }
     EmitOperand(s, op, ByteOf(d, k));
   }
+  if (ErrorFlagUnread(s)) return;
   EmitRegister(s, "bcf", "ERR_", "7");
   EmitPlain(s, add ? "btfsc" : "btfss", "status,0");
   EmitRegister(s, "bsf", "ERR_", "7");
@@ -382,6 +383,7 @@ void GenErr(CompilerState& s, const std::string& operands) {
     EmitInstruction(s, "movlw", t);
     EmitRegister(s, "movwf", "ERR_");
   } else if (IsRamOperand(t)) {
+    s.ErrorFlagRead = true;
     EmitRegister(s, "movf", "ERR_", "W");
     if (InterruptGuardUsed(s)) EmitInstruction(s, "andlw", "0BFh");  // the guard's flag is no error
     EmitOperand(s, "movwf", t);
