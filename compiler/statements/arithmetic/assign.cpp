@@ -12,6 +12,8 @@
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/core/family.h"
+#include "compiler/core/family_state.h"
+#include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
 
@@ -321,6 +323,49 @@ void emitInlineAddSub(CompilerState& s) {
   EmitRegister(s, "bsf", "ERR_", "7");
 }
 
+// ---- d = a / b and d = a MOD b on words: one division for both --------------------------------
+// The division leaves the quotient in ERG and the remainder in ARG1, and the store takes it from
+// there. When the next statement divides the same operands and nothing was written and no label
+// stood in between, both are still there.
+
+struct KeptDivision {
+  std::string left, right;
+  int words = -1;
+  int labels = -1;
+};
+
+bool isWordDivision(CompilerState& s) {
+  if (s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" || (s.Tokens[4] != "/" && s.Tokens[4] != "MOD") ||
+      (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
+    return false;
+  const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];
+  OperandKind kind = KindOf(d);
+  return (kind == OperandKind::Word || kind == OperandKind::Byte) && addSubSide(a, 2) && addSubSide(b, 2) &&
+         !(IsConstant(a) && IsConstant(b));
+}
+
+void emitWordDivision(CompilerState& s) {
+  const std::string d = s.Tokens[1], a = s.Tokens[3], b = s.Tokens[5];
+  KeptDivision& kept = FamilyState<KeptDivision>(s);
+  bool stillThere = !s.InterruptsUsed && !s.InInterruptProc && kept.words == s.ProgramWords &&
+                    kept.labels == s.LabelsWritten && kept.left == a && kept.right == b;
+  if (!stillThere) {
+    s.Width16 = true;
+    LoadOperand(s, a, "ARG0");
+    LoadOperand(s, b, "ARG1");
+    CallRoutine(s, Routine::Div16);
+    if (s.ErrorCode) return;
+  }
+  const char* result = s.Tokens[4] == "/" ? "ERG" : "ARG1";
+  for (int k = 0; k < bytesOf(d); ++k) {
+    EmitRegister(s, "movf", RegisterByte(result, k), "W");
+    EmitOperand(s, "movwf", ByteOf(d, k));
+  }
+  kept = KeptDivision{};
+  if (d != a && d != b && !overlapsPartly(d, a) && !overlapsPartly(d, b))
+    kept = KeptDivision{a, b, s.ProgramWords, s.LabelsWritten};
+}
+
 void GenLet(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "LET", operands);
   if (s.ErrorCode) return;
@@ -412,6 +457,8 @@ void GenerateAssignment(CompilerState& s) {
     assignValue(s, dest, s.Tokens[3]);
   } else if (isInlineAddSub(s)) {
     emitInlineAddSub(s);
+  } else if (isWordDivision(s)) {
+    emitWordDivision(s);
   } else {
     EvaluateExpression(s, 4, true);
     if (s.ErrorCode == 0 && !s.ExprStoredDirect) storeResult(s, dest);
