@@ -27,7 +27,29 @@ C_FIGURES = {
     "compare16": (335, 83043),
     "compare16_bank1": (335, 83043),
 }
+# The free JAL compiler (jalv2, default options) on the same work, and careful hand-written
+# assembly with general routines (mult16 in its loop form), both measured as here.
+JAL_FIGURES = {
+    "mult16": (69, 31798),
+    "div16": (76, 6905),
+    "array_sum": (31, 209),
+    "toggle": (18, 2316),
+    "add32": (49, 1491),
+    "compare16": (69, 50524),
+    "compare16_bank1": (85, 63526),
+}
+HAND_FIGURES = {
+    "mult16": (66, 29017),
+    "div16": (60, 5696),
+    "array_sum": (29, 133),
+    "toggle": (16, 1215),
+    "add32": (43, 1134),
+    "compare16": (59, 31554),
+    "compare16_bank1": (60, 31555),
+}
 ORDER = list(C_FIGURES)
+COLUMNS = [("words", 8), ("cycles", 10), ("JAL words", 11), ("JAL cycles", 12), ("hand words", 12),
+           ("hand cycles", 13), ("C words", 9), ("C cycles", 10)]
 
 
 def program_words(hex_path):
@@ -84,9 +106,9 @@ def main():
     programs = [p if os.path.exists(p) else os.path.join(HERE, p if p.endswith(".bas") else p + ".bas")
                 for p in a.programs] or [os.path.join(HERE, n + ".bas") for n in ORDER]
     if a.markdown:
-        print("| benchmark | words | cycles | C words | C cycles |\n|---|---|---|---|---|")
+        print("| benchmark | " + " | ".join(c for c, _ in COLUMNS) + " |\n" + "|---" * (len(COLUMNS) + 1) + "|")
     else:
-        print(f"{'benchmark':18}{'words':>8}{'cycles':>10}{'C words':>9}{'C cycles':>10}")
+        print(f"{'benchmark':18}" + "".join(f"{c:>{w}}" for c, w in COLUMNS))
     bad = 0
     for source in programs:
         name = os.path.splitext(os.path.basename(source))[0]
@@ -94,11 +116,13 @@ def main():
             words, cycles, failures = measure(a.bin, source)
         except run_sim.Failure as e:
             words, cycles, failures = None, None, [str(e)]
-        cw, cc = C_FIGURES.get(name, ("-", "-"))
+        cells = [words, cycles]
+        for figures in (JAL_FIGURES, HAND_FIGURES, C_FIGURES):
+            cells += list(figures.get(name, ("-", "-")))
         if a.markdown:
-            print(f"| {name} | {words} | {cycles} | {cw} | {cc} |")
+            print(f"| {name} | " + " | ".join(str(c) for c in cells) + " |")
         else:
-            print(f"{name:18}{str(words):>8}{str(cycles):>10}{cw:>9}{cc:>10}")
+            print(f"{name:18}" + "".join(f"{str(c):>{w}}" for c, (_, w) in zip(cells, COLUMNS)))
         for f in failures:
             print(f"  FAIL {name}: {f}")
         bad += bool(failures)

@@ -303,6 +303,7 @@ void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string&
 }
 
 void EmitLabel(CompilerState& s, const std::string& text) {
+  ++s.LabelsWritten;
   WriteSrcLine(s, text);
   s.CurrentBank18 = -1;
 }
@@ -336,6 +337,7 @@ int FindLabel(const CompilerState& s, const std::string& name) {
 
 void DefineLabel(CompilerState& s, const std::string& labelWithColon) {
   s.DbgLabel = labelWithColon;
+  ++s.LabelsWritten;
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
   std::string name = labelWithColon;
   if (!name.empty() && name.back() == ':') name.pop_back();

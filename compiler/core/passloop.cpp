@@ -1,6 +1,7 @@
 #include "compiler/core/passloop.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "compiler/core/messages.h"
 #include "compiler/core/diagnostics.h"
@@ -53,6 +54,13 @@ size_t commentApostrophe(const std::string& line, bool asmBlock) {
   return p;
 }
 
+// A line of BASIC or assembler that names ERR_ may read the arithmetic error flag.
+bool namesErrorRegister(const std::string& line) {
+  std::string upper = line;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return upper.find("ERR_") != std::string::npos;
+}
+
 void processOneLine(CompilerState& s) {
   ResetLineState(s);
   s.LineNotCp1252 = false;
@@ -60,6 +68,7 @@ void processOneLine(CompilerState& s) {
   countLine(s);
   s.PendingComment = ";" + line;
   s.RawLine = line;
+  if (s.Pass == 1 && !s.ErrorFlagRead && namesErrorRegister(line)) s.ErrorFlagRead = true;
   if (size_t apostrophe = commentApostrophe(line, s.InAsmBlock); apostrophe != std::string::npos)
     line.replace(apostrophe, 1, "REM ");
   if (s.InAsmBlock) ProcessAsmLine(s, line);

@@ -59,6 +59,8 @@ void ResetCompilerState(CompilerState& s) {
   s.ObjectFileMode = false;
   s.OldVar = false;
   s.PlainCode = false;
+  s.ErrorFlagRead = false;
+  s.LabelsWritten = 0;
   s.CalibrationValue = 128;
   s.Arith32Defined = false;
   s.StackDefined = false;
@@ -94,6 +96,7 @@ void ResetBeforePass2(CompilerState& s) {
   s.ForCount = 0;
   s.NextCount = 0;
   s.StatementOrdinal = 0;
+  ++s.LabelsWritten;  // nothing kept from pass 1 matches a place of pass 2
   ResetFlowCounters(s);
 }
 

@@ -130,6 +130,8 @@ struct CompilerState {
   bool ObjectFileMode = false;      // $OBJ2HEX
   bool OldVar = false;              // $OLDVAR
   bool PlainCode = false;           // $PLAINCODE: no inline word forms, no bank/,W peephole
+  int LabelsWritten = 0;            // grows with every label: code after one can be reached from elsewhere
+  bool ErrorFlagRead = false;       // pass 1 met ERR var or a line naming ERR_; kept for pass 2
   bool I2C4x = false;           // $I2C4X
 
   int CalibrationValue = 128;  // CALVAL

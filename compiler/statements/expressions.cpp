@@ -219,7 +219,7 @@ const OperatorRow* findOperator(const std::string& token) {
 
 // Bit 7 of ERR_ follows the carry of an 8-bit addition, or the borrow of a subtraction.
 void emitCarryCheck(CompilerState& s, bool subtraction) {
-  if (!s.CarryCheck) return;
+  if (!s.CarryCheck || ErrorFlagUnread(s)) return;
   EmitRegister(s, "bcf", "ERR_", "7");
   EmitPlain(s, subtraction ? "btfss" : "btfsc", "status,0");
   EmitRegister(s, "bsf", "ERR_", "7");
@@ -548,6 +548,8 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
     first = false;
   }
 }
+
+bool ErrorFlagUnread(const CompilerState& s) { return s.Pass == 2 && !s.ErrorFlagRead && !s.PlainCode && !s.OldVar; }
 
 void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands) {
   EmitInstruction(s, mnemonic, operands);

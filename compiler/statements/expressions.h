@@ -93,6 +93,10 @@ void ComputeSpanningIndex(CompilerState& s);
 void ClearSpanningBits(CompilerState& s);
 
 // A two-word pseudo-instruction: jz, jnz, jc, jnc, jb, jnb, cc ("jb" operands "RB,3,$_EL1").
+// Bit 7 of ERR_ need not follow an inline addition or comparison: no statement of the program
+// reads it (known from pass 1; pass 1 itself writes every update).
+bool ErrorFlagUnread(const CompilerState& s);
+
 void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands);
 
 }  // namespace ky::compiler

@@ -65,14 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                ending({I("movf", "12,W"), I("sublw", "5"), I("jnz", "$_EL0")}, true)},
         IfCase{"GeneralByteWithExpression", "16F84", "IF XX < YY + 1 THEN GOTO L1",
                ending({I("movf", "13,W"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG1"),
-                       I("addwf", "ERG"), I("bcf", "ERR_,7"), I("btfsc", "status,0"), I("bsf", "ERR_,7"),
-                       I("movf", "12,W"), I("movwf", "ARG2"), I("movf", "ARG0,W"), I("subwf", "ARG2"),
+                       I("addwf", "ERG"), I("movf", "12,W"), I("movwf", "ARG2"), I("movf", "ARG0,W"), I("subwf", "ARG2"),
                        I("jc", "$_EL0"), I("jz", "$_EL0")},
                       true)},
-        // high bytes first, low bytes only when they are equal; ERR_ bit 7 as the routine sets it
+        // high bytes first, low bytes only when they are equal; no ERR read, so no flag update
         IfCase{"WordAtLeast", "16F84", "IF WW >= 300 THEN GOTO L1",
                ending({I("movf", "14+1,W"), I("sublw", "1"), I("jnz", "$_WC0"), I("movf", "14,W"), I("sublw", "44"),
-                       "$_WC0", I("bcf", "ERR_,7"), I("btfss", "status,0"), I("bsf", "ERR_,7"), I("jnc", "$_TN0"),
+                       "$_WC0", I("jnc", "$_TN0"),
                        I("jnz", "$_EL0")},
                       true)},
         IfCase{"WordExpressionTakesTheRoutine", "16F84", "IF WW >= 300 + 0 THEN GOTO L1",

@@ -12,6 +12,8 @@
 #include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/core/family.h"
+#include "compiler/core/family_state.h"
+#include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
 
@@ -230,14 +232,15 @@ bool sourceStandsAlone(CompilerState& s, bool arraySource) {
   return false;
 }
 
-// ---- d = a + b and d = a - b on words, without the routine ----------------------------------
+// ---- d = a + b and d = a - b on words and double words, without the routine ------------------
 // On 14-bit cores the sum is formed in d itself with the routine's carry idiom, and bit 7 of ERR_
 // ends as the routine leaves it. A skip cannot pass over a bank selection, so d and b must lie
-// in bank 0; a partly overlapping d (one byte apart) takes the routine.
+// in bank 0; a partly overlapping d (fewer bytes apart than its width) takes the routine.
 
-bool wordAddSubSide(const std::string& t) {
-  if (IsConstant(t)) return ConstantValue(t).value_or(0x10000) <= 0xFFFF;
-  return KindOf(t) == OperandKind::Word || KindOf(t) == OperandKind::Byte;
+bool addSubSide(const std::string& t, int destBytes) {
+  if (IsConstant(t)) return ConstantValue(t).value_or(0xFFFFFFFFu) <= (destBytes == 4 ? 0xFFFFFFFFu : 0xFFFFu);
+  OperandKind k = KindOf(t);
+  return k == OperandKind::Word || k == OperandKind::Byte || (destBytes == 4 && k == OperandKind::DWord);
 }
 
 bool inBankZero(const std::string& t) {
@@ -245,24 +248,29 @@ bool inBankZero(const std::string& t) {
   return IsConstant(t) || (r && r->bank == 0);
 }
 
-bool overlapsByOneByte(const std::string& a, const std::string& b) {
-  std::optional<ResolvedOperand> x = ParseResolved(a), y = ParseResolved(b);
-  return x && y && x->bank == y->bank && std::abs(x->offset() - y->offset()) == 1;
+// b is another name for some of d's bytes: writing d would change b midway.
+bool overlapsPartly(const std::string& d, const std::string& b) {
+  std::optional<ResolvedOperand> x = ParseResolved(d), y = ParseResolved(b);
+  if (!x || !y || x->bank != y->bank || IsConstant(b) || b == d) return false;
+  return x->offset() < y->offset() + bytesOf(b) && y->offset() < x->offset() + bytesOf(d);
 }
 
-bool isWordAddSub(CompilerState& s) {
+bool isInlineAddSub(CompilerState& s) {
   if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" ||
       (s.Tokens[4] != "+" && s.Tokens[4] != "-") || (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
     return false;
   const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];
-  if (KindOf(d) != OperandKind::Word || !wordAddSubSide(a) || !wordAddSubSide(b) ||
-      (IsConstant(a) && IsConstant(b)))
-    return false;
+  OperandKind kind = KindOf(d);
+  if (kind != OperandKind::Word && kind != OperandKind::DWord) return false;
+  int n = bytesOf(d);
+  if (!addSubSide(a, n) || !addSubSide(b, n) || (IsConstant(a) && IsConstant(b))) return false;
+  // a 32-bit constant still needs the ARITH32 declaration; the routine form reports its absence
+  for (const std::string* t : {&a, &b})
+    if (IsConstant(*t) && *ConstantValue(*t) > 0xFFFF && !s.Arith32Defined) return false;
   bool swap = b == d && s.Tokens[4] == "+";  // d = a + d is d = d + a
   const std::string& left = swap ? b : a;
   const std::string& right = swap ? a : b;
-  if (right == d || !inBankZero(d) || !inBankZero(right) || overlapsByOneByte(d, left) ||
-      overlapsByOneByte(d, right))
+  if (right == d || !inBankZero(d) || !inBankZero(right) || overlapsPartly(d, left) || overlapsPartly(d, right))
     return false;  // d = a - d takes the routine
   if (swap) std::swap(s.Tokens[3], s.Tokens[5]);
   return true;
@@ -270,9 +278,9 @@ bool isWordAddSub(CompilerState& s) {
 
 int constantByte(const std::string& t, int k) { return static_cast<int>((*ConstantValue(t) >> (8 * k)) & 0xFF); }
 
-void copyIntoWord(CompilerState& s, const std::string& d, const std::string& a) {
-  for (int k = 0; k < 2; ++k) {
-    bool zero = IsConstant(a) ? constantByte(a, k) == 0 : (k == 1 && KindOf(a) != OperandKind::Word);
+void copyInto(CompilerState& s, const std::string& d, const std::string& a) {
+  for (int k = 0; k < bytesOf(d); ++k) {
+    bool zero = IsConstant(a) ? constantByte(a, k) == 0 : k >= bytesOf(a);
     if (zero) {
       EmitOperand(s, "clrf", ByteOf(d, k));
       continue;
@@ -283,33 +291,79 @@ void copyIntoWord(CompilerState& s, const std::string& d, const std::string& a) 
   }
 }
 
-void emitWordAddSub(CompilerState& s) {
+void emitInlineAddSub(CompilerState& s) {
   const std::string d = s.Tokens[1], a = s.Tokens[3], b = s.Tokens[5];
   bool add = s.Tokens[4] == "+";
   const char* op = add ? "addwf" : "subwf";
-  const char* carryIn = add ? "btfsc" : "btfss";  // skips unless the low bytes carried / borrowed
-  if (a != d) copyIntoWord(s, d, a);
+  const char* carryIn = add ? "btfsc" : "btfss";  // skips unless the byte below carried / borrowed
+  if (a != d) copyInto(s, d, a);
   if (IsConstant(b)) EmitInstruction(s, "movlw", std::to_string(constantByte(b, 0)));
   else EmitOperand(s, "movf", b, "W");
   EmitOperand(s, op, d);
-  if (KindOf(b) == OperandKind::Word) {
-    EmitOperand(s, "movf", ByteOf(b, 1), "W");
-    EmitPlain(s, carryIn, "status,0");
-    EmitOperand(s, "incfsz", ByteOf(b, 1), "w");  // FFh plus the carry: d's high byte stays, the carry stands
-  } else {
-    int high = IsConstant(b) ? constantByte(b, 1) : 0;
-    EmitInstruction(s, "movlw", std::to_string(high));
-    if (high == 0xFF) {
-      EmitPlain(s, add ? "btfss" : "btfsc", "status,0");
-    } else {
+  for (int k = 1; k < bytesOf(d); ++k) {
+    if (!IsConstant(b) && k < bytesOf(b)) {
+      EmitOperand(s, "movf", ByteOf(b, k), "W");
       EmitPlain(s, carryIn, "status,0");
-      EmitInstruction(s, "movlw", std::to_string(high + 1));
+      EmitOperand(s, "incfsz", ByteOf(b, k), "w");  // FFh plus the carry: d's byte stays, the carry stands
+    } else {
+      int high = IsConstant(b) ? constantByte(b, k) : 0;
+      EmitInstruction(s, "movlw", std::to_string(high));
+      if (high == 0xFF) {
+        EmitPlain(s, add ? "btfss" : "btfsc", "status,0");
+      } else {
+        EmitPlain(s, carryIn, "status,0");
+        EmitInstruction(s, "movlw", std::to_string(high + 1));
+      }
     }
+    EmitOperand(s, op, ByteOf(d, k));
   }
-  EmitOperand(s, op, ByteOf(d, 1));
+  if (ErrorFlagUnread(s)) return;
   EmitRegister(s, "bcf", "ERR_", "7");
   EmitPlain(s, add ? "btfsc" : "btfss", "status,0");
   EmitRegister(s, "bsf", "ERR_", "7");
+}
+
+// ---- d = a / b and d = a MOD b on words: one division for both --------------------------------
+// The division leaves the quotient in ERG and the remainder in ARG1, and the store takes it from
+// there. When the next statement divides the same operands and nothing was written and no label
+// stood in between, both are still there.
+
+struct KeptDivision {
+  std::string left, right;
+  int words = -1;
+  int labels = -1;
+};
+
+bool isWordDivision(CompilerState& s) {
+  if (s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" || (s.Tokens[4] != "/" && s.Tokens[4] != "MOD") ||
+      (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
+    return false;
+  const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];
+  OperandKind kind = KindOf(d);
+  return (kind == OperandKind::Word || kind == OperandKind::Byte) && addSubSide(a, 2) && addSubSide(b, 2) &&
+         !(IsConstant(a) && IsConstant(b));
+}
+
+void emitWordDivision(CompilerState& s) {
+  const std::string d = s.Tokens[1], a = s.Tokens[3], b = s.Tokens[5];
+  KeptDivision& kept = FamilyState<KeptDivision>(s);
+  bool stillThere = !s.InterruptsUsed && !s.InInterruptProc && kept.words == s.ProgramWords &&
+                    kept.labels == s.LabelsWritten && kept.left == a && kept.right == b;
+  if (!stillThere) {
+    s.Width16 = true;
+    LoadOperand(s, a, "ARG0");
+    LoadOperand(s, b, "ARG1");
+    CallRoutine(s, Routine::Div16);
+    if (s.ErrorCode) return;
+  }
+  const char* result = s.Tokens[4] == "/" ? "ERG" : "ARG1";
+  for (int k = 0; k < bytesOf(d); ++k) {
+    EmitRegister(s, "movf", RegisterByte(result, k), "W");
+    EmitOperand(s, "movwf", ByteOf(d, k));
+  }
+  kept = KeptDivision{};
+  if (d != a && d != b && !overlapsPartly(d, a) && !overlapsPartly(d, b))
+    kept = KeptDivision{a, b, s.ProgramWords, s.LabelsWritten};
 }
 
 void GenLet(CompilerState& s, const std::string& operands) {
@@ -374,6 +428,7 @@ void GenErr(CompilerState& s, const std::string& operands) {
     EmitInstruction(s, "movlw", t);
     EmitRegister(s, "movwf", "ERR_");
   } else if (IsRamOperand(t)) {
+    s.ErrorFlagRead = true;
     EmitRegister(s, "movf", "ERR_", "W");
     if (InterruptGuardUsed(s)) EmitInstruction(s, "andlw", "0BFh");  // the guard's flag is no error
     EmitOperand(s, "movwf", t);
@@ -400,8 +455,10 @@ void GenerateAssignment(CompilerState& s) {
     assignValueList(s);
   } else if (isSimpleAssignment(s)) {
     assignValue(s, dest, s.Tokens[3]);
-  } else if (isWordAddSub(s)) {
-    emitWordAddSub(s);
+  } else if (isInlineAddSub(s)) {
+    emitInlineAddSub(s);
+  } else if (isWordDivision(s)) {
+    emitWordDivision(s);
   } else {
     EvaluateExpression(s, 4, true);
     if (s.ErrorCode == 0 && !s.ExprStoredDirect) storeResult(s, dest);

@@ -178,9 +178,11 @@ void genInlineWordComparison(CompilerState& s, const IfLabels& l) {
   subtractFromSideByte(s, right, 0);
   EmitLabel(s, lowDone);
   // bit 7 of ERR_ as the subtraction routine leaves it: set when right - left borrowed
-  EmitRegister(s, "bcf", "ERR_", "7");
-  EmitPlain(s, "btfss", "status,0");
-  EmitRegister(s, "bsf", "ERR_", "7");
+  if (!ErrorFlagUnread(s)) {
+    EmitRegister(s, "bcf", "ERR_", "7");
+    EmitPlain(s, "btfss", "status,0");
+    EmitRegister(s, "bsf", "ERR_", "7");
+  }
   // carry: right >= left; zero: equal
   if (op == "=") EmitJump(s, "jnz", l.otherwise);
   else if (op == "<>") EmitJump(s, "jz", l.otherwise);

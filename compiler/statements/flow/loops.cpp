@@ -219,8 +219,8 @@ std::optional<long> literalEnd(const CompilerState& s, const CompilerState::ForE
   return end;
 }
 
-// The value before the increment is compared with the limit; the body runs once more unless
-// they were equal.
+// The value before the increment is compared with the limit (for a word and a constant end, the
+// value after it with the end plus one); the body runs once more unless they were equal.
 void loopTest(CompilerState& s, const CompilerState::ForEntry& e) {
   const std::string& v = e.variable;
   std::optional<long> literal = literalEnd(s, e);
@@ -233,10 +233,19 @@ void loopTest(CompilerState& s, const CompilerState::ForEntry& e) {
     EmitJump(s, "jnz", e.label);
     return;
   }
+  if (literal) {
+    // v was the end exactly when it is now one past it (both wrap alike): no copy of the test
+    EmitStep(s, v, true, 2);
+    for (int k = 0; k < 2; ++k) {
+      EmitInstruction(s, "movlw", std::to_string(((*literal + 1) >> (8 * k)) & 0xFF));
+      EmitOperand(s, "xorwf", ByteOf(v, k), "w");
+      EmitJump(s, "jnz", e.label);
+    }
+    return;
+  }
   for (int k = 0; k < 2; ++k) {
     EmitOperand(s, "movf", ByteOf(v, k), "W");
-    if (literal) EmitInstruction(s, "xorlw", byteOfEnd(k));
-    else EmitRegister(s, "xorwf", RegisterByte("ARG4", k), "w");
+    EmitRegister(s, "xorwf", RegisterByte("ARG4", k), "w");
     EmitRegister(s, k == 0 ? "movwf" : "iorwf", "ARG5");
   }
   EmitStep(s, v, true, 2);

@@ -1,0 +1,61 @@
+' / and MOD of the same operands share one division when nothing stands between them: both
+' orders, a divisor of 0, a byte destination, and the cases that must divide again: the
+' quotient stored over the dividend, a label between, a division skipped by IF, a divisor
+' changed between.
+' expect ram16 Q1 = 9285
+' expect ram16 R1 = 5
+' expect ram16 R2 = 5
+' expect ram16 Q2 = 9285
+' expect ram16 WX = 1326
+' expect ram16 R3 = 3
+' expect ram16 Q4 = 65535
+' expect ram16 R4 = 65000
+' expect ram16 Q5 = 216
+' expect ram16 R5 = 200
+' expect ram BQ = 69
+' expect ram16 R6 = 5
+' expect ram16 Q7 = 0
+' expect ram16 R7 = 5
+' expect ram16 R8 = 2
+DEFINE DEVICE = 16F877A, WDT_OFF
+DEFINE WA = AUTO AS WORD
+DEFINE WB = AUTO AS WORD
+DEFINE WC = AUTO AS WORD
+DEFINE WX = AUTO AS WORD
+DEFINE BQ = AUTO
+DEFINE Q1 = AUTO AS WORD
+DEFINE R1 = AUTO AS WORD
+DEFINE Q2 = AUTO AS WORD
+DEFINE R2 = AUTO AS WORD
+DEFINE R3 = AUTO AS WORD
+DEFINE Q4 = AUTO AS WORD
+DEFINE R4 = AUTO AS WORD
+DEFINE Q5 = AUTO AS WORD
+DEFINE R5 = AUTO AS WORD
+DEFINE R6 = AUTO AS WORD
+DEFINE Q7 = AUTO AS WORD
+DEFINE R7 = AUTO AS WORD
+DEFINE R8 = AUTO AS WORD
+LET WA = 65000
+LET WB = 7
+LET WC = 0
+LET Q1 = WA / WB
+LET R1 = WA MOD WB
+LET R2 = WA MOD WB
+LET Q2 = WA / WB
+LET WX = WA / WB
+LET WX = WX / WB
+LET R3 = WX MOD WB
+LET Q4 = WA / WC
+LET R4 = WA MOD WC
+LET Q5 = WA / 300
+HERE: LET R5 = WA MOD 300
+LET BQ = WA / WB
+LET R6 = WA MOD WB
+LET Q7 = 0
+LET R7 = WA / 2
+IF WB = 8 THEN LET Q7 = WA / WB
+LET R7 = WA MOD WB
+LET Q1 = WA / WB
+LET WB = 9
+LET R8 = WA MOD WB

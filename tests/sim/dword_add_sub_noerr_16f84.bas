@@ -1,0 +1,46 @@
+' Double-word + and - inline in a program that never reads ERR: the flag updates are left out,
+' the sums must not change. Carries across every byte, a borrow through zero bytes, a word and
+' a byte widened on the right, d = b + d, and a running total in a loop.
+' expect ram16 S1 = 65533
+' expect ram16 S1+2 = 4
+' expect ram16 S2 = 65535
+' expect ram16 S2+2 = 65535
+' expect ram16 S3 = 65530
+' expect ram16 S3+2 = 5
+' expect ram16 S4 = 199
+' expect ram16 S4+2 = 0
+' expect ram16 DT = 29104
+' expect ram16 DT+2 = 11
+DEFINE DEVICE = 16F84, WDT_OFF
+DEFINE DA = AUTO AS DWORD
+DEFINE DB = AUTO AS DWORD
+DEFINE WW = AUTO AS WORD
+DEFINE BY = AUTO
+DEFINE II = AUTO
+DEFINE S1 = AUTO AS DWORD
+DEFINE S2 = AUTO AS DWORD
+DEFINE S3 = AUTO AS DWORD
+DEFINE S4 = AUTO AS DWORD
+DEFINE DT = AUTO AS DWORD
+LET DA = 65535
+LET DA = DA + 65535
+LET DA = DA + 65535
+LET DA = DA + 65535
+LET DA = DA + 65535
+LET DB = 1
+LET WW = 65535
+LET BY = 200
+LET S1 = DA + 1
+LET S1 = S1 + DB
+LET S2 = S1 - DA
+LET S2 = S2 - 3
+LET S3 = DA + WW
+LET S4 = 0
+LET S4 = DB + S4
+LET S4 = S4 + BY
+LET S4 = S4 - DB
+LET S4 = S4 - DB
+LET DT = 0
+FOR II = 1 TO 30
+LET DT = DT + 25000
+NEXT II
