@@ -97,6 +97,8 @@ void GenPeek(CompilerState& s, const std::string& operands) {
     s.ErrorCode = msg::ConstantOutOfRange;
     return;
   }
+  // PEEK can reach the arithmetic error flag by its address, so its updates must stay
+  s.ErrorFlagRead = true;
   bool irp = pointAt(s, address);
   EmitRegister(s, "movf", "indirect", "W");
   releasePointer(s, irp);
