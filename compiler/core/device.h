@@ -73,6 +73,8 @@ struct DeviceRecord {
   int EedataReg = -1, EeadrReg = -1, Eecon1Reg = -1, Eecon2Reg = -1;
   bool HasOscCal = false;
   int AnselReg = -1, AnselhReg = -1;
+  // Parts with one analog-select register per port (K22): those of ports C, D and E (ANSELC..)
+  std::array<int, 3> PortAnselRegs{-1, -1, -1};
   std::vector<OscOption> OscOptions;  // at most kMaxOscOptions
   int OscMask = 0;
   std::array<ConfigOption, kConfigOptionCount> ConfigOptions{};  // file
