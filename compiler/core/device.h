@@ -56,7 +56,7 @@ inline constexpr int kMaxOscOptions = 16;
 // Fields marked "file" keep the value of the last section read; the others are set back by
 // ResetDeviceRecord (the compiler's state reset) and then overwritten by a section's keys.
 struct DeviceRecord {
-  std::string DeviceName = "16C84";       // the selected device, up to 7 characters
+  std::string DeviceName = "16C84";       // the selected device, up to 8 characters
   int RomSize = 0;                        // file: program words (ROM)
   int PageSize = 0;                       // file: words per page (PAGE)
   int EraseBlock = -1;                    // flash erase block (ERASE)

@@ -213,9 +213,10 @@ void writeValue(CompilerState& s, const std::string& reg, int value, const std::
 void writeAnalogSelects(CompilerState& s) {
   auto values = analogSelectValues(s);
   if (IsEighteenSeries(s)) {
-    // below F80h these registers are outside the access bank: BSR selects bank 15 for them
+    // below F80h these registers are outside the access bank: BSR selects bank 15 for them and
+    // the instruction takes the offset in the bank
     line(s, I("movlb", "15"));
-    for (const auto& [reg, value] : values) writeValue(s, reg, value, ",1");
+    for (const auto& [reg, value] : values) writeValue(s, reg, value, "&0FFh,1");
     line(s, I("movlb", "0"));
     return;
   }

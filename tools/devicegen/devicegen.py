@@ -201,8 +201,10 @@ CONFIG_KEYS = [
     ("WRT", ["WRT_", "WRT0_"]),
 ]
 
-# Configuration options some headers spell without an OFF/ON pair (K22: reset pin).
-OPTION_ALIASES = {"MCLRE_INTMCLR": "MCLRE_OFF", "MCLRE_EXTMCLR": "MCLRE_ON"}
+# Configuration options some headers spell without an OFF/ON pair (K22: reset pin; 16F88x:
+# brown-out at 4.0 V or 2.1 V).
+OPTION_ALIASES = {"MCLRE_INTMCLR": "MCLRE_OFF", "MCLRE_EXTMCLR": "MCLRE_ON",
+                  "BOR4V_BOR21V": "BOR4V_OFF", "BOR4V_BOR40V": "BOR4V_ON"}
 
 # Register sections whose bit names become symbols (as "register,bit").
 BIT_REGISTERS = ["STATUS", "INTCON", "PIR1", "PIE1", "PIR2", "PIE2", "ADCON0", "ADCON1",
