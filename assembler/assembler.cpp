@@ -891,6 +891,11 @@ class Assembler {
     if (auto c1 = lookupIfDefined("CONF1")) word = static_cast<uint16_t>((word & 0x00FF) | ((*c1 & 0xFF) << 8));
     if (m_rawConfig) word = *m_rawConfig;
     m_out.configWord = static_cast<uint16_t>(word & t.wordMask);
+    // Parts with a second configuration word (16F88, 16F88x) get it at the next address, from
+    // CONF2 (low) and CONF3 (high), once the program changed a bit of it.
+    auto c2 = lookupIfDefined("CONF2"), c3 = lookupIfDefined("CONF3");
+    if (core() == Core::Midrange14 && c2 && c3 && ((*c2 & 0xFF) != 0xFF || (*c3 & 0xFF) != 0xFF))
+      m_out.image[t.configAddress + 1] = static_cast<int32_t>((((*c3 & 0xFF) << 8) | (*c2 & 0xFF)) & t.wordMask);
     for (int i = 0; i < 4; ++i) {
       int32_t w = m_out.image[kIdAddress + i];
       if (w < 0) break;

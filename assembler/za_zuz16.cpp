@@ -18,6 +18,11 @@ std::string noObjectNote(const std::string& hexName) {
   return "NOTE: no object file: its format carries no 18-series device; " + hexName + " holds the program";
 }
 
+std::string noProgrammerNote(const std::string& device, const std::string& hexName) {
+  return "NOTE: no object file: the programmer has no algorithm for the " + device + "; " + hexName +
+         " holds the program";
+}
+
 int programWords(const Assembly& a) {
   int limit = std::min(a.device.romWords, static_cast<int>(a.image.size()));
   return static_cast<int>(std::count_if(a.image.begin(), a.image.begin() + limit, [](int32_t w) { return w >= 0; }));
@@ -47,17 +52,18 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     removeOutputs();
     return run.fail(a.errors);
   }
-  if (a.device.deviceClass == DeviceClass::Series18) {
-    // The object format holds word addresses up to 2100h and a device of the programmer's table:
-    // no 18-series image fits. NAME.HEX carries it; the note is no error, the chain goes on.
+  // The object format holds word addresses up to 2100h and a device of the programmer's table:
+  // no 18-series image fits, nor a part the programmer cannot program. NAME.HEX carries it; the
+  // note is no error, the chain goes on.
+  const bool series18 = a.device.deviceClass == DeviceClass::Series18;
+  if (series18 || programmerDeviceNumber(a.device.name) < 0) {
     run.remove(".OBJ");
     if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
       return cannotWrite("the HEX file");
     std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
-    return run.note(noObjectNote(ky::fileNamePart(run.path(".HEX"))));
+    std::string hexName = ky::fileNamePart(run.path(".HEX"));
+    return run.note(series18 ? noObjectNote(hexName) : noProgrammerNote(a.device.name, hexName));
   }
-  if (programmerDeviceNumber(a.device.name) < 0)
-    return run.fail("device " + a.device.name + " is not in the programmer's device table");
   if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a, files) ||
       !writeCodFile(run, a))
     return cannotWrite("the object files");

@@ -10,6 +10,8 @@ namespace za {
 // The line NAME.ERR holds after an 18-series source assembled: written without "ERROR:", so the
 // chain goes on, but a reader sees why there is no NAME.OBJ.
 std::string noObjectNote(const std::string& hexName);
+// The same for a part the programmer cannot program (not in its device table).
+std::string noProgrammerNote(const std::string& device, const std::string& hexName);
 
 struct Assembly;
 

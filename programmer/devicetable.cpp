@@ -192,6 +192,20 @@ int deviceNumberByName(std::string_view name) {
   return kNoDevice;
 }
 
+std::string unprogrammablePartMessage(std::string_view name, const std::vector<std::string>& deviceFileLines) {
+  if (deviceNumberByName(name) != kNoDevice) return {};
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+  if (name.size() > 3 && equalsIgnoringCase(name.substr(0, 3), "PIC")) name.remove_prefix(3);
+  for (std::string_view line : deviceFileLines) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (line.size() > 1 && line[0] == ':' && equalsIgnoringCase(line.substr(1), name))
+      return "The board cannot program the " + std::string(line.substr(1)) +
+             ": it has no programming algorithm for this part. Write the compiled NAME.HEX with a "
+             "programmer that supports it.";
+  }
+  return {};
+}
+
 const std::string& nameTableEntry(int nameIndex) {
   static const std::string kEmpty;
   if (nameIndex < 0 || nameIndex >= kDeviceCount) return kEmpty;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ky {
 
@@ -42,6 +43,11 @@ const DeviceInfo* deviceInfo(int number);
 // Device number of a name, without regard to case and with or without "PIC" in front
 // ("16f84", "PIC16F84"); kNoDevice when unknown.
 int deviceNumberByName(std::string_view name);
+
+// A part the suite compiles for (the device definition file, Ky_DOD16.PIC, has a section for it)
+// that the board has no programming algorithm for: the sentence that says so. Empty when the
+// table knows the part or the file does not name it.
+std::string unprogrammablePartMessage(std::string_view name, const std::vector<std::string>& deviceFileLines);
 
 // The name table: every name padded with blanks to 8 characters, in the order the selection grid
 // shows them (by family prefix, then by the number, then by the suffix: "16F84" before "16F627").

@@ -2,18 +2,17 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/textfile.h"
 
 namespace kytest {
 
-// Byte address -> byte, extended linear addresses honoured; empty when the file cannot be read.
-inline std::map<int, int> hexBytes(const std::string& path) {
+// Byte address -> byte, extended linear addresses honoured.
+inline std::map<int, int> hexBytesOfLines(const std::vector<std::string>& lines) {
   std::map<int, int> bytes;
-  auto lines = ky::readLines(path);
-  if (!lines) return bytes;
   int upper = 0;
-  for (const std::string& l : *lines) {
+  for (const std::string& l : lines) {
     if (l.size() < 11 || l[0] != ':') continue;
     int count = std::stoi(l.substr(1, 2), nullptr, 16);
     int address = std::stoi(l.substr(3, 4), nullptr, 16);
@@ -24,6 +23,12 @@ inline std::map<int, int> hexBytes(const std::string& path) {
       bytes[upper + address + i] = std::stoi(l.substr(9 + 2 * i, 2), nullptr, 16);
   }
   return bytes;
+}
+
+// The same of a file; empty when the file cannot be read.
+inline std::map<int, int> hexBytes(const std::string& path) {
+  auto lines = ky::readLines(path);
+  return lines ? hexBytesOfLines(*lines) : std::map<int, int>{};
 }
 
 }  // namespace kytest

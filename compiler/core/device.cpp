@@ -209,6 +209,8 @@ void readPinAndRegisterKeys(const std::string& line, DeviceRecord& r) {
   if (line.starts_with("OSCCAL")) r.HasOscCal = true;
   if (line.starts_with("ANSEL ")) setHex(line, r.AnselReg);
   if (line.starts_with("ANSELH ")) setHex(line, r.AnselhReg);
+  for (int port = 0; port < 3; ++port)
+    if (line.starts_with(std::string("ANSEL") + static_cast<char>('C' + port) + " ")) setHex(line, r.PortAnselRegs[port]);
 }
 
 void readOscillatorKeys(const std::string& line, DeviceRecord& r) {
@@ -264,6 +266,7 @@ void ResetDeviceRecord(DeviceRecord& r) {
   r.EedataReg = r.EeadrReg = r.Eecon1Reg = r.Eecon2Reg = -1;
   r.HasOscCal = false;
   r.AnselReg = r.AnselhReg = -1;
+  r.PortAnselRegs.fill(-1);
   r.OscOptions.clear();
   r.OscMask = 0;
 }

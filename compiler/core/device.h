@@ -56,7 +56,7 @@ inline constexpr int kMaxOscOptions = 16;
 // Fields marked "file" keep the value of the last section read; the others are set back by
 // ResetDeviceRecord (the compiler's state reset) and then overwritten by a section's keys.
 struct DeviceRecord {
-  std::string DeviceName = "16C84";       // the selected device, up to 7 characters
+  std::string DeviceName = "16C84";       // the selected device, up to 8 characters
   int RomSize = 0;                        // file: program words (ROM)
   int PageSize = 0;                       // file: words per page (PAGE)
   int EraseBlock = -1;                    // flash erase block (ERASE)
@@ -73,6 +73,8 @@ struct DeviceRecord {
   int EedataReg = -1, EeadrReg = -1, Eecon1Reg = -1, Eecon2Reg = -1;
   bool HasOscCal = false;
   int AnselReg = -1, AnselhReg = -1;
+  // Parts with one analog-select register per port (K22): those of ports C, D and E (ANSELC..)
+  std::array<int, 3> PortAnselRegs{-1, -1, -1};
   std::vector<OscOption> OscOptions;  // at most kMaxOscOptions
   int OscMask = 0;
   std::array<ConfigOption, kConfigOptionCount> ConfigOptions{};  // file

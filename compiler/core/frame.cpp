@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "common/textfile.h"
 #include "compiler/core/convert.h"
@@ -152,6 +154,8 @@ void writeDeferredLines(CompilerState& s) {
   }
 }
 
+bool hasAnalogSelect(const CompilerState& s) { return s.Device.AnselReg >= 0; }
+
 void writeOptionRegister(CompilerState& s) {
   std::string option = std::to_string(s.Config.OptionValue);
   if (IsEighteenSeries(s)) {
@@ -168,28 +172,73 @@ void writeOptionRegister(CompilerState& s) {
   }
   line(s, I("bsf", "status,5"));
   line(s, I("movwf", "1"));
-  if (!s.Config.AdConfigured) line(s, I("bcf", "status,5"));  // bank 1 stays for the A/D set-up
+  // bank 1 stays for the A/D set-up
+  if (!s.Config.AdConfigured && !hasAnalogSelect(s)) line(s, I("bcf", "status,5"));
+}
+
+// 14-bit: the bank bits from bank `from` to bank `to`.
+void switchBank(CompilerState& s, int from, int to) {
+  if ((from ^ to) & 1) line(s, I(to & 1 ? "bsf" : "bcf", "status,5"));
+  if ((from ^ to) & 2) line(s, I(to & 2 ? "bsf" : "bcf", "status,6"));
+}
+
+// The analog-select registers with the values the program gave; a pin the program did not
+// make analog is digital, so that pin statements read it (these parts start with every A/D pin
+// analog).
+std::vector<std::pair<std::string, int>> analogSelectValues(const CompilerState& s) {
+  std::vector<std::pair<std::string, int>> out;
+  auto given = [](int v) { return v >= 0 ? v : 0; };
+  out.emplace_back("ANSEL", given(s.Config.AdConfigured ? s.Config.AnselValue : -1));
+  if (s.Device.AnselhReg >= 0) out.emplace_back("ANSELH", given(s.Config.AdConfigured ? s.Config.AnselhValue : -1));
+  for (int port = 0; port < 3; ++port)
+    if (s.Device.PortAnselRegs[port] >= 0) out.emplace_back(std::string("ANSEL") + static_cast<char>('C' + port), 0);
+  return out;
+}
+
+int analogSelectAddress(const CompilerState& s, const std::string& name) {
+  if (name == "ANSEL") return s.Device.AnselReg;
+  if (name == "ANSELH") return s.Device.AnselhReg;
+  return s.Device.PortAnselRegs[name.back() - 'C'];
+}
+
+void writeValue(CompilerState& s, const std::string& reg, int value, const std::string& flag) {
+  if (value == 0) {
+    line(s, I("clrf", reg + flag));
+    return;
+  }
+  line(s, I("movlw", std::to_string(value)));
+  line(s, I("movwf", reg + flag));
+}
+
+void writeAnalogSelects(CompilerState& s) {
+  auto values = analogSelectValues(s);
+  if (IsEighteenSeries(s)) {
+    // below F80h these registers are outside the access bank: BSR selects bank 15 for them and
+    // the instruction takes the offset in the bank
+    line(s, I("movlb", "15"));
+    for (const auto& [reg, value] : values) writeValue(s, reg, value, "&0FFh,1");
+    line(s, I("movlb", "0"));
+    return;
+  }
+  int bank = 1;  // left selected by the option register
+  for (const auto& [reg, value] : values) {
+    int regBank = analogSelectAddress(s, reg) >> 7;
+    switchBank(s, bank, regBank);
+    bank = regBank;
+    writeValue(s, reg, value, "");
+  }
+  switchBank(s, bank, 0);
 }
 
 void writeAdSetup(CompilerState& s) {
-  if (!s.Config.AdConfigured) return;
-  int ansel = s.Device.AnselReg;
-  if (ansel < 0) {
+  if (hasAnalogSelect(s)) {
+    writeAnalogSelects(s);
+  } else if (s.Config.AdConfigured) {
     line(s, I("movlw", std::to_string(s.Config.AdValue)));
     line(s, I("movwf", "ADCON1"));
     if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
-  } else if (ansel < 0x100) {
-    line(s, I("movlw", std::to_string(s.Config.AnselValue)));
-    line(s, I("movwf", "ANSEL"));
-    if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
-  } else {
-    if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
-    line(s, I("bsf", "status,6"));
-    line(s, I("movlw", std::to_string(s.Config.AnselValue)));
-    line(s, I("movwf", "ANSEL"));
-    line(s, I("bcf", "status,6"));
   }
-  if (!s.Config.AdNotStarted) line(s, I("bsf", "ADCON0,0"));
+  if (s.Config.AdConfigured && !s.Config.AdNotStarted) line(s, I("bsf", "ADCON0,0"));
 }
 
 void writeComparatorAndReference(CompilerState& s) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/cli.h"
+#include "common/paths.h"
+#include "common/textfile.h"
 #include "formxky.h"
 #include "programmer/devicetable.h"
 #include "programmer/frontend/ops/remote.h"
@@ -49,7 +51,12 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
       start.port = args[++i];
     } else if (a == "--device" && hasValue) {
       start.device = deviceArgument(args[++i]);
-      if (start.device == ky::kNoDevice) return std::fprintf(stderr, "unknown device: %s\n", qPrintable(args[i])), false;
+      if (start.device == ky::kNoDevice) {
+        auto partFile = ky::readLines(ky::programFolder() + "Ky_DOD16.PIC");
+        std::string why = ky::unprogrammablePartMessage(args[i].toStdString(), partFile ? *partFile : std::vector<std::string>{});
+        if (!why.empty()) return std::fprintf(stderr, "%s\n", why.c_str()), false;
+        return std::fprintf(stderr, "unknown device: %s\n", qPrintable(args[i])), false;
+      }
     } else if (a == "--remote" && hasValue) {
       for (const std::string& c : ky::splitRemoteList(args[++i].toStdString()))
         start.remoteCommands << QString::fromStdString(c);

@@ -211,7 +211,8 @@ TEST_F(EmittedMnemonics, TheCollectionReachesBothCores) {
 // Every shipped 18-series device's frame becomes words at byte addresses: the reset goto at 0,
 // the interrupt entry at the vector 8, the configuration bytes CONF0..CONF13 at 300000h.
 TEST_F(EmittedMnemonics, EveryEighteenSeriesFrameAssembles) {
-  ASSERT_EQ(s_frames18->size(), 6u) << "18F242, 18F252, 18F442, 18F452, 18F2520, 18F4520";
+  ASSERT_EQ(s_frames18->size(), 15u) << "18F242, 18F252, 18F442, 18F452, 18F2520, 18F4520, 18F2550, 18F4550, "
+                                         "18F2620, 18F4620, 18F2420, 18F4420, 18F14K22, 18F26K22, 18F46K22";
   for (const Compiled& c : *s_frames18) {
     SCOPED_TRACE(c.origin);
     za::AssemblerOptions options{std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC"};

@@ -6,22 +6,16 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
-#include "assembler/pager.h"
-#include "assembler/za_zuz16.h"
-#include "common/errorfile.h"
+#include "chain_build.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "compiler/core/driver.h"
 #include "shipped_parts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kDataFiles = {"Ky_DOD16.PIC", "DEFAULT.EQU", "KY_DOD16.EQU", "ky_dod16.txt"};
 
 struct Example {
   std::string name;
@@ -49,31 +43,12 @@ std::vector<std::string> onPart(std::vector<std::string> lines, const std::strin
   return lines;
 }
 
-enum class Outcome { Built, Refused, RefusedSilently, FailedAfter };
+using ky::test::Outcome;
+using ky::test::Verdict;
 
-struct Verdict {
-  Outcome outcome;
-  std::string detail;  // the error line of a failure after the compiler
-};
-
-// One build of one example for one part: compiler, pager, assembler, as the chain runs them.
 Verdict build(const std::vector<std::string>& source) {
   ky::MemoryFiles files;
-  for (const auto& name : kDataFiles) files.load("data/" + name, std::string(KY_DATA_DIR) + "/" + name);
-  files.writeLines("PROG.bas", source);
-  std::istringstream in;
-  std::ostringstream console;
-  int compiled = ky::compiler::Hauptprogramm({{"PROG", "/E"}, "data/", &in, &console, &files});
-  auto errorLine = [&]() -> std::string {
-    auto err = files.readLines("PROG.ERR");
-    return err && ky::parseErrorLines(*err).failed ? err->back() : "";
-  };
-  if (compiled != ky::compiler::kResultOk)
-    return {errorLine().empty() ? Outcome::RefusedSilently : Outcome::Refused, errorLine()};
-  if (za::runPager("PROG", "data/", files) != 0) return {Outcome::FailedAfter, "pager: " + errorLine()};
-  if (za::runAssembler("PROG", "data/", files) != 0 || !files.exists("PROG.HEX"))
-    return {Outcome::FailedAfter, "assembler: " + errorLine()};
-  return {Outcome::Built, ""};
+  return ky::test::buildProgram(source, files);
 }
 
 TEST(ExampleParts, WhatTheCompilerAcceptsBecomesAHexFile) {
@@ -117,6 +92,23 @@ TEST(ExampleParts, WhatTheCompilerAcceptsBecomesAHexFile) {
   std::cout << cells.size() << " builds: " << built << " built, " << refused << " refused by the compiler\n";
   // every example builds for the part it was written for, so the matrix cannot pass empty
   EXPECT_GE(built, static_cast<int>(programs.size()));
+}
+
+// The 16F887 replaces the 16F877A on today's boards: what was written for the one must build for
+// the other, not merely be refused with a reason.
+TEST(ExampleParts, The16F877AExamplesBuildForThe16F887) {
+  int named = 0;
+  for (const Example& e : examples()) {
+    bool for877a = std::any_of(e.lines.begin(), e.lines.end(), [](const std::string& l) {
+      std::string u = ky::upper(l);
+      return u.rfind("DEFINE DEVICE", 0) == 0 && u.find("16F877A") != std::string::npos;
+    });
+    if (!for877a) continue;
+    ++named;
+    Verdict v = build(onPart(e.lines, "16F887"));
+    EXPECT_EQ(v.outcome, Outcome::Built) << e.name << ": " << v.detail;
+  }
+  EXPECT_GE(named, 1);
 }
 
 }  // namespace

@@ -13,30 +13,15 @@
 #include "assembler/instruction_set.h"
 #include "common/process.h"
 #include "common/textfile.h"
-#include "tests/intel_hex.h"
+#include "gpasm_tool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string findGpasm() {
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && fs::exists(dir + "/gpasm")) return dir + "/gpasm";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return {};
-}
-
-// Word address -> word, from an Intel HEX file (INHX32 extended addresses honoured).
-std::map<int, int> readHexWords(const std::string& path) {
+// Word address -> word of a HEX file's bytes.
+std::map<int, int> wordsOf(const std::map<int, int>& bytes) {
   std::map<int, int> words;
-  const std::map<int, int> bytes = kytest::hexBytes(path);
   for (auto [address, low] : bytes) {
     auto high = bytes.find(address + 1);
     if (address % 2 == 0 && high != bytes.end()) words[address / 2] = high->second * 256 + low;
@@ -169,7 +154,7 @@ const PseudoCase kPic18Pseudo[] = {
 class GpasmDifferential : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_gpasm = findGpasm();
+    m_gpasm = kytest::findGpasm();
     if (m_gpasm.empty()) GTEST_SKIP() << "gpasm (gputils) is not installed";
     m_dir = fs::temp_directory_path() / ("za_gpasm_" + std::to_string(::getpid()));
     fs::create_directories(m_dir);
@@ -179,18 +164,10 @@ class GpasmDifferential : public ::testing::Test {
   }
 
   std::map<int, int> gpasmWords(const CoreSetup& s, const std::vector<std::string>& lines) {
-    std::vector<std::string> src = {std::string("        list p=") + s.gpasmProcessor + ", r=dec",
-                                    "        org 0"};
-    for (const auto& l : lines) src.push_back("        " + l);
-    src.push_back("        end");
-    std::string asmPath = (m_dir / "g.asm").string();
-    std::string hexPath = (m_dir / "g.hex").string();
-    EXPECT_TRUE(ky::writeLines(asmPath, src));
-    ky::Started p = ky::startProcess(m_gpasm, {"-q", "-o", hexPath, asmPath}, m_dir.string());
-    EXPECT_TRUE(p.ok());
-    auto status = ky::waitProcess(p.pid, {}, std::chrono::milliseconds(20000));
-    EXPECT_EQ(status, std::optional<int>(0)) << "gpasm refused the source";
-    return readHexWords(hexPath);
+    std::string failure;
+    auto bytes = kytest::gpasmHexBytes(m_gpasm, m_dir, s.gpasmProcessor, lines, failure);
+    EXPECT_TRUE(bytes) << failure;
+    return bytes ? wordsOf(*bytes) : std::map<int, int>{};
   }
 
   std::map<int, int> ourWords(const CoreSetup& s, const std::vector<std::string>& lines) {

@@ -32,7 +32,9 @@ const char* const kDevices[] = {
     "16F87",  "16F88",  "16F628A", "10F200",  "10F202",  "10F204",  "10F206",  "16F737",  "16F747", "16F767",
     "16F777", "12F508", "12F509",  "16F54",   "16F57",   "16F59",   "16F627A", "16F648A", "12F635", "12F683",
     "16F636", "16F639", "16F684",  "16F685",  "16F687",  "16F688",  "16F689",  "16F690",  "18F242", "18F252",
-    "18F442", "18F452", "18F2520", "18F4520",
+    "18F442", "18F452", "18F2520", "18F4520", "16F882", "16F883", "16F884", "16F886", "16F887", "16F913",
+    "16F914", "16F916", "16F917", "18F2550", "18F4550", "18F2620", "18F4620", "18F2420", "18F4420", "18F14K22",
+    "18F26K22", "18F46K22",
 };
 
 struct Symbol {
@@ -308,6 +310,14 @@ TEST(ShippedDeviceFiles, AgreeWithDataSheetFacts) {
       {"12E518", {"", "RB6", "", "", ""}, 512, 16, true, false},  // serial EEPROM
       {"16F628A", {"RA8", "RB8", "", "", ""}, 2048, 128, false, false},
       {"18F452", {"RA7", "RB8", "RC8", "RD8", "RE3"}, 16384, 256, false, true},
+      // 28-pin parts keep RE3 (the reset pin) alone on port E
+      {"16F882", {"RA8", "RB8", "RC8", "", "RE4"}, 2048, 128, false, true},
+      {"16F887", {"RA8", "RB8", "RC8", "RD8", "RE4"}, 8192, 256, false, true},
+      {"16F917", {"RA8", "RB8", "RC8", "RD8", "RE4"}, 8192, 256, false, true},
+      {"18F2550", {"RA7", "RB8", "RC8", "", "RE4"}, 16384, 256, false, true},
+      {"18F4620", {"RA8", "RB8", "RC8", "RD8", "RE4"}, 32768, 1024, false, true},
+      {"18F14K22", {"RA6", "RB8", "RC8", "", ""}, 8192, 256, false, true},
+      {"18F26K22", {"RA8", "RB8", "RC8", "", "RE4"}, 32768, 1024, false, true},
   };
   auto pic = readLines(std::string(kDataDir) + "/Ky_DOD16.PIC").value_or(std::vector<std::string>{});
   for (const auto& k : known) {

@@ -38,7 +38,7 @@ struct RemoteFixture {
     for (char& ch : tag) if (ch == ' ') ch = '_';
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (const char* f : {"Ky_RUR16", "ky_rur16.txt"})
+    for (const char* f : {"Ky_RUR16", "ky_rur16.txt", "Ky_DOD16.PIC"})
       fs::copy_file(fs::path(KY_PROGRAM_DIR) / f, folder / f);
     EXPECT_TRUE(board.open());
     board.start();
@@ -187,6 +187,10 @@ TEST(RemoteMode, DeviceFromTheCommandLineAndUnknownCommands) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.lines, (QStringList{"SERIAL 4: OK", "FROB: FEHLER: unbekannter Befehl", "QUIT: OK"}));
   EXPECT_EQ(f.run({"--device", "16X99", "--remote", "QUIT"}).exitCode, 2);
+  // a part the compiler knows but the board cannot program is named as such
+  RemoteRun k = f.run({"--device", "18F4550", "--remote", "QUIT"});
+  EXPECT_EQ(k.exitCode, 2);
+  EXPECT_TRUE(k.errors.contains("cannot program the 18F4550")) << k.errors.toStdString();
 }
 
 TEST(RemoteMode, NoBoardOnThePortEndsWithExitCodeOne) {

@@ -135,4 +135,23 @@ TEST(NameTable, MappingIsABijection) {
   EXPECT_EQ(seen.size(), static_cast<size_t>(kDeviceCount));
 }
 
+// A part the compiler knows but the board cannot program is named as such; a part of the table
+// or a name no file knows gets no such sentence.
+TEST(DeviceTable, SaysPlainlyWhichCompiledPartsTheBoardCannotProgram) {
+  const std::vector<std::string> file = {";device definitions", ":16F84", "ROM 1024", ":", ":16F887\r",
+                                         "ROM 8192", ":", ":18F26K22", ":"};
+  struct Case {
+    const char* asked;
+    const char* named;  // nullptr: no message
+  } cases[] = {{"16F887", "16F887"}, {"pic18f26k22", "18F26K22"}, {"16F84", nullptr}, {"16F999", nullptr}};
+  for (const Case& c : cases) {
+    std::string message = ky::unprogrammablePartMessage(c.asked, file);
+    if (!c.named) {
+      EXPECT_EQ(message, "") << c.asked;
+      continue;
+    }
+    EXPECT_NE(message.find(std::string("cannot program the ") + c.named + ":"), std::string::npos) << message;
+  }
+}
+
 }  // namespace

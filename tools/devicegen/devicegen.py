@@ -67,6 +67,12 @@ DEVICES = [
     ("16F690", 4096, 256),
     ("18F242", 8192, 256), ("18F252", 16384, 256), ("18F442", 8192, 256),
     ("18F452", 16384, 256), ("18F2520", 16384, 256), ("18F4520", 16384, 256),
+    ("16F882", 2048, 128), ("16F883", 4096, 256), ("16F884", 4096, 256), ("16F886", 8192, 256),
+    ("16F887", 8192, 256), ("16F913", 4096, 256), ("16F914", 4096, 256), ("16F916", 8192, 256),
+    ("16F917", 8192, 256), ("18F2550", 16384, 256), ("18F4550", 16384, 256),
+    ("18F2620", 32768, 1024), ("18F4620", 32768, 1024), ("18F2420", 8192, 256),
+    ("18F4420", 8192, 256), ("18F14K22", 8192, 256), ("18F26K22", 32768, 1024),
+    ("18F46K22", 32768, 1024),
 ]
 
 # Devices gputils does not describe, taken from the nearest part of the same family.
@@ -83,15 +89,19 @@ UART_PINS = [  # (device names, TXD, RXD); every other device with a USART uses 
     (("16F87", "16F88"), "RB5", "RB2"),
     (("16F687", "16F689", "16F690"), "RB7", "RB5"),
     (("16F688",), "RC4", "RC5"),
+    (("18F14K22",), "RB7", "RB5"),
 ]
 I2C_PINS = [  # (device names, SCL, SDA); every other device with an SSP uses RC3 and RC4
     (("16F818", "16F819", "16F87", "16F88"), "RB4", "RB1"),
-    (("16F687", "16F689", "16F690"), "RB6", "RB4"),
+    (("16F687", "16F689", "16F690", "18F14K22"), "RB6", "RB4"),
+    (("16F913", "16F914", "16F916", "16F917"), "RC6", "RC7"),
+    (("18F2550", "18F4550"), "RB1", "RB0"),
 ]
 # SPI data out beside the SSP's SCK (= SCL) and SDI (= SDA); every other device uses RC5.
 SDO_PINS = [
     (("16F818", "16F819", "16F87", "16F88"), "RB2"),
-    (("16F687", "16F689", "16F690"), "RC7"),
+    (("16F687", "16F689", "16F690", "18F14K22", "18F2550", "18F4550"), "RC7"),
+    (("16F913", "16F914", "16F916", "16F917"), "RC4"),
 ]
 # Capture/compare pins, for the parts whose data sheets were checked (CCP1, CCP2).
 CCP_PINS = [
@@ -101,8 +111,14 @@ CCP_PINS = [
 # Analog input pins by family, each port written as letters and bit digits. Names are prefixes
 # and the first match counts, so 18F2520 stands before 18F252.
 ANALOG_PINS = [
-    (("18F2520",), ["RB01234", "RA01235"]),
-    (("18F4520",), ["RB01234", "RE012", "RA01235"]),
+    (("18F2520", "18F2550", "18F2620", "18F2420"), ["RB01234", "RA01235"]),
+    (("18F4520", "18F4550", "18F4620", "18F4420"), ["RB01234", "RE012", "RA01235"]),
+    (("18F26K22",), ["RB012345", "RC234567", "RA01235"]),
+    (("18F46K22",), ["RB012345", "RC234567", "RD01234567", "RE012", "RA01235"]),
+    (("16F882", "16F883", "16F886"), ["RB012345", "RA01235"]),
+    (("16F884", "16F887"), ["RB012345", "RE012", "RA01235"]),
+    (("16F913", "16F916"), ["RA01235"]),
+    (("16F914", "16F917"), ["RE012", "RA01235"]),
     (("16C71", "16C710", "16C711", "16C715"), ["RA0123"]),
     (("16C74", "16C77", "16F874", "16F877", "16F871", "18F442", "18F452"), ["RE012", "RA01235"]),
     (("16C72", "16C73", "16C76", "16F873", "16F876", "16F870", "16F872", "18F242", "18F252"),
@@ -113,13 +129,16 @@ ANALOG_PINS = [
     (("16F88",), ["RB67", "RA01234"]),
     (("16F737", "16F767"), ["RB012345", "RA01235"]),
     (("16F747", "16F777"), ["RB012345", "RE012", "RA01235"]),
-    (("16F685", "16F687", "16F689", "16F690"), ["RB45", "RC012367", "RA0124"]),
+    (("16F685", "16F687", "16F689", "16F690", "18F14K22"), ["RB45", "RC012367", "RA0124"]),
 ]
 
 # Input-only pins (the MCLR pin when it is a port pin), by device name.
 INPUT_ONLY = [
     (("12F629", "12F675", "12F683", "12F635", "16F630", "16F676", "16F684", "16F688", "16F636",
-      "16F639", "16F685", "16F687", "16F689", "16F690"), "RA3"),
+      "16F639", "16F685", "16F687", "16F689", "16F690", "18F14K22"), "RA3"),
+    (("16F882", "16F883", "16F884", "16F886", "16F887", "16F913", "16F914", "16F916", "16F917",
+      "18F2550", "18F4550", "18F2620", "18F4620", "18F2420", "18F4420", "18F26K22", "18F46K22"),
+     "RE3"),
     (("16F627", "16F628", "16F627A", "16F628A", "16F648A", "16F87", "16F88", "16F818", "16F819"),
      "RA5"),
     (("12C508", "12C509", "12F508", "12F509", "12E518", "12E519", "10F200", "10F202", "10F204",
@@ -133,26 +152,31 @@ SERIAL_EEPROM = {"12E518": 16, "12E519": 16, "12E673": 16, "12E674": 16, "16E623
 # Oscillator names of the compiler, each with the gputils spellings that mean it.
 OSC_NAMES = [
     ("LP_OSC", ["LP_OSC", "FOSC_LP", "OSC_LP"]),
-    ("XT_OSC", ["XT_OSC", "FOSC_XT", "OSC_XT"]),
-    ("HS_OSC", ["HS_OSC", "FOSC_HS", "OSC_HS"]),
-    ("HSPLL_OSC", ["HSPLL_OSC", "OSC_HSPLL", "FOSC_HSPLL"]),
+    ("XT_OSC", ["XT_OSC", "FOSC_XT", "OSC_XT", "FOSC_XT_XT"]),
+    ("HS_OSC", ["HS_OSC", "FOSC_HS", "OSC_HS", "FOSC_HSHP"]),
+    ("HSPLL_OSC", ["HSPLL_OSC", "OSC_HSPLL", "FOSC_HSPLL", "FOSC_HSPLL_HS"]),
     ("RC_OSC", ["RC_OSC", "FOSC_RC", "OSC_RC", "EXTRC_OSC", "OSC_EXTRC", "FOSC_EXTRC",
                 "EXTRC", "RC_OSC_CLKOUT", "EXTRC_OSC_CLKOUT", "ER_OSC_CLKOUT", "FOSC_EXTRCCLK",
-                "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN"]),
+                "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN", "FOSC_ERCCLKOUT"]),
     ("ERC_OSC", ["EXTRC_OSC_NOCLKOUT", "RC_OSC_NOCLKOUT", "ER_OSC_NOCLKOUT", "FOSC_EXTRCIO",
-                 "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN", "RCIO_OSC", "OSC_RCIO6"]),
+                 "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN", "RCIO_OSC", "OSC_RCIO6",
+                 "FOSC_RCIO6", "FOSC_ERC"]),
     ("ERCP_OSC", ["EXTRC_OSC_NOCLKOUT", "RC_OSC_NOCLKOUT", "ER_OSC_NOCLKOUT", "FOSC_EXTRCIO",
-                  "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN", "RCIO_OSC", "OSC_RCIO6"]),
+                  "EXTRC_IO", "EXTRCIO", "FOSC_ERIO", "EXTRC_OSC_RB4EN", "RCIO_OSC", "OSC_RCIO6",
+                 "FOSC_RCIO6", "FOSC_ERC"]),
     ("ERCC_OSC", ["EXTRC_OSC_CLKOUT", "RC_OSC_CLKOUT", "ER_OSC_CLKOUT", "FOSC_EXTRCCLK",
-                  "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN"]),
+                  "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN", "FOSC_ERCCLKOUT"]),
     ("IRC_OSC", ["INTRC_OSC", "INTRC_OSC_NOCLKOUT", "INTOSC_OSC_NOCLKOUT", "FOSC_INTOSCIO",
                  "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "OSC_INTRC", "INTRC_OSC_RB4EN",
-                 "OSC_INTIO67"]),
+                 "OSC_INTIO67", "FOSC_INTIO67", "FOSC_INTOSCIO_EC", "FOSC_IRC"]),
     ("IRCP_OSC", ["INTRC_OSC_NOCLKOUT", "INTOSC_OSC_NOCLKOUT", "FOSC_INTOSCIO",
-                  "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "INTRC_OSC_RB4EN", "OSC_INTIO67"]),
+                  "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "INTRC_OSC_RB4EN", "OSC_INTIO67",
+                  "FOSC_INTIO67", "FOSC_INTOSCIO_EC", "FOSC_IRC"]),
     ("IRCC_OSC", ["INTRC_OSC_CLKOUT", "INTOSC_OSC_CLKOUT", "FOSC_INTOSCCLK", "FOSC_INTRCCLK",
-                  "INTRC_CLKOUT", "INTOSC", "INTRC_OSC_CLKOUTEN", "OSC_INTIO7"]),
-    ("EXT_OSC", ["EC_OSC", "FOSC_EC", "OSC_EC", "EXTCLK_OSC", "EXTCLK", "FOSC_ECIO", "ECIO_OSC"]),
+                  "INTRC_CLKOUT", "INTOSC", "INTRC_OSC_CLKOUTEN", "OSC_INTIO7",
+                  "FOSC_INTIO7", "FOSC_INTOSC_EC", "FOSC_IRCCLKOUT"]),
+    ("EXT_OSC", ["EC_OSC", "FOSC_EC", "OSC_EC", "EXTCLK_OSC", "EXTCLK", "FOSC_ECIO", "ECIO_OSC",
+                 "FOSC_EC_EC", "FOSC_ECHP", "FOSC_ECH"]),
 ]
 
 # Digits the editor's PIC dialog shows for the oscillators offered (key OSC).
@@ -162,8 +186,8 @@ DIALOG_OSC_DIGIT = {"LP_OSC": "0", "XT_OSC": "1", "HS_OSC": "2", "RC_OSC": "3", 
 # Configuration keys of the device file and the prefixes of their gputils option names; the
 # option "<prefix>OFF" is the off state, every other option of the prefixes sets some of the bits.
 CONFIG_KEYS = [
-    ("WDTEN", ["WDT_", "WDTE_"]),
-    ("PWRTEN", ["PWRTE_", "PWRT_"]),
+    ("WDTEN", ["WDT_", "WDTE_", "WDTEN_"]),
+    ("PWRTEN", ["PWRTE_", "PWRT_", "PWRTEN_"]),
     ("MCLRE", ["MCLRE_"]),
     ("CP", ["CP_", "CP0_"]),
     ("CPD", ["CPD_", "DATA_CP_"]),
@@ -176,6 +200,11 @@ CONFIG_KEYS = [
     ("DEBUG", ["DEBUG_"]),
     ("WRT", ["WRT_", "WRT0_"]),
 ]
+
+# Configuration options some headers spell without an OFF/ON pair (K22: reset pin; 16F88x:
+# brown-out at 4.0 V or 2.1 V).
+OPTION_ALIASES = {"MCLRE_INTMCLR": "MCLRE_OFF", "MCLRE_EXTMCLR": "MCLRE_ON",
+                  "BOR4V_BOR21V": "BOR4V_OFF", "BOR4V_BOR40V": "BOR4V_ON"}
 
 # Register sections whose bit names become symbols (as "register,bit").
 BIT_REGISTERS = ["STATUS", "INTCON", "PIR1", "PIE1", "PIR2", "PIE2", "ADCON0", "ADCON1",
@@ -247,12 +276,14 @@ def read_header(part):
                 bits.append((name, section[:-5], value))
             elif section and section.endswith("Options") and word is not None:
                 name = re.sub(r"_\d[HL]$", "", name.lstrip("_")).upper()  # 18-series: _WDT_ON_2H
+                name = OPTION_ALIASES.get(name, name)
                 config.setdefault(word, []).append((name, value))
     return regs, bits, config
 
 
 def read_linker(part):
-    """RAM ranges: [(start, end, kind)] with kind 'own', 'shared' or 'mirror'."""
+    """RAM ranges: [(start, end, kind)] with kind 'own', 'shared' or 'mirror', and on 18-series
+    parts 'access' for the access RAM (also counted as 'own')."""
     ranges = []
     with open(f"{GPUTILS}/lkr/{part}_g.lkr", encoding="latin-1") as f:
         for line in f:
@@ -265,6 +296,8 @@ def read_linker(part):
                 kind = "mirror" if "PROTECTED" in m.group(5) else "shared"
             else:
                 kind = "own"
+            if m.group(1) == "ACCESSBANK":
+                ranges.append((start, end, "access"))
             ranges.append((start, end, kind))
     return ranges
 
@@ -288,7 +321,11 @@ class Device:
         self.bank_size = 0x20 if self.baseline else 0x100 if self.series18 else 0x80
         self.symbols = {}        # runtime name -> address
         self.blocks = {}         # bank -> (start, end) absolute
+        self.port_bits = {}      # slot letter -> the bits the port has
         self.ports = self.find_ports()
+        # 18-series: the access bank's RAM ends at 80h, or at 60h where the SFRs begin at F60h (K22)
+        access = [e for _, e, kind in self.ram if kind == "access"]
+        self.access_end = max(access) + 1 if access else 0x80
 
     def find_ports(self):
         """[(slot letter, register address, pin count, is GPIO)]"""
@@ -298,11 +335,15 @@ class Device:
             if addr is None:
                 continue
             pins = {b for n, r, b in self.bits if r == "PORT" + letter and re.fullmatch(f"R{letter}\\d", n)}
-            ports.append((letter, addr, len(pins) or old_port_pins(self.name, letter), False))
+            # a port may lack its low bits (28-pin parts: RE3 alone, the reset pin)
+            count = max(pins) + 1 if pins else old_port_pins(self.name, letter)
+            ports.append((letter, addr, count, False))
+            self.port_bits[letter] = sorted(pins) if pins else list(range(count))
         if "GPIO" in self.regs:
             addr = self.regs["GPIO"]
             pins = {b for n, r, b in self.bits if r == "GPIO" and re.fullmatch(r"GP\d", n)}
             ports.append(("A" if addr == 5 else "B", addr, len(pins), True))
+            self.port_bits[ports[-1][0]] = sorted(pins)
         return ports
 
     def ram_bytes(self, kinds):
@@ -357,6 +398,10 @@ def place_runtime(dev):
     bs = dev.bank_size
     own_and_shared = dev.ram_bytes({"own", "shared"})
     bank0 = {a for a in own_and_shared if a < bs}
+    if dev.series18:
+        # Bank-0 addresses below 80h are reached through the access bank: where it ends earlier,
+        # those bytes would be SFRs, so nothing is placed there.
+        bank0 -= set(range(dev.access_end, 0x80))
     reserved = set()
     if dev.baseline:
         for letter, addr, _, gpio in dev.ports:
@@ -382,7 +427,7 @@ def place_runtime(dev):
         dev.symbols[name] = addr
     if dev.series18:
         addr = place_group(free0, 16)
-        if addr is None or addr + 16 > 0x80:
+        if addr is None or addr + 16 > dev.access_end:
             sys.exit(f"{dev.name}: no room for ARITH32 in the access bank")
         dev.symbols["ARITH32"] = addr
     choose_blocks(dev, free0, other_free)
@@ -407,7 +452,7 @@ def place_pupopw(dev, free0, other_free):
     """PUPOPW is written before the bank is known: it must be the same byte in every bank."""
     shared = dev.ram_bytes({"shared"}) & free0
     if shared or dev.series18:
-        pool = shared if shared else {a for a in free0 if a < 0x80}  # 18-series: access RAM
+        pool = shared if shared else {a for a in free0 if a < dev.access_end}  # 18-series: access RAM
         addr = max(pool)
         free0.discard(addr)
         dev.symbols["PUPOPW"] = addr
@@ -510,6 +555,20 @@ def oscillators(dev):
     return (mask, [(n, v & mask) for n, v in found]) if mask or len(found) == 1 else (0, [])
 
 
+def analog_selects(dev):
+    """[(device-file key, address)] of the registers that switch pins between analog and digital.
+    The K22 parts have one per port: ANSELA and ANSELB serve as ANSEL and ANSELH, the others
+    keep their names."""
+    if "ANSEL" in dev.regs:
+        return [(k, dev.regs[k]) for k in ("ANSEL", "ANSELH") if k in dev.regs]
+    if "ANSELA" not in dev.regs:
+        return []
+    out = [("ANSEL", dev.regs["ANSELA"])]
+    if "ANSELB" in dev.regs:
+        out.append(("ANSELH", dev.regs["ANSELB"]))
+    return out + [("ANSEL" + p, dev.regs["ANSEL" + p]) for p in "CDE" if "ANSEL" + p in dev.regs]
+
+
 def hex_field(value):
     """Digits-as-hexadecimal when the number has no letters, else the "$" form."""
     text = f"{value:04X}"
@@ -604,7 +663,7 @@ def definition_section(dev, oldvar_letters):
     add("FILE " + ",".join(f"{file_bound(s)}-{file_bound(e)}" for s, e in runs(dev.ram_bytes({"own", "shared"}))))
     for letter, _, pins, gpio in dev.ports:
         add(f"I/O R{letter}{pins}" + (" GP" if gpio else ""))
-        add(f"DIGITAL R{letter}" + "".join(str(i) for i in range(pins)))
+        add(f"DIGITAL R{letter}" + "".join(str(i) for i in dev.port_bits[letter]))
     for names, pin in INPUT_ONLY:
         if dev.name in names:
             add(f"INP {pin}")
@@ -632,9 +691,8 @@ def definition_section(dev, oldvar_letters):
     eeprom_lines(dev, add)
     if "OSCCAL" in dev.regs:
         add("OSCCAL")
-    for key in ("ANSEL", "ANSELH"):
-        if key in dev.regs and not dev.series18:
-            add(f"{key} {dev.regs[key]:02X}")
+    for key, addr in analog_selects(dev):
+        add(f"{key} {addr:02X}")
     oscillator_lines(dev, add)
     config_lines(dev, add)
     peripheral_lines(dev, add)
@@ -714,7 +772,7 @@ def peripheral_lines(dev, add):
 def ad_family(dev):
     """The PIC dialog's A/D family: 0 ANSEL pattern, 1 four RA inputs, 2/3 RA with RE (8/10 bits),
     4 inputs on RB too."""
-    if "ANSEL" in dev.regs:
+    if analog_selects(dev):
         return 0
     pins = analog_pins(dev)
     if pins == ["RA0123"]:
@@ -733,7 +791,8 @@ def register_symbols(dev):
         out[name] = addr
     aliases = [("INDIRECT", ["INDF", "INDF0"]), ("PC", ["PCL"]), ("RTCC", ["TMR0", "TMR0L"]),
                ("OSCCAL_", ["OSCCAL"]), ("EEDTA", ["EEDATA"]), ("FSR", ["FSR0L"]),
-               ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"]),
+               ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"]), ("ANSEL", ["ANSELA"]),
+               ("ANSELH", ["ANSELB"]),
                ("OPTION_R", [] if dev.baseline or dev.series18 else ["OPTION_REG"])]
     for alias, targets in aliases:
         if alias in out:

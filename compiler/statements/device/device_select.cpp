@@ -158,6 +158,20 @@ const ConfigGroup kConfigGroups[] = {
 
 enum class AnalogWord { Adcfg, Ansel, Anselh };
 
+// The 16F88x and 16F91x replace the 16F877A with the same AN0-AN7 pins (RA0-RA3, RA5, RE0-RE2),
+// each switched by its own ANSEL bit: a 16F877A's ADCFG (its PCFG code) is taken as the ANSEL
+// pattern of the same analog pins, so that a program moves over unchanged. Reference pins stay
+// analog; the converter keeps Vdd and Vss as references.
+bool takesPcfgCode(const DeviceRecord& d, const std::string& deviceName) {
+  return d.AnselReg >= 0 && !Is18SeriesDevice(deviceName) && d.AnalogText == "RA01235";
+}
+
+int anselOfPcfg(int code) {
+  static constexpr std::array<int, 16> kAnalogPins = {0xFF, 0xFF, 0x1F, 0x1F, 0x0B, 0x0B, 0x00, 0x00,
+                                                      0xFF, 0x3F, 0x3F, 0x3F, 0x1F, 0x0F, 0x01, 0x0D};
+  return kAnalogPins[code & 0x0F];
+}
+
 // ADCFGn, ANSELn, ANSELHn or the word followed by a number token, then "*", "R" or "L" tokens.
 int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_t i, size_t& consumed) {
   const std::string& token = tokens[i];
@@ -186,8 +200,12 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
       break;
   }
   bool hasAnsel = c.device->AnselReg >= 0;
-  if ((word == AnalogWord::Adcfg) == hasAnsel) return compiler::msg::AdOption;
-  if (hasAnsel) {
+  bool pcfg = word == AnalogWord::Adcfg && takesPcfgCode(*c.device, *c.deviceName);
+  if ((word == AnalogWord::Adcfg) == hasAnsel && !pcfg) return compiler::msg::AdOption;
+  if (pcfg) {
+    cfg.AnselValue = anselOfPcfg(*value);
+    cfg.AdValue = cfg.AdRightJustified ? 0x80 : 0;
+  } else if (hasAnsel) {
     (word == AnalogWord::Anselh ? cfg.AnselhValue : cfg.AnselValue) = *value;
     cfg.AdValue = (cfg.AdRightJustified ? 0x80 : 0) + (c.vcfgGiven ? 0x40 : 0);
   } else {
@@ -217,7 +235,8 @@ const OscOption* listedOscillator(const DeviceRecord& device, const std::string&
 }
 
 int selectDevice(DeviceContext& c, const std::string& token) {
-  *c.deviceName = token.substr(0, 7);
+  // The K22 names take eight characters; the teaching board keeps its section KY_VANT.
+  *c.deviceName = token.substr(0, IsTeachingBoard(token) ? 7 : 8);
   if (int error = ReadDeviceFile(c.programDir, *c.deviceName, *c.device, *c.files)) return error;
   if (Is18SeriesDevice(*c.deviceName) && c.objectFileMode) *c.objectFileMode = true;
   if (c.pass == 2 && c.objectFileMode && *c.objectFileMode && !*c.objectLinesWritten) {
@@ -379,10 +398,10 @@ int OptionRegisterValue(const std::string& name, const DeviceConfig& cfg) {
   auto setBit = [](int value, int bit, bool one) { return one ? value | (1 << bit) : value & ~(1 << bit); };
   int v = cfg.OptionValue;
   // Bit 7 is /RBPU (or /GPPU) on these 14-bit devices; 12F6xx is listed with them as it has the
-  // same bit.
+  // same bit, and so has the 16F91x.
   if (!IsBaselineDevice(name) && !Is18SeriesDevice(name) &&
       (startsWithAny(name,
-                     {"12C6", "12E6", "12F6", "16C6", "16E6", "16C7", "16C8", "16F8", "16F6", "16F7"}) ||
+                     {"12C6", "12E6", "12F6", "16C6", "16E6", "16C7", "16C8", "16F8", "16F6", "16F7", "16F9"}) ||
        IsTeachingBoard(name)))
     v = setBit(v, 7, !cfg.PullUpsRb);
   // 8-pin 12-bit devices: bit 7 /GPWU, bit 6 /GPPU (12E5 is the 12C5 with serial EEPROM).

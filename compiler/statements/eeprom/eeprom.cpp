@@ -18,10 +18,6 @@ namespace {
 constexpr int kMaxEedataTokens = 9;  // the address and eight values
 
 bool refusedWithoutEeprom(CompilerState& s) {
-  if (IsEighteenSeries(s)) {  // the 18-series table-pointer access is not written by this compiler
-    s.ErrorCode = msg::SyntaxError;
-    return true;
-  }
   if (s.Device.EepromSize == 0 && !SerialEepromLines(s)) {
     s.ErrorCode = msg::NoDataEeprom;
     return true;
@@ -180,7 +176,36 @@ void selectDataMemory(CompilerState& s, BankBits& b) {
   if (hasSymbol(s, "EEPGD")) b.line("bcf", "EEPGD");
 }
 
+// 18-series: every EEPROM register is in the access bank; EECON1 selects the data EEPROM with
+// EEPGD and CFGS clear, and EEADRH (parts with 1024 bytes) stays 0 for the byte addresses.
+void writeEepromRoutines18(CompilerState& s) {
+  WriteLabelledLine(s, "$$PRGW", "bcf", "EEPGD");
+  WriteLabelledLine(s, "", "bcf", "CFGS");
+  if (hasSymbol(s, "EEADRH")) WriteLabelledLine(s, "", "clrf", "EEADRH");
+  WriteLabelledLine(s, "$$PRGW1", "jb", "WR_,$$PRGW1");
+  WriteLabelledLine(s, "", "bcf", "EEIF");
+  WriteLabelledLine(s, "", "return");
+
+  WriteLabelledLine(s, "$$PRG", "movf", "INTCON,w");
+  WriteLabelledLine(s, "", "movwf", "ERG");
+  WriteLabelledLine(s, "", "bcf", "INTCON,7");
+  WriteLabelledLine(s, "", "bsf", "WREN");
+  WriteLabelledLine(s, "", "movlw", "55h");
+  WriteLabelledLine(s, "", "movwf", "EECON2");
+  WriteLabelledLine(s, "", "movlw", "0AAh");
+  WriteLabelledLine(s, "", "movwf", "EECON2");
+  WriteLabelledLine(s, "", "bsf", "WR_");
+  WriteLabelledLine(s, "", "bcf", "WREN");
+  WriteLabelledLine(s, "", "btfsc", "ERG,7");  // interrupts come back on only if they were on before
+  WriteLabelledLine(s, "", "bsf", "INTCON,7");
+  WriteLabelledLine(s, "", "return");
+
+  WriteLabelledLine(s, "$$ERD", "bsf", "RD_");
+  WriteLabelledLine(s, "", "return");
+}
+
 void writeEepromRoutines(CompilerState& s) {
+  if (IsEighteenSeries(s)) return writeEepromRoutines18(s);
   int control = s.Device.Eecon1Reg > 0 ? s.Device.Eecon1Reg / kBankSize : 1;
   BankBits b(s);
   b.to(control, "$$PRGW");
