@@ -261,9 +261,11 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t end; (end = text.find_first_of("\r\n", start)) != std::string::npos;) {
-    lines.emplace_back(text, start, end - start);
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text, start, i - start);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   lines.emplace_back(text, start);
   return lines;
