@@ -288,6 +288,13 @@ void Server::notification(const std::string& method, const json& params) {
   } else if (method == "textDocument/didClose") {
     std::string uri = params.at("textDocument").at("uri");
     m_docs.erase(uri);
+    // its include files are checked again, through another program or on their own
+    for (auto& [otherUri, other] : m_docs)
+      if (other.program == uri) {
+        other.program.clear();
+        other.analysed = false;
+        other.due = Clock::now();
+      }
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});

@@ -245,6 +245,13 @@ class LanguageServer(unittest.TestCase):
         # what the include file names comes from the program: its variables and the device's registers
         items = {i["label"]: i.get("detail") for i in self.ask("textDocument/completion", lib_uri, position=pos(2, 4))}
         self.assertEqual((items["FLAGS"], items["GPIO"]), ("byte", "register of 12F509"))
+        # without the program the include file is checked on its own, for the default device
+        self.client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
+        self.assertEqual(self.client.diagnostics(uri), [])
+        got = self.client.diagnostics(lib_uri)
+        # (an AUTO variable needs the DEVICE line before it)
+        self.assertEqual([(d["range"]["start"]["line"], d.get("code")) for d in got], [(1, 65), (0, None)])
+        self.assertIn("default device", got[1]["message"])
 
     def test_completion(self):
         uri = self.open("count.bas", PROGRAM)
