@@ -98,22 +98,26 @@ class Pager {
     // An 18-series call or goto reaches all program memory: there is nothing to page.
     if (m_device.deviceClass == DeviceClass::Series18) {
       r.lines = source;
+      if (!m_hadMarks) r.assembly = std::move(first);
       return r;
     }
     if (!m_device.paged()) {
       checkSize(first, r);
       r.lines = m_hadMarks ? m_original : source;
       r.changed = m_hadMarks;
+      r.assembly = std::move(first);
       return r;
     }
     Decorations current;
     for (r.rounds = 1; r.rounds <= kPagerMaxRounds; ++r.rounds) {
       build(current);
-      Assembly a = assemble(m_built, m_options);
+      // the first round adds nothing yet: its text is the compiler's, assembled above
+      Assembly a = r.rounds == 1 ? std::move(first) : assemble(m_built, m_options);
       Decorations next = decorate(a);
       if (next == current) {
         r.lines = m_built;
         r.changed = r.lines != source;
+        r.assembly = std::move(a);
         return r;
       }
       current = std::move(next);

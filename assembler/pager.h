@@ -3,6 +3,7 @@
 // execution can continue behind it (a call, a conditional jump). Lines the pager added carry
 // the marker kPagerMark, so a second run starts from the compiler's text again.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct PagerResult {
   bool changed = false;
   std::vector<AsmError> errors;     // line numbers of the input
   int rounds = 0;
+  // The assembly of `lines` when the pager's last round assembled exactly them: what the
+  // assembler will say of the result, without assembling it once more.
+  std::optional<Assembly> assembly;
 };
 
 PagerResult pageProgram(const std::vector<std::string>& source, const AssemblerOptions& options);

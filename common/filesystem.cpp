@@ -75,8 +75,11 @@ std::shared_ptr<const Lines> MemoryFiles::readLines(const std::string& path) con
 }
 
 bool MemoryFiles::writeLines(const std::string& path, const Lines& lines) {
+  size_t size = 0;
+  for (const auto& l : lines) size += l.size() + 2;
   std::string bytes;
-  for (const auto& l : lines) bytes += l + "\r\n";
+  bytes.reserve(size);
+  for (const auto& l : lines) bytes.append(l).append("\r\n");
   Entry& e = m_files[resolve(path)];
   e.bytes = std::move(bytes);
   e.lines = std::make_shared<const Lines>(lines);

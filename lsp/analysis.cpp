@@ -12,6 +12,7 @@
 #include "compiler/core/driver.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/state.h"
+#include "compiler/core/symbols.h"
 
 namespace ky::lsp {
 
@@ -108,6 +109,20 @@ int basicLineOf(const Lines& src, int srcLine) {
   return 0;
 }
 
+// The origin of the line a count names (counts from 1).
+const LineOrigin* originOf(const std::vector<LineOrigin>& origins, int count) {
+  if (count < 1 || count > static_cast<int>(origins.size())) return nullptr;
+  return &origins[count - 1];
+}
+
+// A message about an include file shows in the program at the $INCLUDE line it was read through.
+int programLineOf(const std::vector<LineOrigin>& origins, const Diagnostic& d) {
+  if (d.file.empty()) return d.line;
+  for (const LineOrigin& o : origins)
+    if (o.line == d.line && o.file == d.file) return o.programLine;
+  return 0;
+}
+
 }  // namespace
 
 Analyzer::Analyzer(const std::string& programDir) : m_programDir(programDir) {
@@ -118,6 +133,26 @@ Analyzer::Analyzer(const std::string& programDir) : m_programDir(programDir) {
   if (auto lines = m_data.readLines(programDir + "Ky_DOD16.PIC"))
     for (const std::string& l : *lines)
       if (l.size() > 1 && l[0] == ':' && l[1] != ' ') m_deviceNames.push_back(l.substr(1));
+}
+
+const std::vector<std::string>& Analyzer::runtimeRegisters(const std::string& device) const {
+  auto found = m_runtimeRegisters.find(device);
+  if (found != m_runtimeRegisters.end()) return found->second;
+  // The device symbol file lists them after its own registers, below this remark.
+  std::vector<std::string> names;
+  auto lines = m_data.readLines(m_programDir + "DEFAULT.EQU");
+  auto section = lines ? compiler::DeviceSection(*lines, device) : std::nullopt;
+  bool below = false;
+  for (const std::string& l : section ? *section : Lines{}) {
+    if (l.starts_with(";")) {
+      below = l == ";runtime registers";
+      continue;
+    }
+    std::istringstream words(l);
+    std::string name, equ;
+    if (below && words >> name >> equ && upper(equ) == "EQU") names.push_back(upper(name));
+  }
+  return m_runtimeRegisters.emplace(device, std::move(names)).first->second;
 }
 
 Analysis Analyzer::analyze(const std::string& path, const std::string& text,
@@ -137,6 +172,22 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
   std::istringstream in;
   std::ostringstream console;
   compiler::Invocation call{{base, "/R"}, m_programDir, &in, &console, &files};
+  // Line counts of warnings and of the source comments cover the include files too: the compiler
+  // says where each counted line came from.
+  std::vector<LineOrigin> origins;
+  call.lineCounted = [&origins](const compiler::CompilerState& s) {
+    if (s.TotalLineCount <= 0) return;
+    if (origins.size() < static_cast<size_t>(s.TotalLineCount)) origins.resize(s.TotalLineCount);
+    LineOrigin& o = origins[s.TotalLineCount - 1];
+    o.programLine = std::max(0, s.MainLineNumber - 1);
+    if (s.ReadingInclude) {
+      o.file = s.IncludeName[s.IncludeLevel];
+      o.line = std::max(0, s.IncludeLineNumber[s.IncludeLevel] - 1);
+    } else {
+      o.file.clear();
+      o.line = o.programLine;
+    }
+  };
   call.inspect = [&a](const compiler::CompilerState& s) {
     a.device = s.Device.DeviceName;
     a.pageSize = s.Device.PageSize;
@@ -169,6 +220,14 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
     d.line = std::max(0, std::stoi(m[2].str()) - 1);
     d.error = m[3].str() == "ERROR";
     d.text = m[4].str();
+    if (!d.error) {
+      // a warning counts every line read, include files too
+      if (const LineOrigin* o = originOf(origins, d.line + 1)) {
+        d.file = o->file;
+        d.line = o->line;
+      }
+    }
+    d.programLine = programLineOf(origins, d);
     // The text is the message, or the message followed by ": " and what it found.
     for (size_t k = 0; k < m_messages.size(); ++k)
       if (d.text == m_messages[k] || (d.text.starts_with(m_messages[k] + ":") && !m_messages[k].empty())) {
@@ -178,36 +237,37 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
     a.diagnostics.push_back(d);
   }
 
-  // ASM-block lines go to the assembler as the chain would give them, after the pager. Source
-  // comments count the lines of include files too, so a program with includes is not mapped.
-  bool hasInclude = std::any_of(a.definitions.begin(), a.definitions.end(),
-                                [](const Definition& d) { return d.kind == Definition::Include; });
+  for (const LineOrigin& o : origins)
+    if (!o.file.empty() && std::find(a.includes.begin(), a.includes.end(), o.file) == a.includes.end())
+      a.includes.push_back(o.file);
+
+  // ASM-block lines go to the assembler as the chain would give them, after the pager; an ASM
+  // block may stand in an include file.
   auto src = files.run().readLines(base + ".SRC");
-  if (a.diagnostics.empty() && a.hasAsmBlock && !hasInclude && src) {
+  if (a.diagnostics.empty() && (a.hasAsmBlock || !a.includes.empty()) && src) {
     za::AssemblerOptions options{m_programDir + "Ky_DOD16.PIC", &files};
     za::PagerResult paged = za::pageProgram(*src, options);
     const Lines& lines = paged.errors.empty() ? paged.lines : *src;
     std::vector<za::AsmError> errors = paged.errors;
-    if (errors.empty()) errors = za::assemble(lines, options).errors;
+    if (errors.empty()) errors = paged.assembly ? paged.assembly->errors : za::assemble(lines, options).errors;
     for (const za::AsmError& e : errors) {
-      int basic = basicLineOf(lines, e.line);
-      if (basic > 0) a.diagnostics.push_back({"", basic - 1, true, 0, e.text, "Za_ZUZ16"});
+      const LineOrigin* o = originOf(origins, basicLineOf(lines, e.line));
+      if (o) a.diagnostics.push_back({o->file, o->line, true, 0, e.text, "Za_ZUZ16", o->programLine});
     }
   }
   return a;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines(1);
+  std::vector<std::string> lines;
+  size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text, start, i - start);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
+  lines.emplace_back(text, start);
   return lines;
 }
 

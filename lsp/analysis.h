@@ -13,11 +13,19 @@ namespace ky::lsp {
 
 struct Diagnostic {
   std::string file;  // "" for the buffer itself, else the include file as the compiler named it
-  int line = 0;      // from 0
+  int line = 0;      // from 0, in `file`
   bool error = true;
   int number = 0;  // the message's number, 0 when the text is not in the table
   std::string text;
   std::string source = "Ky_DOD16";  // the program that said it
+  int programLine = 0;               // where the program shows it: its own line, or its $INCLUDE line
+};
+
+// Where one physical line the compiler read came from.
+struct LineOrigin {
+  std::string file;  // "" for the program itself, else the include file as the compiler named it
+  int line = 0;      // from 0, in `file`
+  int programLine = 0;  // the program's line: itself, or the $INCLUDE line being read
 };
 
 // A name the text defines: a label, a DEFINE, the interrupt routine or an include line.
@@ -44,6 +52,7 @@ struct Analysis {
   std::map<std::string, SymbolInfo> symbols;  // every symbol of the compilation, by name
   std::map<std::string, int> labelWords;      // user label -> program words before it
   std::vector<std::string> deviceOptions;     // DEVICE line options of the device
+  std::vector<std::string> includes;          // every include file read, as the compiler named it
   double compileMs = 0;
 };
 
@@ -62,12 +71,16 @@ class Analyzer {
   const std::vector<std::string>& messages() const { return m_messages; }
   const std::vector<std::string>& deviceNames() const { return m_deviceNames; }
   const std::string& programDir() const { return m_programDir; }
+  // The device's registers that the compiler's own routines use (ARG0 ... ERR_), which a program
+  // may name too.
+  const std::vector<std::string>& runtimeRegisters(const std::string& device) const;
 
  private:
   std::string m_programDir;
   MemoryFiles m_data;
   std::vector<std::string> m_messages;
   std::vector<std::string> m_deviceNames;
+  mutable std::map<std::string, std::vector<std::string>> m_runtimeRegisters;  // by device
   bool m_ready = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 
@@ -103,6 +104,24 @@ std::string includePath(const std::string& docPath, std::string name) {
   if (name.find('.') == std::string::npos) name += ".inc";
   if (name.empty() || name[0] != '/') name = folderOf(docPath) + name;
   return resolveFile(name);
+}
+
+// A name a statement can use: the compiler's tokenizer refuses one letter and more than 16.
+bool nameInReach(const std::string& name) {
+  constexpr size_t kLongestName = 16;
+  return name.size() >= 2 && name.size() <= kLongestName && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+         std::all_of(name.begin(), name.end(), isNameChar);
+}
+
+bool samePath(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+// Whether the program reads the file: by its last compilation, or by its $INCLUDE lines.
+bool readsFile(const std::string& programPath, const Analysis& a, const std::string& file) {
+  for (const std::string& name : a.includes)
+    if (samePath(name, file)) return true;
+  for (const Definition& d : a.definitions)
+    if (d.kind == Definition::Include && samePath(includePath(programPath, d.name), file)) return true;
+  return false;
 }
 
 // Runs a program of the suite with standard output and error caught; the exit status is returned.
@@ -260,17 +279,22 @@ void Server::notification(const std::string& method, const json& params) {
     auto due = Clock::now() + std::chrono::milliseconds(m_debounceMs);
     // the programs that include this buffer are checked again with it
     for (auto& [otherUri, other] : m_docs)
-      for (const Definition& d : other.analysis.definitions)
-        if (&other == &it->second || (d.kind == Definition::Include &&
-                                      upper(includePath(other.path, d.name)) == upper(it->second.path))) {
-          other.analysed = false;
-          other.due = due;
-        }
+      if (&other != &it->second && other.program.empty() && readsFile(other.path, other.analysis, it->second.path)) {
+        other.analysed = false;
+        other.due = due;
+      }
     it->second.analysed = false;
     it->second.due = due;
   } else if (method == "textDocument/didClose") {
     std::string uri = params.at("textDocument").at("uri");
     m_docs.erase(uri);
+    // its include files are checked again, through another program or on their own
+    for (auto& [otherUri, other] : m_docs)
+      if (other.program == uri) {
+        other.program.clear();
+        other.analysed = false;
+        other.due = Clock::now();
+      }
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
@@ -298,7 +322,46 @@ Server::Document& Server::fresh(Document& doc, const std::string& uri) {
   return doc;
 }
 
-void Server::analyse(Document& doc, const std::string& uri) {
+std::pair<Server::Document*, std::string> Server::programOf(const Document& doc) {
+  for (auto& [uri, other] : m_docs)
+    if (&other != &doc && other.program.empty() && readsFile(other.path, other.analysis, doc.path))
+      return {&other, uri};
+  return {nullptr, ""};
+}
+
+void Server::takeFromProgram(Document& include, const std::string& uri, const Document& program,
+                             const std::string& programUri) {
+  Analysis a = program.analysis;
+  a.definitions = ScanDefinitions(include.lines);
+  a.hasDeviceLine = true;  // the program's device is the one
+  a.diagnostics.clear();
+  for (const Diagnostic& d : program.analysis.diagnostics)
+    if (!d.file.empty() && samePath(d.file, include.path)) {
+      Diagnostic own = d;
+      own.file.clear();
+      own.programLine = d.line;
+      a.diagnostics.push_back(own);
+    }
+  include.analysis = std::move(a);
+  include.program = programUri;
+  include.analysed = true;
+  include.due.reset();
+  publish(include, uri);
+}
+
+void Server::analyse(Document& doc, const std::string& uri, bool asProgram) {
+  if (!asProgram) {
+    auto [program, programUri] = programOf(doc);
+    if (program) {
+      // an include file is checked through its program, for the program's device
+      if (program->analysed)
+        takeFromProgram(doc, uri, *program, programUri);
+      else
+        analyse(*program, programUri, true);
+      if (!doc.analysed) takeFromProgram(doc, uri, *program, programUri);
+      return;
+    }
+  }
   OpenBuffers buffers = [this](const std::string& path) -> std::optional<std::string> {
     for (const auto& [u, d] : m_docs)
       if (upper(d.path) == upper(path)) return d.text;
@@ -306,9 +369,18 @@ void Server::analyse(Document& doc, const std::string& uri) {
   };
   doc.analysis = m_analyzer.analyze(doc.path, doc.text, buffers);
   doc.analysed = true;
+  doc.program.clear();
   doc.due.reset();
   std::cerr << "ky-lsp: " << doc.path << " checked in " << doc.analysis.compileMs << " ms\n";
   publish(doc, uri);
+  // the include files open beside it show their own part of what was found
+  for (auto& [otherUri, other] : m_docs)
+    if (&other != &doc)
+      for (const std::string& name : doc.analysis.includes)
+        if (samePath(name, other.path)) {
+          takeFromProgram(other, otherUri, doc, uri);
+          break;
+        }
 }
 
 void Server::publish(const Document& doc, const std::string& uri) {
@@ -321,13 +393,8 @@ void Server::publish(const Document& doc, const std::string& uri) {
       item["range"] = wholeLine(doc.lines, d.line);
       item["message"] = ToUtf8(d.text);
     } else {
-      // a message about an include file is shown at the line that includes it
-      int at = 0;
-      for (const Definition& def : a.definitions)
-        if (def.kind == Definition::Include &&
-            upper(fileNamePart(includePath(doc.path, def.name))) == upper(fileNamePart(d.file)))
-          at = def.line;
-      item["range"] = wholeLine(doc.lines, at);
+      // a message about an include file is shown at the line that reads it
+      item["range"] = wholeLine(doc.lines, d.programLine);
       item["message"] = ToUtf8(fileNamePart(d.file) + " (" + std::to_string(d.line + 1) + "): " + d.text);
     }
     list.push_back(item);
@@ -426,9 +493,13 @@ json Server::completion(Document& doc, const json& pos) {
     }
     items.push_back(item);
   }
+  const std::vector<std::string>& runtime = m_analyzer.runtimeRegisters(a.device);
   for (const auto& [name, info] : a.symbols) {
-    if (own.count(name) || name.empty() || !std::all_of(name.begin(), name.end(), isNameChar)) continue;
-    items.push_back({{"label", name}, {"kind", kItemField}, {"detail", "register of " + a.device}});
+    if (own.count(name) || !nameInReach(name)) continue;
+    bool ofRuntime = std::find(runtime.begin(), runtime.end(), name) != runtime.end();
+    items.push_back({{"label", name},
+                     {"kind", kItemField},
+                     {"detail", ofRuntime ? "runtime register" : "register of " + a.device}});
   }
   return items;
 }
@@ -489,7 +560,37 @@ json Server::definition(Document& doc, const std::string& uri, const json& pos) 
   return {{"uri", uri}, {"range", range(doc.lines, def->line, def->column, def->column + def->name.size())}};
 }
 
+json Server::includeReferences(const std::string& file) {
+  json out = json::array();
+  std::vector<std::string> seen;
+  auto linesIncluding = [&](const std::string& uri, const std::string& path, const std::vector<std::string>& lines) {
+    seen.push_back(upper(path));
+    for (const Definition& d : ScanDefinitions(lines))
+      if (d.kind == Definition::Include && samePath(includePath(path, d.name), file))
+        out.push_back({{"uri", uri}, {"range", range(lines, d.line, d.column, d.column + d.name.size())}});
+  };
+  for (const auto& [uri, doc] : m_docs) linesIncluding(uri, doc.path, doc.lines);
+  // the programs and include files beside it that are not open
+  constexpr std::uintmax_t kLargestSource = 4 << 20;
+  std::error_code error;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folderOf(file), error)) {
+    std::string name = entry.path().string(), ext = upper(entry.path().extension().string());
+    if ((ext == ".BAS" || ext == ".INC") && entry.is_regular_file(error) &&
+        std::find(seen.begin(), seen.end(), upper(name)) == seen.end())
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    if (auto bytes = diskFiles().readBytes(name, kLargestSource))
+      linesIncluding(UriOfPath(name), name, SplitLines(ToUtf8(*bytes)));
+  return out;
+}
+
 json Server::references(Document& doc, const std::string& uri, const json& pos) {
+  int line = pos.at("line").get<int>();
+  for (const Definition& d : ScanDefinitions(doc.lines))
+    if (d.kind == Definition::Include && d.line == line) return includeReferences(includePath(doc.path, d.name));
   auto [word, from] = wordAt(doc.lines, pos);
   json out = json::array();
   std::string name = upper(word);

@@ -39,6 +39,8 @@ class Server {
     Analysis analysis;
     bool analysed = false;
     std::optional<Clock::time_point> due;
+    // An include file is checked as part of the open program that reads it: that program's URI.
+    std::string program;
   };
 
   void dispatch(const nlohmann::json& msg);
@@ -49,7 +51,13 @@ class Server {
 
   Document* document(const nlohmann::json& params);
   Document& fresh(Document& doc, const std::string& uri);
-  void analyse(Document& doc, const std::string& uri);
+  void analyse(Document& doc, const std::string& uri, bool asProgram = false);
+  // The open program (itself compiled, not an include) that reads `doc`, and its URI.
+  std::pair<Document*, std::string> programOf(const Document& doc);
+  // What the program's compilation says of an include file open beside it.
+  void takeFromProgram(Document& include, const std::string& uri, const Document& program,
+                       const std::string& programUri);
+  nlohmann::json includeReferences(const std::string& file);
   void publish(const Document& doc, const std::string& uri);
 
   nlohmann::json initialize();

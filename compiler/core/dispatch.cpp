@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
@@ -99,6 +101,24 @@ bool rowMatches(const Row& row, const std::string& keyword, bool matchedBefore) 
     case Match::Guard: return false;
   }
   return false;
+}
+
+// The rows that a keyword can reach, guards included, in table order. Every line is dispatched, and
+// most of the table's words are then not compared again for a keyword seen before.
+const std::vector<int>& candidateRows(const std::string& keyword) {
+  constexpr size_t kKeptKeywords = 4096;
+  thread_local std::unordered_map<std::string, std::vector<int>> known;
+  auto found = known.find(keyword);
+  if (found != known.end()) return found->second;
+  std::vector<int> rows;
+  bool matched = false;
+  for (int k = 0; k < static_cast<int>(std::size(kRows)); ++k) {
+    bool hit = rowMatches(kRows[k], keyword, matched);
+    matched = matched || hit;
+    if (hit || kRows[k].match == Match::Guard) rows.push_back(k);
+  }
+  if (known.size() >= kKeptKeywords) known.clear();
+  return known.emplace(keyword, std::move(rows)).first->second;
 }
 
 // Interrupts off around a statement of the main program, so that the interrupt routine cannot
@@ -224,7 +244,17 @@ void Dispatch(CompilerState& s, bool assignmentAllowed) {
   s.SingleStepArmed = false;
   if (s.Keyword == "INTPROC") s.InInterruptProc = true;
   bool matched = false, executable = true;
-  for (const Row& row : kRows) {
+  // a generator may change the keyword; from then on every row is tried again
+  const std::string keyword = s.Keyword;
+  const std::vector<int>& candidates = candidateRows(keyword);
+  size_t next = 0;
+  for (int k = 0; k < static_cast<int>(std::size(kRows)); ++k) {
+    if (s.Keyword == keyword) {
+      while (next < candidates.size() && candidates[next] < k) ++next;
+      if (next == candidates.size()) break;
+      k = candidates[next];
+    }
+    const Row& row = kRows[k];
     if (row.match == Match::Guard) {
       if (!matched && executable && InterruptGuardApplies(s)) disableInterruptsBefore(s);
       continue;

@@ -62,6 +62,7 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   s.Status.setSilent(cl.option == "/R");
   s.ProgramDir = call.programDir;
   if (call.files) s.Storage = call.files;
+  s.LineCounted = call.lineCounted;
   s.Status.setLabel(std::string("Ky_DOD16-Compiler for PIC 16Cxx, version ") + suiteVersion());
   s.Status.setLabel("Ky_DOD16 BASIC-Compiler");
   if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))

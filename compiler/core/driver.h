@@ -25,6 +25,8 @@ struct Invocation {
   ky::FileSystem* files = nullptr;  // null: the disk
   // Sees the state once the compilation has ended: the language server reads names and pages.
   std::function<void(const CompilerState&)> inspect = nullptr;
+  // Sees the state after each physical line is counted, in both passes.
+  std::function<void(const CompilerState&)> lineCounted = nullptr;
   // Where a compilation run alone (not /E, as the chain runs it) prints its error as
   // FILE:LINE: error: text, and where a file that could not be written is named.
   std::ostream* errors = nullptr;

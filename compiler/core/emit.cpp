@@ -243,9 +243,13 @@ void WriteSourceComment(CompilerState& s, const std::string& text) {
     WriteSrcLine(s, text);
     return;
   }
-  char count[16];
-  std::snprintf(count, sizeof count, "%05d", s.TotalLineCount);
-  WriteSrcLine(s, ";" + std::string(kMarker) + count + text.substr(1));
+  // every line read comes here, twice: built in place rather than through printf and temporaries
+  std::string count = std::to_string(s.TotalLineCount);
+  std::string line;
+  line.reserve(sizeof kMarker + 5 + text.size());
+  line.append(";").append(kMarker).append(count.size() < 5 ? 5 - count.size() : 0, '0').append(count);
+  line.append(text, 1);
+  WriteSrcLine(s, line);
 }
 
 void FlushPendingComment(CompilerState& s) {

@@ -25,6 +25,7 @@ void countLine(CompilerState& s) {
   ++s.TotalLineCount;
   if (s.ReadingInclude) ++s.IncludeLineNumber[s.IncludeLevel];
   else ++s.MainLineNumber;
+  if (s.LineCounted) s.LineCounted(s);
 }
 
 // "{+}" after the first column continues the line on the next one. A chain that meets the end of

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct CompilerState {
   std::array<int, kMaxIncludeLevel + 1> IncludeLineNumber{};     // index 1..9
   std::array<std::string, kMaxIncludeLevel + 1> IncludeName{};   // index 1..9
   bool ReadingInclude = false;
+  // Told of every physical line as it is counted: the language server maps line counts to files.
+  std::function<void(const CompilerState&)> LineCounted;
   std::string LineText;
   std::string PendingComment;
   std::string RawLine;

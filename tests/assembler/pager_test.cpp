@@ -261,3 +261,28 @@ TEST(Pager, BaselineCoreUsesTheStatusPageBits) {
 }
 
 }  // namespace
+
+// The assembly the pager hands back stands for its text: the same words, symbols and errors as
+// assembling that text again, whether it added lines, had nothing to add or cannot page.
+TEST(Pager, ItsAssemblyIsThatOfItsText) {
+  const std::vector<std::vector<std::string>> cases = {
+      program("16F84", {"          call      sub", "sub       return"}),
+      program("16F84", {"          goto      nowhere"}),
+      program("16F877A", {"          call      far", "          jz        far", "          org       800h",
+                          "far       return"}),
+      program("16F877A", {"          nop", "          movlw     undefined"}),
+      program("18F452", {"          call      sub", "sub       return"}),
+  };
+  for (const auto& src : cases) {
+    za::PagerResult r = za::pageProgram(src, {});
+    ASSERT_TRUE(r.assembly.has_value()) << src[1];
+    za::Assembly again = za::assemble(r.lines);
+    EXPECT_EQ(r.assembly->image, again.image) << src[1];
+    ASSERT_EQ(r.assembly->errors.size(), again.errors.size()) << src[1];
+    for (size_t k = 0; k < again.errors.size(); ++k) {
+      EXPECT_EQ(r.assembly->errors[k].line, again.errors[k].line);
+      EXPECT_EQ(r.assembly->errors[k].text, again.errors[k].text);
+    }
+    EXPECT_EQ(r.assembly->symbols.size(), again.symbols.size()) << src[1];
+  }
+}

@@ -6,6 +6,7 @@ usage: lsp_test.py PATH/TO/ky-lsp
 Expected messages are the lines of the compiler's message file (data/ky_dod16.txt, line n is
 message n); the DEVICE options follow each part's data sheet configuration word.
 """
+import json
 import os
 import sys
 import tempfile
@@ -168,6 +169,90 @@ class LanguageServer(unittest.TestCase):
         self.assertEqual(self.ask("textDocument/definition", uri, position=pos(1, 3)),
                          {"uri": self.uri("LIB.inc"), "range": rng(0, 0, 0)})
 
+    def write(self, name, text):
+        with open(os.path.join(self.dir.name, name), "w", newline="") as f:
+            f.write(text)
+
+    def change_together(self, texts, version):
+        """Changes of several buffers in one write, so that the server sees them before it checks."""
+        frames = b""
+        for uri, text in texts.items():
+            body = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
+                "textDocument": {"uri": uri, "version": version}, "contentChanges": [{"text": text}]}}).encode()
+            frames += b"Content-Length: %d\r\n\r\n" % len(body) + body
+        self.client.proc.stdin.write(frames)
+        self.client.proc.stdin.flush()
+
+    def published(self, uris):
+        """The next diagnostics of each of `uris` (the server publishes the program first)."""
+        return {uri: self.client.diagnostics(uri) for uri in uris}
+
+    def test_include_lines_lead_to_the_file_and_back(self):
+        self.write("LIB.inc", "DEFINE LIMIT = 3\n")
+        self.write("other.bas", "' twice\n$include lib\nREM $INCLUDE LIB\n$INCLUDE \"LIB.INC\"\nEND\n")
+        self.write("apart.bas", "$INCLUDE LIBRARY\n")
+        main = "DEFINE DEVICE 16F84, XT_OSC, WDT_OFF\n  $INCLUDE LIB\nLET PORTB = LIMIT\nEND\n"
+        uri = self.open("main.bas", main)
+        self.client.diagnostics(uri)
+        self.assertEqual(self.ask("textDocument/definition", uri, position=pos(1, 0)),
+                         {"uri": self.uri("LIB.inc"), "range": rng(0, 0, 0)})
+        expected = [{"uri": uri, "range": rng(1, 11, 14)},
+                    {"uri": self.uri("other.bas"), "range": rng(1, 9, 12)},
+                    {"uri": self.uri("other.bas"), "range": rng(3, 9, 18)}]
+        self.assertEqual(self.ask("textDocument/references", uri, position=pos(1, 12),
+                                  context={"includeDeclaration": True}), expected)
+        # asked from the other program, once it is open
+        other = self.open("other.bas", read(os.path.join(self.dir.name, "other.bas")))
+        self.client.diagnostics(other)
+        got = self.ask("textDocument/references", other, position=pos(3, 2), context={"includeDeclaration": True})
+        self.assertEqual(sorted(got, key=lambda r: (r["uri"], r["range"]["start"]["line"])),
+                         sorted(expected, key=lambda r: (r["uri"], r["range"]["start"]["line"])))
+
+    def test_messages_of_include_files_at_their_own_lines(self):
+        # GPIO is a register of the 12F509 only: the include file is checked for the program's device
+        lib = "' helpers\nDEFINE FLAGS = AUTO\nLET GPIO = FLAGS\nASM\n  movf FLAGS,w\n  goto {}\nENDASM\n{}\n"
+        main = ("DEFINE DEVICE 12F509, IRC_OSC, MCLRE_OFF, WDT_OFF\nXTAL 20\n$INCLUDE LIB\n{}\nASM\n"
+                "done  nop\n  goto {}\nENDASM\nEND\n")
+        self.write("LIB.inc", lib.format("done", "CLRWDT"))
+        uri = self.open("main.bas", main.format("LET FLAGS = 1", "done"))
+        self.assertEqual(self.client.diagnostics(uri), [])
+        lib_uri = self.open("LIB.inc", lib.format("done", "CLRWDT"))
+        self.assertEqual(self.client.diagnostics(lib_uri), [])
+        slow = message(18)  # at 20 MHz a millisecond of WAIT needs more passes than a byte holds
+        cases = [
+            # (program's line 3, include's ASM jump, include's last line, in the program, in the include)
+            ("WAIT 100", "done", "CLRWDT", [(3, 2, "Ky_DOD16", slow)], []),
+            ("CLRWDT", "done", "WAIT 100", [(2, 2, "Ky_DOD16", "LIB.inc (8): " + slow)], [(7, 2, "Ky_DOD16", slow)]),
+            ("CLRWDT", "nowhere", "CLRWDT", [(2, 1, "Za_ZUZ16", "LIB.inc (6): ")], [(5, 1, "Za_ZUZ16", "")]),
+            ("FROB", "done", "CLRWDT", [(3, 1, "Ky_DOD16", message(17) + ": FROB (column 1)")], []),
+            ("CLRWDT", "done", "LET FLAGS = XY", [(2, 1, "Ky_DOD16", "LIB.inc (8): " + message(20))],
+             [(7, 1, "Ky_DOD16", message(20))]),
+        ]
+        for version, (line3, jump, last, in_main, in_lib) in enumerate(cases, start=2):
+            self.change_together({uri: main.format(line3, "done"), lib_uri: lib.format(jump, last)}, version)
+            got = self.published([uri, lib_uri])
+            for where, want in ((uri, in_main), (lib_uri, in_lib)):
+                self.assertEqual([(d["range"]["start"]["line"], d["severity"], d["source"]) for d in got[where]],
+                                 [w[:3] for w in want], (line3, jump, last, where))
+                for d, w in zip(got[where], want):
+                    self.assertTrue(d["message"].startswith(w[3]), (d["message"], w[3]))
+        # an assembler error in the program after the include file is at the program's own line
+        self.change_together({uri: main.format("CLRWDT", "nowhere"), lib_uri: lib.format("done", "CLRWDT")}, 10)
+        got = self.published([uri, lib_uri])
+        self.assertEqual([(d["range"], d["source"]) for d in got[uri]], [(rng(6, 0, 14), "Za_ZUZ16")])
+        self.assertIn("NOWHERE", got[uri][0]["message"].upper())
+        self.assertEqual(got[lib_uri], [])
+        # what the include file names comes from the program: its variables and the device's registers
+        items = {i["label"]: i.get("detail") for i in self.ask("textDocument/completion", lib_uri, position=pos(2, 4))}
+        self.assertEqual((items["FLAGS"], items["GPIO"]), ("byte", "register of 12F509"))
+        # without the program the include file is checked on its own, for the default device
+        self.client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
+        self.assertEqual(self.client.diagnostics(uri), [])
+        got = self.client.diagnostics(lib_uri)
+        # (an AUTO variable needs the DEVICE line before it)
+        self.assertEqual([(d["range"]["start"]["line"], d.get("code")) for d in got], [(1, 65), (0, None)])
+        self.assertIn("default device", got[1]["message"])
+
     def test_completion(self):
         uri = self.open("count.bas", PROGRAM)
         self.client.diagnostics(uri)
@@ -180,6 +265,13 @@ class LanguageServer(unittest.TestCase):
         self.assertEqual(labels["AGAIN"], (3, "label"))
         self.assertEqual(labels["GPIO"], (5, "register of 12F509"))
         self.assertNotIn("PORTA", labels)  # the 12F509 has no PORTA
+        # the registers of the compiler's own routines, which a program may name as well
+        runtime = sorted(name for name, (kind, detail) in labels.items() if detail == "runtime register")
+        for name in ("ARG0", "ARG1", "ARG2", "ARG3", "ARG4", "ARG5", "ERG", "ERR_"):
+            self.assertIn(name, runtime)
+        self.assertNotIn("STATUS", runtime)
+        self.change(uri, PROGRAM.replace("GOTO AGAIN", "\n".join(f"LET {n} = STEP" for n in runtime) + "\nGOTO AGAIN"))
+        self.assertEqual(self.client.diagnostics(uri), [])
         # the options of the DEVICE line for the part named there
         options = self.ask("textDocument/completion", uri, position=pos(1, 31))
         self.assertEqual(sorted(i["label"] for i in options),
