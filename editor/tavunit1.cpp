@@ -27,6 +27,7 @@
 
 #include <utility>
 
+#include "assembler/buildsize.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
@@ -1266,6 +1267,9 @@ bool TForm1::runFullBuild() {
     failed = CheckError(r, base, stepInfo(BuildStep::Assembler).module, false);
   }
   if (startCode < 32) reportStartFailure(startCode);
+  // What the program takes of the part, or nothing: an old figure would belong to another build.
+  const bool built = !failed && startCode >= 32;
+  m_panels[4]->setText(built ? q(za::sizeLineOfBuild(base, m_programFolder).value_or("")) : QString());
   // The tools have written new files (and tab 8 may now show the error file).
   loadTabFiles();
   if (m_errorLine > 0) {
@@ -1275,7 +1279,7 @@ bool TForm1::runFullBuild() {
     m_tabs[tab].editor->setFirstVisibleLine(top);
     m_tabs[tab].editor->setCursorPosition(line, column);
   }
-  return !failed && startCode >= 32;
+  return built;
 }
 
 void TForm1::showErrorLine(const std::string& base) {

@@ -300,6 +300,22 @@ TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
   }
 }
 
+// After a build the status line says what the program takes of the part: the program words of
+// the HEX file (not the configuration word or the EEPROM data), the RAM figure of NAME.SRC.
+TEST_F(TavForm, SizeOfTheBuiltProgramOnTheStatusLine) {
+  writeFile(prog / "Ky_DOD16.out",
+            ";compiled:      14.12.2026 05:37:53\r\n;RAM:          37 of 368 bytes\r\n          DEVICE    16F877A\r\n");
+  // words 0-2, one more at 0800h, the configuration word 2007h and two EEPROM bytes
+  writeFile(kytest::fs::path(base() + ".HEX"),
+            ":06000000831600308A00A7\r\n:02100000FF3FB0\r\n:02400E00723FFF\r\n:0442000001000200B7\r\n:00000001FF\r\n");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_EQ(f.statusPanel(5), "blink.HEX: 4 of 8192 words (0 %), RAM 37 of 368 bytes");
+  writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (3): ERROR: label expected\r\n");
+  f.Compiler1Click();
+  EXPECT_EQ(f.statusPanel(5), "");
+}
+
 TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
   struct Case {
     const char* tool;
