@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -89,8 +90,8 @@ void FilterLineError(CompilerState& s) {
 
 namespace {
 
-// "20-7F,0A0-0EF,110-16F": the bytes of the listed hexadecimal ranges.
-int bytesInRanges(const std::string& ranges) {
+// "20-7F,0A0-0EF,110-16F": the bytes of the listed hexadecimal ranges below `limit`.
+int bytesInRanges(const std::string& ranges, int limit) {
   int total = 0;
   size_t at = 0;
   while (at < ranges.size()) {
@@ -100,7 +101,7 @@ int bytesInRanges(const std::string& ranges) {
     const size_t dash = range.find('-');
     try {
       const int first = std::stoi(range.substr(0, dash), nullptr, 16);
-      const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1), nullptr, 16);
+      const int last = std::min(limit - 1, dash == std::string::npos ? first : std::stoi(range.substr(dash + 1), nullptr, 16));
       if (last >= first) total += last - first + 1;
     } catch (const std::exception&) {
       // a range that is no number adds nothing
@@ -114,8 +115,8 @@ int bytesInRanges(const std::string& ranges) {
 RamUse UsedRam(const CompilerState& s) {
   const DeviceRecord& d = s.Device;
   RamUse ram;
-  ram.total = bytesInRanges(d.FileRanges);
-  int stillFree = 0;
+  ram.total = bytesInRanges(d.FileRanges, INT_MAX);
+  int variables = 0, blockZero = 0;
   for (int n = 0; n < static_cast<int>(d.VarBlockStart.size()); ++n) {
     if (d.VarBlockAllocStart[n] < 0 && !(s.AllocStarted && n == s.AllocBlock)) continue;
     const int size = d.VarBlockEnd[n] - d.VarBlockStart[n] + 1;
@@ -127,9 +128,13 @@ RamUse UsedRam(const CompilerState& s) {
       if (s.AllocUsed < 0 || n < s.AllocBlock) taken = size;
       else if (n == s.AllocBlock) taken = s.AllocUsed;
     }
-    stillFree += std::clamp(size - taken, 0, size);
+    variables += std::clamp(taken, 0, size);
+    if (n == 0) blockZero = size;
   }
-  ram.used = std::max(0, ram.total - stillFree);
+  // The runtime registers lie in bank 0 beside AUTO block 0; the other banks hold AUTO blocks only,
+  // and what of them no block covers is free, not taken.
+  const int bankZeroEnd = IsTwelveBitCore(s) ? 0x20 : IsEighteenSeries(s) ? 0x100 : 0x80;
+  ram.used = std::max(0, bytesInRanges(d.FileRanges, bankZeroEnd) - blockZero) + variables;
   return ram;
 }
 

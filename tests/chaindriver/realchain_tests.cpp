@@ -98,7 +98,7 @@ TEST_F(RealChain, SizeLineCountsWordsOfThePartAndRamOfTheVariables) {
   struct Case {
     const char* device;
     int romWords, ramBytes;
-  } cases[] = {{"16F84", 1024, 68}, {"16F877A", 8192, 368}, {"12F508", 512, 25}};
+  } cases[] = {{"16F84", 1024, 68}, {"16F877A", 8192, 368}, {"12F508", 512, 25}, {"18F452", 16384, 1536}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     std::map<std::string, int> ramUsed;
@@ -129,7 +129,26 @@ TEST_F(RealChain, SizeLineCountsWordsOfThePartAndRamOfTheVariables) {
     }
     EXPECT_EQ(ramUsed["vars"] - ramUsed["plain"], 4);
     EXPECT_GT(ramUsed["plain"], 0);  // the runtime registers
+    // The 18F452's runtime registers fill the access bank (00h-7Fh; its AUTO blocks start at
+    // 80h): banks 4 and 5, which no AUTO block reaches, are free, not taken.
+    if (c.device == std::string("18F452")) {
+      EXPECT_EQ(ramUsed["plain"], 128);
+    }
   }
+}
+
+// Code the compiler lets through but the page bits push past the part's end: the pager's error
+// names the BASIC line whose code no longer fits (the goto, once the call's bits are in).
+TEST_F(RealChain, AProgramPageBitsPushPastTheEndIsToldItDoesNotFitAtItsBasicLine) {
+  writeSource("fit", {"DEFINE DEVICE = 16F877A", "START: WAIT 1", "ASM", "          org       1FFDh",
+                      "          call      START", "          goto      START", "          nop", "ENDASM",
+                      "GOTO START"});
+  Outcome r = runConsole("fit");
+  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_NE(r.err.find(file("fit.bas") + ":6: error: program does not fit into the 8192 words of 16F877A"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(ky::fileExists(file("fit.HEX")));
 }
 
 TEST_F(RealChain, TheShippedExampleBuilds) {
