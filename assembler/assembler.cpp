@@ -950,7 +950,38 @@ class Assembler {
 }  // namespace
 
 Assembly assemble(const std::vector<std::string>& lines, const AssemblerOptions& options) {
-  return Assembler(lines, options).run();
+  Assembly a = Assembler(lines, options).run();
+  // A program that outgrows the part also sends its jumps past the end: one error says why, at
+  // the line where it stops fitting (whose BASIC line the caller can name).
+  const int beyond = firstEntryBeyondMemory(a);
+  if (beyond < 0) return a;
+  std::erase_if(a.errors, [](const AsmError& x) {
+    return x.text.starts_with("program does not fit") || x.text.find("outside program memory") != std::string::npos;
+  });
+  a.errors.push_back({beyond + 1, programDoesNotFit(a.device)});
+  std::stable_sort(a.errors.begin(), a.errors.end(), [](const AsmError& x, const AsmError& y) { return x.line < y.line; });
+  return a;
+}
+
+int firstEntryBeyondMemory(const Assembly& a) {
+  if (a.device.deviceClass == DeviceClass::Series18) return -1;
+  const int rom = a.device.romWords;
+  int runEnd = -1;  // where the code placed so far ends; an org starts a new run
+  for (size_t i = 0; i < a.listing.size(); ++i) {
+    const ListingEntry& e = a.listing[i];
+    if (e.address < 0 || e.wordCount == 0) continue;
+    // Below the ID words only program memory is there; on a part whose memory ends right at them,
+    // code that runs on from below would land on the ID words unnoticed.
+    const bool pastTheEnd = e.address < kIdAddress ? e.address + e.wordCount > rom
+                                                   : runEnd == e.address && e.address == rom;
+    if (pastTheEnd) return static_cast<int>(i);
+    runEnd = e.address + e.wordCount;
+  }
+  return -1;
+}
+
+std::string programDoesNotFit(const DeviceInfo& device) {
+  return "program does not fit into the " + std::to_string(device.romWords) + " words of " + device.name;
 }
 
 }  // namespace za

@@ -64,4 +64,12 @@ struct AssemblerOptions {
 
 Assembly assemble(const std::vector<std::string>& lines, const AssemblerOptions& options = {});
 
+// The listing index of the first instruction that lies past the part's program memory, also when
+// the code runs on from below into the ID words of a part whose memory ends at them; -1 when
+// everything fits.
+int firstEntryBeyondMemory(const Assembly& a);
+
+// "program does not fit into the 1024 words of 16F84": said by the pager and the assembler alike.
+std::string programDoesNotFit(const DeviceInfo& device);
+
 }  // namespace za

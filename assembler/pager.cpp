@@ -109,12 +109,18 @@ class Pager {
       return r;
     }
     Decorations current;
+    Assembly a;
     for (r.rounds = 1; r.rounds <= kPagerMaxRounds; ++r.rounds) {
       build(current);
       // the first round adds nothing yet: its text is the compiler's, assembled above
-      Assembly a = r.rounds == 1 ? std::move(first) : assemble(m_built, m_options);
+      a = r.rounds == 1 ? std::move(first) : assemble(m_built, m_options);
       Decorations next = decorate(a);
       if (next == current) {
+        if (int line = lineBeyondMemory(a); line > 0) {
+          r.errors.push_back({line, programDoesNotFit(m_device)});
+          r.lines = source;
+          return r;
+        }
         r.lines = m_built;
         r.changed = r.lines != source;
         r.assembly = std::move(a);
@@ -122,21 +128,28 @@ class Pager {
       }
       current = std::move(next);
     }
-    r.errors.push_back({0, "page selection does not settle after " + std::to_string(kPagerMaxRounds) + " rounds"});
+    // Page bits that push the program past the part's end keep moving its jumps: that is the cause.
+    if (int line = lineBeyondMemory(a); line > 0)
+      r.errors.push_back({line, programDoesNotFit(m_device)});
+    else
+      r.errors.push_back({0, "page selection does not settle after " + std::to_string(kPagerMaxRounds) + " rounds"});
     r.lines = source;
     return r;
   }
 
  private:
   void checkSize(const Assembly& a, PagerResult& r) {
-    for (size_t i = 0; i < a.listing.size(); ++i) {
-      const ListingEntry& e = a.listing[i];
-      if (e.address >= 0 && e.address < kIdAddress && e.address + e.wordCount > m_device.romWords) {
-        r.errors.push_back({m_inputLine[i], "program does not fit into the " + std::to_string(m_device.romWords) +
-                                                " words of " + m_device.name});
-        return;
-      }
-    }
+    if (int i = firstEntryBeyondMemory(a); i >= 0) r.errors.push_back({m_inputLine[static_cast<size_t>(i)], programDoesNotFit(m_device)});
+  }
+
+  // The input line of the first instruction of a built text that lies past program memory; 0 when
+  // all of it fits. Lines the pager added count as the next original line after them.
+  int lineBeyondMemory(const Assembly& a) const {
+    const int k = firstEntryBeyondMemory(a);
+    if (k < 0) return 0;
+    for (size_t j = static_cast<size_t>(k); j < m_origin.size(); ++j)
+      if (m_origin[j] >= 0) return m_inputLine[static_cast<size_t>(m_origin[j])];
+    return m_inputLine.empty() ? 0 : m_inputLine.back();
   }
 
   void build(const Decorations& d) {

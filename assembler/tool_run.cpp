@@ -20,7 +20,21 @@ namespace {
 constexpr char kSourceCommentMark[] = ";\xF8~\xF8";
 constexpr char kSourceFileHeader[] = ";source file:";
 
-// The BASIC file and line that a line of a compiled source came from; line 0 for a hand-written one.
+
+// The compiler names the file upper-cased; on disk it keeps the case it was written in.
+std::string existingSpelling(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path given(file);
+  if (std::filesystem::exists(given, ec)) return file;
+  const std::filesystem::path folder = given.has_parent_path() ? given.parent_path() : ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (toUpper(entry.path().filename().string()) == toUpper(given.filename().string()))
+      return given.has_parent_path() ? entry.path().string() : entry.path().filename().string();
+  return file;
+}
+
+}  // namespace
+
 std::pair<std::string, int> basicOrigin(const std::vector<std::string>& source, int line) {
   std::string file;
   for (const std::string& l : source)
@@ -39,20 +53,6 @@ std::pair<std::string, int> basicOrigin(const std::vector<std::string>& source, 
   }
   return {file, 0};
 }
-
-// The compiler names the file upper-cased; on disk it keeps the case it was written in.
-std::string existingSpelling(const std::string& file) {
-  std::error_code ec;
-  const std::filesystem::path given(file);
-  if (std::filesystem::exists(given, ec)) return file;
-  const std::filesystem::path folder = given.has_parent_path() ? given.parent_path() : ".";
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (toUpper(entry.path().filename().string()) == toUpper(given.filename().string()))
-      return given.has_parent_path() ? entry.path().string() : entry.path().filename().string();
-  return file;
-}
-
-}  // namespace
 
 ToolRun::ToolRun(const std::string& nameArgument, const std::string& programFolder, ky::FileSystem& files)
     : m_files(files),

@@ -3,11 +3,16 @@
 // failure ("NAME.SRC (line): ERROR: text") and removed on success.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembler/assembler.h"
 
 namespace za {
+
+// The BASIC file (as the compiler's header names it) and line that a line of a compiled source
+// came from; line 0 for a hand-written one.
+std::pair<std::string, int> basicOrigin(const std::vector<std::string>& source, int line);
 
 class ToolRun {
  public:

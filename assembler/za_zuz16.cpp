@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "assembler/assembler.h"
+#include "assembler/buildsize.h"
 #include "assembler/codfile.h"
 #include "assembler/device_info.h"
 #include "assembler/object_file.h"
@@ -60,14 +61,14 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     run.remove(".OBJ");
     if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
       return cannotWrite("the HEX file");
-    std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
+    std::cout << sizeLine(run.path(".HEX"), programWords(a), a.device.romWords, ramFromSource(run.source())) << std::endl;
     std::string hexName = ky::fileNamePart(run.path(".HEX"));
     return run.note(series18 ? noObjectNote(hexName) : noProgrammerNote(a.device.name, hexName));
   }
   if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a, files) ||
       !writeCodFile(run, a))
     return cannotWrite("the object files");
-  std::cout << run.path(".HEX") << ": " << programWords(a) << " words" << std::endl;
+  std::cout << sizeLine(run.path(".HEX"), programWords(a), a.device.romWords, ramFromSource(run.source())) << std::endl;
   return run.succeed();
 }
 

@@ -18,7 +18,8 @@ struct Assembly;
 // The words of program memory the program fills (ID and configuration words not counted).
 int programWords(const Assembly& a);
 
-// Returns the exit status: 0 success, printing "NAME.HEX: N words"; 1 errors (written to
+// Returns the exit status: 0 success, printing the size line "NAME.HEX: N of M words (P %), RAM
+// U of T bytes"; 1 errors (written to
 // NAME.ERR and to standard error).
 int runAssembler(const std::string& nameArgument, const std::string& programFolder,
                  ky::FileSystem& files = ky::diskFiles());

@@ -18,7 +18,8 @@ const ky::ProgramHelp kHelp = {
     "  --help      this text\n"
     "  --version   the version\n"
     "exit codes:\n"
-    "  0  assembled; the last line names the HEX file and its size in words\n"
+    "  0  assembled; the last line names the HEX file, its words of the part's program memory\n"
+    "     and the RAM the compiler took: NAME.HEX: 420 of 8192 words (5 %), RAM 37 of 368 bytes\n"
     "  1  errors: listed in NAME.ERR and on standard error as NAME.SRC:LINE: error: text\n"
     "  2  wrong command line\n"};
 

@@ -1,5 +1,8 @@
 #include "common/cli.h"
 
+#include <algorithm>
+#include <set>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +37,32 @@ std::optional<int> answerInfoOption(const std::vector<std::string>& args, const 
 int refuseOption(const std::string& option, const ProgramHelp& help, std::ostream& err) {
   err << help.name << ": unknown option " << option << '\n' << help.text;
   return kExitUsage;
+}
+
+std::string unknownWindowOption(const std::vector<std::string>& args, const std::vector<std::string>& own) {
+  // QGuiApplication's and QApplication's options, with X11's; Qt also reads them with two dashes.
+  static const std::set<std::string> withValue = {
+      "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+      "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "title", "name", "fn", "font",
+      "bg", "background", "fg", "foreground", "btn", "button", "visual", "ncols", "cmap", "im", "inputstyle"};
+  static const std::set<std::string> flags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability",
+                                              "qmljsdebugger"};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a.size() < 2 || a[0] != '-') continue;
+    if (std::find(own.begin(), own.end(), a) != own.end()) continue;
+    std::string word = a.substr(a[1] == '-' ? 2 : 1);
+    const size_t equals = word.find('=');
+    const bool valueAttached = equals != std::string::npos;
+    word = word.substr(0, equals);
+    if (withValue.count(word)) {
+      if (!valueAttached) ++i;
+      continue;
+    }
+    if (!flags.count(word)) return a;
+  }
+  return {};
 }
 
 std::optional<int> answerNameCommandLine(const std::vector<std::string>& args, const ProgramHelp& help,

@@ -32,6 +32,11 @@ std::optional<int> answerInfoOption(const std::vector<std::string>& args, const 
 constexpr int kExitUsage = 2;
 int refuseOption(const std::string& option, const ProgramHelp& help, std::ostream& err);
 
+// The first argument before "--" that looks like an option but is neither one of Qt's own
+// (-platform offscreen, -style=fusion, --reverse ...: QApplication takes those from the same line)
+// nor one of `own`; "" when there is none. Decided before any window is asked for.
+std::string unknownWindowOption(const std::vector<std::string>& args, const std::vector<std::string>& own = {});
+
 // For the tools that take one NAME: answers --help and --version, refuses a missing name and an
 // unknown option (with the usage on `err`) and gives the exit code; nothing when args[0] is the
 // name to work on.

@@ -20,8 +20,10 @@ const ky::ProgramHelp kHelp = {
     "options:\n"
     "  --help     this text\n"
     "  --version  the version\n"
+    "Qt's own options (-platform, -style ...) are taken as Qt takes them.\n"
     "exit codes:\n"
-    "  0  the window was closed\n"};
+    "  0  the window was closed\n"
+    "  2  wrong command line\n"};
 
 }  // namespace
 
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
   // Answered before the window system is asked for, so that it works without a display.
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (auto code = ky::answerInfoOption(args, kHelp, std::cout)) return *code;
+  if (const std::string unknown = ky::unknownWindowOption(args); !unknown.empty())
+    return ky::refuseOption(unknown, kHelp, std::cerr);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ky_Tav");
   QApplication::setOrganizationName("ky");

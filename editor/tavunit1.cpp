@@ -27,6 +27,8 @@
 
 #include <utility>
 
+#include "assembler/buildsize.h"
+#include "assembler/tool_run.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
@@ -1266,6 +1268,19 @@ bool TForm1::runFullBuild() {
     failed = CheckError(r, base, stepInfo(BuildStep::Assembler).module, false);
   }
   if (startCode < 32) reportStartFailure(startCode);
+  // An error the pager or the assembler found in code of a BASIC line of the main file (an ASM
+  // block, a program that does not fit) is shown at that line, where the user can change it.
+  if (failed && m_errorLine > 0 && m_errorExtension == ".src") {
+    const auto src = readLines(base + ".SRC");
+    const auto [file, line] = za::basicOrigin(src.value_or(std::vector<std::string>{}), m_errorLine);
+    if (line > 0 && iequals(fileNamePart(file), fileNamePart(base) + ".bas")) {
+      m_errorExtension = ".bas";
+      m_errorLine = line;
+    }
+  }
+  // What the program takes of the part, or nothing: an old figure would belong to another build.
+  const bool built = !failed && startCode >= 32;
+  m_panels[4]->setText(built ? q(za::sizeLineOfBuild(base, m_programFolder).value_or("")) : QString());
   // The tools have written new files (and tab 8 may now show the error file).
   loadTabFiles();
   if (m_errorLine > 0) {
@@ -1275,7 +1290,7 @@ bool TForm1::runFullBuild() {
     m_tabs[tab].editor->setFirstVisibleLine(top);
     m_tabs[tab].editor->setCursorPosition(line, column);
   }
-  return !failed && startCode >= 32;
+  return built;
 }
 
 void TForm1::showErrorLine(const std::string& base) {

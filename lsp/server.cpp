@@ -431,8 +431,8 @@ json Server::build(const std::string& uri) {
                          folderOf(path), output);
   std::vector<std::string> lines = SplitLines(output);
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  // a finished chain ends with ".../NAME.HEX: N words"
-  static const std::regex kHexLine(R"(^(.*\.HEX): (\d+) words?$)", std::regex::icase);
+  // a finished chain ends with ".../NAME.HEX: N of M words (P %), RAM U of T bytes"
+  static const std::regex kHexLine(R"(^(.*\.HEX): (\d+) (?:of \d+ )?words?\b.*$)", std::regex::icase);
   std::smatch m;
   json result = {{"exitCode", status}, {"output", ToUtf8(output)}};
   std::string said;

@@ -20,6 +20,27 @@ void RaiseErrorAt(CompilerState& s, int code, const std::string& token, const st
 // "0F0H", as the assembler spells hexadecimal: the hint "write hexadecimal as $F0"; else empty.
 std::string HexadecimalHint(const std::string& token);
 
+// RAM of the part (its general-purpose registers) and how much of it the program has taken: the
+// runtime registers and whatever else lies outside the AUTO blocks, plus the AUTO variables.
+struct RamUse {
+  int used = 0;
+  int total = 0;
+};
+RamUse UsedRam(const CompilerState& s);
+// ";RAM:          37 of 368 bytes": the header line of NAME.SRC that the build chain reports.
+std::string RamHeaderLine(const RamUse& ram);
+
+// The message of `code` with what RaiseErrorAt added to it.
+std::string ErrorText(const CompilerState& s, int code);
+
+// "LOCATE line column": the forms of a statement as the help teaches them ("" for a word the help
+// does not explain).
+std::string StatementSyntax(const std::string& keyword);
+
+// After a statement: an error it raised without saying more names the statement's word and its
+// column, and the form that is expected.
+void ExplainStatementError(CompilerState& s);
+
 void ReportWarning(CompilerState& s, int number);
 void ReportAsmBlockError(CompilerState& s, int number);
 void ReportFinalResult(CompilerState& s);

@@ -273,6 +273,7 @@ void Dispatch(CompilerState& s, bool assignmentAllowed) {
     callGenerator(s, kAssignment);
     matched = true;
   }
+  if (matched) ExplainStatementError(s);
   FlushPendingComment(s);
   if (matched || noKeyword) {
     if (s.ReenableInterrupts && executable && InterruptGuardApplies(s)) RestoreInterrupts(s);

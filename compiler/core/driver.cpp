@@ -1,5 +1,6 @@
 #include "compiler/core/driver.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -136,6 +137,10 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel("... peep hole optimization");
   s.Out.lines() = OptimizeOutput(s, s.Out.lines());
   s.Out.line("");
+  // The RAM figure joins the header; the blank line that ends the header stays.
+  auto& lines = s.Out.lines();
+  auto compiled = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(";compiled:"); });
+  if (compiled != lines.end()) lines.insert(std::next(compiled), RamHeaderLine(UsedRam(s)));
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   const std::string src = s.Out.path();
   if (!written(s, s.Out.close(), src)) {
@@ -162,7 +167,7 @@ void printError(CompilerState& s, const Invocation& call) {
   if (s.ErrorCode == 0) return;
   const std::string file = s.ReadingInclude ? s.IncludeName[s.IncludeLevel] : s.Storage->resolve(s.SourcePath + ".bas");
   const int line = s.ReadingInclude ? s.IncludeLineNumber[s.IncludeLevel] : s.MainLineNumber;
-  *call.errors << diagnosticLine(file, line, Message(s, s.ErrorCode)) << '\n';
+  *call.errors << diagnosticLine(file, line, ErrorText(s, s.ErrorCode)) << '\n';
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ constexpr int kPanelNewPartLine = 37;
 constexpr int kPanelCalibrationLine = 38;
 constexpr int kPanelEditLine = 39;
 constexpr int kAboutLine = 52;
+// Captions added to the message file's free lines, so that they follow the language too.
+constexpr int kSpeedDefaultLine = 124, kSpeedSlowLine = 125, kSpeedFastLine = 126;
+constexpr int kBoardLine = 127, kOkLine = 128, kNoPortLine = 129;
+constexpr int kNewValueLine = 130, kValueExampleLine = 131;
 constexpr int kGridRows = 513;
 constexpr int kPollMs = 1500;
 constexpr int kRemoteMs = 250;
@@ -417,13 +421,18 @@ void TFormXKy::buildPanels(QWidget* parent) {
   Panel5 = panel("Panel5");
   static_cast<QGroupBox*>(Panel5)->setTitle(QString::fromUtf8("OSCCAL im PIC ist ungültig"));
   auto* p5 = new QGridLayout(Panel5);
-  p5->addWidget(new QLabel("neuer Wert:", Panel5), 0, 0);
+  NewValueLabel = new QLabel("neuer Wert:", Panel5);
+  NewValueLabel->setObjectName("NewValueLabel");
+  p5->addWidget(NewValueLabel, 0, 0);
   Edit2 = new QLineEdit(Panel5);
   Edit2->setObjectName("Edit2");
   p5->addWidget(Edit2, 0, 1);
-  p5->addWidget(new QLabel("z.B. 0Cxx", Panel5), 1, 1);
+  ValueExampleLabel = new QLabel("z.B. 0Cxx", Panel5);
+  ValueExampleLabel->setObjectName("ValueExampleLabel");
+  p5->addWidget(ValueExampleLabel, 1, 1);
   auto* ok5 = button(Panel5, "Button5", "OK");
-  auto* default5 = button(Panel5, "Button6", "Default");
+  Button6 = button(Panel5, "Button6", "Default");
+  auto* default5 = Button6;
   connect(default5, &QPushButton::clicked, this, [this] { Edit2->setText("0C08"); });
   p5->addWidget(ok5, 2, 0);
   p5->addWidget(default5, 2, 1);
@@ -547,6 +556,10 @@ void TFormXKy::connectAll() {
 
 QString TFormXKy::text(int line) const { return fromCp(m_messages.text(line)); }
 
+TSerSel TFormXKy::portDialog() {
+  return TSerSel(m_serial, {stripAmpersand(text(121)), text(kOkLine), text(82), text(kNoPortLine)});
+}
+
 // Every caption the message file gives; without the file the built-in German texts stay.
 void TFormXKy::setCaptionsFromMessages() {
   if (!m_messages.loaded()) return;
@@ -558,6 +571,11 @@ void TFormXKy::setCaptionsFromMessages() {
   set(Button2, 82);
   set(Label12, 70);
   set(Label13, 71);
+  set(NewValueLabel, kNewValueLine);
+  set(ValueExampleLabel, kValueExampleLine);
+  set(Button6, kSpeedDefaultLine);
+  set(BitBtn1, kBoardLine);
+  if (!text(kBoardLine).isEmpty()) BitBtn2->setText(text(kBoardLine) + " (s)");
   GroupBox1->setTitle(stripAmpersand(text(175)));
   GroupBox2->setTitle(text(80));
   const std::pair<QGroupBox*, int> panels[] = {{static_cast<QGroupBox*>(Panel1), kPanelNewPartLine},
@@ -574,7 +592,8 @@ void TFormXKy::setCaptionsFromMessages() {
       {Speichern1, 112}, {Speichernunter1, 113}, {FormatdesHexfiles1, 115}, {Ende1, 117},
       {Schnittstelle1, 121}, {Betriebsspannung1, 122}, {Programm1, 151}, {EEDaten1, 153},
       {EraseAndCode, 168}, {EraseAndCodeAndData, 169}, {Code1, 171}, {Daten1, 172}, {CodeDaten1, 173},
-      {Konfigurationswort1, 175}, {Loeschen1, 177}, {DatumFirmware1, 181}, {DatumSoftware1, 182}, {Ueber1, 184}};
+      {Konfigurationswort1, 175}, {Loeschen1, 177}, {DatumFirmware1, 181}, {DatumSoftware1, 182}, {Ueber1, 184},
+      {Default1, kSpeedDefaultLine}, {slow1, kSpeedSlowLine}, {Fast1, kSpeedFastLine}};
   for (auto [a, line] : actions) set(a, line);
 }
 
@@ -620,7 +639,7 @@ LinkEvents TFormXKy::linkEvents() {
     QCoreApplication::processEvents();
   };
   e.portDialog = [this] {
-    if (!remoteMode()) TSerSel(m_serial, stripAmpersand(text(121)), text(82)).Execute(this);
+    if (!remoteMode()) portDialog().Execute(this);
   };
   // Only a script ends when the board is not found; a window stays open, offline.
   e.closeProgram = [this] {
@@ -788,7 +807,7 @@ bool TFormXKy::connectQuietly() {
 // The port dialog with the machine's ports as they are now; false when the user cancelled.
 bool TFormXKy::choosePort() {
   m_serial.refreshPorts();
-  if (!portChoiceHook) return TSerSel(m_serial, stripAmpersand(text(121)), text(82)).Execute(this);
+  if (!portChoiceHook) return portDialog().Execute(this);
   QStringList ports;
   for (const std::string& p : m_serial.Ports()) ports << QString::fromStdString(p);
   const std::optional<QString> chosen = portChoiceHook(ports);

@@ -14,6 +14,7 @@
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/frontend/ops/remote.h"
 #include "programmer/frontend/ops/settings.h"
+#include "programmer/frontend/serselform.h"
 #include "programmer/link.h"
 #include "programmer/memimage.h"
 #include "programmer/serial/serial.h"
@@ -107,6 +108,8 @@ class TFormXKy : public QMainWindow {
 
   // Messages and questions
   QString text(int line) const;
+  // The port-selection dialog with its captions in the chosen language.
+  TSerSel portDialog();
   bool ask(const QString& text);
   void report(ky::Severity severity, const QString& text);
 
@@ -178,12 +181,13 @@ class TFormXKy : public QMainWindow {
   QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
   QLabel *Label6 = nullptr, *Label7 = nullptr, *Label9 = nullptr, *Label10 = nullptr;
   QLabel *Label12 = nullptr, *Label13 = nullptr, *Label14 = nullptr, *Label21 = nullptr;
+  QLabel *NewValueLabel = nullptr, *ValueExampleLabel = nullptr;
   QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
   std::array<QCheckBox*, ky::kConfigBoxCount> m_boxes{};
   std::array<QRadioButton*, ky::kOscillatorCount> m_oscillators{};
   QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr;
   QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr;
-  QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+  QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *Button6 = nullptr;
   QRadioButton *RadioHex8 = nullptr, *RadioHex16 = nullptr;
   QProgressBar* Gauge1 = nullptr;
   QLineEdit* Edit1 = nullptr;

@@ -6,10 +6,15 @@
 namespace ky { class TSerial; }
 class QComboBox;
 
+// The dialog's texts in the chosen language; an empty one keeps the German caption.
+struct SerSelCaptions {
+  QString title, ok, cancel, noPort;
+};
+
 class TFormSerSel : public QDialog {
   Q_OBJECT
  public:
-  TFormSerSel(ky::TSerial& serial, QWidget* parent = nullptr);
+  TFormSerSel(ky::TSerial& serial, const SerSelCaptions& captions = {}, QWidget* parent = nullptr);
   // The port chosen in the list (0 when "keine").
   int chosenPort() const;
 
@@ -20,13 +25,12 @@ class TFormSerSel : public QDialog {
 
 class TSerSel {
  public:
-  // The title and the cancel button's caption in the chosen language; empty: the German ones.
-  explicit TSerSel(ky::TSerial& serial, QString title = {}, QString cancel = {})
-      : m_serial(serial), m_title(std::move(title)), m_cancel(std::move(cancel)) {}
+  explicit TSerSel(ky::TSerial& serial, SerSelCaptions captions = {})
+      : m_serial(serial), m_captions(std::move(captions)) {}
   // Shows the dialog; on "&Ok" the port becomes the serial component's port, if it exists.
   bool Execute(QWidget* parent);
 
  private:
   ky::TSerial& m_serial;
-  QString m_title, m_cancel;
+  SerSelCaptions m_captions;
 };

@@ -47,6 +47,25 @@ TEST(Pager, SinglePageDeviceThatOverflowsIsAnError) {
   EXPECT_EQ(r.errors[0].line, 4);
 }
 
+// Code that fits without page bits but not with them: the error says the program does not fit, at
+// a line of the program, and no jump past the end is reported besides.
+TEST(Pager, PageBitsThatPushTheProgramPastTheEndSayItDoesNotFit) {
+  auto src = program("16F877A", {"start     return", "          org       1FFDh", "          call      start",
+                                  "          goto      start", "          nop"});
+  ASSERT_TRUE(za::assemble(src).ok()) << "the fixture must fit without page bits";
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].text, "program does not fit into the 8192 words of 16F877A");
+  // the call's restoring page bits land on 2000h: the goto's line is the first that no longer fits
+  EXPECT_EQ(r.errors[0].line, 5);
+  // Without the pager the assembler says the same of code run on into the ID words.
+  auto ran = program("16F877A", {"          org       1FFFh", "          nop", "          nop"});
+  za::Assembly a = za::assemble(ran);
+  ASSERT_EQ(a.errors.size(), 1u);
+  EXPECT_EQ(a.errors[0].text, "program does not fit into the 8192 words of 16F877A");
+  EXPECT_EQ(a.errors[0].line, 4);
+}
+
 TEST(Pager, FarCallGetsPageBitsBeforeAndAfter) {
   auto src = program("16F877A", {"          call      far", "          nop", "          org       1800h",
                                   "far       return"});

@@ -84,13 +84,72 @@ TEST_P(RealChainDevices, BuildsObjectAndHexWithTheDeviceInTheTrailer) {
   ASSERT_FALSE(r.out.empty());
   std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
   EXPECT_EQ(last.rfind(file("count up.HEX") + ": ", 0), 0u) << r.out;
-  EXPECT_NE(last.find(" words\n"), std::string::npos) << last;
+  EXPECT_NE(last.find(" words ("), std::string::npos) << last;
   EXPECT_EQ(r.out.find("/E 2"), std::string::npos) << r.out;
 }
 
 // A 14-bit part, a paged 14-bit part (the pager rewrites the text) and a 12-bit flash part, whose
 // trailers are laid out differently.
 INSTANTIATE_TEST_SUITE_P(Devices, RealChainDevices, ::testing::Values("16F84", "16F877A", "12F508"));
+
+// The size line against the part's data sheet (program words, general-purpose RAM), the words
+// the HEX file holds below the program memory's end, and the bytes the program DEFINEs.
+TEST_F(RealChain, SizeLineCountsWordsOfThePartAndRamOfTheVariables) {
+  struct Case {
+    const char* device;
+    int romWords, ramBytes;
+  } cases[] = {{"16F84", 1024, 68}, {"16F877A", 8192, 368}, {"12F508", 512, 25}, {"18F452", 16384, 1536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::map<std::string, int> ramUsed;
+    // AA, CC: a byte each; BB: a word. The difference between the two builds is 4 bytes.
+    for (const char* variant : {"plain", "vars"}) {
+      std::vector<std::string> lines = {"DEFINE DEVICE = " + std::string(c.device), "LOOP: WAIT 1", "GOTO LOOP"};
+      if (variant == std::string("vars"))
+        lines.insert(lines.begin() + 1, {"DEFINE AA = AUTO", "DEFINE BB = AUTO AS WORD", "DEFINE CC = AUTO",
+                                         "LET AA = 1", "LET BB = 2", "LET CC = 3"});
+      writeSource(variant, lines);
+      Outcome r = runConsole(variant);
+      ASSERT_EQ(r.exitCode, ky::kExitBuilt) << r.err;
+      int words = 0;
+      for (const auto& [address, byte] : kytest::hexBytes(file(std::string(variant) + ".HEX")))
+        if (address % 2 == 0 && address / 2 < c.romWords) ++words;
+      ASSERT_GT(words, 0);
+      const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+      int shownWords = -1, shownRom = -1, percent = -1, used = -1, total = -1;
+      ASSERT_EQ(std::sscanf(last.c_str() + last.find(".HEX: ") + 6, "%d of %d words (%d %%), RAM %d of %d bytes",
+                            &shownWords, &shownRom, &percent, &used, &total),
+                5)
+          << last;
+      EXPECT_EQ(shownWords, words);
+      EXPECT_EQ(shownRom, c.romWords);
+      EXPECT_EQ(percent, (words * 100 + c.romWords / 2) / c.romWords);
+      EXPECT_EQ(total, c.ramBytes);
+      ramUsed[variant] = used;
+    }
+    EXPECT_EQ(ramUsed["vars"] - ramUsed["plain"], 4);
+    EXPECT_GT(ramUsed["plain"], 0);  // the runtime registers
+    // The 18F452's runtime registers fill the access bank (00h-7Fh; its AUTO blocks start at
+    // 80h): banks 4 and 5, which no AUTO block reaches, are free, not taken.
+    if (c.device == std::string("18F452")) {
+      EXPECT_EQ(ramUsed["plain"], 128);
+    }
+  }
+}
+
+// Code the compiler lets through but the page bits push past the part's end: the pager's error
+// names the BASIC line whose code no longer fits (the goto, once the call's bits are in).
+TEST_F(RealChain, AProgramPageBitsPushPastTheEndIsToldItDoesNotFitAtItsBasicLine) {
+  writeSource("fit", {"DEFINE DEVICE = 16F877A", "START: WAIT 1", "ASM", "          org       1FFDh",
+                      "          call      START", "          goto      START", "          nop", "ENDASM",
+                      "GOTO START"});
+  Outcome r = runConsole("fit");
+  EXPECT_EQ(r.exitCode, ky::kExitFailed);
+  EXPECT_NE(r.err.find(file("fit.bas") + ":6: error: program does not fit into the 8192 words of 16F877A"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(ky::fileExists(file("fit.HEX")));
+}
 
 TEST_F(RealChain, TheShippedExampleBuilds) {
   auto lines = ky::readLines(KY_EXAMPLE_BLINK);

@@ -5,6 +5,7 @@
 
 #include "common/cli.h"
 #include "common/textfile.h"
+#include "compiler/core/diagnostics.h"
 #include "test_util.h"
 #include "tests/full_disk.h"
 
@@ -101,8 +102,9 @@ TEST(StatusLines, AloneTheErrorGoesToTheErrorStreamInTheEditorsForm) {
   ScratchFolder dir;
   dir.write("TEST.bas", "REM\r\nNOSUCH\r\n");
   const struct { std::vector<std::string> args; const char* errors; } cases[] = {
-      {{"TEST"}, "TEST.bas:2: error: 17\n"},
-      {{"TEST.bas", "/R"}, "TEST.bas:2: error: 17\n"},
+      // the same text as NAME.ERR: the token and its column
+      {{"TEST"}, "TEST.bas:2: error: 17: NOSUCH (column 1)\n"},
+      {{"TEST.bas", "/R"}, "TEST.bas:2: error: 17: NOSUCH (column 1)\n"},
       {{"TEST", "/E"}, ""},
   };
   for (const auto& c : cases) {
@@ -171,6 +173,20 @@ TEST(StatusLines, SuccessAndMissingMessageFile) {
   EXPECT_TRUE(has(texts.console, "compilation successful"));
 }
 
+// The forms a refused statement is shown: those of the help page, for the word itself.
+TEST(ErrorLines, StatementSyntaxComesFromTheHelp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"LOCATE", "LOCATE line column"},
+      {"OUTP", "OUTP port, bit"},
+      {"INPUT", "INPUT source, variable"},
+      {"RETURN", "GOSUB label ... RETURN"},  // no form of its own: the page's lines
+      {"PULSIN", "PULSIN port, bit, state, variable [TIMEOUT = n]"},  // not cut at the choice in brackets
+      {"PULSOUT", "PULSOUT port, bit, time [, L | H]"},
+      {"FROB", ""},
+  };
+  for (auto [word, syntax] : cases) EXPECT_EQ(ky::compiler::StatementSyntax(word), syntax) << word;
+}
+
 // An error line says what it is about: the token and its column, and what to write instead
 // where the user's form is a known habit.
 TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
@@ -219,6 +235,15 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
        "TEST.BAS (4): ERROR: syntax error: 1 0, the display has lines 1 to 2 and columns 1 to 16 (0 0: where "
        "the "
        "cursor is)"},
+      // a statement refused without more said: its word, its column and the form the help teaches
+      {{"DEFINE DEVICE = 16F628A, WDT_OFF", "XTAL 4", "  PRINT \"x\""},
+       "TEST.BAS (3): ERROR: wrong number of operands: PRINT (column 3), expected PRINT port, bit, baud, item [, "
+       "item ...]"},
+      {{device, "OUTP RB, $55"},
+       "TEST.BAS (2): ERROR: invalid port or port bit: OUTP (column 1), expected OUTP port, bit"},
+      {{device, "DEFINE AA = AUTO", "INPUT RA.4"},
+       "TEST.BAS (3): ERROR: variable required (double word not allowed here): INPUT (column 1), expected INPUT "
+       "source, variable"},
       {{"REM no device", "DEFINE TT = AUTO"},
        "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
        "before it"},

@@ -122,8 +122,10 @@ TEST(Diagnostics, WarningOnTheFailingLineIsReportedFirst) {
   FakeGenerators fakes({{"SEROUT", warnThenFail}});
   ScratchFolder dir;
   auto r = dir.compile({"REM", "SEROUT 1"});
-  std::vector<std::string> want = {"TEST.BAS (2): WARNING: 53", "TEST.BAS (2): ERROR: 17",
-                                   "warnings: 1"};
+  std::vector<std::string> want = {
+      "TEST.BAS (2): WARNING: 53",
+      "TEST.BAS (2): ERROR: 17: SEROUT (column 1), expected SEROUT port, bit, baud [, parity], value [, value ...]",
+      "warnings: 1"};
   EXPECT_EQ(r.err, want);
   EXPECT_EQ(r.result, 1);
 }

@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{{"LONGVARIABLE_NAME=5 REM why"}, 1, ""},
                       RejectCase{{"NOSUCHWORD 1"}, 1, ": NOSUCHWORD (column 1)"},
                       // a statement whose generator is not there yet is never dropped silently
-                      RejectCase{{"", "PULSOUT RB.0,10"}, 2, ""}));
+                      RejectCase{{"", "PULSOUT RB.0,10"}, 2,
+                                 ": PULSOUT (column 1), expected PULSOUT port, bit, time [, L | H]"}));
 
 TEST(Dispatch, LinesWithoutStatementCompileToNothing) {
   ScratchFolder dir;

@@ -300,6 +300,22 @@ TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
   }
 }
 
+// After a build the status line says what the program takes of the part: the program words of
+// the HEX file (not the configuration word or the EEPROM data), the RAM figure of NAME.SRC.
+TEST_F(TavForm, SizeOfTheBuiltProgramOnTheStatusLine) {
+  writeFile(prog / "Ky_DOD16.out",
+            ";compiled:      14.12.2026 05:37:53\r\n;RAM:          37 of 368 bytes\r\n          DEVICE    16F877A\r\n");
+  // words 0-2, one more at 0800h, the configuration word 2007h and two EEPROM bytes
+  writeFile(kytest::fs::path(base() + ".HEX"),
+            ":06000000831600308A00A7\r\n:02100000FF3FB0\r\n:02400E00723FFF\r\n:0442000001000200B7\r\n:00000001FF\r\n");
+  TForm1& f = start();
+  f.Compiler1Click();
+  EXPECT_EQ(f.statusPanel(5), "blink.HEX: 4 of 8192 words (0 %), RAM 37 of 368 bytes");
+  writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (3): ERROR: label expected\r\n");
+  f.Compiler1Click();
+  EXPECT_EQ(f.statusPanel(5), "");
+}
+
 TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
   struct Case {
     const char* tool;
@@ -329,6 +345,31 @@ TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
     EXPECT_TRUE(f.editor(c.tab)->hasSelectedText());
     form.reset();
     kytest::fs::remove(prog / (std::string(c.tool) + ".err"));
+  }
+}
+
+// An assembler error in the code of a BASIC line (the compiler marks each line's code with its
+// number) puts the caret on that BASIC line; one in code without a mark stays in NAME.SRC.
+TEST_F(TavForm, AssemblerErrorsInCodeOfABasicLineGoToThatLine) {
+  const std::string mark = ";\xF8~\xF8";
+  writeFile(prog / "Ky_DOD16.out", ";source file:   BLINK.BAS\r\n          DEVICE    16F877A\r\n" + mark +
+                                       "00007LOOP: GOTO LOOP\r\n          goto      LOOP\r\n");
+  struct Case {
+    const char* errLine;
+    int tab, line;
+  } cases[] = {{"BLINK.SRC (4): ERROR: program does not fit into the 8192 words of 16F877A", 0, 6},
+               {"BLINK.SRC (2): ERROR: unknown mnemonic", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errLine);
+    writeFile(prog / "Za_ZUZ16.err", std::string(c.errLine) + "\r\n");
+    TForm1& f = start();
+    f.TabControl1Change(1);
+    f.Compiler1Click();
+    EXPECT_EQ(f.currentTab(), c.tab);
+    int line = -1, column = -1;
+    f.editor(c.tab)->getCursorPosition(&line, &column);
+    EXPECT_EQ(line, c.line);
+    form.reset();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -240,6 +241,43 @@ TEST(EditorCommandLine, HelpAndVersionWithoutADisplay) {
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith(option == std::string("--help") ? "usage: Ky_Tav" : "Ky_Tav (Ky suite)"))
         << out.toStdString() << p.readAllStandardError().toStdString();
+  }
+}
+
+// An option the editor does not know ends the start with the usage; Qt's own options are Qt's.
+TEST(EditorCommandLine, UnknownOptionIsRefusedQtOptionsAreNot) {
+  struct Case {
+    QStringList args;
+    QString refused;  // "" when the window opens
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"-x", "prog.bas"}, "-x"},
+      {{"-platform", "offscreen", "-style", "fusion", "--verbose"}, "--verbose"},
+      {{"-platform", "offscreen", "-style=fusion", "--reverse"}, ""},
+      {{"--platform", "offscreen", "-qwindowtitle", "T", "--", "-odd.bas"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(v);
+    env.insert("HOME", QDir::tempPath());
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(KY_PROGRAM_DIR "/Ky_Tav", c.args);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // A refused start ends at once; an accepted one opens its window and runs until killed.
+    const bool ended = p.waitForFinished(c.refused.isEmpty() ? 2500 : 10000);
+    EXPECT_EQ(ended, !c.refused.isEmpty());
+    if (!ended) {
+      p.kill();
+      p.waitForFinished(5000);
+      continue;
+    }
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("Ky_Tav: unknown option " + c.refused + "\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("usage: Ky_Tav")) << err.toStdString();
   }
 }
 

@@ -434,9 +434,12 @@ TEST(Window, CaptionsFollowTheChosenLanguage) {
   struct Case {
     const char* lang;
     const char* load, *part, *edit, *oscillator;
+    const char *slow, *fast, *board, *newValue, *ok;
   } cases[] = {
-      {"en_US.UTF-8", "&Load", "  Choose a new part", "  Change code/data", "Oscillator"},
-      {"de_DE.UTF-8", "&Laden", "  Neuer Baustein auswählen", "  Code-/Daten ändern", "Oszillatortyp"},
+      {"en_US.UTF-8", "&Load", "  Choose a new part", "  Change code/data", "Oscillator", "Slow", "Fast", "Board",
+       "new value:", "&OK"},
+      {"de_DE.UTF-8", "&Laden", "  Neuer Baustein auswählen", "  Code-/Daten ändern", "Oszillatortyp", "Langsam",
+       "Schnell", "Platine", "neuer Wert:", "&Ok"},
   };
   const char* saved = std::getenv("LANG");
   const std::string kept = saved ? saved : "";
@@ -452,6 +455,20 @@ TEST(Window, CaptionsFollowTheChosenLanguage) {
     EXPECT_EQ(w.find<QGroupBox>("Panel1")->title(), QString::fromUtf8(c.part));
     EXPECT_EQ(w.find<QGroupBox>("GroupBox3")->title(), QString::fromUtf8(c.edit));
     EXPECT_EQ(w.find<QGroupBox>("GroupBox2")->title(), QString::fromUtf8(c.oscillator));
+    EXPECT_EQ(w.find<QAction>("slow1")->text(), QString::fromUtf8(c.slow));
+    EXPECT_EQ(w.find<QAction>("Fast1")->text(), QString::fromUtf8(c.fast));
+    EXPECT_EQ(w.find<QPushButton>("BitBtn1")->text(), QString::fromUtf8(c.board));
+    EXPECT_EQ(w.find<QLabel>("NewValueLabel")->text(), QString::fromUtf8(c.newValue));
+    // The port dialog is modal: its button is read while it is open, then it is cancelled.
+    QString okCaption;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      if (auto* ok = dialog->findChild<QPushButton*>("BitBtnOk")) okCaption = ok->text();
+      dialog->close();
+    });
+    w.find<QAction>("Schnittstelle1")->trigger();
+    EXPECT_EQ(okCaption, QString::fromUtf8(c.ok));
   }
   if (saved) ::setenv("LANG", kept.c_str(), 1);
   else ::unsetenv("LANG");

@@ -99,7 +99,7 @@ TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
                       24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 52, 41, 42, 43, 44, 45, 46, 47, 48, 49,
                       50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
                       71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 101, 109, 111, 117,
-                      121, 123, 151, 153, 168, 177, 181, 182, 184};
+                      121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 151, 153, 168, 177, 181, 182, 184};
   auto english = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16_EN.txt");
   ASSERT_TRUE(english.has_value());
   EXPECT_EQ(english->size(), lines->size());

@@ -8,6 +8,7 @@ message n); the DEVICE options follow each part's data sheet configuration word.
 """
 import json
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -348,7 +349,9 @@ class LanguageServer(unittest.TestCase):
                 words += count // 2
         self.assertEqual(result["words"], words)
         shown = [m for m in self.client.notifications if m.get("method") == "window/showMessage"]
-        self.assertEqual(shown[-1]["params"], {"type": 3, "message": f"Build: {hex_path}: {words} words"})
+        self.assertEqual(shown[-1]["params"]["type"], 3)
+        self.assertRegex(shown[-1]["params"]["message"],
+                         rf"^Build: {re.escape(hex_path)}: {words} of 1024 words \(\d+ %\), RAM \d+ of 68 bytes$")
 
     def test_faulty_messages_do_not_stop_the_server(self):
         c = self.client
