@@ -87,8 +87,9 @@ bool Download::readChip() {
     if (stopOnLink(status)) return false;
     if (status != LinkStatus::Ok) {
       // a loader without flash access answers '?' where the words should come
-      note(Msg::NoFlash, {linkStatusText(status)});
-      m_stop = Outcome::NoFlash;
+      bool noFlash = m_link.lastHeard() == "3F";
+      note(noFlash ? Msg::NoFlash : Msg::Silent, {noFlash ? "'?'" : linkStatusText(status)});
+      m_stop = noFlash ? Outcome::NoFlash : Outcome::Silent;
       return false;
     }
     for (size_t b = 0; b < run; ++b) {
@@ -210,9 +211,9 @@ Outcome Download::run() {
   return Outcome::Done;
 }
 
-std::pair<unsigned, unsigned> loaderWordsOfListing(const std::string& base, bool byteAddresses) {
+ListedLoader loaderOfListing(const std::string& base, bool byteAddresses) {
   auto lines = readLines(base + ".LST");
-  if (!lines) return {0, 0};
+  if (!lines) return {};
   // the symbol table at the end: "$$SPBEND             L 01C6"
   auto valueOf = [&](const std::string& name) -> long {
     for (const std::string& line : *lines) {
@@ -228,9 +229,10 @@ std::pair<unsigned, unsigned> loaderWordsOfListing(const std::string& base, bool
     return -1;
   };
   long first = valueOf("$$SPBIOS"), end = valueOf("$$SPBEND");
-  if (first < 0 || end <= first) return {0, 0};
+  if (first < 0 || end <= first) return {};
   unsigned scale = byteAddresses ? 2 : 1;
-  return {static_cast<unsigned>(first) / scale, static_cast<unsigned>(end + scale - 1) / scale};
+  return {true, static_cast<unsigned>(first) / scale, static_cast<unsigned>(end + scale - 1) / scale,
+          valueOf("$$SPREAD") >= 0};
 }
 
 }  // namespace ky::host

@@ -39,6 +39,7 @@ enum class Msg {
   Cancelled,         // cancelled: the chip stays in the loader
   Figures,           // %1 bytes sent, %2 received, %3 s; the line needs %4 s at 9600 baud
   Ranges,            // new program: %1; old program: %2
+  Silent,            // the loader stopped answering (%1)
 };
 
 struct Note {
@@ -46,7 +47,7 @@ struct Note {
   std::vector<std::string> args;
 };
 
-enum class Outcome { Done, NoLoader, Protected, NoFlash, BlockFailed, LinkLost, PortGone, Cancelled, NoStart };
+enum class Outcome { Done, NoLoader, Protected, NoFlash, Silent, BlockFailed, LinkLost, PortGone, Cancelled, NoStart };
 
 struct DownloadOptions {
   std::chrono::milliseconds connectWithin{10000};
@@ -107,8 +108,13 @@ class Download {
   Outcome m_stop = Outcome::Done;
 };
 
-// [$$SPBIOS, $$SPBEND) from the assembler's listing BASE.LST, as word indexes; {0, 0} when the
-// listing has no loader.
-std::pair<unsigned, unsigned> loaderWordsOfListing(const std::string& base, bool byteAddresses);
+// The loader of a build as its listing BASE.LST shows it: its words [$$SPBIOS, $$SPBEND) as word
+// indexes, and whether it has the read command ($$SPREAD), which parts without flash access lack.
+struct ListedLoader {
+  bool found = false;
+  unsigned first = 0, end = 0;
+  bool reachesFlash = false;
+};
+ListedLoader loaderOfListing(const std::string& base, bool byteAddresses);
 
 }  // namespace ky::host

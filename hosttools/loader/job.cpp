@@ -37,6 +37,11 @@ int runDownloadJob(const JobRequest& request, const JobHooks& hooks) {
   ProgramFile file = readProgramFile(request.base, request.device, request.programFolder);
   if (!file.ok()) return fileFault(file, hooks);
   if (hooks.note) hooks.note({Msg::Reading, {file.path, file.target.device}});
+  ListedLoader listed = loaderOfListing(request.base, file.target.byteAddresses);
+  if (listed.found && !listed.reachesFlash) {
+    if (hooks.note) hooks.note({Msg::NoFlash, {file.target.device}});
+    return kExitFile;
+  }
   TSerial port;
   port.setCOMPort(port.addPort(request.port));
   port.setBaudrate(br_009600);
@@ -47,7 +52,8 @@ int runDownloadJob(const JobRequest& request, const JobHooks& hooks) {
   }
   LoaderLink link(port);
   Download download(file, link, request.port, request.options);
-  std::tie(download.loaderFirst, download.loaderEnd) = loaderWordsOfListing(request.base, file.target.byteAddresses);
+  download.loaderFirst = listed.first;
+  download.loaderEnd = listed.end;
   download.onNote = hooks.note;
   download.onProgress = hooks.progress;
   download.cancel = hooks.cancel;

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   };
   if (start.console) {
     int code = runConsole(start, messages);
-    if (code != ky::host::kExitPort && code != ky::host::kExitUsage) remember(start.request.port);
+    if (code != ky::host::kExitPort && code != ky::host::kExitFile) remember(start.request.port);
     return code;
   }
   ky::preparePrivateRuntimeDir();
