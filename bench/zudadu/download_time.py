@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Download time of Zu_DADU against ky-target (16F877A, 4 MHz, real time) and the 9600-baud line bound.
+"""Download time of Zu_DADU against ky-target (16F877A, real time) and the 9600-baud line bound.
 
-  download_time.py --bin build/bin
+  download_time.py --bin build/bin [--xtal MHZ]
 
 Builds a program that fills the 16F877A (a table of retlw words from 0400h to 1EFFh) twice: once with every
 table word changed, once with one constant changed. The chip starts with the first build held in its
@@ -17,7 +17,8 @@ import sys
 import tempfile
 import time
 
-PROGRAM = """DEFINE DEVICE = 16F877A, XT_OSC, WDT_OFF
+PROGRAM = """DEFINE DEVICE = 16F877A, HS_OSC, WDT_OFF
+XTAL {xtal}
 $SELFPRG 3, 6, 7
 DEFINE XV = AUTO
 LET XV = {value}
@@ -30,12 +31,12 @@ ASM
 """
 
 
-def build(bin_dir, folder, value, shift):
+def build(bin_dir, folder, value, shift, xtal):
     os.makedirs(folder)
     table = "".join(f" retlw {(k * 7 + shift) & 255}\n" for k in range(0x1F00 - 0x400))
     base = os.path.join(folder, "full")
     with open(base + ".bas", "w", newline="\r\n") as f:
-        f.write(PROGRAM.format(value=value, table=table))
+        f.write(PROGRAM.format(value=value, table=table, xtal=xtal))
     out = subprocess.run([os.path.join(bin_dir, "Ky_BAS"), "--console", base], cwd=folder,
                          capture_output=True, text=True, timeout=600)
     if out.returncode != 0:
@@ -43,10 +44,10 @@ def build(bin_dir, folder, value, shift):
     return base
 
 
-def download(bin_dir, work, old, new):
+def download(bin_dir, work, old, new, xtal):
     link = os.path.join(work, "line")
     target = subprocess.Popen([os.path.join(bin_dir, "ky-target"), "--device", "16F877A", "--hex", old + ".HEX",
-                               "--xtal", "4", "--hold-loader", "--link", link],
+                               "--xtal", str(xtal), "--hold-loader", "--link", link],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     target.stdout.readline()
     started = time.monotonic()
@@ -56,20 +57,24 @@ def download(bin_dir, work, old, new):
     target.send_signal(signal.SIGTERM)
     target.wait(timeout=10)
     target.stdout.close()
-    lines = [l for l in out.stdout.splitlines() if "blocks differ" in l or "bytes sent" in l]
+    lines = out.stdout.splitlines()
+    if out.returncode == 0:
+        lines = [l for l in lines if "blocks differ" in l or "bytes sent" in l]
     return out.returncode, wall, lines
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
-    bin_dir = os.path.abspath(parser.parse_args().bin)
+    parser.add_argument("--xtal", type=int, default=4, help="the crystal in MHz (4)")
+    args = parser.parse_args()
+    bin_dir, xtal = os.path.abspath(args.bin), args.xtal
     with tempfile.TemporaryDirectory() as work:
-        first = build(bin_dir, os.path.join(work, "a"), 65, 0)
-        every_word = build(bin_dir, os.path.join(work, "b"), 66, 1)
-        one_line = build(bin_dir, os.path.join(work, "c"), 66, 0)
+        first = build(bin_dir, os.path.join(work, "a"), 65, 0, xtal)
+        every_word = build(bin_dir, os.path.join(work, "b"), 66, 1, xtal)
+        one_line = build(bin_dir, os.path.join(work, "c"), 66, 0, xtal)
         for name, new in (("every word changed", every_word), ("one line changed", one_line)):
-            code, wall, lines = download(bin_dir, work, first, new)
+            code, wall, lines = download(bin_dir, work, first, new, xtal)
             print(f"{name}: exit {code}, {wall:.1f} s wall")
             for line in lines:
                 print("  " + line)

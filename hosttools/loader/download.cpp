@@ -131,8 +131,10 @@ bool Download::writeBlock(Block& block) {
   for (int attempt = 1; attempt <= m_options.attempts; ++attempt) {
     LinkStatus status = LinkStatus::Ok;
     for (size_t i = 0; i < block.wanted.size() && status == LinkStatus::Ok; ++i) {
-      status = m_link.write(m_file.target.loaderAddress(block.first + static_cast<unsigned>(i)), block.wanted[i]);
-      if (status == LinkStatus::Ok || i > 0) block.state = Block::Mixed;
+      // a block that reaches into the loader keeps the loader's words (they agree, or nothing
+      // would be written): the loader would refuse them
+      unsigned word = block.first + static_cast<unsigned>(i);
+      if (!isProtected(word)) status = m_link.write(m_file.target.loaderAddress(word), block.wanted[i]);
     }
     if (stopOnLink(status)) return false;
     std::vector<uint16_t> back;
@@ -142,7 +144,7 @@ bool Download::writeBlock(Block& block) {
     if (status == LinkStatus::Ok) {
       auto firstWrong = std::mismatch(back.begin(), back.end(), block.wanted.begin(),
                                       [&](uint16_t a, uint16_t b) { return mask(a) == mask(b); });
-      if (firstWrong.first == back.end()) return block.state = Block::New, true;
+      if (firstWrong.first == back.end()) return block.loaded = true;
       status = LinkStatus::Unexpected;
     }
     note(Msg::Retry, {at, linkStatusText(status), std::to_string(attempt), std::to_string(m_options.attempts)});
@@ -160,10 +162,10 @@ std::string Download::rangesText(bool newProgram) const {
   const int unit = m_file.target.unitWords;
   for (size_t k = 0; k < m_blocks.size(); ++k) {
     const Block& b = m_blocks[k];
-    if (!b.differs || (b.state == Block::New) != newProgram) continue;
+    if (!b.differs || b.loaded != newProgram) continue;
     unsigned last = b.first + unit - 1;
     while (k + 1 < m_blocks.size() && m_blocks[k + 1].differs && m_blocks[k + 1].first == last + 1 &&
-           (m_blocks[k + 1].state == Block::New) == newProgram)
+           m_blocks[k + 1].loaded == newProgram)
       last = m_blocks[++k].first + unit - 1;
     if (!text.empty()) text += ", ";
     text += m_file.target.addressText(b.first) + "-" + m_file.target.addressText(last);

@@ -85,7 +85,7 @@ class Download {
     std::vector<uint16_t> chip;     // as read
     std::vector<uint16_t> wanted;   // the chip's words with the file's put in
     bool differs = false;
-    enum { Old, New, Mixed } state = Old;
+    bool loaded = false;            // written and read back right
   };
 
   bool connect();
