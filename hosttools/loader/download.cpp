@@ -141,13 +141,14 @@ bool Download::writeBlock(Block& block) {
     if (status == LinkStatus::Ok) status = m_link.read(m_file.target.loaderAddress(block.first),
                                                         static_cast<int>(block.wanted.size()), back);
     if (stopOnLink(status)) return false;
+    std::string reason = linkStatusText(status);
     if (status == LinkStatus::Ok) {
       auto firstWrong = std::mismatch(back.begin(), back.end(), block.wanted.begin(),
                                       [&](uint16_t a, uint16_t b) { return mask(a) == mask(b); });
       if (firstWrong.first == back.end()) return block.loaded = true;
-      status = LinkStatus::Unexpected;
+      reason = "read back wrong at " + m_file.target.addressText(block.first + (firstWrong.first - back.begin()));
     }
-    note(Msg::Retry, {at, linkStatusText(status), std::to_string(attempt), std::to_string(m_options.attempts)});
+    note(Msg::Retry, {at, reason, std::to_string(attempt), std::to_string(m_options.attempts)});
   }
   m_stop = Outcome::BlockFailed;
   note(Msg::BlockFailed, {at, std::to_string(m_options.attempts)});
@@ -168,7 +169,10 @@ std::string Download::rangesText(bool newProgram) const {
            m_blocks[k + 1].loaded == newProgram)
       last = m_blocks[++k].first + unit - 1;
     if (!text.empty()) text += ", ";
-    text += m_file.target.addressText(b.first) + "-" + m_file.target.addressText(last);
+    // an 18-series range ends at the last word's high byte
+    char end[12];
+    std::snprintf(end, sizeof end, "%04Xh", m_file.target.loaderAddress(last) + (m_file.target.byteAddresses ? 1 : 0));
+    text += m_file.target.addressText(b.first) + "-" + end;
   }
   return text.empty() ? "-" : text;
 }
