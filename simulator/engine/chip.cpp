@@ -98,11 +98,8 @@ class GpsimPin : public Pin {
     m_node->update();
     m_level = m_node->get_nodeVoltage() > kVdd / 2;
   }
-  ~GpsimPin() override {
-    m_node->detach_stimulus(&m_probe);
-    m_node->detach_stimulus(m_io);
-    delete m_node;
-  }
+  // The node stays: gpsim may still hold a settling break of it.
+  ~GpsimPin() override { m_node->detach_stimulus(&m_probe); }
 
   const std::string& name() const override { return m_name; }
   bool level() const override { return m_level; }
@@ -151,7 +148,6 @@ class GpsimChip : public Chip {
   ~GpsimChip() override {
     if (m_armed) get_cycles().clear_break(&m_alarm);
     m_pins.clear();
-    CSimulationContext::GetContext()->Clear();
   }
 
   void setCrystal(double hertz) override {
@@ -190,9 +186,8 @@ class GpsimChip : public Chip {
     m_events.emplace(cycle, std::move(action));
     if (first) arm();
   }
-  uint32_t pc() const override {
-    return static_cast<uint32_t>(m_cpu->map_pm_index2address(static_cast<int>(m_cpu->pc->get_value())));
-  }
+  // gpsim's program counter counts bytes on the 18-series as their listings do
+  uint32_t pc() const override { return m_cpu->pc->get_value(); }
 
   int ram(uint32_t address) const override {
     if (address >= m_cpu->register_memory_size()) return -1;
@@ -309,8 +304,16 @@ std::unique_ptr<Chip> Chip::load(const std::string& device, const std::string& h
     error = "gpsim has no model of the " + device;
     return nullptr;
   }
+  // a second processor in one process has crashed in gpsim's stop notices: one chip a process
+  static bool loadedOnce = false;
+  if (loadedOnce) {
+    quiet.restore();
+    error = "gpsim runs one chip in a process, and one was loaded already";
+    return nullptr;
+  }
   Processor* cpu = nullptr;
   int loaded = CSimulationContext::GetContext()->LoadProgram(hexPath.c_str(), processor.c_str(), &cpu);
+  loadedOnce = loaded && cpu;
   std::string chatter = quiet.restore();
   if (!loaded || !cpu) {
     error = "gpsim cannot load " + hexPath + " into the " + device + (chatter.empty() ? "" : ": " + chatter);

@@ -1,7 +1,7 @@
 // A program running on gpsim's engine (libgpsim): load a HEX file for any part gpsim models,
 // reset, run by cycles or to an address, read and write RAM and data EEPROM, watch pins with the
-// cycle of each change and drive them from outside. gpsim keeps one simulation per process, so
-// there is at most one Chip at a time.
+// cycle of each change and drive them from outside. gpsim keeps one simulation per process: one
+// Chip is loaded in a process (a second load is refused; reset() starts it again).
 #pragma once
 #include <cstdint>
 #include <functional>

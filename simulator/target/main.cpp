@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -18,12 +20,13 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/cli.h"
 #include "simulator/engine/chip.h"
-#include "simulator/engine/uart.h"
+#include "simulator/engine/serialline.h"
 #include "simulator/target/linkfaults.h"
 
 namespace {
@@ -62,6 +65,9 @@ const char* kUsage =
     "                                      checksum (it answers 'C', writes nothing)\n"
     "                         checksum@N+  every write from the N-th on\n"
     "                         refuse@ADDR  writes to ADDR are answered 'A', nothing written\n"
+    "  --report NAME        at the end print \"NAME = value\" on standard output: a variable or\n"
+    "                       register by name (the listing beside FILE) or address, or a pin's\n"
+    "                       level (RB3); repeatable\n"
     "  --verbose            log the wire's bytes on standard error\n"
     "  --help               this text\n"
     "  --version            the version\n"
@@ -75,6 +81,7 @@ const ky::ProgramHelp kHelp{"ky-target", kUsage};
 
 struct Options {
   std::string device, hex, loaderPin = "RB7", link;
+  std::vector<std::string> reports;
   double xtalMHz = 4;
   double speed = 1;  // 0: as fast as it goes
   bool holdLoader = false, verbose = false;
@@ -98,27 +105,39 @@ bool applyOption(const std::string& name, const char* value, Options& o) {
     return parsePositive(value, o.speed);
   }
   if (name == "--fault") return o.faults.add(value);
+  if (name == "--report") {
+    o.reports.push_back(value);
+    return !o.reports.back().empty();
+  }
   return false;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o) {
+  static const char* const kValued[] = {"--device", "--hex", "--loader-pin", "--link", "--xtal", "--speed", "--fault",
+                                       "--report"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
-    if (name == "--hold-loader") o.holdLoader = true;
-    else if (name == "--verbose") o.verbose = true;
-    else if (!name.starts_with("--")) {
-      std::cerr << "ky-target: unexpected argument " << name << "\n" << kUsage;
+    if (name == "--hold-loader") {
+      o.holdLoader = true;
+      continue;
+    }
+    if (name == "--verbose") {
+      o.verbose = true;
+      continue;
+    }
+    if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
+      ky::refuseOption(name, kHelp, std::cerr);
       return false;
-    } else if (i + 1 < args.size() && applyOption(name, args[i + 1].c_str(), o)) ++i;
-    else if (i + 1 < args.size() && (name == "--fault" || name == "--xtal" || name == "--speed")) {
-      std::cerr << "ky-target: bad value for " << name << ": " << args[i + 1] << "\n" << kUsage;
-      return false;
-    } else if (i + 1 >= args.size() && name.starts_with("--") && name != "--hold-loader") {
+    }
+    if (i + 1 >= args.size()) {
       std::cerr << "ky-target: " << name << " needs a value\n" << kUsage;
       return false;
-    } else {
-      return ky::refuseOption(name, kHelp, std::cerr) == 0;
     }
+    if (!applyOption(name, args[i + 1].c_str(), o)) {
+      std::cerr << "ky-target: bad value for " << name << ": " << args[i + 1] << "\n" << kUsage;
+      return false;
+    }
+    ++i;
   }
   if (o.device.empty() || o.hex.empty()) {
     std::cerr << "ky-target: --device and --hex are needed\n" << kUsage;
@@ -161,62 +180,55 @@ struct Terminal {
 constexpr double kCableOhms = 2200;
 constexpr double kLoaderBaud = 9600;
 
+// The loader pin's line with the faults and the hold on it.
 class Bridge {
  public:
   Bridge(Chip& chip, Pin& pin, const Options& o)
-      : m_chip(chip),
-        m_pin(pin),
-        m_format{kLoaderBaud},
-        m_tx(m_format, chip.crystal() / 4),
-        m_rx(m_format, chip.crystal() / 4),
-        m_faults(o.faults),
-        m_hold(o.holdLoader),
-        m_verbose(o.verbose) {
-    m_pin.onChange = [this](uint64_t cycle, bool level) {
-      m_rx.edge(cycle, level);
-      m_lastChange = cycle;
+      : m_chip(chip), m_line(chip, pin, ky::sim::UartFormat{kLoaderBaud}, kCableOhms), m_faults(o.faults),
+        m_hold(o.holdLoader), m_verbose(o.verbose) {
+    m_line.beforeSend = [this](uint8_t byte, uint64_t index) {
+      uint8_t toChip = m_faults.fromHost(byte);
+      m_sent.push_back({index, byte, toChip, m_faults.command()});
+      return toChip;
     };
   }
 
   void reset() {
     m_chip.reset();
-    m_tx.clear();
+    m_line.clear();
+    m_pending.clear();
     m_sent.clear();
     m_faults.restart();
     m_state = m_hold ? State::Holding : State::Open;
-    drive();
+    m_line.hold(m_state == State::Holding);
   }
 
+  // The host's bytes wait while the pin is held; the first of them lets it go.
   void fromHost(const uint8_t* bytes, size_t n) {
     m_pending.insert(m_pending.end(), bytes, bytes + n);
     if (m_state == State::Holding && !m_pending.empty()) {
-      m_state = State::Quiet;  // the host speaks: let the pin go
-      m_lastChange = m_chip.cycles();
-      drive();
+      m_state = State::Quiet;
+      m_line.hold(false);
     }
-    feed();
+    pass();
   }
 
-  // Between runs of the chip: the end of a hold, and the bytes decoded since the last call.
+  // Between runs of the chip: the end of a hold, and what the host hears since the last call.
   std::string toHost() {
-    const uint64_t now = m_chip.cycles();
-    m_rx.advance(now);
-    if (m_state == State::Quiet && m_pin.level() && !m_rx.busy() &&
-        static_cast<double>(now - m_lastChange) >= 1.5 * frameTicks()) {
-      m_state = State::Open;
-      m_rx.take();
-      feed();
-    }
+    std::vector<ky::sim::HeardByte> heard = m_line.take();
+    const bool open = m_state == State::Open;  // the wire while held belongs to nobody
+    if (m_state == State::Quiet && m_line.quietFor(1.5)) m_state = State::Open;
+    pass();
     std::string out;
-    for (const ky::sim::UartByte& b : m_rx.take()) {
-      if (m_state != State::Open) continue;  // the wire while held belongs to nobody
-      while (!m_sent.empty() && static_cast<double>(m_sent.front().start) + 2 * frameTicks() < static_cast<double>(b.tick))
-        m_sent.pop_front();  // an echo drowned in a collision
-      if (!m_sent.empty() && std::fabs(static_cast<double>(b.tick) - static_cast<double>(m_sent.front().start)) <= m_tx.bitTicks()) {
-        Sent s = m_sent.front();
-        m_sent.pop_front();
-        if (m_verbose) std::fprintf(stderr, "> %02X\n", s.original);
-        if (auto e = m_faults.echo(s.original, s.command)) out.push_back(static_cast<char>(*e));
+    if (!open) return out;
+    for (const ky::sim::HeardByte& b : heard) {
+      if (b.echo) {
+        const Sent* s = sent(b.sentIndex);
+        if (!s) continue;
+        // a byte a fault changed on its way to the chip is heard as sent; a collision is heard
+        uint8_t echo = b.value == s->toChip ? s->original : b.value;
+        if (m_verbose) std::fprintf(stderr, "> %02X\n", echo);
+        if (auto e = m_faults.echo(echo, s->command)) out.push_back(static_cast<char>(*e));
         continue;
       }
       if (m_verbose) std::fprintf(stderr, "< %02X%s\n", b.value, b.framingError ? " (framing error)" : "");
@@ -230,47 +242,30 @@ class Bridge {
  private:
   enum class State { Open, Holding, Quiet };
   struct Sent {
-    uint64_t start;
-    uint8_t original;
+    uint64_t index;
+    uint8_t original, toChip;
     long command;
   };
 
-  double frameTicks() const { return m_format.frameBits() * m_tx.bitTicks(); }
-
-  void drive() {
-    bool level = m_state == State::Holding ? false : m_tx.level(m_chip.cycles());
-    if (m_driven == static_cast<int>(level)) return;
-    m_pin.drive(level, kCableOhms);
-    m_driven = level;
+  // Bytes go to the line one at a time, so that a fault starting at a command finds the
+  // command's bytes not yet sent.
+  void pass() {
+    while (m_state == State::Open && !m_pending.empty() && !m_faults.vanishNow() && m_line.pending() == 0) {
+      m_line.send(m_pending.front());
+      m_pending.pop_front();
+    }
   }
 
-  // The next of the host's bytes goes onto the line once the one before has ended.
-  void feed() {
-    const uint64_t now = m_chip.cycles();
-    if (m_state != State::Open || m_pending.empty() || !m_tx.idle(now) || m_faults.vanishNow()) return;
-    uint8_t original = m_pending.front();
-    m_pending.pop_front();
-    uint8_t toChip = m_faults.fromHost(original);
-    if (m_faults.vanishNow()) return;
-    std::vector<uint64_t> edges = m_tx.send(toChip, now);
-    m_sent.push_back({edges.front(), original, m_faults.command()});
-    for (size_t i = 0; i + 1 < edges.size(); ++i) m_chip.at(edges[i], [this] { drive(); });
-    m_chip.at(edges.back(), [this] {
-      drive();
-      feed();
-    });
+  const Sent* sent(uint64_t index) {
+    while (!m_sent.empty() && m_sent.front().index < index) m_sent.pop_front();
+    return !m_sent.empty() && m_sent.front().index == index ? &m_sent.front() : nullptr;
   }
 
   Chip& m_chip;
-  Pin& m_pin;
-  ky::sim::UartFormat m_format;
-  ky::sim::UartTransmitter m_tx;
-  ky::sim::UartReceiver m_rx;
+  ky::sim::SerialLine m_line;
   ky::sim::LinkFaults m_faults;
   bool m_hold, m_verbose;
   State m_state = State::Open;
-  int m_driven = -1;  // not yet
-  uint64_t m_lastChange = 0;
   std::deque<uint8_t> m_pending;
   std::deque<Sent> m_sent;
 };
@@ -286,7 +281,8 @@ void writeOut(int fd, std::string& out) {
 
 int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
   const double cyclesPerSecond = chip.crystal() / 4;
-  const uint64_t slice = std::max<uint64_t>(1, static_cast<uint64_t>(cyclesPerSecond / 500));  // 2 ms
+  // short slices keep the turnaround between the host's byte and the chip's answer small
+  const uint64_t slice = std::max<uint64_t>(1, static_cast<uint64_t>(cyclesPerSecond / 5000));  // 0.2 ms
   auto wallStart = Clock::now();
   uint64_t cycleStart = chip.cycles();
   std::string out;
@@ -297,18 +293,18 @@ int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
       cycleStart = chip.cycles();
     }
     uint64_t target = chip.cycles() + slice;
-    int waitMs = 0;
+    timespec wait{0, 0};
     if (o.speed > 0) {
       double elapsed = std::chrono::duration<double>(Clock::now() - wallStart).count();
       target = cycleStart + static_cast<uint64_t>(elapsed * o.speed * cyclesPerSecond);
-      if (target > chip.cycles() + 50 * slice) {  // far behind: the machine is slower than asked
+      if (target > chip.cycles() + 500 * slice) {  // far behind: the machine is slower than asked
         cycleStart += target - chip.cycles() - slice;
         target = chip.cycles() + slice;
       }
-      if (target <= chip.cycles()) waitMs = 1;
+      if (target <= chip.cycles()) wait.tv_nsec = 100000;  // ahead of the clock
     }
     pollfd p{terminal.master, POLLIN, 0};
-    if (::poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN)) {
+    if (::ppoll(&p, 1, &wait, nullptr) > 0 && (p.revents & POLLIN)) {
       uint8_t buffer[256];
       ssize_t n;
       while ((n = ::read(terminal.master, buffer, sizeof buffer)) > 0) bridge.fromHost(buffer, static_cast<size_t>(n));
@@ -324,6 +320,25 @@ int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
     writeOut(terminal.master, out);
   }
   return 0;
+}
+
+bool isPinName(const std::string& name) {
+  return name.size() == 3 && ((name[0] == 'R' && name[1] >= 'A' && name[1] <= 'E') || name.starts_with("GP")) &&
+         name[2] >= '0' && name[2] <= '7';
+}
+
+// The state the run ended in, for a test: "XV = 7", "RB3 = 1", "NAME = ?" for an unknown name.
+void report(Chip& chip, const std::vector<std::string>& names, FILE* out) {
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Pin* pin = isPinName(upper) ? chip.pin(upper) : nullptr;
+    std::optional<uint32_t> address = pin ? std::nullopt : chip.address(name);
+    if (pin) std::fprintf(out, "%s = %d\n", name.c_str(), pin->level() ? 1 : 0);
+    else if (address && chip.ram(*address) >= 0) std::fprintf(out, "%s = %d\n", name.c_str(), chip.ram(*address));
+    else std::fprintf(out, "%s = ?\n", name.c_str());
+  }
+  std::fflush(out);
 }
 
 }  // namespace
@@ -369,9 +384,14 @@ int main(int argc, char** argv) {
   sigaction(SIGUSR1, &reset, nullptr);
 
   std::cout << terminal.path << std::endl;
-  // what gpsim says while it runs is no line for a reader of the path
+  // what gpsim says while it runs is no line for a reader of the path or the report
+  FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
   int status = serve(*chip, bridge, terminal, o);
+  if (results) {
+    report(*chip, o.reports, results);
+    std::fclose(results);
+  }
   if (!o.link.empty() && terminal.master >= 0) ::unlink(o.link.c_str());
   terminal.close();
   return status;

@@ -101,6 +101,7 @@ class Target:
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=10)
+        self.report = self.process.stdout.read()
         self.process.stdout.close()
         self.process.stderr.close()
         return self.process.returncode
@@ -170,6 +171,31 @@ class LoaderOverTheTerminal(unittest.TestCase):
         self.assertEqual(t.process.wait(timeout=5), 0)
         self.assertFalse(os.path.lexists(t.link))
         t.close()
+
+
+class EnteringTheLoader(unittest.TestCase):
+    """XV is 7 once the program has run; the loader at the cold start runs first."""
+
+    def run_for(self, options, host, seconds):
+        t = Target("--report", "XV", "--report", "RB7", *options)
+        host(t)
+        time.sleep(seconds)
+        self.assertEqual(t.close(), 0)
+        return t.report.split("\n")[:2]
+
+    def test_the_held_pin_keeps_the_chip_in_the_loader(self):
+        greet = lambda t: self.assertEqual(t.talk(b"?", 2), b"??")
+        cases = [  # (options, what the host does, seconds after it, what the run ends in)
+            (["--hold-loader"], greet, 0.1, ["XV = 0", "RB7 = 1"]),
+            # a host silent past the loader's time-out (0.46 s at 4 MHz) lets the program start
+            (["--hold-loader"], greet, 1.5, ["XV = 7", "RB7 = 1"]),
+            ([], lambda t: None, 1.5, ["XV = 7", "RB7 = 1"]),
+            (["--hold-loader"], lambda t: (greet(t), self.assertEqual(t.talk(b"Q", 2), b"QK")), 1.5,
+             ["XV = 7", "RB7 = 1"]),
+        ]
+        for options, host, seconds, report in cases:
+            with self.subTest(options=options, seconds=seconds):
+                self.assertEqual(self.run_for(options, host, seconds), report)
 
 
 class CommandLine(unittest.TestCase):
