@@ -67,10 +67,15 @@ class Target:
         return got
 
     def stop(self):
+        """Ends ky-target; what it reported (--report) at the end."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         self.process.wait(timeout=10)
+        if self.process.stdout.closed:
+            return ""
+        report = self.process.stdout.read()
         self.process.stdout.close()
+        return report
 
 
 def zudadu(base, *options):
@@ -81,7 +86,7 @@ def zudadu(base, *options):
 
 class Download(unittest.TestCase):
     def load(self, part, *faults, xtal="20"):
-        target = Target(part, PROGRAMS[(part, 65)] + ".HEX", "--hold-loader", *faults, xtal=xtal)
+        target = Target(part, PROGRAMS[(part, 65)] + ".HEX", "--hold-loader", "--report", "XV", *faults, xtal=xtal)
         self.addCleanup(target.stop)
         return target, zudadu(PROGRAMS[(part, 66)])
 
@@ -94,7 +99,8 @@ class Download(unittest.TestCase):
                 heard = target.hear()
                 self.assertIn(b"BBB", heard)
                 self.assertNotIn(b"A", heard)
-                target.stop()
+                # and in RAM, read through the engine
+                self.assertIn("XV = 66", target.stop())
 
     def test_without_the_download_the_old_build_runs(self):
         target = Target("16F877A", PROGRAMS[("16F877A", 65)] + ".HEX", "--hold-loader", xtal="4")
