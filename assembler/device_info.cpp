@@ -27,7 +27,7 @@ bool readSizesFromFile(DeviceInfo& info, const std::string& path, const ky::File
   auto lines = files.readLines(path);
   if (!lines) return false;
   bool inSection = false, found = false;
-  int rom = -1, page = -1, eeprom = -1, lastPort = 7;
+  int rom = -1, page = -1, eeprom = -1, erase = 0, lastPort = 7;
   const bool twelveBit = info.deviceClass == DeviceClass::Baseline12;
   // every DEVICE line reads the whole file: its lines are looked at, not copied
   const std::string header = ":" + info.name;
@@ -43,6 +43,7 @@ bool readSizesFromFile(DeviceInfo& info, const std::string& path, const ky::File
     if (startsWith(line, "ROM")) rom = leadingNumber(line);
     if (startsWith(line, "PAGE")) page = leadingNumber(line);
     if (startsWith(line, "EERAM")) eeprom = leadingNumber(line);
+    if (startsWith(line, "ERASE")) erase = std::max(0, leadingNumber(line));
     // "I/O RE4": port E, register 9; a 14-bit core's tris stays with ports A to C
     if (twelveBit && startsWith(line, "I/O R") && line.size() > 5 && line[5] >= 'A' && line[5] <= 'E')
       lastPort = std::max(lastPort, 5 + (line[5] - 'A'));
@@ -52,6 +53,7 @@ bool readSizesFromFile(DeviceInfo& info, const std::string& path, const ky::File
   info.pageWords = page > 0 ? page : rom;
   info.eepromBytes = eeprom > 0 ? eeprom : 0;
   info.lastTrisPort = lastPort;
+  info.eraseBlock = erase;
   return true;
 }
 

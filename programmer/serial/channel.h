@@ -18,6 +18,9 @@ class ByteChannel {
   virtual int write(const uint8_t* buffer, int count) = 0;
   virtual int inQueue() const = 0;
   virtual void purge() = 0;
+  // Whether the line is gone (an unplugged adapter, a closed pseudo-terminal): a read that came
+  // back short is then no time-out.
+  virtual bool hungUp() const { return false; }
 };
 
 }  // namespace ky

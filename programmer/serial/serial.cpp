@@ -444,6 +444,13 @@ int TSerial::write(const uint8_t* buffer, int count) {
   return done;
 }
 
+bool TSerial::hungUp() const {
+  if (m_fd < 0) return true;
+  pollfd p{m_fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int TSerial::inQueue() const {
   int n = 0;
   if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &n) != 0) return 0;

@@ -136,6 +136,7 @@ class TSerial : public TCustomSerial, public ByteChannel {
   int write(const uint8_t* buffer, int count) override;
   int inQueue() const override;
   void purge() override;
+  bool hungUp() const override;
 
   std::string readAll();
   int writeString(const std::string& text);

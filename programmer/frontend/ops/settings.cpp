@@ -20,19 +20,19 @@ std::string userConfigFolder() {
 
 }  // namespace
 
-std::string settingsWritePath(const std::string& programFolder) {
-  const std::string own = programFolder + kSettingsFileName;
+std::string settingsWritePath(const std::string& programFolder, const char* fileName) {
+  const std::string own = programFolder + fileName;
   const bool fileWritable = !fileExists(own) || ::access(resolveFile(own).c_str(), W_OK) == 0;
   if (::access((programFolder.empty() ? "." : programFolder).c_str(), W_OK) == 0 && fileWritable) return own;
   const std::string folder = userConfigFolder();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  return folder + kSettingsFileName;
+  return folder + fileName;
 }
 
-std::string settingsReadPath(const std::string& programFolder) {
-  const std::string written = settingsWritePath(programFolder);
-  return fileExists(written) ? written : programFolder + kSettingsFileName;
+std::string settingsReadPath(const std::string& programFolder, const char* fileName) {
+  const std::string written = settingsWritePath(programFolder, fileName);
+  return fileExists(written) ? written : programFolder + fileName;
 }
 FrontendSettings readSettings(const std::string& path) {
   IniFile ini(path);
@@ -72,9 +72,10 @@ std::string chosenLanguage(const std::string& setting) {
   return "EN";
 }
 
-std::string messageFilePath(const std::string& programFolder, const std::string& language) {
-  const std::string english = programFolder + kEnglishMessageFileName;
-  return language == "EN" && fileExists(english) ? english : programFolder + kMessageFileName;
+std::string messageFilePath(const std::string& programFolder, const std::string& language, const char* germanFile,
+                            const char* englishFile) {
+  const std::string english = programFolder + englishFile;
+  return language == "EN" && fileExists(english) ? english : programFolder + germanFile;
 }
 
 std::string openDialogFilter(int formatMemory) {

@@ -30,13 +30,15 @@ struct FrontendSettings {
 std::string chosenLanguage(const std::string& setting);
 // The message file of a language in the program folder (ending in "/"); the German one when the
 // English file is missing.
-std::string messageFilePath(const std::string& programFolder, const std::string& language);
+// Zu_DADU keeps its own pair of files beside the programmer's.
+std::string messageFilePath(const std::string& programFolder, const std::string& language,
+                            const char* germanFile = kMessageFileName, const char* englishFile = kEnglishMessageFileName);
 
 // Where the settings are written: the program folder (ending in "/") while it can be written,
 // else the user's configuration folder ($XDG_CONFIG_HOME/ky, or ~/.config/ky), made when missing.
-std::string settingsWritePath(const std::string& programFolder);
+std::string settingsWritePath(const std::string& programFolder, const char* fileName = kSettingsFileName);
 // Where they are read: the written file when there is one, else the program folder's.
-std::string settingsReadPath(const std::string& programFolder);
+std::string settingsReadPath(const std::string& programFolder, const char* fileName = kSettingsFileName);
 
 FrontendSettings readSettings(const std::string& path);
 bool writeSettings(const std::string& path, const FrontendSettings& s);

@@ -1,0 +1,9 @@
+' A 16F628A takes $SELFPRG, but its loader has no access to program memory.
+DEFINE DEVICE = 16F628A, HS_OSC, WDT_OFF
+XTAL 20
+$SELFPRG 3, 6, 7
+DEFINE XV = AUTO
+LET XV = VALUE
+LOOP: SEROUT RB,7,9600,XV
+WAIT 20
+GOTO LOOP

@@ -1,0 +1,9 @@
+' The same on an 18F452 at 20 MHz: byte addresses, 64-byte erase blocks.
+DEFINE DEVICE = 18F452, HS_OSC, WDT_OFF
+XTAL 20
+$SELFPRG 3, 3969, 7
+DEFINE XV = AUTO
+LET XV = VALUE
+LOOP: SEROUT RB,7,9600,XV
+WAIT 20
+GOTO LOOP
