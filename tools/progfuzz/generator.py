@@ -289,7 +289,7 @@ class Generator:
     def make_err(self, depth, busy):
         let = self.let(flagged=True)
         if not let.operators:
-            let.operands.append(self.operand("B", 255))
+            let.operands = [Ref(self.of_kind("B")), self.operand("B", 255)]
             let.operators.append(self.rng.choice(["+", "-"]))
         return Seq([let, ErrRead(self.of_kind("B", readable=False))])
 

@@ -35,6 +35,7 @@ def expected_state(program, wrong_rule=None):
     data, labels = program.data_positions()
     st = State(data, labels, wrong_rule)
     st.subs = program.subs
+    st.twelve = PARTS[program.part]["twelve"]
     try:
         for s in program.main:
             s.run(st)

@@ -42,6 +42,7 @@ class State:
         self.subs = {}
         self.steps = 0
         self.wrong_rule = wrong_rule
+        self.twelve = False
 
     def get(self, var, offset=0, width=None):
         width = width or var.width
@@ -169,6 +170,12 @@ class Let:
             st.put(self.dest, None if value is None else value & MASK[self.dest.width])
             return
         width = expression_width(self.dest.width, self.operands, self.operators)
+        if self.folded(st.twelve):
+            # two constants on the byte path are added up by the compiler: the flag stays
+            a, b = self.operands[0].value, self.operands[1].value
+            value, _ = operate(st, self.operators[0], a, b, 1)
+            st.put(self.dest, value)
+            return
         value = self.operands[0].value_in(st)
         if value is not None:
             value &= MASK[width]
@@ -178,6 +185,11 @@ class Let:
                 right &= MASK[width]
             value, st.flag = operate(st, op, value, right, width)
         st.put(self.dest, None if value is None else value & MASK[self.dest.width])
+
+    def folded(self, twelve):
+        return (len(self.operators) == 1 and all(isinstance(x, Const) and x.value < 256 for x in self.operands)
+                and self.dest.width == 1 and self.operators[0] in ("+", "-", "AND", "OR", "XOR")
+                and not (twelve and self.operators[0] in ("+", "-")))
 
     def simpler(self):
         if self.operators:
