@@ -9,6 +9,7 @@ Exit status: 0 no mismatch, 1 a mismatch or a chain failure, 77 a tool is missin
 import argparse
 import os
 import random
+import re
 import shutil
 import sys
 import tempfile
@@ -279,6 +280,10 @@ def main():
             if outcome == "chain":
                 failed = True
                 print(f"{part} seed {seed}: chain failure: {details}", flush=True)
+                if a.shrink_to:
+                    keep_shrunk_chain(runner, program, details, part, seed, a.shrink_to)
+                if a.stop_at_first:
+                    break
             elif outcome == "mismatch":
                 failed = True
                 shown = ", ".join(f"{n}+{k} = {h} (expected {w})" for n, k, w, h in details[:6])
@@ -308,6 +313,26 @@ def keep_shrunk(runner, program, details, part, seed, folder):
     path = os.path.join(folder, f"progfuzz_{part.lower()}_{seed}.bas")
     with open(path, "w", encoding="cp1252") as f:
         f.write(regression_text(small, st, diff or details, seed))
+    print(f"  shrunk in {tries} runs to {len(small.text().splitlines())} lines: {path}", flush=True)
+
+
+def error_kind(message):
+    """A chain failure without its line number: which tool said what."""
+    return re.sub(r"\(\d+\)", "", message or "")
+
+
+def keep_shrunk_chain(runner, program, message, part, seed, folder):
+    """A program the compiler accepts and a later tool refuses, shrunk to the same refusal."""
+    kind = error_kind(message)
+
+    def still_fails(candidate):
+        outcome, details = runner.check(candidate)
+        return outcome == "chain" and error_kind(details) == kind
+
+    small, tries = shrink(program, still_fails)
+    path = os.path.join(folder, f"progfuzz_{part.lower()}_{seed}_chain.bas")
+    with open(path, "w", encoding="cp1252") as f:
+        f.write(f"' Found by tools/progfuzz ({part}, seed {seed}): {message}\n" + small.text())
     print(f"  shrunk in {tries} runs to {len(small.text().splitlines())} lines: {path}", flush=True)
 
 

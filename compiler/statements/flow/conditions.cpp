@@ -430,7 +430,9 @@ void GenIf(CompilerState& s, const std::string& operands) {
     s.ErrorCode = msg::SyntaxError;
     return;
   }
-  if (undefinedName && isBitTest(s)) {
+  // in pass 1 a label after the line is not known yet: the THEN and ELSE statements must still
+  // register their subroutines and routines
+  if (undefinedName && isBitTest(s) && s.Pass != 1) {
     s.ErrorCode = msg::NameNotDefined;
     return;
   }
