@@ -47,9 +47,8 @@ def expected_state(program, wrong_rule=None):
 
 def auto_addresses(tds, device):
     """RAM addresses of the variables in the compiler's symbol file (NAME~B1~16 lines). Banks
-    hold 256 bytes on the 18 series, 128 on the 14-bit core; on a 12-bit core an offset below
-    20h is a bank's own general-purpose register (bank 1, 10h is 30h), a higher one already
-    holds the bank bits."""
+    hold 256 bytes on the 18 series, 128 on the 14-bit core; the 12-bit core's as the harness
+    reads them."""
     out = {}
     if not tds:
         return out
@@ -60,7 +59,7 @@ def auto_addresses(tds, device):
                 continue
             bank, offset = int(parts[1][1:]), int(parts[2].split(",")[0])
             if run_sim.is_twelve_bit(device):
-                out[parts[0].upper()] = bank * 0x20 + offset if offset < 0x20 else offset
+                out[parts[0].upper()] = run_sim.real_address(bank * 128 + offset, True)
             else:
                 out[parts[0].upper()] = bank * (256 if device.startswith("18") else 128) + offset
     return out
@@ -231,6 +230,11 @@ def regression_text(program, st, diff, seed):
     first = diff[0]
     head = [f"' Found by tools/progfuzz ({program.part}, seed {seed}): {first[0]} byte {first[1]} was {first[3]},",
             f"' the language gives {first[2]}."]
+    return "\n".join(head) + "\n" + expectation_lines(program, st) + program.text()
+
+
+def expectation_lines(program, st):
+    """The reference's final values as the simulated tests' expectations."""
     expect = []
     for v in program.variables:
         values = [st.cells.get(c) for c in v.cells]
@@ -240,7 +244,7 @@ def regression_text(program, st, diff, seed):
         for k, value in enumerate(values):
             if value is not None:
                 expect.append(f"' expect ram {v.name}{'+' + str(k) if k else ''} = {value}")
-    return "\n".join(head + expect) + "\n" + program.text()
+    return "".join(line + "\n" for line in expect)
 
 
 def one_program(part, seed, statements):
@@ -331,8 +335,10 @@ def keep_shrunk_chain(runner, program, message, part, seed, folder):
 
     small, tries = shrink(program, still_fails)
     path = os.path.join(folder, f"progfuzz_{part.lower()}_{seed}_chain.bas")
+    st = expected_state(small, runner.wrong_rule)
     with open(path, "w", encoding="cp1252") as f:
-        f.write(f"' Found by tools/progfuzz ({part}, seed {seed}): {message}\n" + small.text())
+        f.write(f"' Found by tools/progfuzz ({part}, seed {seed}): {message}\n"
+                + (expectation_lines(small, st) if st else "") + small.text())
     print(f"  shrunk in {tries} runs to {len(small.text().splitlines())} lines: {path}", flush=True)
 
 

@@ -4,6 +4,7 @@
 // 18-series devices both tables are db bytes read with TBLRD.
 #include <vector>
 
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/family.h"
 #include "compiler/core/frame.h"
@@ -111,6 +112,11 @@ void GenReadData(CompilerState& s, const std::string& operands) {
       s.ErrorCode = msg::VariableRequired;
       return;
     }
+  // the reader is written behind the DATA values: without any there is nothing to call
+  if (s.Pass == 2 && state(s).values.empty()) {
+    RaiseErrorAt(s, msg::SyntaxError, "READDATA", "READDATA reads the values of DATA lines; this program has none");
+    return;
+  }
   for (int k = 1; k <= count; ++k) {
     EmitInstruction(s, "lcall", "$$DATRD");
     AddProgramWords(s, 2);  // the page bits in front of the call
