@@ -403,6 +403,8 @@ void rememberJumpTarget(CompilerState& s) {
 // The statement after THEN or ELSE: its first token is its keyword (or an assignment's target).
 void generateBranch(CompilerState& s) {
   rememberJumpTarget(s);
+  // a statement of its own: the comparison's width (or the THEN statement's) must not widen it
+  s.Width16 = s.Width32 = false;
   s.Keyword = s.Tokens[1];
   Dispatch(s, true);
 }
