@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kDataLimit = 2048;
 constexpr int kDataLimitNoBounds = 32768;  // $NDABO
-constexpr int kReaderWords = 22;           // $$DATRD up to its first retlw
+constexpr int kReaderWords = 16;           // $$DATRD up to its first retlw
 constexpr int kReaderWordsEighteen = 14;   // its 18-series form up to the table
 constexpr const char* kPageRegister = "0AH";
 
@@ -164,22 +164,17 @@ void writeDataReaderEighteen(CompilerState& s) {
 }
 
 // datptr_ counts the values read; the jump lands on retlw number datptr_ - 1 (the one before
-// the increment). ARG1 = the address of "movlw $ >> 8" + 18 + datptr_, which is that retlw.
+// the increment). ARG1 = $$DATTB - 1 + datptr_, which is that retlw.
 void writeDataReader(CompilerState& s) {
   if (IsEighteenSeries(s)) return writeDataReaderEighteen(s);
   WriteLabelledLine(s, "$$DATRD", "incf", "datptr_");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "", "incf", "datptr_+1");
-  WriteLabelledLine(s, "", "movlw", "$ >> 8");
+  // the table by its label: the pager may put page selections into this routine
+  WriteLabelledLine(s, "", "movlw", "($$DATTB - 1) >> 8");
   WriteLabelledLine(s, "", "movwf", "ARG1+1");
-  WriteLabelledLine(s, "", "movlw", "$ & 255");
+  WriteLabelledLine(s, "", "movlw", "($$DATTB - 1) & 255");
   WriteLabelledLine(s, "", "movwf", "ARG1+0");
-  WriteLabelledLine(s, "", "decf", "ARG1+0");
-  WriteLabelledLine(s, "", "decf", "ARG1+0");
-  WriteLabelledLine(s, "", "movlw", "18");
-  WriteLabelledLine(s, "", "addwf", "ARG1+0");
-  WriteLabelledLine(s, "", "btfsc", "status,0");
-  WriteLabelledLine(s, "", "incf", "ARG1+1");
   WriteLabelledLine(s, "", "movf", "datptr_,w");
   WriteLabelledLine(s, "", "addwf", "ARG1+0");
   WriteLabelledLine(s, "", "btfsc", "status,0");
@@ -189,7 +184,11 @@ void writeDataReader(CompilerState& s) {
   WriteLabelledLine(s, "", "movwf", "PCLATH");
   WriteLabelledLine(s, "", "movf", "ARG1+0,w");
   WriteLabelledLine(s, "", "movwf", "PC");
-  for (int v : state(s).values) WriteLabelledLine(s, "", "retlw", std::to_string(v));
+  bool first = true;
+  for (int v : state(s).values) {
+    WriteLabelledLine(s, first ? "$$DATTB" : "", "retlw", std::to_string(v));
+    first = false;
+  }
 }
 
 void writeDataAtProgramEnd(CompilerState& s) {
