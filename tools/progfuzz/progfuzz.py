@@ -264,6 +264,7 @@ def main():
     ap.add_argument("--print", action="store_true", help="print the first program and stop")
     ap.add_argument("--wrong-rule", help=argparse.SUPPRESS)  # a broken model, for the runner's own test
     ap.add_argument("--stop-at-first", action="store_true", help="stop at the first mismatch")
+    ap.add_argument("--progress", type=int, default=0, help="print the counts every N programs")
     a = ap.parse_args()
     a.bin = os.path.abspath(a.bin)
     if a.print:
@@ -296,6 +297,10 @@ def main():
                     keep_shrunk(runner, program, details, part, seed, a.shrink_to)
                 if a.stop_at_first:
                     break
+            done = seed - a.seed + 1
+            if a.progress and done % a.progress == 0:
+                print(f"{part}: {done} programs so far, {counts['mismatch']} mismatched, {counts['chain']} chain failures, "
+                      f"{counts['undecided']} left out, {(time.time() - started) / 60:.1f} minutes", flush=True)
         minutes = (time.time() - started) / 60
         ran = counts["ok"] + counts["mismatch"]
         rate = ran / minutes if minutes else 0
