@@ -223,13 +223,15 @@ class Pager {
     const ListingEntry& p = a.listing[previous];
     const ListingEntry& e = a.listing[k];
     bool sticky = m_stickyCrossings.count(m_origin[k]) > 0;
-    if (!sticky && pageOf(p.address) == pageOf(e.address)) return;
+    // by last words: the goto of a jnc at 7FFh lies at 800h and must find the new page's bits
+    int page = pageOf(e.address + e.wordCount - 1);
+    if (!sticky && pageOf(p.address + p.wordCount - 1) == page) return;
     SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
     if (endsFlow(prevLine.lowerMnemonic)) return;
     if (p.address + p.wordCount < e.address - 8) return;  // an ORG lies between them
     m_stickyCrossings.insert(m_origin[k]);
     auto& before = d[m_origin[isSkip(prevLine.lowerMnemonic) ? previous : k]].first;
-    auto sel = selectPage(pageOf(e.address));
+    auto sel = selectPage(page);
     before.insert(before.end(), sel.begin(), sel.end());
   }
 

@@ -166,10 +166,20 @@ bool takesNoFileRegister(const std::string& upperMnemonic) {
   return false;
 }
 
+bool takesDestination(const std::string& upperMnemonic) {
+  static const char* const kWithDestination[] = {"ADDWF", "ADDWFC", "ANDWF", "COMF",  "DECF",   "DECFSZ",
+                                                 "DCFSNZ", "INCF",  "INCFSZ", "INFSNZ", "IORWF", "MOVF",
+                                                 "RLCF",  "RLNCF", "RRCF",  "RRNCF", "RLF",    "RRF",
+                                                 "SUBFWB", "SUBWF", "SUBWFB", "SWAPF", "XORWF"};
+  for (const char* m : kWithDestination)
+    if (upperMnemonic == m) return true;
+  return false;
+}
+
 // 18-series: access bank for bank 0 below 128 and bank 15 above 127, else movlb when the bank
 // differs from the one selected last on this line.
 void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& given,
-                  const std::string& extra) {
+                  const std::string& givenExtra) {
   std::string up = upperCopy(mnemonic, 10);
   bool literal = isLiteralInstruction(up);
   bool noFile = takesNoFileRegister(up);
@@ -177,6 +187,8 @@ void emitEighteen(CompilerState& s, const std::string& mnemonic, const Operand& 
   long value = numericValue(op.text);
   bool access = !literal && !noFile && ((op.bank == 0 && value < 128) || (op.bank == 15 && value > 127));
   bool banked = !literal && !access && !noFile;
+  // "decf 21,1" would take the flag for the destination and reach the access bank's 21
+  const std::string extra = banked && givenExtra.empty() && takesDestination(up) ? "F" : givenExtra;
   if (banked && op.bank != s.CurrentBank18) {
     WriteSrcLine(s, InstructionLine("movlb", std::to_string(op.bank)));
     ++s.ProgramWords;

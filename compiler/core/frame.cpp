@@ -149,8 +149,12 @@ void writeWakeUp(CompilerState& s) {
 
 void writeDeferredLines(CompilerState& s) {
   for (const DeferredLine& d : s.DeferredLines) {
-    if (d.mnemonic.empty()) line(s, d.line);
-    else EmitInstruction(s, d.mnemonic, d.operand, d.extra, d.secondOperand, d.secondMnemonic);
+    if (d.mnemonic.empty()) {
+      line(s, d.line);
+      s.CurrentBank18 = -1;  // jumped to from elsewhere: a lookup may arrive with any bank selected
+    } else {
+      EmitInstruction(s, d.mnemonic, d.operand, d.extra, d.secondOperand, d.secondMnemonic);
+    }
   }
 }
 

@@ -108,6 +108,22 @@ TEST(Pager, SecondRunChangesNothing) {
   EXPECT_FALSE(twice.changed);
 }
 
+TEST(Pager, AJumpMacroAcrossTheBoundaryHasTheNewPageSelectedBeforeIt) {
+  // jnc at 7FFh: its btfsc stays on page 0, its goto lies at 800h and jumps within page 1, so
+  // the bits for page 1 must be set before the macro, not behind it.
+  std::vector<std::string> body = {"          org       7FEh", "          nop", "          jnc       near",
+                                   "          nop",           "near      nop"};
+  za::PagerResult r = za::pageProgram(program("16F877A", body), {});
+  ASSERT_TRUE(r.errors.empty());
+  za::Assembly a = za::assemble(r.lines);
+  ASSERT_TRUE(a.ok());
+  size_t jump = lineWith(r.lines, "jnc");
+  ASSERT_LT(jump, r.lines.size());
+  EXPECT_GE(a.listing[jump].address, 0x800);
+  EXPECT_NE(r.lines[jump - 2].find("bsf       0Ah,3"), std::string::npos) << r.lines[jump - 2];
+  EXPECT_NE(r.lines[jump - 1].find("bcf       0Ah,4"), std::string::npos) << r.lines[jump - 1];
+}
+
 TEST(Pager, InsertedLinesThatPushCodeOntoTheNextPageAreFollowed) {
   // The call sits near the end of page 0; the inserted lines move the code behind it past
   // the boundary, so that code must select page 1 when execution falls into it.

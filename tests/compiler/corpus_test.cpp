@@ -3,10 +3,12 @@
 // with no file written beside NAME's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
 #include "common/errorfile.h"
+#include "common/process.h"
 #include "common/textfile.h"
 #include "test_util.h"
 
@@ -42,6 +44,41 @@ TEST(BadInput, EveryCorpusInputEndsInAResult) {
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_TRUE(allowed.count(e.path().filename().string())) << e.path();
   }
+}
+
+bool hasAsmBlock(const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) {
+    size_t at = l.find_first_not_of(" \t");
+    if (at != std::string::npos && (l.compare(at, 3, "ASM") == 0 || l.compare(at, 3, "asm") == 0) &&
+        (l.size() == at + 3 || l[at + 3] == ' ' || l[at + 3] == '\r'))
+      return true;
+  }
+  return false;
+}
+
+// What the compiler accepts must get through the pager and the assembler as well (the fuzz
+// target checks the same on every input it makes); an ASM block's text is the user's own.
+TEST(BadInput, WhatCompilesAlsoAssembles) {
+  int assembled = 0;
+  for (const fs::path& input : corpusFiles()) {
+    SCOPED_TRACE(input.filename().string());
+    test::ScratchFolder dir;
+    dir.write("FUZZ.bas", *readBytes(input.string()));
+    auto lines = readLines(input.string());
+    // with the shipped data files, which the pager and the assembler read as well
+    bool accepted = dir.run({"FUZZ", "/R"}, "", std::string(KY_DATA_DIR) + "/").result == 0;
+    if (!accepted || !lines || hasAsmBlock(*lines)) continue;
+    for (const char* tool : {"Ve_DIVI0", "Za_ZUZ16"}) {
+      auto started = startProcess(std::string(KY_PROGRAM_DIR) + "/" + tool, {"FUZZ"}, dir.path().string());
+      ASSERT_TRUE(started.ok());
+      auto status = waitProcess(started.pid, {}, std::chrono::seconds(20));
+      ASSERT_TRUE(status.has_value());
+      auto err = readLines((dir.path() / "FUZZ.ERR").string());
+      EXPECT_EQ(*status, 0) << tool << ": " << (err ? parseErrorLines(*err).text : "");
+    }
+    ++assembled;
+  }
+  EXPECT_GT(assembled, 0);
 }
 
 }  // namespace

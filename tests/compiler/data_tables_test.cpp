@@ -74,6 +74,9 @@ TEST(DataTables, EachErrorHasItsNumber) {
       {"16F84", {"RESTORE NOWHERE"}, 20},
       {"16F84", {"READDATA"}, 14},
       {"16F84", {"READDATA 5"}, 12},
+      // no DATA: no reader either, which the assembler would find missing
+      {"16F84", {"DEFINE BV = AUTO", "READDATA BV"}, 17},
+      {"18F452", {"DEFINE BV = AUTO", "READDATA BV"}, 17},
       {"16F84", {"DEFINE BV = AUTO", "LOOKUP BV 1"}, 14},
       {"16F84", {"LOOKUP 5 1 2 3"}, 12},
       {"16F84", {"DEFINE BV = AUTO", "DEFINE WV = AUTO AS WORD", "LOOKUP BV WV 1 2"}, 16},

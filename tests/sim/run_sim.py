@@ -187,10 +187,12 @@ def is_twelve_bit(device):
 
 def real_address(symbols_address, twelve_bit):
     """A RAM address as gpsim numbers it. Listing and symbol file give a banked name as
-    bank * 128 + offset; on 12-bit cores the offset already holds the bank bits (bank 1 of a
-    12F509 is 30h-3Fh), so 1*128+32h is register 32h."""
+    bank * 128 + offset; on 12-bit cores an offset of 20h or more already holds the bank bits
+    (bank 1 of a 12F509 is 30h-3Fh, so 1*128+32h is register 32h), while a lower one is the
+    bank's own register 10h-1Fh (AUTO places bank 1's first byte at 1*128+10h, register 30h)."""
     if twelve_bit and symbols_address >= 128:
-        return symbols_address & 0x7F
+        offset = symbols_address & 0x7F
+        return offset if offset >= 0x20 else (symbols_address >> 7) * 0x20 + offset
     return symbols_address
 
 

@@ -4,6 +4,7 @@
 // 18-series devices both tables are db bytes read with TBLRD.
 #include <vector>
 
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/family.h"
 #include "compiler/core/frame.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kDataLimit = 2048;
 constexpr int kDataLimitNoBounds = 32768;  // $NDABO
-constexpr int kReaderWords = 22;           // $$DATRD up to its first retlw
+constexpr int kReaderWords = 16;           // $$DATRD up to its first retlw
 constexpr int kReaderWordsEighteen = 14;   // its 18-series form up to the table
 constexpr const char* kPageRegister = "0AH";
 
@@ -111,6 +112,11 @@ void GenReadData(CompilerState& s, const std::string& operands) {
       s.ErrorCode = msg::VariableRequired;
       return;
     }
+  // the reader is written behind the DATA values: without any there is nothing to call
+  if (s.Pass == 2 && state(s).values.empty()) {
+    RaiseErrorAt(s, msg::SyntaxError, "READDATA", "READDATA reads the values of DATA lines; this program has none");
+    return;
+  }
   for (int k = 1; k <= count; ++k) {
     EmitInstruction(s, "lcall", "$$DATRD");
     AddProgramWords(s, 2);  // the page bits in front of the call
@@ -158,22 +164,17 @@ void writeDataReaderEighteen(CompilerState& s) {
 }
 
 // datptr_ counts the values read; the jump lands on retlw number datptr_ - 1 (the one before
-// the increment). ARG1 = the address of "movlw $ >> 8" + 18 + datptr_, which is that retlw.
+// the increment). ARG1 = $$DATTB - 1 + datptr_, which is that retlw.
 void writeDataReader(CompilerState& s) {
   if (IsEighteenSeries(s)) return writeDataReaderEighteen(s);
   WriteLabelledLine(s, "$$DATRD", "incf", "datptr_");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "", "incf", "datptr_+1");
-  WriteLabelledLine(s, "", "movlw", "$ >> 8");
+  // the table by its label: the pager may put page selections into this routine
+  WriteLabelledLine(s, "", "movlw", "($$DATTB - 1) >> 8");
   WriteLabelledLine(s, "", "movwf", "ARG1+1");
-  WriteLabelledLine(s, "", "movlw", "$ & 255");
+  WriteLabelledLine(s, "", "movlw", "($$DATTB - 1) & 255");
   WriteLabelledLine(s, "", "movwf", "ARG1+0");
-  WriteLabelledLine(s, "", "decf", "ARG1+0");
-  WriteLabelledLine(s, "", "decf", "ARG1+0");
-  WriteLabelledLine(s, "", "movlw", "18");
-  WriteLabelledLine(s, "", "addwf", "ARG1+0");
-  WriteLabelledLine(s, "", "btfsc", "status,0");
-  WriteLabelledLine(s, "", "incf", "ARG1+1");
   WriteLabelledLine(s, "", "movf", "datptr_,w");
   WriteLabelledLine(s, "", "addwf", "ARG1+0");
   WriteLabelledLine(s, "", "btfsc", "status,0");
@@ -183,7 +184,11 @@ void writeDataReader(CompilerState& s) {
   WriteLabelledLine(s, "", "movwf", "PCLATH");
   WriteLabelledLine(s, "", "movf", "ARG1+0,w");
   WriteLabelledLine(s, "", "movwf", "PC");
-  for (int v : state(s).values) WriteLabelledLine(s, "", "retlw", std::to_string(v));
+  bool first = true;
+  for (int v : state(s).values) {
+    WriteLabelledLine(s, first ? "$$DATTB" : "", "retlw", std::to_string(v));
+    first = false;
+  }
 }
 
 void writeDataAtProgramEnd(CompilerState& s) {

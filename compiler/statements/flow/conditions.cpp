@@ -405,6 +405,8 @@ void rememberJumpTarget(CompilerState& s) {
 // The statement after THEN or ELSE: its first token is its keyword (or an assignment's target).
 void generateBranch(CompilerState& s) {
   rememberJumpTarget(s);
+  // a statement of its own: the comparison's width (or the THEN statement's) must not widen it
+  s.Width16 = s.Width32 = false;
   s.Keyword = s.Tokens[1];
   Dispatch(s, true);
 }
@@ -432,7 +434,9 @@ void GenIf(CompilerState& s, const std::string& operands) {
     s.ErrorCode = msg::SyntaxError;
     return;
   }
-  if (undefinedName && isBitTest(s)) {
+  // in pass 1 a label after the line is not known yet: the THEN and ELSE statements must still
+  // register their subroutines and routines
+  if (undefinedName && isBitTest(s) && s.Pass != 1) {
     s.ErrorCode = msg::NameNotDefined;
     return;
   }
