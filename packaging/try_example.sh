@@ -35,7 +35,7 @@ grep -q "cannot write" <<< "$out" || fail "Ky_BAS did not say that the examples 
 cp "$lib/examples/$example.bas" "$work/"
 chmod 666 "$work/$example.bas"
 out=$(cd "$work" && run "$usr/bin/Ky_BAS" --console "$example.bas" 2>&1) || fail "Ky_BAS failed on a copy of $example.bas: $out"
-grep -qE "^$work/$example.HEX: [0-9]+ words$" <<< "$out" || fail "Ky_BAS did not name the HEX file: $out"
+grep -qE "^$work/$example.HEX: [0-9]+ of [0-9]+ words \([0-9]+ %\), RAM [0-9]+ of [0-9]+ bytes$" <<< "$out" || fail "Ky_BAS did not name the HEX file: $out"
 [ -s "$work/$example.HEX" ] || fail "no $example.HEX beside the copy"
 left=$(find "$usr" -newer "$work/.before" ! -type d)
 [ -z "$left" ] || fail "the build wrote into the installed tree: $left"

@@ -536,6 +536,11 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
     const std::string right = s.Tokens[start];
     const OperatorRow* row = findOperator(s.Tokens[start + 1]);
     if (row && (row->byteOp == nullptr)) s.Width16 = true;
+    // the 32-bit routines take their right operand in the work area that DEFINE ARITH32 places
+    if (s.Width32 && s.Pass == 2 && !s.Arith32Defined && !IsEighteenSeries(s)) {
+      s.ErrorCode = msg::Arith32NeedsDefine;
+      return;
+    }
     if (first) LoadOperand(s, s.Tokens[start - 1], "ARG0");
     LoadOperand(s, right, s.Width32 ? "arith32" : "ARG1");
     if (row) emitOperation(s, *row, right);

@@ -250,6 +250,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"LET 5 = XX", 12}, ErrorCase{"LET BUF(WW) = 1", 46},
                       ErrorCase{"LET BUF(1) = 1 2 3 4 5 6 7 8 9 10 11", 14}));
 
+// A double-word operation that needs a runtime routine reaches it through the ARITH32 work area:
+// without the DEFINE the program must be refused here, not by the assembler's undefined arith32.
+TEST(DoubleWordRoutines, NeedTheArith32WorkArea) {
+  for (const char* line : {"LET DD = DD + DD", "LET DD = DD * 3", "LET DD = XX - DD"}) {
+    std::vector<std::string> body = {"DEFINE DD = AUTO AS DWORD", line};
+    EXPECT_EQ(test::compileStatements("16F84", program(body)).error, 62) << line;
+    body.insert(body.begin(), "DEFINE ARITH32 = AUTO");
+    EXPECT_EQ(test::compileStatements("16F84", program(body)).error, 0) << line;
+  }
+  // the inline forms need no work area
+  EXPECT_EQ(test::compileStatements("16F84", program({"DEFINE DD = AUTO AS DWORD", "LET DD = DD + 1"})).error, 0);
+}
+
 // Name resolution on its own: a 14-bit device with ports A and B.
 class Resolution : public ::testing::Test {
  protected:
