@@ -35,6 +35,8 @@ constexpr int kSeverityError = 1, kSeverityWarning = 2, kSeverityInformation = 3
 constexpr int kItemField = 5, kItemVariable = 6, kItemKeyword = 14, kItemConstant = 21, kItemEnumMember = 20,
               kItemFunction = 3;
 constexpr int kSymbolFunction = 12, kSymbolVariable = 13, kSymbolEvent = 24, kSymbolFile = 1;
+// source files larger than this are not read for references or definitions
+constexpr std::uintmax_t kLargestSource = 4 << 20;
 
 // A method this server does not know.
 struct UnknownMethod : std::runtime_error {
@@ -555,9 +557,45 @@ json Server::definition(Document& doc, const std::string& uri, const json& pos) 
       return {{"uri", UriOfPath(includePath(doc.path, d.name))},
               {"range", {{"start", position(0, 0)}, {"end", position(0, 0)}}}};
   auto [word, from] = wordAt(doc.lines, pos);
-  const Definition* def = findDefinition(doc.analysis, upper(word));
-  if (!def) return nullptr;
-  return {{"uri", uri}, {"range", range(doc.lines, def->line, def->column, def->column + def->name.size())}};
+  const std::string name = upper(word);
+  if (const Definition* def = findDefinition(doc.analysis, name))
+    return {{"uri", uri}, {"range", range(doc.lines, def->line, def->column, def->column + def->name.size())}};
+  if (name.empty()) return nullptr;
+  // A subroutine or constant of another file: the include files this one reads, the programs that
+  // read this one and their other include files.
+  std::vector<std::string> files;
+  auto addIncludesOf = [&](const std::string& path, const std::vector<Definition>& defs) {
+    for (const Definition& d : defs)
+      if (d.kind == Definition::Include) files.push_back(includePath(path, d.name));
+  };
+  addIncludesOf(doc.path, doc.analysis.definitions);
+  for (const auto& [otherUri, other] : m_docs) {
+    if (otherUri == uri) continue;
+    std::vector<Definition> defs = ScanDefinitions(other.lines);
+    bool readsThis = std::any_of(defs.begin(), defs.end(), [&](const Definition& d) {
+      return d.kind == Definition::Include && samePath(includePath(other.path, d.name), doc.path);
+    });
+    if (!readsThis) continue;
+    files.push_back(other.path);
+    addIncludesOf(other.path, defs);
+  }
+  for (const std::string& file : files) {
+    if (samePath(file, doc.path)) continue;
+    std::optional<std::vector<std::string>> lines = linesOfFile(file);
+    if (!lines) continue;
+    for (const Definition& d : ScanDefinitions(*lines))
+      if ((d.kind == Definition::Label || d.kind == Definition::Define) && d.name == name)
+        return {{"uri", UriOfPath(file)}, {"range", range(*lines, d.line, d.column, d.column + d.name.size())}};
+  }
+  return nullptr;
+}
+
+// The lines of a source file: its open buffer first, then the disk.
+std::optional<std::vector<std::string>> Server::linesOfFile(const std::string& path) {
+  for (const auto& [uri, doc] : m_docs)
+    if (samePath(doc.path, path)) return doc.lines;
+  if (auto bytes = diskFiles().readBytes(path, kLargestSource)) return SplitLines(ToUtf8(*bytes));
+  return std::nullopt;
 }
 
 json Server::includeReferences(const std::string& file) {
@@ -571,7 +609,6 @@ json Server::includeReferences(const std::string& file) {
   };
   for (const auto& [uri, doc] : m_docs) linesIncluding(uri, doc.path, doc.lines);
   // the programs and include files beside it that are not open
-  constexpr std::uintmax_t kLargestSource = 4 << 20;
   std::error_code error;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folderOf(file), error)) {

@@ -58,6 +58,7 @@ class Server {
   void takeFromProgram(Document& include, const std::string& uri, const Document& program,
                        const std::string& programUri);
   nlohmann::json includeReferences(const std::string& file);
+  std::optional<std::vector<std::string>> linesOfFile(const std::string& path);
   void publish(const Document& doc, const std::string& uri);
 
   nlohmann::json initialize();

@@ -209,6 +209,19 @@ class LanguageServer(unittest.TestCase):
         self.assertEqual(sorted(got, key=lambda r: (r["uri"], r["range"]["start"]["line"])),
                          sorted(expected, key=lambda r: (r["uri"], r["range"]["start"]["line"])))
 
+    def test_definition_across_the_program_and_its_include_files(self):
+        # a subroutine in the include file, a constant of the program used inside the include file
+        self.write("SUBS.inc", "' helpers\nBLINK:\n  LET PORTB = LIMIT\nRETURN\n")
+        main = "DEFINE DEVICE 16F84, XT_OSC, WDT_OFF\nDEFINE LIMIT = 3\nGOSUB BLINK\nEND\n$INCLUDE SUBS\n"
+        uri = self.open("main.bas", main)
+        self.client.diagnostics(uri)
+        self.assertEqual(self.ask("textDocument/definition", uri, position=pos(2, 8)),
+                         {"uri": self.uri("SUBS.inc"), "range": rng(1, 0, 5)})
+        subs = self.open("SUBS.inc", read(os.path.join(self.dir.name, "SUBS.inc")))
+        self.assertEqual(self.ask("textDocument/definition", subs, position=pos(2, 15)),
+                         {"uri": uri, "range": rng(1, 7, 12)})
+        self.assertIsNone(self.ask("textDocument/definition", subs, position=pos(3, 2)))
+
     def test_messages_of_include_files_at_their_own_lines(self):
         # GPIO is a register of the 12F509 only: the include file is checked for the program's device
         lib = "' helpers\nDEFINE FLAGS = AUTO\nLET GPIO = FLAGS\nASM\n  movf FLAGS,w\n  goto {}\nENDASM\n{}\n"
