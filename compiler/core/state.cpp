@@ -26,6 +26,7 @@ void ResetCompilerState(CompilerState& s) {
   s.Symbols.clear();
   s.FirstUserSymbol = 0;
   s.SymbolsBeforeDevice = -1;
+  s.SymbolsDevice.clear();
   s.LabelTable.clear();
   s.DataItemCount = 0;
   s.TokenCount = 0;

@@ -174,6 +174,7 @@ struct CompilerState {
   std::vector<Symbol> Symbols;
   int FirstUserSymbol = 0;  // entry number (from 1) of the first user symbol; 0 = not yet set
   int SymbolsBeforeDevice = -1;  // $OLDVAR: user symbols defined before the device symbols came
+  std::string SymbolsDevice;     // the part whose names are in the symbol table (normal mode)
 
   // tokens of the current statement, numbered from 1 (Tokens[0] unused)
   std::array<std::string, kMaxTokens + 2> Tokens{};

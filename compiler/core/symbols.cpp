@@ -7,6 +7,7 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/tokens.h"
 
@@ -85,6 +86,14 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
 }  // namespace
 
 int LoadDeviceSymbols(CompilerState& s) {
+  // A further DEFINE DEVICE adds options: the part's names are there already, and another part's
+  // names beside them would define its registers twice.
+  if (!s.OldVar && !s.SymbolsDevice.empty()) {
+    if (s.SymbolsDevice == s.Device.DeviceName) return 0;
+    // pass 1 only: the error must outlive the pass-1 filter
+    RaiseErrorAt(s, msg::SyntaxError + 1000, s.Device.DeviceName, "the program names its device once, it is " + s.SymbolsDevice);
+    return s.ErrorCode;
+  }
   auto lines = s.Storage->readLines(DeviceSymbolFile(s));
   if (!lines) return s.ErrorCode = msg::SymbolFileMissing;
   auto section = DeviceSection(*lines, s.Device.DeviceName);
@@ -94,6 +103,7 @@ int LoadDeviceSymbols(CompilerState& s) {
   else
     for (const std::string& line : *section) addPredefinedSymbol(s, line);
   if (s.FirstUserSymbol == 0) s.FirstUserSymbol = static_cast<int>(s.Symbols.size()) + 1;
+  if (!s.OldVar && error == 0) s.SymbolsDevice = s.Device.DeviceName;
   return error;
 }
 

@@ -511,8 +511,12 @@ TEST_F(DeviceStatements, DefineStatementHandsDeviceOver) {
   EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F877,WDT_OFF");
   ASSERT_EQ(m_state.Symbols.size(), 1u);  // the device's symbols, loaded in pass 1
   EXPECT_EQ(m_state.Symbols[0].name, "PORTB");
+  define(m_state, "DEVICE WDT_ON ");
+  EXPECT_EQ(m_state.ErrorCode, 0);
+  EXPECT_EQ(m_state.DeviceLine, "DEVICE    16F877,WDT_ON");  // options alone keep the part
+  EXPECT_EQ(m_state.Symbols.size(), 1u);
   define(m_state, "DEVICE 12F675 ");
-  EXPECT_EQ(m_state.ErrorCode, 51);  // no section in the symbol file
+  EXPECT_EQ(m_state.ErrorCode, 1017);  // a second part: the program names its device once
 }
 
 TEST_F(DeviceStatements, StateResetRestoresTheDefaults) {

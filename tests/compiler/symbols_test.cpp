@@ -170,9 +170,16 @@ TEST(DeviceSymbols, SectionLinesBecomeRegisterSymbols) {
   EXPECT_EQ(s.Symbols[3].replacement, "ABC");
   EXPECT_EQ(s.FirstUserSymbol, 5);
 
-  s.Device.DeviceName = "16F877";
-  LoadDeviceSymbols(s);
-  EXPECT_EQ(s.ErrorCode, 51);
+  // the part is named once: the same one again adds nothing, another one is refused
+  EXPECT_EQ(LoadDeviceSymbols(s), 0);
+  EXPECT_EQ(s.Symbols.size(), 4u);
+  s.Device.DeviceName = "16F628";
+  EXPECT_EQ(LoadDeviceSymbols(s), 1017);
+  CompilerState other;
+  other.ProgramDir = s.ProgramDir;
+  other.Device.DeviceName = "16F877";
+  LoadDeviceSymbols(other);
+  EXPECT_EQ(other.ErrorCode, 51);
   CompilerState none;
   none.ProgramDir = dir.path().string() + "/nowhere/";
   LoadDeviceSymbols(none);

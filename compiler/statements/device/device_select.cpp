@@ -422,6 +422,9 @@ int DefineDevice(DeviceContext& c, const std::vector<std::string>& tokens) {
   // No limit of its own on the options: the PIC parameter dialog writes a dozen of them.
   std::string text;
   if (int error = scanOptions(c, options, true, text)) return error;
+  // Options alone keep the part chosen before: the assembler's directive must still name it.
+  if (std::none_of(options.begin(), options.end(), isDeviceName))
+    text.insert(10, *c.deviceName + (options.empty() ? "" : ","));
   *c.deviceLine = text;
   if (c.pass == 1)
     if (int error = applyOscillator(c, options)) return error;
