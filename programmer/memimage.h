@@ -36,6 +36,9 @@ struct MemoryImage {
   // big for a part is told from one that merely lists blank words.
   std::bitset<kCodeImageWords> codeStored;
   std::bitset<kDataImageBytes> dataStored;
+  // Every word a record of the last loaded file lists, the erased value included: a loader that
+  // writes over an older program must write those too.
+  std::bitset<kCodeImageWords> codeListed;
   HexFormat format = HexFormat::IntelHex8;
 
   MemoryImage() {

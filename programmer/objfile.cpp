@@ -241,6 +241,7 @@ LoadResult readObjLines(const std::vector<std::string>& lines, MemoryImage& imag
   Clear(image, kCodePart);
   Clear(image, kComparePart);
   image.codeStored.reset();
+  image.codeListed.reset();
   image.dataStored.reset();
   if (auto format = detectHexFormat(lines)) image.format = *format;
   for (const std::string& line : lines)
@@ -280,6 +281,7 @@ LoadResult readObjLines(const std::vector<std::string>& lines, MemoryImage& imag
       if (code) {
         image.code[a] = word;
         image.codeStored[a] = !isErased(word);
+        image.codeListed[a] = true;
       } else {
         image.data[a - kDataAddress] = static_cast<uint8_t>(word & 0xFF);
         image.dataStored[a - kDataAddress] = (word & 0xFF) != 0xFF;

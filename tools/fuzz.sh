@@ -6,6 +6,8 @@
 #   tools/fuzz.sh [SECONDS] [TARGET...]       SECONDS per target, 60 by default
 #   KY_FUZZ_RUNS=N                            stop each target after N inputs if sooner
 #   KY_FUZZ_WORK=DIR                          keep corpora there (grows from run to run)
+#   KY_FUZZ_ASSEMBLE=1                        compiler_fuzz also hands every program it accepts to
+#                                             the pager and the assembler, and stops when they refuse it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

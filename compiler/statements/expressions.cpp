@@ -69,8 +69,13 @@ bool isParenthesisAllowed(const CompilerState& s) {
 // statement-specific words.
 bool isKnownWord(const CompilerState& s, int k, const std::string& t) {
   if (t.empty() || isResolvedOperand(t) || AllDigits(t) || isPortName(t) || t == "indirect") return true;
-  if (!std::isalpha(static_cast<unsigned char>(t[0])) && t[0] != '_' && t[0] != '$' && t[0] != '%')
-    return true;  // operators and punctuation
+  if (!std::isalpha(static_cast<unsigned char>(t[0])) && t[0] != '_' && t[0] != '$' && t[0] != '%') {
+    // operators and punctuation; a name behind a stray sign ("@IX") is neither, and would reach
+    // the assembler as an undefined symbol
+    bool named = t[0] != '"' && !std::isdigit(static_cast<unsigned char>(t[0])) &&
+                 std::any_of(t.begin() + 1, t.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return !named || (keepsFormatLiterals(s.Keyword) && (t[0] == '#' || t[0] == ':'));
+  }
   if (IsKeyword(t) && (s.Keyword != "LET" || k >= 4)) return true;
   if (FindLabel(s, t) >= 0) return true;
   if (s.Keyword == "PULSOUT" && k == 4 && (t == "L" || t == "H")) return true;

@@ -116,8 +116,9 @@ ProgramFile readProgramFile(const std::string& base, const std::string& device, 
   }
   file.target = *target;
   for (unsigned word = 0; word < static_cast<unsigned>(kProgramMemoryWords); ++word) {
-    if (!image.codeStored[word]) continue;
+    if (!image.codeListed[word]) continue;
     if (static_cast<int>(word) >= file.target.romWords) {
+      if (!image.codeStored[word]) continue;  // blank words listed past the part hold nothing
       file.fault = FileFault::OutsideMemory;
       file.detail = file.target.addressText(word);
       return file;

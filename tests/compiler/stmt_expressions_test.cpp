@@ -301,7 +301,7 @@ TEST_F(Resolution, TokensBecomeOperands) {
 
 TEST_F(Resolution, Errors) {
   const ErrorCase cases[] = {{"12AB ", 17}, {"X ", 17},  {"RD ", 11}, {"RB.9 ", 19},
-                             {"( 1 ) ", 46}, {"NOPE ", 20}, {"%12 ", 17}};
+                             {"( 1 ) ", 46}, {"NOPE ", 20}, {"%12 ", 17}, {"@IX ", 20}, {"#LIMIT ", 20}};
   for (const ErrorCase& c : cases) {
     resolve(c.line);
     EXPECT_EQ(m_s.ErrorCode, c.error) << c.line;

@@ -123,6 +123,18 @@ TEST(Download, WritesOnlyTheBlocksThatDifferAndStartsTheProgram) {
   EXPECT_EQ(chip.received(), run.figures.bytesSent);
 }
 
+TEST(Download, AListedWordWithTheErasedValueReplacesTheOldOne) {
+  Workspace ws;
+  Words next = oldProgram();
+  next[0x1A1] = 0x3FFF;
+  kytest::FakeLoader chip(8192, false);
+  chip.load(0x100, asVector(oldProgram()));
+  Result run = download(chip, readFile(ws.program(next, "16F877A")));
+  ASSERT_EQ(run.outcome, Outcome::Done);
+  EXPECT_EQ(chip.snapshot()[0x1A1], 0x3FFF);
+  EXPECT_EQ(chip.writes(), 4);
+}
+
 TEST(Download, ChipHoldingTheProgramGetsNoWriteButStarts) {
   Workspace ws;
   kytest::FakeLoader chip(8192, false);

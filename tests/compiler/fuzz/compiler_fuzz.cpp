@@ -3,6 +3,8 @@
 // What the compiler accepts must also get through the pager and the assembler: a program that
 // compiles without an error and is then refused is the compiler's fault (a routine it called but
 // did not write, a label it did not define). ASM blocks are left out: their text is the user's.
+// That check runs when KY_FUZZ_ASSEMBLE=1: it still finds faults of this kind within a few
+// thousand inputs, and the minute of fuzzing in every test run is kept for crashes and hangs.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -37,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ky::compiler::Invocation call{{"FUZZ", "/R"}, "data/", &in, &console, &f};
   int result = ky::compiler::Hauptprogramm(call);
   if (result == 44 || !f.exists("$$$RES.TC$")) std::abort();
-  if (result == ky::compiler::kResultOk &&
+  static const bool assembleToo = [] {
+    const char* v = std::getenv("KY_FUZZ_ASSEMBLE");
+    return v && std::string_view(v) == "1";
+  }();
+  if (assembleToo && result == ky::compiler::kResultOk &&
       !hasAsmBlock(std::string_view(reinterpret_cast<const char*>(data), size))) {
     if (za::runPager("FUZZ", "data/", f) != 0 || za::runAssembler("FUZZ", "data/", f) != 0) std::abort();
   }
