@@ -52,13 +52,14 @@ class Target:
         if not self.process.stdout.readline().strip():
             raise AssertionError("ky-target printed no terminal")
 
-    def hear(self, seconds=1.5):
-        """What the line carries for a while, once Zu_DADU has let go of it."""
+    def hear(self, seconds=1.5, until=None):
+        """What the line carries for a while, once Zu_DADU has let go of it; with `until`, up to
+        `seconds` but no longer than it takes to hear that (the chip lags on a busy machine)."""
         fd = os.open(self.link, os.O_RDWR | os.O_NOCTTY)
         tty.setraw(fd)
         got, end = b"", time.monotonic() + seconds
         try:
-            while time.monotonic() < end:
+            while time.monotonic() < end and not (until and until in got):
                 if select.select([fd], [], [], 0.05)[0]:
                     got += os.read(fd, 256)
         except OSError:
@@ -96,7 +97,7 @@ class Download(unittest.TestCase):
                 target, out = self.load(part, xtal=xtal)
                 self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
                 self.assertIn("1 of ", out.stdout, "one block differs")
-                heard = target.hear()
+                heard = target.hear(15, until=b"BBB")
                 self.assertIn(b"BBB", heard)
                 self.assertNotIn(b"A", heard)
                 # and in RAM, read through the engine
@@ -109,7 +110,7 @@ class Download(unittest.TestCase):
         tty.setraw(fd)
         os.write(fd, b"Q")
         os.close(fd)
-        self.assertIn(b"AAA", target.hear())
+        self.assertIn(b"AAA", target.hear(15, until=b"AAA"))
 
     def test_faults_of_ky_target(self):
         # the 16F877A build differs in the block of the constant; its address from a clean run
@@ -127,7 +128,7 @@ class Download(unittest.TestCase):
                 self.assertEqual(out.returncode, code, out.stdout + out.stderr)
                 self.assertIn(text, out.stdout)
                 if heard:
-                    self.assertIn(heard, target.hear())
+                    self.assertIn(heard, target.hear(15, until=heard))
                 target.stop()
 
     def test_a_refused_block_is_named_with_the_old_and_new_ranges(self):
@@ -139,7 +140,7 @@ class Download(unittest.TestCase):
     def test_no_loader_answers_when_the_program_runs(self):
         target = Target("16F877A", PROGRAMS[("16F877A", 65)] + ".HEX", xtal="4")
         self.addCleanup(target.stop)
-        time.sleep(1)  # past the loader's wait at reset: the program runs
+        target.hear(15, until=b"A")  # past the loader's wait at reset: the program runs
         started = time.monotonic()
         out = zudadu(PROGRAMS[("16F877A", 66)], "--wait", "2")
         self.assertEqual(out.returncode, 5, out.stdout)
