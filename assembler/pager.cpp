@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -39,6 +40,21 @@ bool isSkip(std::string_view m) { return m == "btfsc" || m == "btfss" || m == "d
 // Execution never falls through these, so crossing a page boundary behind them needs nothing.
 bool endsFlow(std::string_view m) {
   return m == "goto" || m == "ljmp" || m == "return" || m == "retlw" || m == "retfie";
+}
+
+// movwf PC (or addwf PC,F) is a computed jump: what follows it is a table, never reached by falling
+// through, and a page selection put in front of it would shift every entry.
+bool writesProgramCounter(const SourceLine& line) {
+  if ((line.lowerMnemonic != "movwf" && line.lowerMnemonic != "addwf") || line.operands.empty()) return false;
+  std::string target;
+  for (char c : line.operands[0]) target += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (target != "pc" && target != "pcl" && target != "2" && target != "02h" && target != "0x02" && target != "2h")
+    return false;
+  if (line.lowerMnemonic == "movwf") return true;
+  if (line.operands.size() < 2) return true;
+  std::string d;
+  for (char c : line.operands[1]) d += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return d == "f" || d == "1";
 }
 
 using Decorations = std::map<int, std::pair<std::vector<std::string>, std::vector<std::string>>>;
@@ -227,7 +243,7 @@ class Pager {
     int page = pageOf(e.address + e.wordCount - 1);
     if (!sticky && pageOf(p.address + p.wordCount - 1) == page) return;
     SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
-    if (endsFlow(prevLine.lowerMnemonic)) return;
+    if (endsFlow(prevLine.lowerMnemonic) || writesProgramCounter(prevLine)) return;
     if (p.address + p.wordCount < e.address - 8) return;  // an ORG lies between them
     m_stickyCrossings.insert(m_origin[k]);
     auto& before = d[m_origin[isSkip(prevLine.lowerMnemonic) ? previous : k]].first;

@@ -124,6 +124,22 @@ TEST(Pager, AJumpMacroAcrossTheBoundaryHasTheNewPageSelectedBeforeIt) {
   EXPECT_NE(r.lines[jump - 1].find("bcf       0Ah,4"), std::string::npos) << r.lines[jump - 1];
 }
 
+TEST(Pager, ATableBehindAComputedJumpAcrossTheBoundaryGetsNoPageBits) {
+  // movwf PC at 7FFh jumps into the table at 800h: nothing falls through into it, and page bits
+  // in front of its first entry would shift every entry by two
+  for (const char* jump : {"          movwf     2", "          addwf     2,f", "          addwf     02h,1"}) {
+    std::vector<std::string> body = {"          org       7FEh", "          nop", jump,
+                                     "table     retlw     11",  "          retlw     22"};
+    za::PagerResult r = za::pageProgram(program("16F877A", body), {});
+    ASSERT_TRUE(r.errors.empty()) << jump;
+    za::Assembly a = za::assemble(r.lines);
+    ASSERT_TRUE(a.ok());
+    size_t first = lineWith(r.lines, "retlw     11");
+    ASSERT_LT(first, r.lines.size());
+    EXPECT_EQ(a.listing[first].address, 0x800) << jump;
+  }
+}
+
 TEST(Pager, InsertedLinesThatPushCodeOntoTheNextPageAreFollowed) {
   // The call sits near the end of page 0; the inserted lines move the code behind it past
   // the boundary, so that code must select page 1 when execution falls into it.
