@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -46,15 +45,12 @@ bool endsFlow(std::string_view m) {
 // through, and a page selection put in front of it would shift every entry.
 bool writesProgramCounter(const SourceLine& line) {
   if ((line.lowerMnemonic != "movwf" && line.lowerMnemonic != "addwf") || line.operands.empty()) return false;
-  std::string target;
-  for (char c : line.operands[0]) target += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string target = toLower(line.operands[0]);
   if (target != "pc" && target != "pcl" && target != "2" && target != "02h" && target != "0x02" && target != "2h")
     return false;
-  if (line.lowerMnemonic == "movwf") return true;
-  if (line.operands.size() < 2) return true;
-  std::string d;
-  for (char c : line.operands[1]) d += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return d == "f" || d == "1";
+  if (line.lowerMnemonic == "movwf" || line.operands.size() < 2) return true;
+  const std::string destination = toLower(line.operands[1]);
+  return destination == "f" || destination == "1";
 }
 
 using Decorations = std::map<int, std::pair<std::vector<std::string>, std::vector<std::string>>>;
