@@ -247,8 +247,16 @@ void writeAdSetup(CompilerState& s) {
 
 void writeComparatorAndReference(CompilerState& s) {
   if (s.Config.CmconUsed) {
+    const std::string name = namePrefixedBy(s, {"10F20"}) ? "CMCON0" : "CMCON";
+    // CMCON sits in bank 1 on the 16F87xA, 16F88 and 16F91x: bank 0 there is another register
+    int bank = 0;
+    if (int k = LookupSymbol(s, name); k >= 0 && !IsEighteenSeries(s))
+      if (auto op = ParseResolved(s.Symbols[static_cast<size_t>(k)].replacement))
+        bank = op->bank & 3;
+    switchBank(s, 0, bank);
     line(s, I("movlw", std::to_string(s.Config.CmconValue)));
-    line(s, I("movwf", namePrefixedBy(s, {"10F20"}) ? "CMCON0" : "CMCON"));
+    line(s, I("movwf", name));
+    switchBank(s, bank, 0);
   }
   if (s.Config.VrconUsed) {
     line(s, I("bsf", "status,5"));
