@@ -315,7 +315,8 @@ class DuRaz16(unittest.TestCase):
         self.assertEqual(lines[0], self.work, "gpsim runs in the program's folder")
         self.assertEqual(lines[1], "stdin open", "gpsim spins when its input ends")
         self.assertEqual(lines[2], "-c")
-        self.assertEqual(lines[4], "script: status = 0x18|")
+        library = os.path.join(BIN, "ky-gpsim-hll.so")
+        self.assertEqual(lines[4], f'script: status = 0x18|module library "{library}"|')
         self.assertEqual(lines[5:], ["sum_16f84.cod"])
         self.assertIn("processor p16f84", out.stdout, "the processor of the DEVICE line")
         with open(os.path.join(home, ".gpsim")) as f:
