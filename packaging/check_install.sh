@@ -19,7 +19,7 @@ rm -f "$root.log"
 usr=$root/usr
 lib=$usr/lib/ky
 
-expected=("${programs[@]}" Ky_DOD16.html)
+expected=("${programs[@]}" Ky_DOD16.html ky-gpsim-hll.so)
 for f in "$src"/data/*; do expected+=("$(basename "$f")"); done
 for p in "${programs[@]}"; do
   [ -x "$lib/$p" ] || fail "$p is not installed in lib/ky"
@@ -53,6 +53,24 @@ grep -qx 'MimeType=.*text/x-ky-basic;.*' "$usr/share/applications/Ky_Tav.desktop
   fail "Ky_Tav.desktop does not open text/x-ky-basic"
 
 bash "$src/packaging/try_example.sh" "$usr" || fail "the installed programs did not build the example as they should"
+
+# Du_RAZ16 started through its bin/ link has gpsim load the library from lib/ky: a stand-in gpsim
+# keeps the startup script, and the real gpsim takes it without a complaint.
+if command -v gpsim > /dev/null; then
+  try=$(mktemp -d)
+  cp "$src/examples/blink.bas" "$try/"
+  mkdir "$try/fake"
+  printf '#!/bin/sh\nwhile [ "$1" != -c ]; do shift; done\ncp "$2" "%s/script.stc"\n' "$try" > "$try/fake/gpsim"
+  chmod +x "$try/fake/gpsim"
+  (cd "$try" && "$usr/bin/Ky_BAS" --console blink.bas > /dev/null 2>&1 &&
+    PATH="$try/fake:$PATH" HOME=$try "$usr/bin/Du_RAZ16" blink > /dev/null 2>&1) || fail "Du_RAZ16 did not start gpsim"
+  grep -qxF "module library \"$lib/ky-gpsim-hll.so\"" "$try/script.stc" 2> /dev/null ||
+    fail "Du_RAZ16's script for gpsim does not load lib/ky/ky-gpsim-hll.so"
+  echo quit >> "$try/script.stc"
+  out=$(cd "$try" && timeout 60 gpsim -i -c script.stc blink.cod < /dev/null 2>&1) || fail "gpsim failed: $out"
+  ! grep -qi "failed" <<< "$out" || fail "gpsim did not load the installed library: $out"
+  rm -rf "$try"
+fi
 
 if [ "$failures" -gt 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "installed tree checked: ${#programs[@]} programs"

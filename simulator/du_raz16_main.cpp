@@ -17,6 +17,7 @@
 #include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "simulator/gpsimhll/basic_view.h"
 #include "simulator/simulator.h"
 
 extern char** environ;
@@ -126,7 +127,10 @@ int runWindow(const du::Program& p, const std::string& gpsim) {
   std::string cod = du::codNameForGpsim(p.codPath);
   addWindowLayout();
   std::string processor = p.device.empty() ? std::string() : du::gpsimProcessor(p.device);
-  ScriptFile startup(du::powerOnCommands(processor));
+  std::vector<std::string> commands = du::powerOnCommands(processor);
+  if (std::string basicView = du::basicViewCommand(ky::programFolder()); !basicView.empty())
+    commands.push_back(basicView);
+  ScriptFile startup(commands);
   std::vector<std::string> args;
   if (!startup.path.empty()) args = {"-c", startup.path};
   args.push_back(ky::fileNamePart(cod));

@@ -380,6 +380,10 @@ void GenDefine(CompilerState& s, const std::string& operands) {
   }
   s.Symbols.push_back({name, {}, 0, 0, 0});
   Symbol& sym = s.Symbols.back();
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    RaiseErrorAt(s, msg::ValueOutOfRange, name, "one-letter names are reserved: use two letters or more");
+    return;
+  }
   if (name.size() < 2 || token(s, 3) == "=") {
     s.ErrorCode = msg::ValueOutOfRange;
     return;

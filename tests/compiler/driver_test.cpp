@@ -209,6 +209,9 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
       {{device, "LET X = 1"},
        "TEST.BAS (2): ERROR: syntax error: X (column 5), one-letter names are reserved: use two letters or "
        "more"},
+      {{device, "DEFINE Q = AUTO"},
+       "TEST.BAS (2): ERROR: value out of range: Q (column 8), one-letter names are reserved: use two letters "
+       "or more"},
       {{device, "XTAL 4", "SEROUT RB, 1, 2400, \"Hello, 13"},
        "TEST.BAS (3): ERROR: syntax error: \"Hello, 13 (column 21), the text in quotes has no closing quote"},
       {{device, "INTERRUPT TMR0", "INTPROC", "INTEND"},

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""NAME.cod as gpsim and gputils' gpvc read it, and Du_RAZ16 around gpsim.
+"""NAME.cod as gpsim and gputils' gpvc read it, gpsim's window on the BASIC source, and Du_RAZ16
+around gpsim.
 
 BASIC programs go through the real chain (Ky_DOD16, Ve_DIVI0, Za_ZUZ16 from the program folder);
 gpsim runs headless on the COD file alone: it must stop at a label given by name and read the
@@ -87,6 +88,26 @@ def paged_program(statements):
     lines += ["FAR: LET TOTAL = 0", "FOR COUNT = 1 TO 10", "LET TOTAL = TOTAL + COUNT", "NEXT COUNT",
               "DONE: GOTO DONE"]
     return "\r\n".join(lines) + "\r\n"
+
+
+def first_statement_line(bas_path):
+    """The line number of the first line that runs: not blank, not a comment, not a DEFINE."""
+    with open(bas_path, encoding="cp1252") as f:
+        for number, line in enumerate(f, 1):
+            text = line.strip().upper()
+            if text and not text.startswith("'") and not text.startswith("DEFINE"):
+                return number
+    raise AssertionError(f"{bas_path} has no statement")
+
+
+def source_view(cod, *args):
+    """What gpsim's source window reads for the program counter, at the start and after one step
+    of its view, with ky-gpsim-hll.so loaded as `args` say: {"start": (mode, file, line), ...}."""
+    out = subprocess.run([os.path.join(BIN, "gpsim_hll_probe"), cod] + list(args), cwd=os.path.dirname(cod),
+                         capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
+    if out.returncode != 0:
+        raise AssertionError(f"gpsim_hll_probe failed: {out.stderr[-1500:]}")
+    return {w[0]: (w[1], w[2], int(w[3])) for w in (line.split() for line in out.stdout.splitlines())}
 
 
 class CodInGpsim(unittest.TestCase):
@@ -199,6 +220,49 @@ class CodInGpsim(unittest.TestCase):
                 if kind == "00" and address < 0x4000:
                     words.update(range(address // 2, (address + count) // 2))
         return words
+
+
+class BasicView(unittest.TestCase):
+    """gpsim's source window shows and steps the file its program-memory view gives for the
+    program counter; ky-gpsim-hll.so turns that view to the BASIC source."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="ky hll ")
+        self.library = os.path.join(BIN, "ky-gpsim-hll.so")
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_the_view_follows_the_basic_source_once_the_library_is_loaded(self):
+        source = sum_program(self.work, "16F84")
+        base = build(self.work, source, "sum")
+        statement = first_statement_line(source)
+        # Without the library gpsim starts on the assembler text and steps one instruction.
+        plain = source_view(base + ".cod")
+        self.assertEqual(plain["start"][:2], ("asm", "sum.src.asm"))
+        self.assertEqual(plain["step"][:2], ("asm", "sum.src.asm"))
+        # Loaded after the program (the startup script) or before it (a program loaded later).
+        for order in ([], ["--module-first"]):
+            with self.subTest(order=order):
+                seen = source_view(base + ".cod", "--module", self.library, *order)
+                self.assertEqual(seen["start"][:2], ("hll", "sum.bas"))
+                self.assertEqual(seen["step"], ("hll", "sum.bas", statement),
+                                 "one step runs the start-up code to the first BASIC statement")
+
+    def test_an_assembler_program_keeps_the_assembler_view(self):
+        # In the high-level view gpsim would find no line to stop at and step for ever.
+        with open(os.path.join(self.work, "plain.asm"), "w") as f:
+            f.write(textwrap.dedent("""\
+                        processor 16f84
+                        org 0
+                start   nop
+                        goto start
+                        end
+                """))
+        out = subprocess.run(["gpasm", "plain.asm"], cwd=self.work, capture_output=True, text=True, timeout=60)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        seen = source_view(os.path.join(self.work, "plain.cod"), "--module", self.library)
+        self.assertEqual(seen["step"][:2], ("asm", "plain.asm"))
 
 
 class DuRaz16(unittest.TestCase):
@@ -315,7 +379,8 @@ class DuRaz16(unittest.TestCase):
         self.assertEqual(lines[0], self.work, "gpsim runs in the program's folder")
         self.assertEqual(lines[1], "stdin open", "gpsim spins when its input ends")
         self.assertEqual(lines[2], "-c")
-        self.assertEqual(lines[4], "script: status = 0x18|")
+        library = os.path.join(BIN, "ky-gpsim-hll.so")
+        self.assertEqual(lines[4], f'script: status = 0x18|module library "{library}"|')
         self.assertEqual(lines[5:], ["sum_16f84.cod"])
         self.assertIn("processor p16f84", out.stdout, "the processor of the DEVICE line")
         with open(os.path.join(home, ".gpsim")) as f:
@@ -325,6 +390,33 @@ class DuRaz16(unittest.TestCase):
         self.run_du([base], env=env)
         with open(os.path.join(home, ".gpsim")) as f:
             self.assertEqual(f.read(), settings)
+
+    def test_gpsim_loads_the_library_beside_du_raz16(self):
+        base = build(self.work, sum_program(self.work, "16F84"))
+        fake, record = self.fake_gpsim()
+        env = dict(os.environ, PATH=fake + os.pathsep + os.environ["PATH"], HOME=self.work)
+        # A program folder of its own, with a blank and a quote in its name.
+        folder = os.path.join(self.work, 'the "suite"')
+        os.mkdir(folder)
+        shutil.copy(self.du, folder)
+
+        def script():
+            out = subprocess.run([os.path.join(folder, "Du_RAZ16"), base], capture_output=True, text=True,
+                                 timeout=60, env=env, stdin=subprocess.DEVNULL)
+            self.assertEqual((out.returncode, out.stderr), (0, ""), "nothing to alarm the user")
+            with open(record) as f:
+                return f.read().splitlines()[4][len("script: "):].split("|")[:-1]
+
+        self.assertEqual(script(), ["status = 0x18"], "no library: gpsim starts as it would without us")
+        shutil.copy(os.path.join(BIN, "ky-gpsim-hll.so"), folder)
+        library = os.path.join(folder, "ky-gpsim-hll.so")
+        commands = script()
+        self.assertEqual(commands, ["status = 0x18", f'module library "{library}"'])
+        # The real gpsim takes that script without a complaint and still runs the program.
+        out = gpsim(base + ".cod", commands + ["break c 20000", "run", "TOTAL"])
+        self.assertNotRegex(out, "(?i)fail|non-conforming")
+        self.assertEqual(value_of(out, "TOTAL"), 55)
+        self.assertEqual(source_view(base + ".cod", "--module", library)["start"][:2], ("hll", "sum_16f84.bas"))
 
     def test_a_settings_file_that_cannot_be_written_whole_stays_as_it_was(self):
         base = build(self.work, sum_program(self.work, "16F84"))
@@ -394,7 +486,7 @@ def main():
     if not shutil.which("gpsim") or not shutil.which("gpvc"):
         print("gpsim or gpvc not installed: skipped")
         return 77
-    for tool in ("Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Du_RAZ16"):
+    for tool in ("Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Du_RAZ16", "gpsim_hll_probe", "ky-gpsim-hll.so"):
         if not os.path.exists(os.path.join(BIN, tool)):
             print(f"{tool} not built: skipped")
             return 77
