@@ -219,7 +219,7 @@ class Pager {
     int previous = -1;  // built index of the previous instruction of the compiler's text
     for (size_t k = 0; k < m_built.size(); ++k) {
       const ListingEntry& e = a.listing[k];
-      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 || e.address >= kIdAddress) continue;
+      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 || e.address >= traitsOf(m_device.core()).idAddress) continue;
       SourceLine line = splitSourceLine(m_built[k], static_cast<int>(k + 1));
       markPageCrossing(a, previous, static_cast<int>(k), d);
       if (const TransferKind* t = transferOf(line.lowerMnemonic))
