@@ -406,8 +406,11 @@ class Assembler {
     EvalResult a = eval(l.operands[0], m_address), v = eval(l.operands[1], m_address);
     if (!a.ok() || !v.ok()) return error(l.number, describe(a.ok() ? v : a));
     const CoreTraits& t = traitsOf(core());
-    if (a.value == t.configAddress) m_rawConfig = static_cast<uint16_t>(v.value & t.wordMask);
-    else if (a.value == t.configAddress + 1) m_rawConfig2 = static_cast<uint16_t>(v.value & t.wordMask);
+    // Some headers give the options as 16-bit values (FFFCh); gpasm writes them so, and the part
+    // ignores the two bits above its 14.
+    const auto word = static_cast<uint16_t>(v.value & 0xFFFF);
+    if (a.value == t.configAddress) m_rawConfig = word;
+    else if (a.value == t.configAddress + 1) m_rawConfig2 = word;
     else error(l.number, "configuration address " + hex4(a.value) + "H out of range (" + hex4(t.configAddress) + "H or " +
                              hex4(t.configAddress + 1) + "H)");
   }
@@ -987,7 +990,7 @@ class Assembler {
     if (auto c0 = lookupIfDefined("CONF0")) word = static_cast<uint16_t>((word & 0xFF00) | (*c0 & 0xFF));
     if (auto c1 = lookupIfDefined("CONF1")) word = static_cast<uint16_t>((word & 0x00FF) | ((*c1 & 0xFF) << 8));
     if (m_rawConfig) word = *m_rawConfig;
-    m_out.configWord = static_cast<uint16_t>(word & t.wordMask);
+    m_out.configWord = core() == Core::Enhanced14 ? word : static_cast<uint16_t>(word & t.wordMask);
     // Parts with a second configuration word (16F88, 16F88x) get it at the next address, from
     // CONF2 (low) and CONF3 (high), once the program changed a bit of it.
     auto c2 = lookupIfDefined("CONF2"), c3 = lookupIfDefined("CONF3");

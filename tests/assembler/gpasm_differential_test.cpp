@@ -180,17 +180,8 @@ const PseudoCase kPic18Pseudo[] = {
     {"clrw", "clrf 4072"},                   {"decf 129,A", "decf 129,1,0"},
 };
 
-class GpasmDifferential : public ::testing::Test {
+class GpasmDifferential : public kytest::GpasmTest<> {
  protected:
-  void SetUp() override {
-    m_gpasm = kytest::findGpasm();
-    if (m_gpasm.empty()) GTEST_SKIP() << "gpasm (gputils) is not installed";
-    m_dir = fs::temp_directory_path() / ("za_gpasm_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    if (!m_dir.empty()) fs::remove_all(m_dir);
-  }
 
   std::map<int, int> gpasmWords(const CoreSetup& s, const std::vector<std::string>& lines) {
     std::string failure;
@@ -244,9 +235,6 @@ class GpasmDifferential : public ::testing::Test {
     }
     compare(s, ours, theirs, shown);
   }
-
-  std::string m_gpasm;
-  fs::path m_dir;
 };
 
 TEST_F(GpasmDifferential, MidrangeInstructions) { compareMachine(kMidrange); }

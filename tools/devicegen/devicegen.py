@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes data/Ky_DOD16.PIC, data/DEFAULT.EQU and data/KY_DOD16.EQU for every supported device.
-Parts of the enhanced 14-bit core (12F1xxx/16F1xxx) get a symbol section in DEFAULT.EQU only (their
-registers, bits and configuration names, for programs written in assembler): the compiler does not
-generate code for that core yet, so they have no definition section.
+Parts of the enhanced 14-bit core (12F1xxx/16F1xxx) get a symbol section in data/ENHANCED.EQU only
+(their registers, bits and configuration names, for programs written in assembler): the compiler
+does not generate code for that core yet, so neither its files nor the PIC dialog name them.
 
 Register addresses, RAM ranges, ports and configuration bits are read from the gputils processor
 headers (/usr/share/gputils/header/pXXX.inc) and linker scripts (/usr/share/gputils/lkr/XXX_g.lkr);
@@ -871,15 +871,13 @@ def symbol_section(dev, letters=None):
 
 
 def enhanced_symbol_section(dev):
-    """Registers, port names, bits of every register, CONFIG1/CONFIG2 and their options with
-    gputils' names (_FOSC_INTOSC ...), so that a program reads as it does under gpasm."""
+    """Registers, bits of every register, CONFIG1/CONFIG2 and their options, all with gputils'
+    names (no RA..RE: RD is EECON1's read bit there), so that a program reads as under gpasm."""
     lines = [":" + dev.name]
-    regs = register_symbols(dev)
+    regs = {name: addr for name, addr in dev.regs.items() if name not in ("W", "F")}
     for name, addr in sorted(regs.items(), key=lambda kv: (kv[1], kv[0])):
         lines.append(equ(name, addr))
-    for letter, addr in sorted({(letter, addr) for letter, addr, _, _ in dev.ports}):
-        lines.append(equ("R" + letter, addr))
-    seen = set(regs) | {"R" + letter for letter, _, _, _ in dev.ports}
+    seen = set(regs)
     for name, register, bit in dev.bits:
         if register in dev.regs and name not in seen and re.fullmatch(r"[A-Z][A-Z0-9_]*", name):
             seen.add(name)
@@ -919,7 +917,7 @@ def main():
     header = [";device definitions of the Ky suite, written by tools/devicegen/devicegen.py",
               ";from the gputils processor headers and linker scripts; do not edit by hand", ";"]
     header += [";" + line for line in RULE.splitlines()] + [""]
-    pic, default, oldvar = list(header), list(header), list(header)
+    pic, default, oldvar, enhanced = list(header), list(header), list(header), list(header[:3])
     for name, rom, eeprom in DEVICES:
         dev = Device(name, rom, eeprom)
         place_runtime(dev)
@@ -928,8 +926,9 @@ def main():
         default += symbol_section(dev) + [""]
         oldvar += symbol_section(dev, letters) + [""]
     for name, rom, eeprom in ENHANCED_DEVICES:
-        default += enhanced_symbol_section(Device(name, rom, eeprom)) + [""]
-    for file_name, lines in (("Ky_DOD16.PIC", pic), ("DEFAULT.EQU", default), ("KY_DOD16.EQU", oldvar)):
+        enhanced += enhanced_symbol_section(Device(name, rom, eeprom)) + [""]
+    for file_name, lines in (("Ky_DOD16.PIC", pic), ("DEFAULT.EQU", default), ("KY_DOD16.EQU", oldvar),
+                             ("ENHANCED.EQU", enhanced)):
         with open(os.path.join(out, file_name), "w", encoding="cp1252", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
     print(f"{len(DEVICES)} devices and {len(ENHANCED_DEVICES)} enhanced-core symbol sections written to "
