@@ -107,8 +107,10 @@ class Pager {
     PagerResult r;
     Assembly first = assemble(m_original, m_options);
     m_device = first.device;
-    // An 18-series call or goto reaches all program memory: there is nothing to page.
-    if (m_device.deviceClass == DeviceClass::Series18) {
+    // An 18-series call or goto reaches all program memory: there is nothing to page. The
+    // enhanced core pages with movlp (up to 32K words), which two page bits cannot select: its
+    // sources page themselves (lcall, ljmp, movlp) and are left as they are.
+    if (m_device.deviceClass == DeviceClass::Series18 || m_device.core() == Core::Enhanced14) {
       r.lines = source;
       if (!m_hadMarks) r.assembly = std::move(first);
       return r;
