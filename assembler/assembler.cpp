@@ -257,7 +257,7 @@ class Assembler {
     if (l.operands.size() != 1) return error(l.number, "ORG needs one address");
     EvalResult v = eval(l.operands[0], m_address);
     if (!v.ok()) return error(l.number, "ORG: " + describe(v));
-    int64_t limit = core() == Core::Pic18 ? 0x1000000 : kImageWords;
+    int64_t limit = core() == Core::Pic18 ? 0x1000000 : static_cast<int64_t>(m_out.image.size());
     if (v.value < 0 || v.value >= limit) return error(l.number, "ORG address " + hex4(v.value) + "H out of range");
     m_address = static_cast<int>(v.value);
     m_origins[l.number] = m_address;
@@ -280,6 +280,7 @@ class Assembler {
   void applyDeviceName(int, const std::string& name) {
     m_out.device = describeDevice(name, m_options.deviceFile, *m_options.files);
     m_deviceGiven = true;
+    if (core() == Core::Enhanced14) m_out.image.assign(traitsOf(core()).imageWords, -1);
     if (core() != Core::Pic18) return;
     m_out.image.assign(std::max(kImageWords, m_out.device.romWords), -1);
     m_out.config18.assign(kConfig18Bytes, -1);
@@ -307,7 +308,7 @@ class Assembler {
       return words;
     }
     bool elsewhere = false;
-    for (Core other : {Core::Baseline12, Core::Midrange14, Core::Pic18})
+    for (Core other : {Core::Baseline12, Core::Midrange14, Core::Pic18, Core::Enhanced14})
       if (other != core() && findMachineOp(other, l.lowerMnemonic)) elsewhere = true;
     if (elsewhere)
       error(l.number, "'" + std::string(l.mnemonic) + "' does not exist on " + coreName() + " devices");
@@ -322,6 +323,7 @@ class Assembler {
     switch (core()) {
       case Core::Midrange14: return "14-bit-core";
       case Core::Pic18: return "18-series";
+      case Core::Enhanced14: return "enhanced 14-bit-core";
       default: return "12-bit-core";
     }
   }
@@ -392,10 +394,25 @@ class Assembler {
 
   void takeRawConfig(const SourceLine& l) {
     if (core() == Core::Pic18) return takeRawConfig18(l);
+    if (core() == Core::Enhanced14 && l.operands.size() == 2) return takeAddressedConfig(l);
     if (l.operands.size() != 1) return error(l.number, "__CONFIG needs one value");
     EvalResult v = eval(l.operands[0], m_address);
     if (!v.ok()) return error(l.number, describe(v));
     m_rawConfig = static_cast<uint16_t>(v.value & traitsOf(core()).wordMask);
+  }
+
+  // "__CONFIG 8008h, 1FFFh": CONFIG1 or CONFIG2 of the enhanced core, as gpasm writes them.
+  void takeAddressedConfig(const SourceLine& l) {
+    EvalResult a = eval(l.operands[0], m_address), v = eval(l.operands[1], m_address);
+    if (!a.ok() || !v.ok()) return error(l.number, describe(a.ok() ? v : a));
+    const CoreTraits& t = traitsOf(core());
+    // Some headers give the options as 16-bit values (FFFCh); gpasm writes them so, and the part
+    // ignores the two bits above its 14.
+    const auto word = static_cast<uint16_t>(v.value & 0xFFFF);
+    if (a.value == t.configAddress) m_rawConfig = word;
+    else if (a.value == t.configAddress + 1) m_rawConfig2 = word;
+    else error(l.number, "configuration address " + hex4(a.value) + "H out of range (" + hex4(t.configAddress) + "H or " +
+                             hex4(t.configAddress + 1) + "H)");
   }
 
   // Puts one word at the current address and moves on.
@@ -409,12 +426,12 @@ class Assembler {
     int a = m_address;
     ++m_address;
     ++m_lineWords;
-    if (a >= kImageWords) {
+    if (a >= static_cast<int>(m_out.image.size())) {
       if (!m_overflowReported) error(line, "address beyond the end of memory");
       m_overflowReported = true;
       return;
     }
-    if (a < kIdAddress && a >= m_out.device.romWords) {
+    if (a < traitsOf(core()).idAddress && a >= m_out.device.romWords) {
       if (!m_overflowReported)
         error(line, "program does not fit: address " + hex4(a) + "H beyond " + std::to_string(m_out.device.romWords) +
                         " words of " + m_out.device.name);
@@ -489,6 +506,10 @@ class Assembler {
   }
 
   void encodeMachine(const SourceLine& l, const MachineOp& op) {
+    if (op.operands == OperandClass::Indirect) {
+      std::optional<uint16_t> word = encodeIndirect(l, op);
+      return place(l.number, word ? *word : op.opcode);
+    }
     bool bitForm = op.operands == OperandClass::FileBit;
     int dest = op.operands == OperandClass::FileDest ? 1 : -1;
     Operands o = evaluateOperands(l, bitForm, dest);
@@ -544,6 +565,34 @@ class Assembler {
         if (!a) return std::nullopt;
         return static_cast<uint16_t>(op.opcode | *a);
       }
+      case OperandClass::Literal5:
+      case OperandClass::Literal7: {
+        if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
+        const int64_t most = op.operands == OperandClass::Literal5 ? 31 : 127;
+        if (v[0] < 0 || v[0] > most) {
+          error(l.number, std::string(op.operands == OperandClass::Literal5 ? "bank " : "page ") + std::to_string(v[0]) +
+                              " out of range 0.." + std::to_string(most));
+          return std::nullopt;
+        }
+        return static_cast<uint16_t>(op.opcode | v[0]);
+      }
+      case OperandClass::Branch9: {
+        if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
+        if (!addressField(l, v[0], t.addressBits)) return std::nullopt;
+        const int64_t n = v[0] - (m_lineStart + 1);
+        if (n < -256 || n > 255) {
+          error(l.number, "branch target " + hex4(v[0]) + "H out of reach (" + std::to_string(n) + " words; -256..255)");
+          return std::nullopt;
+        }
+        return static_cast<uint16_t>(op.opcode | (n & 0x1FF));
+      }
+      case OperandClass::FsrOffset: {
+        if (!expectCount(l, v.size(), 2, 2)) return std::nullopt;
+        auto n = fsrNumber(l, v[0], false);
+        auto k = fsrOffset(l, v[1]);
+        if (!n || !k) return std::nullopt;
+        return static_cast<uint16_t>(op.opcode | (*n << 6) | *k);
+      }
       case OperandClass::TrisPort:
         if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         if (v[0] < 5 || v[0] > m_out.device.lastTrisPort) {
@@ -559,12 +608,60 @@ class Assembler {
     return std::nullopt;
   }
 
+  // FSR0 and FSR1 by their register addresses (4, 6); the indirect moves also take INDF0 and
+  // INDF1 (0, 1), as gpasm does.
+  std::optional<int> fsrNumber(const SourceLine& l, int64_t f, bool indfToo) {
+    if (f == 4 || (indfToo && f == 0)) return 0;
+    if (f == 6 || (indfToo && f == 1)) return 1;
+    error(l.number, "'" + std::string(l.mnemonic) + "' needs FSR0 (4) or FSR1 (6)" + (indfToo ? ", or INDF0/INDF1" : "") +
+                        ", found " + std::to_string(f));
+    return std::nullopt;
+  }
+  std::optional<int> fsrOffset(const SourceLine& l, int64_t k) {
+    if (k >= -32 && k <= 31) return static_cast<int>(k & 0x3F);
+    error(l.number, "FSR offset " + std::to_string(k) + " out of range -32..31");
+    return std::nullopt;
+  }
+
+  // moviw/movwi: "++FSR0", "--FSR0", "FSR0++", "FSR0--" (mode 0..3 in the low bits) or
+  // "k[FSR0]" (a bare "FSR0" is 0[FSR0]).
+  std::optional<uint16_t> encodeIndirect(const SourceLine& l, const MachineOp& op) {
+    if (!expectCount(l, l.operands.size(), 1, 1)) return std::nullopt;
+    std::string_view t = l.operands[0];
+    int mode = -1;
+    std::string_view offset;
+    if (t.starts_with("++") || t.starts_with("--")) {
+      mode = t[0] == '+' ? 0 : 1;
+      t.remove_prefix(2);
+    } else if (t.ends_with("++") || t.ends_with("--")) {
+      mode = t.back() == '+' ? 2 : 3;
+      t.remove_suffix(2);
+    } else if (size_t open = t.find('['); open != std::string_view::npos && t.ends_with("]")) {
+      offset = t.substr(0, open);
+      t = t.substr(open + 1, t.size() - open - 2);
+    }
+    auto value = [&](std::string_view text) -> std::optional<int64_t> {
+      EvalResult v = eval(text, m_lineStart);
+      if (v.ok()) return v.value;
+      error(l.number, describe(v));
+      return std::nullopt;
+    };
+    std::optional<int64_t> f = value(t);
+    std::optional<int> n = f ? fsrNumber(l, *f, true) : std::nullopt;
+    if (!n) return std::nullopt;
+    if (mode >= 0) return static_cast<uint16_t>(op.opcode | (*n << 2) | mode);
+    std::optional<int64_t> k = offset.empty() ? std::optional<int64_t>(0) : value(offset);
+    std::optional<int> field = k ? fsrOffset(l, *k) : std::nullopt;
+    if (!field) return std::nullopt;
+    // 3F00h reads, 3F80h writes: the write bit of the short form (8) moves to bit 7.
+    return static_cast<uint16_t>(0x3F00 | ((op.opcode & 0x8) << 4) | (*n << 6) | *field);
+  }
+
   // Register numbers may carry their bank bits (86h for TRISB); those are dropped, as the bank
   // is selected by separate instructions.
   std::optional<int> fileField(const SourceLine& l, int64_t f) {
     const CoreTraits& t = traitsOf(core());
-    int64_t limit = core() == Core::Midrange14 ? 0x200 : 0x80;
-    if (f < 0 || f >= limit) {
+    if (f < 0 || f >= t.fileLimit) {
       error(l.number, "register address " + std::to_string(f) + " out of range");
       return std::nullopt;
     }
@@ -628,6 +725,9 @@ class Assembler {
       bool set = (v[0] >> shift) & 1;
       mnemonic = set ? "bsf" : "bcf";
       args = {t.pageBitReg, s.first == Arg::PageBit0Reg ? t.pageBit0 : t.pageBit1};
+    } else if (s.first == Arg::PageOfOperand0) {
+      if (!addressField(l, v[0], t.addressBits)) return std::nullopt;
+      args = {v[0] >> 8};
     } else {
       if (s.first != Arg::None) args.push_back(argValue(s.first, s.firstFixed));
       if (s.second != Arg::None) args.push_back(argValue(s.second, s.secondFixed));
@@ -705,7 +805,7 @@ class Assembler {
         return error(l.number, "EEPROM address " + std::to_string(at) + " beyond the " + std::to_string(size) +
                                    " data-EEPROM bytes of " + m_out.device.name);
       int32_t& cell = core() == Core::Pic18 ? m_out.eeprom18[static_cast<size_t>(at)]
-                                            : m_out.image[static_cast<size_t>(kEepromAddress + at)];
+                                            : m_out.image[static_cast<size_t>(traitsOf(core()).eepromAddress + at)];
       if (cell >= 0) return error(l.number, "EEPROM address " + std::to_string(at) + " is used twice");
       cell = static_cast<int32_t>(v.value & 0xFF);
       ++at;
@@ -890,14 +990,15 @@ class Assembler {
     if (auto c0 = lookupIfDefined("CONF0")) word = static_cast<uint16_t>((word & 0xFF00) | (*c0 & 0xFF));
     if (auto c1 = lookupIfDefined("CONF1")) word = static_cast<uint16_t>((word & 0x00FF) | ((*c1 & 0xFF) << 8));
     if (m_rawConfig) word = *m_rawConfig;
-    m_out.configWord = static_cast<uint16_t>(word & t.wordMask);
+    m_out.configWord = core() == Core::Enhanced14 ? word : static_cast<uint16_t>(word & t.wordMask);
     // Parts with a second configuration word (16F88, 16F88x) get it at the next address, from
     // CONF2 (low) and CONF3 (high), once the program changed a bit of it.
     auto c2 = lookupIfDefined("CONF2"), c3 = lookupIfDefined("CONF3");
-    if (core() == Core::Midrange14 && c2 && c3 && ((*c2 & 0xFF) != 0xFF || (*c3 & 0xFF) != 0xFF))
+    if (core() != Core::Baseline12 && c2 && c3 && ((*c2 & 0xFF) != 0xFF || (*c3 & 0xFF) != 0xFF))
       m_out.image[t.configAddress + 1] = static_cast<int32_t>((((*c3 & 0xFF) << 8) | (*c2 & 0xFF)) & t.wordMask);
+    if (m_rawConfig2) m_out.image[t.configAddress + 1] = *m_rawConfig2;
     for (int i = 0; i < 4; ++i) {
-      int32_t w = m_out.image[kIdAddress + i];
+      int32_t w = m_out.image[t.idAddress + i];
       if (w < 0) break;
       m_out.id += "0123456789ABCDEF"[w & 0xF];
     }
@@ -943,6 +1044,7 @@ class Assembler {
   bool m_equateTooDeep = false;  // a lookup failed for depth, not for a missing name
   bool m_overflowReported = false;
   std::optional<uint16_t> m_rawConfig;
+  std::optional<uint16_t> m_rawConfig2;   // CONFIG2 of the enhanced core
   std::map<int, uint8_t> m_rawConfig18;
   std::unordered_set<int64_t> m_used18;   // program-memory bytes placed (18-series)
 };
@@ -966,13 +1068,14 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblerOptions&
 int firstEntryBeyondMemory(const Assembly& a) {
   if (a.device.deviceClass == DeviceClass::Series18) return -1;
   const int rom = a.device.romWords;
+  const int idAddress = traitsOf(a.device.core()).idAddress;
   int runEnd = -1;  // where the code placed so far ends; an org starts a new run
   for (size_t i = 0; i < a.listing.size(); ++i) {
     const ListingEntry& e = a.listing[i];
     if (e.address < 0 || e.wordCount == 0) continue;
     // Below the ID words only program memory is there; on a part whose memory ends right at them,
     // code that runs on from below would land on the ID words unnoticed.
-    const bool pastTheEnd = e.address < kIdAddress ? e.address + e.wordCount > rom
+    const bool pastTheEnd = e.address < idAddress ? e.address + e.wordCount > rom
                                                    : runEnd == e.address && e.address == rom;
     if (pastTheEnd) return static_cast<int>(i);
     runEnd = e.address + e.wordCount;

@@ -91,6 +91,10 @@ DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile
     return info;
   }
   info.romWords = info.deviceClass == DeviceClass::Baseline12 ? 2048 : 8192;
+  if (info.core() == Core::Enhanced14) {
+    info.romWords = 32768;
+    info.eepromBytes = 256;
+  }
   info.pageWords = info.deviceClass == DeviceClass::Baseline12 ? 512 : 2048;
   return info;
 }

@@ -28,7 +28,7 @@ struct DeviceInfo {
     switch (deviceClass) {
       case DeviceClass::Baseline12: return Core::Baseline12;
       case DeviceClass::Series18: return Core::Pic18;
-      default: return Core::Midrange14;
+      default: return ky::IsEnhancedMidrangeDevice(name) ? Core::Enhanced14 : Core::Midrange14;
     }
   }
   bool paged() const { return romWords > pageWords; }

@@ -30,6 +30,38 @@ const std::vector<MachineOp> kMidrangeOps = {
     {"tris", 0x0060, OC::TrisPort, 1},
 };
 
+// Enhanced 14-bit core (12F1xxx/16F1xxx): the 14-bit set with carry-in arithmetic, shifts, bank
+// and page literals, relative and computed branches, the FSR instructions and a software reset.
+const std::vector<MachineOp> kEnhancedOps = {
+    {"addwf", 0x0700, OC::FileDest, 1},  {"addwfc", 0x3D00, OC::FileDest, 1},
+    {"andwf", 0x0500, OC::FileDest, 1},  {"asrf", 0x3700, OC::FileDest, 1},
+    {"lslf", 0x3500, OC::FileDest, 1},   {"lsrf", 0x3600, OC::FileDest, 1},
+    {"clrf", 0x0180, OC::File, 1},       {"clrw", 0x0103, OC::None, 1},
+    {"comf", 0x0900, OC::FileDest, 1},   {"decf", 0x0300, OC::FileDest, 1},
+    {"incf", 0x0A00, OC::FileDest, 1},   {"iorwf", 0x0400, OC::FileDest, 1},
+    {"movf", 0x0800, OC::FileDest, 1},   {"movwf", 0x0080, OC::File, 1},
+    {"rlf", 0x0D00, OC::FileDest, 1},    {"rrf", 0x0C00, OC::FileDest, 1},
+    {"subwf", 0x0200, OC::FileDest, 1},  {"subwfb", 0x3B00, OC::FileDest, 1},
+    {"swapf", 0x0E00, OC::FileDest, 1},  {"xorwf", 0x0600, OC::FileDest, 1},
+    {"decfsz", 0x0B00, OC::FileDest, 1, 2}, {"incfsz", 0x0F00, OC::FileDest, 1, 2},
+    {"bcf", 0x1000, OC::FileBit, 1},     {"bsf", 0x1400, OC::FileBit, 1},
+    {"btfsc", 0x1800, OC::FileBit, 1, 2},   {"btfss", 0x1C00, OC::FileBit, 1, 2},
+    {"addlw", 0x3E00, OC::Literal8, 1},  {"andlw", 0x3900, OC::Literal8, 1},
+    {"iorlw", 0x3800, OC::Literal8, 1},  {"movlb", 0x0020, OC::Literal5, 1},
+    {"movlp", 0x3180, OC::Literal7, 1},  {"movlw", 0x3000, OC::Literal8, 1},
+    {"sublw", 0x3C00, OC::Literal8, 1},  {"xorlw", 0x3A00, OC::Literal8, 1},
+    {"bra", 0x3200, OC::Branch9, 2},     {"brw", 0x000B, OC::None, 2},
+    {"call", 0x2000, OC::Address, 2},    {"callw", 0x000A, OC::None, 2},
+    {"goto", 0x2800, OC::Address, 2},    {"retfie", 0x0009, OC::None, 2},
+    {"retlw", 0x3400, OC::Literal8, 2},  {"return", 0x0008, OC::None, 2},
+    {"clrwdt", 0x0064, OC::None, 1},     {"nop", 0x0000, OC::None, 1},
+    {"option", 0x0062, OC::None, 1},     {"reset", 0x0001, OC::None, 1},
+    {"sleep", 0x0063, OC::None, 1},      {"tris", 0x0060, OC::TrisPort, 1},
+    // The opcode is the pre/post increment form; k[FSRn] is 3F00h (moviw) or 3F80h (movwi).
+    {"addfsr", 0x3100, OC::FsrOffset, 1},
+    {"moviw", 0x0010, OC::Indirect, 1},  {"movwi", 0x0018, OC::Indirect, 1},
+};
+
 // 12-bit core (PIC10/12C5xx/16C5x): no addlw, sublw, return or retfie.
 const std::vector<MachineOp> kBaselineOps = {
     {"addwf", 0x1C0, OC::FileDest, 1}, {"andwf", 0x140, OC::FileDest, 1},
@@ -120,6 +152,16 @@ const std::vector<PseudoOp> kPseudoOps = {
                  {"goto", Arg::Operand0, 0, Arg::None, 0}}, 4, 4},
 };
 
+// The enhanced core selects a page with one movlp, which also reaches beyond 8K words.
+const std::vector<PseudoOp> kEnhancedPseudoOps = [] {
+  std::vector<PseudoOp> ops;
+  for (const PseudoOp& p : kPseudoOps)
+    if (p.mnemonic != "lcall" && p.mnemonic != "ljmp") ops.push_back(p);
+  ops.push_back({"lcall", 1, {{"movlp", Arg::PageOfOperand0, 0, Arg::None, 0}, {"call", Arg::Operand0, 0, Arg::None, 0}}, 3, 3});
+  ops.push_back({"ljmp", 1, {{"movlp", Arg::PageOfOperand0, 0, Arg::None, 0}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3});
+  return ops;
+}();
+
 // The compiler's texts for the 12- and 14-bit cores, in their 18-series forms. STATUS is FD8h
 // (access bank); a jump stays a skip and a two-word goto, 3 cycles either way, so that `$$WAIT`'s
 // inner pass is 6 cycles as on the other cores. No page bits: call and goto reach everything.
@@ -143,9 +185,11 @@ const std::vector<PseudoOp> kPic18PseudoOps = {
 struct Alias { std::string_view name; std::string_view machine; };
 constexpr Alias kPic18Aliases[] = {{"rlf", "rlcf"}, {"rrf", "rrcf"}};
 
-const CoreTraits kMidrangeTraits = {7, 11, 11, 0x3FFF, 0x0A, 3, 4, 0x2007, 1};
-const CoreTraits kBaselineTraits = {5, 9, 8, 0x0FFF, 0x03, 5, 6, 0x0FFF, 1};
-const CoreTraits kPic18Traits = {8, 20, 20, 0xFFFF, 0, 0, 0, 0, 2};
+const CoreTraits kMidrangeTraits = {7, 11, 11, 0x3FFF, 0x0A, 3, 4, 0x2007, 1, 0x200, 0x2000, 0x2100, 0x2200};
+const CoreTraits kBaselineTraits = {5, 9, 8, 0x0FFF, 0x03, 5, 6, 0x0FFF, 1, 0x80, 0x2000, 0x2100, 0x2200};
+const CoreTraits kPic18Traits = {8, 20, 20, 0xFFFF, 0, 0, 0, 0, 2, 0x1000, 0x2000, 0x2100, 0x2200};
+// 32 banks of 128 bytes; ID words at 8000h, CONFIG1/CONFIG2 at 8007h/8008h, data EEPROM at F000h.
+const CoreTraits kEnhancedTraits = {7, 11, 11, 0x3FFF, 0x0A, 3, 4, 0x8007, 1, 0x1000, 0x8000, 0xF000, 0xF100};
 
 template <typename T>
 const T* findByMnemonic(const std::vector<T>& table, std::string_view m) {
@@ -165,12 +209,19 @@ int wordsOf(OperandClass operands) {
 const std::vector<MachineOp>& machineOps(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeOps;
+    case Core::Enhanced14: return kEnhancedOps;
     case Core::Pic18: return kPic18Ops;
     default: return kBaselineOps;
   }
 }
 
-const std::vector<PseudoOp>& pseudoOps(Core core) { return core == Core::Pic18 ? kPic18PseudoOps : kPseudoOps; }
+const std::vector<PseudoOp>& pseudoOps(Core core) {
+  switch (core) {
+    case Core::Pic18: return kPic18PseudoOps;
+    case Core::Enhanced14: return kEnhancedPseudoOps;
+    default: return kPseudoOps;
+  }
+}
 
 const MachineOp* findMachineOp(Core core, std::string_view m) {
   if (core == Core::Pic18)
@@ -184,6 +235,7 @@ const PseudoOp* findPseudoOp(Core core, std::string_view m) { return findByMnemo
 const CoreTraits& traitsOf(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeTraits;
+    case Core::Enhanced14: return kEnhancedTraits;
     case Core::Pic18: return kPic18Traits;
     default: return kBaselineTraits;
   }

@@ -1,4 +1,4 @@
-// The two PIC instruction sets as data: one row per mnemonic with its base opcode, the form of
+// The PIC instruction sets as data: one row per mnemonic with its base opcode, the form of
 // its operands, the words it takes and its cycles; pseudo-instructions expand into fixed rows.
 #pragma once
 #include <cstdint>
@@ -7,7 +7,8 @@
 
 namespace za {
 
-enum class Core { Baseline12, Midrange14, Pic18 };
+// Enhanced14: the 14-bit core of the 12F1xxx/16F1xxx parts (49 instructions, 32 banks, FSR pair).
+enum class Core { Baseline12, Midrange14, Pic18, Enhanced14 };
 
 // How the operands of a machine instruction are placed into its word.
 enum class OperandClass {
@@ -31,6 +32,12 @@ enum class OperandClass {
   Fast,            // return [s], retfie [s]
   Lfsr,            // lfsr f,k: two words
   Movff,           // movff fs,fd: two words
+  // Enhanced 14-bit forms.
+  Literal5,        // movlb k: bank 0..31
+  Literal7,        // movlp k: PCLATH 0..127
+  Branch9,         // bra n: -256..255 words from the next instruction
+  FsrOffset,       // addfsr FSRn,k: k -32..31
+  Indirect,        // moviw/movwi ++FSRn, --FSRn, FSRn++, FSRn-- or k[FSRn]
 };
 
 // Words a machine instruction of this class takes.
@@ -46,7 +53,8 @@ struct MachineOp {
 
 // One word of a pseudo-instruction's expansion. Operands come from the pseudo's own operands
 // (`Operand0` ...), from fixed numbers, or from the page bits of the jump target.
-enum class Arg { None, Fixed, Operand0, Operand1, Operand2, PageBit0Reg, PageBit1Reg };
+// PageOfOperand0: the target's page for movlp (its address bits 8 and up).
+enum class Arg { None, Fixed, Operand0, Operand1, Operand2, PageBit0Reg, PageBit1Reg, PageOfOperand0 };
 
 struct ExpansionStep {
   std::string_view mnemonic;  // a machine mnemonic, or "pagebit0"/"pagebit1" (bsf or bcf by target)
@@ -79,8 +87,12 @@ struct CoreTraits {
   int pageBitReg;       // pclath (0Ah) or status (3)
   int pageBit0;         // bit of the register selecting page bit 0 (3 or 5)
   int pageBit1;
-  int configAddress;    // word address of the configuration word (12/14-bit cores)
+  int configAddress;    // word address of the (first) configuration word (12/14-bit cores)
   int addressUnit;      // 1: addresses count words; 2: they count bytes (18-series)
+  int fileLimit;        // file operands below this carry bank bits that are dropped
+  int idAddress;        // word address of the four ID words (12/14-bit cores)
+  int eepromAddress;    // word address where data-EEPROM bytes are placed in the HEX image
+  int imageWords;       // words of the image: program memory up to the end of the data EEPROM
 };
 const CoreTraits& traitsOf(Core core);
 

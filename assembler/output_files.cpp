@@ -1,5 +1,6 @@
 #include "assembler/output_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "assembler/instruction_set.h"
@@ -69,7 +70,21 @@ std::vector<std::string> hexRecords(const Assembly& a) {
   } else {
     std::vector<int32_t> image = a.image;
     image[traitsOf(a.device.core()).configAddress] = a.configWord;
-    appendByteRecords(bytesOfWords(image), out);
+    std::vector<int32_t> bytes = bytesOfWords(image);
+    if (a.device.core() != Core::Enhanced14) {
+      appendByteRecords(bytes, out);
+    } else {
+      // INHX32 as gpasm writes it: the configuration words (byte 1000Eh) and the data EEPROM
+      // (1E000h) lie beyond the first 64K bytes.
+      constexpr size_t kSegment = 0x10000;
+      for (size_t start = 0; start < bytes.size(); start += kSegment) {
+        std::vector<int32_t> segment(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), start + kSegment)));
+        if (start > 0 && !anySet(segment)) continue;
+        out.push_back(extendedAddressRecord(static_cast<unsigned>(start >> 16)));
+        appendByteRecords(segment, out);
+      }
+    }
   }
   out.push_back(":00000001FF");
   return out;
@@ -152,7 +167,14 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
     return out;
   }
   std::snprintf(buf, sizeof buf, "CONFIG %04X", a.configWord);
-  out.push_back(buf);
+  std::string config = buf;
+  // CONFIG2 of the enhanced core, where the program set it.
+  const int second = traitsOf(a.device.core()).configAddress + 1;
+  if (a.device.core() == Core::Enhanced14 && a.image[second] >= 0) {
+    std::snprintf(buf, sizeof buf, " %04X", static_cast<unsigned>(a.image[second]));
+    config += buf;
+  }
+  out.push_back(config);
   return out;
 }
 

@@ -107,8 +107,10 @@ class Pager {
     PagerResult r;
     Assembly first = assemble(m_original, m_options);
     m_device = first.device;
-    // An 18-series call or goto reaches all program memory: there is nothing to page.
-    if (m_device.deviceClass == DeviceClass::Series18) {
+    // An 18-series call or goto reaches all program memory: there is nothing to page. The
+    // enhanced core pages with movlp (up to 32K words), which two page bits cannot select: its
+    // sources page themselves (lcall, ljmp, movlp) and are left as they are.
+    if (m_device.deviceClass == DeviceClass::Series18 || m_device.core() == Core::Enhanced14) {
       r.lines = source;
       if (!m_hadMarks) r.assembly = std::move(first);
       return r;
@@ -219,7 +221,7 @@ class Pager {
     int previous = -1;  // built index of the previous instruction of the compiler's text
     for (size_t k = 0; k < m_built.size(); ++k) {
       const ListingEntry& e = a.listing[k];
-      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 || e.address >= kIdAddress) continue;
+      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 || e.address >= traitsOf(m_device.core()).idAddress) continue;
       SourceLine line = splitSourceLine(m_built[k], static_cast<int>(k + 1));
       markPageCrossing(a, previous, static_cast<int>(k), d);
       if (const TransferKind* t = transferOf(line.lowerMnemonic))

@@ -13,4 +13,14 @@ DeviceClass ClassOfDevice(std::string_view n) {
   return DeviceClass::Midrange14;
 }
 
+bool IsEnhancedMidrangeDevice(std::string_view n) {
+  if (!n.starts_with("12") && !n.starts_with("16")) return false;
+  n.remove_prefix(2);
+  if (n.starts_with("L")) n.remove_prefix(1);
+  if (n.size() != 5 || n[0] != 'F' || n[1] != '1') return false;
+  for (char c : n.substr(2))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace ky

@@ -12,6 +12,9 @@ DeviceClass ClassOfDevice(std::string_view deviceName);
 
 inline bool IsBaselineDevice(std::string_view name) { return ClassOfDevice(name) == DeviceClass::Baseline12; }
 inline bool Is18SeriesDevice(std::string_view name) { return ClassOfDevice(name) == DeviceClass::Series18; }
+// The enhanced 14-bit core (a Midrange14 class with 49 instructions and 32 banks): 12F1xxx and
+// 16F1xxx, also in their LF spellings ("16F1825", "16LF1825", "12F1840").
+bool IsEnhancedMidrangeDevice(std::string_view deviceName);
 // The maker's teaching board (a 14-bit core): "KY_VANTA", and its family by the first six letters.
 inline bool IsTeachingBoard(std::string_view name) { return name.starts_with("KY_VAN"); }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "common/deviceclass.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "compiler/core/diagnostics.h"
@@ -92,6 +93,13 @@ int LoadDeviceSymbols(CompilerState& s) {
     if (s.SymbolsDevice == s.Device.DeviceName) return 0;
     // pass 1 only: the error must outlive the pass-1 filter
     RaiseErrorAt(s, msg::SyntaxError + 1000, s.Device.DeviceName, "the program names its device once, it is " + s.SymbolsDevice);
+    return s.ErrorCode;
+  }
+  // The assembler and the data files know these parts; code generation for their core does not
+  // exist yet, and the classic 14-bit code would run wrong on them.
+  if (IsEnhancedMidrangeDevice(s.Device.DeviceName)) {
+    RaiseErrorAt(s, msg::DeviceNotSupported, "",
+                 "PIC" + s.Device.DeviceName + ": the enhanced mid-range core is not yet supported by the compiler");
     return s.ErrorCode;
   }
   auto lines = s.Storage->readLines(DeviceSymbolFile(s));

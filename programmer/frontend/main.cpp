@@ -52,8 +52,11 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
     } else if (a == "--device" && hasValue) {
       start.device = deviceArgument(args[++i]);
       if (start.device == ky::kNoDevice) {
-        auto partFile = ky::readLines(ky::programFolder() + "Ky_DOD16.PIC");
-        std::string why = ky::unprogrammablePartMessage(args[i].toStdString(), partFile ? *partFile : std::vector<std::string>{});
+        // The compiler's parts and the parts known only by their symbols (the enhanced core).
+        std::vector<std::string> parts;
+        for (const char* file : {"Ky_DOD16.PIC", "ENHANCED.EQU"})
+          if (auto lines = ky::readLines(ky::programFolder() + file)) parts.insert(parts.end(), lines->begin(), lines->end());
+        std::string why = ky::unprogrammablePartMessage(args[i].toStdString(), parts);
         if (!why.empty()) return std::fprintf(stderr, "%s\n", why.c_str()), false;
         return std::fprintf(stderr, "unknown device: %s\n", qPrintable(args[i])), false;
       }

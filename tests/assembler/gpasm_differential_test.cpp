@@ -1,4 +1,4 @@
-// Every instruction of the 12- and 14-bit cores and the 18 series, with the edge values of its operands, must give the same
+// Every instruction of the 12- and 14-bit cores, the enhanced 14-bit core and the 18 series, with the edge values of its operands, must give the same
 // words as gputils' gpasm. The pseudo-instructions are compared with the machine sequences
 // they stand for, written out here independently of the assembler's own tables.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "assembler/assembler.h"
 #include "assembler/instruction_set.h"
+#include "assembler/output_files.h"
 #include "common/process.h"
 #include "common/textfile.h"
 #include "gpasm_tool.h"
@@ -39,6 +40,8 @@ struct CoreSetup {
 };
 
 const CoreSetup kMidrange = {za::Core::Midrange14, "16F877A", "16f877a", 127, 2047, 2047};
+// Enhanced core: file operands up to FFFh (bank 31, bank bits dropped as gpasm does).
+const CoreSetup kEnhanced = {za::Core::Enhanced14, "16F1825", "16f1825", 0xFFF, 2047, 2047};
 const CoreSetup kBaseline = {za::Core::Baseline12, "16C57", "16c57", 31, 511, 255};
 // 18-series: byte addresses; maxGoto is the last even address of the 18F452's 32 KB.
 const CoreSetup kPic18 = {za::Core::Pic18, "18F452", "18f452", 0xFFF, 0x7FFE, 0x7FFE};
@@ -80,16 +83,35 @@ std::vector<std::string> pic18Operands(const za::MachineOp& op, const CoreSetup&
   }
 }
 
+// FSR0 is register 4 and FSR1 register 6; the indirect moves also name them by INDF0/INDF1 (0, 1).
+std::vector<std::string> enhancedOperands(const za::MachineOp& op) {
+  switch (op.operands) {
+    case za::OperandClass::Literal5: return {"0", "1", "31"};
+    case za::OperandClass::Literal7: return {"0", "1", "127"};
+    case za::OperandClass::Branch9: return {"$+1", "$+1+255", "$+1-256", "$"};
+    case za::OperandClass::FsrOffset: return {"4,0", "4,31", "6,-32", "6,-1"};
+    case za::OperandClass::Indirect:
+      return {"++4", "--4", "4++", "4--", "++6", "--6", "6++", "6--", "++0", "1--",
+              "0[4]", "31[4]", "-32[6]", "-1[6]", "5[1]", "4"};
+    default: return {};
+  }
+}
+
 // One instruction line per operand combination at the edges of each operand's range.
 std::vector<std::string> machineLines(const CoreSetup& s) {
   std::vector<std::string> out;
   // Far enough from 0 that the backward branches stay inside program memory.
   if (s.core == za::Core::Pic18) out.push_back("org 4096");
+  if (s.core == za::Core::Enhanced14) out.push_back("org 512");
   for (const za::MachineOp& op : za::machineOps(s.core)) {
     std::string m(op.mnemonic);
     auto add = [&](const std::string& operands) { out.push_back(m + " " + operands); };
     if (s.core == za::Core::Pic18 && op.operands != za::OperandClass::None && op.operands != za::OperandClass::Literal8) {
       for (const std::string& o : pic18Operands(op, s)) add(o);
+      continue;
+    }
+    if (!enhancedOperands(op).empty()) {
+      for (const std::string& o : enhancedOperands(op)) add(o);
       continue;
     }
     switch (op.operands) {
@@ -134,6 +156,13 @@ const PseudoCase kMidrangePseudo[] = {
     {"lcall 1500", "bcf 10,3|bcf 10,4|call 1500"}, {"lcall 3000", "bsf 10,3|bcf 10,4|call 3000"},
     {"lcall 5000", "bcf 10,3|bsf 10,4|call 5000"}, {"ljmp 8000", "bsf 10,3|bsf 10,4|goto 8000"},
 };
+// The enhanced core's long forms are movlp with the target's bits 8 and up, as gpasm's lcall.
+const PseudoCase kEnhancedPseudo[] = {
+    {"jz 100", "btfsc 3,2|goto 100"},         {"jnb 4095,7,2047", "btfss 4095,7|goto 2047"},
+    {"cc 1000", "btfsc 3,0|call 1000"},       {"lcall 5000", "movlp 19|call 5000"},
+    {"lcall 255", "movlp 0|call 255"},        {"ljmp 8191", "movlp 31|goto 8191"},
+    {"ljmp 2048", "movlp 8|goto 2048"},
+};
 const PseudoCase kBaselinePseudo[] = {
     {"jz 100", "btfsc 3,2|goto 100"},  {"jnb 31,7,511", "btfss 31,7|goto 511"},
     {"cc 200", "btfsc 3,0|call 200"},  {"lcall 1100", "bcf 3,5|bsf 3,6|call 1100"},
@@ -151,17 +180,8 @@ const PseudoCase kPic18Pseudo[] = {
     {"clrw", "clrf 4072"},                   {"decf 129,A", "decf 129,1,0"},
 };
 
-class GpasmDifferential : public ::testing::Test {
+class GpasmDifferential : public kytest::GpasmTest<> {
  protected:
-  void SetUp() override {
-    m_gpasm = kytest::findGpasm();
-    if (m_gpasm.empty()) GTEST_SKIP() << "gpasm (gputils) is not installed";
-    m_dir = fs::temp_directory_path() / ("za_gpasm_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    if (!m_dir.empty()) fs::remove_all(m_dir);
-  }
 
   std::map<int, int> gpasmWords(const CoreSetup& s, const std::vector<std::string>& lines) {
     std::string failure;
@@ -215,15 +235,30 @@ class GpasmDifferential : public ::testing::Test {
     }
     compare(s, ours, theirs, shown);
   }
-
-  std::string m_gpasm;
-  fs::path m_dir;
 };
 
 TEST_F(GpasmDifferential, MidrangeInstructions) { compareMachine(kMidrange); }
 TEST_F(GpasmDifferential, BaselineInstructions) { compareMachine(kBaseline); }
 TEST_F(GpasmDifferential, MidrangePseudoInstructions) { comparePseudo(kMidrange, kMidrangePseudo); }
 TEST_F(GpasmDifferential, BaselinePseudoInstructions) { comparePseudo(kBaseline, kBaselinePseudo); }
+TEST_F(GpasmDifferential, EnhancedInstructions) { compareMachine(kEnhanced); }
+TEST_F(GpasmDifferential, EnhancedPseudoInstructions) { comparePseudo(kEnhanced, kEnhancedPseudo); }
+
+// CONFIG1/CONFIG2 at 8007h/8008h and data EEPROM at F000h: the whole HEX file, byte for byte.
+TEST_F(GpasmDifferential, EnhancedConfigurationAndEeprom) {
+  std::vector<std::string> src = {"          device    16F1825", "          movlb 3",
+                                  "          __config 8007h, 3FE4h", "          __config 8008h, 1DFFh",
+                                  "          EEPROM[0] 1,255,66"};
+  za::Assembly a = za::assemble(src);
+  for (const auto& e : a.errors) ADD_FAILURE() << "line " << e.line << ": " << e.text;
+  std::string failure;
+  auto ref = kytest::gpasmHexBytes(m_gpasm, m_dir, "16f1825",
+                                   {"movlb 3", "__config 0x8007, 0x3FE4", "__config 0x8008, 0x1DFF", "org 0xF000",
+                                    "de 1,255,66"}, failure);
+  ASSERT_TRUE(ref) << failure;
+  EXPECT_EQ(kytest::hexBytesOfLines(za::hexRecords(a)), *ref);
+}
+
 TEST_F(GpasmDifferential, Series18Instructions) { compareMachine(kPic18); }
 TEST_F(GpasmDifferential, Series18PseudoInstructions) { comparePseudo(kPic18, kPic18Pseudo); }
 

@@ -1,5 +1,8 @@
 // gputils' gpasm as the independent reference of the assembler tests.
 #pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -34,5 +37,22 @@ inline std::optional<std::map<int, int>> gpasmHexBytes(const std::string& gpasm,
   if (status != std::optional<int>(0)) return failure = "gpasm refused the source", std::nullopt;
   return hexBytes(hexPath);
 }
+
+// A test that runs gpasm in a scratch folder of its own; skipped where gputils is not installed.
+template <typename Base = ::testing::Test>
+class GpasmTest : public Base {
+ protected:
+  void SetUp() override {
+    m_gpasm = findGpasm();
+    if (m_gpasm.empty()) GTEST_SKIP() << "gpasm (gputils) is not installed";
+    m_dir = std::filesystem::temp_directory_path() / ("za_gpasm_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override {
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+  }
+  std::string m_gpasm;
+  std::filesystem::path m_dir;
+};
 
 }  // namespace kytest

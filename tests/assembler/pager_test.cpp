@@ -82,6 +82,17 @@ TEST(Pager, FarCallGetsPageBitsBeforeAndAfter) {
   EXPECT_EQ(countMarks(r.lines), 4);
 }
 
+// Two page bits cannot select the enhanced core's pages above 8K words: its sources select their
+// pages with movlp and are left as they are.
+TEST(Pager, EnhancedCoreSourceIsLeftAsItIs) {
+  auto src = program("16F1938", {"          movlp     far >> 8", "          call      far", "          nop",
+                                  "          org       2800h", "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_FALSE(r.changed);
+  EXPECT_EQ(r.lines, src);
+}
+
 TEST(Pager, FarGotoNeedsNoRestoreButAGuardedOneDoes) {
   auto src = program("16F877A", {"          goto      far", "          clrw", "          btfsc     3,2", "          goto      far",
                                   "          nop", "          org       800h", "far       nop"});

@@ -38,7 +38,7 @@ struct RemoteFixture {
     for (char& ch : tag) if (ch == ' ') ch = '_';
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (const char* f : {"Ky_RUR16", "ky_rur16.txt", "Ky_DOD16.PIC"})
+    for (const char* f : {"Ky_RUR16", "ky_rur16.txt", "Ky_DOD16.PIC", "ENHANCED.EQU"})
       fs::copy_file(fs::path(KY_PROGRAM_DIR) / f, folder / f);
     EXPECT_TRUE(board.open());
     board.start();
@@ -191,6 +191,10 @@ TEST(RemoteMode, DeviceFromTheCommandLineAndUnknownCommands) {
   RemoteRun k = f.run({"--device", "18F4550", "--remote", "QUIT"});
   EXPECT_EQ(k.exitCode, 2);
   EXPECT_TRUE(k.errors.contains("cannot program the 18F4550")) << k.errors.toStdString();
+  // and so is a part whose symbols alone are shipped (the enhanced 14-bit core)
+  RemoteRun e = f.run({"--device", "PIC16F1825", "--remote", "QUIT"});
+  EXPECT_EQ(e.exitCode, 2);
+  EXPECT_TRUE(e.errors.contains("cannot program the 16F1825")) << e.errors.toStdString();
 }
 
 TEST(RemoteMode, NoBoardOnThePortEndsWithExitCodeOne) {

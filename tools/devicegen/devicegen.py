@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
 """Writes data/Ky_DOD16.PIC, data/DEFAULT.EQU and data/KY_DOD16.EQU for every supported device.
+Parts of the enhanced 14-bit core (12F1xxx/16F1xxx) get a symbol section in data/ENHANCED.EQU only
+(their registers, bits and configuration names, for programs written in assembler): the compiler
+does not generate code for that core yet, so neither its files nor the PIC dialog name them.
 
 Register addresses, RAM ranges, ports and configuration bits are read from the gputils processor
 headers (/usr/share/gputils/header/pXXX.inc) and linker scripts (/usr/share/gputils/lkr/XXX_g.lkr);
@@ -73,6 +76,13 @@ DEVICES = [
     ("18F2620", 32768, 1024), ("18F4620", 32768, 1024), ("18F2420", 8192, 256),
     ("18F4420", 8192, 256), ("18F14K22", 8192, 256), ("18F26K22", 32768, 1024),
     ("18F46K22", 32768, 1024),
+]
+
+# Enhanced 14-bit core (name, code words, data EEPROM bytes): symbols only, see above.
+ENHANCED_DEVICES = [
+    ("12F1822", 2048, 256), ("12F1840", 4096, 256), ("16F1503", 2048, 0), ("16F1705", 8192, 0),
+    ("16F1709", 8192, 0), ("16F1823", 2048, 256), ("16F1825", 8192, 256), ("16F1827", 4096, 256),
+    ("16F1847", 8192, 256), ("16F1938", 16384, 256), ("16F1939", 16384, 256), ("16F1788", 16384, 256),
 ]
 
 # Devices gputils does not describe, taken from the nearest part of the same family.
@@ -860,6 +870,28 @@ def symbol_section(dev, letters=None):
     return lines
 
 
+def enhanced_symbol_section(dev):
+    """Registers, bits of every register, CONFIG1/CONFIG2 and their options, all with gputils'
+    names (no RA..RE: RD is EECON1's read bit there), so that a program reads as under gpasm."""
+    lines = [":" + dev.name]
+    regs = {name: addr for name, addr in dev.regs.items() if name not in ("W", "F")}
+    for name, addr in sorted(regs.items(), key=lambda kv: (kv[1], kv[0])):
+        lines.append(equ(name, addr))
+    seen = set(regs)
+    for name, register, bit in dev.bits:
+        if register in dev.regs and name not in seen and re.fullmatch(r"[A-Z][A-Z0-9_]*", name):
+            seen.add(name)
+            lines.append(equ(name, dev.regs[register], bit))
+    for word in sorted(dev.config):
+        lines.append(equ(f"_CONFIG{word - 0x8006}", word))
+        for name, value in dev.config[word]:
+            if "_" + name not in seen:
+                seen.add("_" + name)
+                lines.append(equ("_" + name, value))
+    lines.append(":")
+    return lines
+
+
 def oldvar_letters(dev):
     """Letters A.. (bytes) and S.. (words) at the start of AUTO block 0, as many as fit."""
     s, e = dev.blocks.get(0, (0, -1))
@@ -885,7 +917,7 @@ def main():
     header = [";device definitions of the Ky suite, written by tools/devicegen/devicegen.py",
               ";from the gputils processor headers and linker scripts; do not edit by hand", ";"]
     header += [";" + line for line in RULE.splitlines()] + [""]
-    pic, default, oldvar = list(header), list(header), list(header)
+    pic, default, oldvar, enhanced = list(header), list(header), list(header), list(header[:3])
     for name, rom, eeprom in DEVICES:
         dev = Device(name, rom, eeprom)
         place_runtime(dev)
@@ -893,10 +925,14 @@ def main():
         pic += definition_section(dev, counts) + [""]
         default += symbol_section(dev) + [""]
         oldvar += symbol_section(dev, letters) + [""]
-    for file_name, lines in (("Ky_DOD16.PIC", pic), ("DEFAULT.EQU", default), ("KY_DOD16.EQU", oldvar)):
+    for name, rom, eeprom in ENHANCED_DEVICES:
+        enhanced += enhanced_symbol_section(Device(name, rom, eeprom)) + [""]
+    for file_name, lines in (("Ky_DOD16.PIC", pic), ("DEFAULT.EQU", default), ("KY_DOD16.EQU", oldvar),
+                             ("ENHANCED.EQU", enhanced)):
         with open(os.path.join(out, file_name), "w", encoding="cp1252", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
-    print(f"{len(DEVICES)} devices written to {os.path.normpath(out)}")
+    print(f"{len(DEVICES)} devices and {len(ENHANCED_DEVICES)} enhanced-core symbol sections written to "
+          f"{os.path.normpath(out)}")
 
 
 if __name__ == "__main__":
