@@ -386,18 +386,9 @@ class Expr:
         return value
 
 
-class EndExpr:
+class EndExpr(Expr):
     """A loop end given as an expression: computed once, after the start value is stored, at the
     control variable's width."""
-
-    def __init__(self, operands, operators):
-        self.operands, self.operators = operands, operators
-
-    def text(self):
-        parts = [self.operands[0].text()]
-        for op, x in zip(self.operators, self.operands[1:]):
-            parts += [op, x.text()]
-        return " ".join(parts)
 
     def compute(self, st, width):
         return known(left_to_right(st, self.operands, self.operators, width))
