@@ -283,6 +283,8 @@ std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks()
 
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
+  const size_t start = s.Out.lines().size();
+  const int counted = s.ProgramWords;
   line(s, L("$_START", "clrwdt"));
   line(s, I("clrf", "err_"));
   if (s.OscconWanted) {
@@ -310,6 +312,9 @@ void writeStartup(CompilerState& s) {
   line(s, ";*****  main program  *****");
   if (s.InitVariables) writeVariableClearing(s);
   if (s.DebugMode) runFrameHook(s, FrameHook::DebugStart);
+  // the start-up code's own lines count too; what its hooks emitted has been counted already
+  if (int words = WordsOfLinesFrom(s, start); words > s.ProgramWords - counted)
+    s.ProgramWords = static_cast<uint16_t>(counted + words);
   s.StartupWritten = true;
 }
 
@@ -382,9 +387,12 @@ void EnsureFrame(CompilerState& s) {
   line(s, "          org     0");
   line(s, "");
   s.ProgramWords = 17;  // a loader at the cold start adds its words to these
+  const size_t head = s.Out.lines().size();
   writeColdStart(s);
   runFrameHook(s, FrameHook::InterruptEntry);
   writeWakeUp(s);
+  // the head as written, where no org moves it, is longer than the 17 words of the count
+  s.ProgramWords = static_cast<uint16_t>(std::max<int>(s.ProgramWords, WordsOfLinesFrom(s, head)));
   if (!IsEighteenSeries(s)) {
     runFrameHook(s, FrameHook::DtmfTable);
     runFrameHook(s, FrameHook::KeyTable);

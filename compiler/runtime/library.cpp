@@ -95,6 +95,7 @@ void writeErrorFlagRoutines(CompilerState& s) {
   WriteSrcLine(s, InstructionLine("goto", "$$XERR"));
   WriteLabelledLine(s, "$$XERR", "iorwf", "ERR_");
   WriteSrcLine(s, InstructionLine("retlw", "0"));
+  AddProgramWords(s, 4);
 }
 
 void writeJumpStubs(CompilerState& s) {
