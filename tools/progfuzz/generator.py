@@ -304,11 +304,17 @@ class Generator:
         return self.condition()
 
     def make_err(self, depth, busy):
+        r = self.rng
+        read = ErrRead(self.of_kind("BW", readable=False))
+        if r.random() < 0.3:
+            # the flag set by hand, then read back directly or through a statement that may set it
+            middle = [self.let(flagged=True)] if r.random() < 0.5 else []
+            return Seq([ErrSet(r.choice([0, 128]))] + middle + [read])
         let = self.let(flagged=True)
         if not let.operators:
             let.operands = [Ref(self.of_kind("B")), self.operand("B", 255)]
-            let.operators.append(self.rng.choice(["+", "-"]))
-        return Seq([let, ErrRead(self.of_kind("B", readable=False))])
+            let.operators.append(r.choice(["+", "-"]))
+        return Seq([let, read])
 
     def make_for(self, depth, busy):
         return self.loop(depth, busy)
