@@ -153,7 +153,12 @@ void writeDeferredLines(CompilerState& s) {
       line(s, d.line);
       s.CurrentBank18 = -1;  // jumped to from elsewhere: a lookup may arrive with any bank selected
     } else {
+      // a deferred jz or jnz is a skip and a goto: count the words as written
+      const size_t from = s.Out.lines().size();
+      const int counted = s.ProgramWords;
       EmitInstruction(s, d.mnemonic, d.operand, d.extra, d.secondOperand, d.secondMnemonic);
+      if (int words = WordsOfLinesFrom(s, from); words > s.ProgramWords - counted)
+        s.ProgramWords = static_cast<uint16_t>(counted + words);
     }
   }
 }
@@ -392,7 +397,7 @@ void EnsureFrame(CompilerState& s) {
   runFrameHook(s, FrameHook::InterruptEntry);
   writeWakeUp(s);
   // the head as written, where no org moves it, is longer than the 17 words of the count
-  s.ProgramWords = static_cast<uint16_t>(std::max<int>(s.ProgramWords, WordsOfLinesFrom(s, head)));
+  if (int words = WordsOfLinesFrom(s, head); words >= 0) s.ProgramWords = static_cast<uint16_t>(words);
   if (!IsEighteenSeries(s)) {
     runFrameHook(s, FrameHook::DtmfTable);
     runFrameHook(s, FrameHook::KeyTable);
