@@ -2,6 +2,7 @@
 #include "compiler/core/operand.h"
 #include "compiler/core/emit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -102,8 +103,37 @@ std::string fullAddressText(const Operand& op) {
          (comma == std::string::npos ? "" : op.text.substr(comma));
 }
 
+bool pagedCore(const CompilerState& s) {
+  return !IsEighteenSeries(s) && s.Device.PageSize > 0 && s.Device.RomSize > s.Device.PageSize;
+}
+
+// The pager selects page 0 in front of a call from a later page (the runtime routines, the GOSUB
+// stubs and the tables lie there) and the caller's page behind it; behind an lcall, which selects
+// its own page, only the caller's. The DATA reader stands behind the program, on another page
+// than most of its callers. A LOOKUP jumps to its code in the frame and back.
+void countPagerSelects(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
+  std::string m = upperCopy(mnemonic, 10);
+  // an 18-series goto and call take two words, also at the end of a jump pseudo-instruction
+  static const char* const kTwoWordEnd[] = {"GOTO", "CALL", "LCALL", "LJMP", "JZ", "JNZ",
+                                            "JC",   "JNC",  "JDC",   "JB",   "JNB", "CC"};
+  if (IsEighteenSeries(s) && std::find(std::begin(kTwoWordEnd), std::end(kTwoWordEnd), m) != std::end(kTwoWordEnd))
+    ++s.ProgramWords;
+  if (!pagedCore(s)) return;
+  bool laterPage = !s.FrameBusy && s.ProgramWords >= s.Device.PageSize;
+  if (s.FrameBusy) {
+    if (m == "GOTO" && operand.starts_with("$LOOKX")) s.ProgramWords += 2;
+  } else if (m == "LCALL") {
+    if (laterPage || operand == "$$DATRD") s.ProgramWords += 2;
+  } else if (m == "CALL") {
+    if (laterPage) s.ProgramWords += 4;
+  } else if (m == "GOTO" && laterPage && (operand.starts_with("$$") || operand.starts_with("$LOOKA"))) {
+    s.ProgramWords += 2;
+  }
+}
+
 void writeInstruction(CompilerState& s, const std::string& mnemonic, const std::string& operand,
                       const std::string& extra, const char* suffix = "") {
+  countPagerSelects(s, mnemonic, operand);
   std::string ops = operand;
   if (!extra.empty()) ops += "," + extra;
   ops += suffix;
@@ -325,7 +355,44 @@ void EmitLabel(CompilerState& s, const std::string& text) {
 }
 
 void CheckProgramSize(CompilerState& s) {
-  if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
+  int words = s.ProgramWords;
+  // straight code that runs on into the next page gets that page selected by the pager
+  if (pagedCore(s) && words > 0) words += 2 * ((words - 1) / s.Device.PageSize);
+  if (s.Device.RomSize > 0 && words > s.Device.RomSize) s.ErrorCode = msg::ProgramMemoryFull;
+}
+
+namespace {
+// The words of one instruction line: a jump pseudo-instruction is a skip and a goto, lcall and
+// ljmp write both page bits first; on the 18 series goto, call, movff and lfsr take two words.
+int instructionWords(const CompilerState& s, const std::string& line) {
+  size_t at = 0;
+  if (!line.empty() && line[0] != ' ' && line[0] != '\t') at = line.find_first_of(" \t");  // the label field
+  at = line.find_first_not_of(" \t", at == std::string::npos ? line.size() : at);
+  if (at == std::string::npos || line[at] == ';') return 0;
+  std::string m = upperCopy(line.substr(at, line.find_first_of(" \t;", at) - at), 10);
+  static const char* const kNoWords[] = {"EQU", "END", "LIST", "DEVICE", "CONFIG", "LRANGE", "EEPROM"};
+  for (const char* d : kNoWords)
+    if (m == d) return 0;
+  bool eighteen = IsEighteenSeries(s);
+  static const char* const kSkipAndJump[] = {"JZ", "JNZ", "JC", "JNC", "JDC", "JB", "JNB", "CC"};
+  for (const char* j : kSkipAndJump)
+    if (m == j) return eighteen ? 3 : 2;
+  if (m == "LCALL" || m == "LJMP") return eighteen ? 2 : 3;
+  if (eighteen && (m == "GOTO" || m == "CALL" || m == "MOVFF" || m == "LFSR")) return 2;
+  return 1;
+}
+}  // namespace
+
+int WordsOfLinesFrom(const CompilerState& s, size_t from) {
+  const auto& lines = s.Out.lines();
+  int words = 0;
+  for (size_t k = from; k < lines.size(); ++k) {
+    const std::string& l = lines[k];
+    size_t at = l.find_first_not_of(" \t");
+    if (at != std::string::npos && at > 0 && upperCopy(l.substr(at, 4), 4) == "ORG ") return -1;
+    words += instructionWords(s, l);
+  }
+  return words;
 }
 
 void AddProgramWords(CompilerState& s, int n) {

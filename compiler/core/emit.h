@@ -34,6 +34,9 @@ void EmitLabel(CompilerState& s, const std::string& text);
 void AddProgramWords(CompilerState& s, int n);
 // Error 29 once the estimate has passed the device's program memory.
 void CheckProgramSize(CompilerState& s);
+// The program words of the output lines from `from` on, as the assembler will place them; -1
+// when an org among them moves the placement.
+int WordsOfLinesFrom(const CompilerState& s, size_t from);
 void SelectBank(CompilerState& s, int address);
 void DeselectBank(CompilerState& s, int address);
 

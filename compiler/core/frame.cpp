@@ -153,7 +153,12 @@ void writeDeferredLines(CompilerState& s) {
       line(s, d.line);
       s.CurrentBank18 = -1;  // jumped to from elsewhere: a lookup may arrive with any bank selected
     } else {
+      // a deferred jz or jnz is a skip and a goto: count the words as written
+      const size_t from = s.Out.lines().size();
+      const int counted = s.ProgramWords;
       EmitInstruction(s, d.mnemonic, d.operand, d.extra, d.secondOperand, d.secondMnemonic);
+      if (int words = WordsOfLinesFrom(s, from); words > s.ProgramWords - counted)
+        s.ProgramWords = static_cast<uint16_t>(counted + words);
     }
   }
 }
@@ -291,6 +296,8 @@ std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks()
 
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
+  const size_t start = s.Out.lines().size();
+  const int counted = s.ProgramWords;
   line(s, L("$_START", "clrwdt"));
   line(s, I("clrf", "err_"));
   if (s.OscconWanted) {
@@ -318,6 +325,9 @@ void writeStartup(CompilerState& s) {
   line(s, ";*****  main program  *****");
   if (s.InitVariables) writeVariableClearing(s);
   if (s.DebugMode) runFrameHook(s, FrameHook::DebugStart);
+  // the start-up code's own lines count too; what its hooks emitted has been counted already
+  if (int words = WordsOfLinesFrom(s, start); words > s.ProgramWords - counted)
+    s.ProgramWords = static_cast<uint16_t>(counted + words);
   s.StartupWritten = true;
 }
 
@@ -390,9 +400,12 @@ void EnsureFrame(CompilerState& s) {
   line(s, "          org     0");
   line(s, "");
   s.ProgramWords = 17;  // a loader at the cold start adds its words to these
+  const size_t head = s.Out.lines().size();
   writeColdStart(s);
   runFrameHook(s, FrameHook::InterruptEntry);
   writeWakeUp(s);
+  // the head as written, where no org moves it, is longer than the 17 words of the count
+  if (int words = WordsOfLinesFrom(s, head); words >= 0) s.ProgramWords = static_cast<uint16_t>(words);
   if (!IsEighteenSeries(s)) {
     runFrameHook(s, FrameHook::DtmfTable);
     runFrameHook(s, FrameHook::KeyTable);

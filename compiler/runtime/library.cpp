@@ -95,6 +95,7 @@ void writeErrorFlagRoutines(CompilerState& s) {
   WriteSrcLine(s, InstructionLine("goto", "$$XERR"));
   WriteLabelledLine(s, "$$XERR", "iorwf", "ERR_");
   WriteSrcLine(s, InstructionLine("retlw", "0"));
+  AddProgramWords(s, 4);
 }
 
 void writeJumpStubs(CompilerState& s) {
@@ -160,10 +161,18 @@ void WriteRuntimeLibrary(CompilerState& s) {
   s.Runtime.LibraryWritten = true;
   WriteSrcLine(s, ";******* runtime subroutines *******");
   writeClockAndInterruptEntry(s);
+  // A 12-bit call reaches only the first 256 words of a page: the one-word stubs every call
+  // goes through stand before the long arithmetic routines, so that those cannot push them out.
+  if (IsTwelveBitCore(s)) {
+    writeJumpStubs(s);
+    writeGosubStubs(s);
+  }
   writeRows(s, kGroupA);
   writeErrorFlagRoutines(s);
-  writeJumpStubs(s);
-  writeGosubStubs(s);
+  if (!IsTwelveBitCore(s)) {
+    writeJumpStubs(s);
+    writeGosubStubs(s);
+  }
   writeRows(s, kGroupsBToE);
 }
 

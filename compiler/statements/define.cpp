@@ -408,7 +408,19 @@ void GenDefine(CompilerState& s, const std::string& operands) {
 
 }  // namespace
 
-std::string PlaceHiddenVariable(CompilerState& s, bool word) { return placeAuto(s, word ? 'W' : 'B', 1, 0); }
+// A variable the compiler keeps for itself goes to the next block when the current one is too
+// full for it: the program never asked for a place, so a refusal there is no error of the program.
+std::string PlaceHiddenVariable(CompilerState& s, bool word) {
+  const int errorBefore = s.ErrorCode;
+  std::string placed;
+  for (int tries = 0; tries < kBlocks && placed.empty(); ++tries) {
+    s.ErrorCode = 0;
+    placed = placeAuto(s, word ? 'W' : 'B', 1, 0);
+    if (s.AllocUsed < 0) break;
+  }
+  if (s.ErrorCode == 0) s.ErrorCode = errorBefore;
+  return placed;
+}
 
 namespace {
 constexpr StatementEntry kStatements[] = {{"DEFINE", GenDefine}};

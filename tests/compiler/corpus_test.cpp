@@ -56,6 +56,17 @@ bool hasAsmBlock(const std::vector<std::string>& lines) {
   return false;
 }
 
+void pageAndAssemble(test::ScratchFolder& dir) {
+  for (const char* tool : {"Ve_DIVI0", "Za_ZUZ16"}) {
+    auto started = startProcess(std::string(KY_PROGRAM_DIR) + "/" + tool, {"FUZZ"}, dir.path().string());
+    ASSERT_TRUE(started.ok());
+    auto status = waitProcess(started.pid, {}, std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value());
+    auto err = readLines((dir.path() / "FUZZ.ERR").string());
+    EXPECT_EQ(*status, 0) << tool << ": " << (err ? parseErrorLines(*err).text : "");
+  }
+}
+
 // What the compiler accepts must get through the pager and the assembler as well (the fuzz
 // target checks the same on every input it makes); an ASM block's text is the user's own.
 TEST(BadInput, WhatCompilesAlsoAssembles) {
@@ -68,17 +79,32 @@ TEST(BadInput, WhatCompilesAlsoAssembles) {
     // with the shipped data files, which the pager and the assembler read as well
     bool accepted = dir.run({"FUZZ", "/R"}, "", std::string(KY_DATA_DIR) + "/").result == 0;
     if (!accepted || !lines || hasAsmBlock(*lines)) continue;
-    for (const char* tool : {"Ve_DIVI0", "Za_ZUZ16"}) {
-      auto started = startProcess(std::string(KY_PROGRAM_DIR) + "/" + tool, {"FUZZ"}, dir.path().string());
-      ASSERT_TRUE(started.ok());
-      auto status = waitProcess(started.pid, {}, std::chrono::seconds(20));
-      ASSERT_TRUE(status.has_value());
-      auto err = readLines((dir.path() / "FUZZ.ERR").string());
-      EXPECT_EQ(*status, 0) << tool << ": " << (err ? parseErrorLines(*err).text : "");
-    }
+    pageAndAssemble(dir);
     ++assembled;
   }
   EXPECT_GT(assembled, 0);
+}
+
+// Each 16-bit product past page 0 calls $$MLY16 there, and the pager puts four page selects
+// around the call: the compiler's size estimate must count them, or it passes programs that
+// the pager then finds too long. 512 products fill 8190 of the 16F877A's 8192 words.
+TEST(BadInput, AProgramTheCompilerAcceptsFitsAfterPaging) {
+  int accepted = 0, refused = 0;
+  for (int products : {500, 512, 513, 514, 520}) {
+    SCOPED_TRACE(products);
+    std::string text = "DEFINE DEVICE = 16F877A, WDT_OFF\r\nDEFINE VW = AUTO AS WORD\r\nDEFINE VX = AUTO AS WORD\r\n";
+    for (int k = 0; k < products; ++k) text += "LET VW = VW * VX\r\n";
+    test::ScratchFolder dir;
+    dir.write("FUZZ.bas", text);
+    if (dir.run({"FUZZ", "/R"}, "", std::string(KY_DATA_DIR) + "/").result != 0) {
+      ++refused;
+      continue;
+    }
+    ++accepted;
+    pageAndAssemble(dir);
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

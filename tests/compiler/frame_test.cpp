@@ -266,7 +266,7 @@ TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
                                    "$$AND     body", "$$CERR    movlw     80h", I("goto", "$$XERR"),
                                    "$$XERR    iorwf     ERR_", I("retlw", "0")};
   EXPECT_EQ(s.Out.lines(), want);
-  EXPECT_EQ(s.ProgramWords, 1 + 1 + 5);
+  EXPECT_EQ(s.ProgramWords, 1 + 1 + 5 + 4);  // the four instructions of $$CERR and $$XERR count as well
 }
 
 TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
@@ -286,7 +286,7 @@ TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
   ASSERT_NE(delay, out.end());
   EXPECT_LT(stub, body);
   EXPECT_LT(body, delay);
-  EXPECT_EQ(s.ProgramWords, 1 + 1 + 1 + 37 + 45);
+  EXPECT_EQ(s.ProgramWords, 1 + 1 + 1 + 37 + 45 + 4);
 }
 
 TEST(RuntimeLibrary, WatchdogDecidesTheWaitLoopInstruction) {

@@ -4,7 +4,7 @@ Every choice keeps a program's result defined by the language: indices stay insi
 loops end after a few passes, an expression that needs 16 bits is 16 bits from its first
 operation on, data is read only where it exists, the EEPROM only where it was written.
 """
-from reference import (ArrayLoad, ArrayStore, BitPos, Const, Convert, EeRead, EeWrite, ErrRead, ErrSet, Expr,
+from reference import (ArrayLoad, ArrayStore, BitPos, Const, Convert, EeRead, EeWrite, EndExpr, ErrRead, ErrSet, Expr,
                        For, Gosub, If, Let, Lookup, OnGo, Peek, Poke, ReadData, Ref, Seq, Simple, Var)
 
 # RAM for variables at explicit addresses, kept clear of what AUTO hands out, and the page
@@ -243,12 +243,29 @@ class Generator:
         last = (start + count - 1) & m
         body = [self.statement(depth + 1, busy | {var.name}) for _ in range(r.randint(1, 3))]
         end_var = self.end_byte if var.kind == "B" else self.end_word
+        if r.random() < 0.3:
+            return For(var, Const(start), self.end_expression(var, start), 0, body)
         if end_var and end_var.name not in busy and r.random() < 0.5:
             offset = r.choice([0, 0, r.randint(1, 5), -r.randint(1, 5)])
             set_end = Let(end_var, [Const((last - offset) & m)], [])
             body = [s for s in body if not self.writes(s, end_var)]
             return Seq([set_end, For(var, Const(start), Ref(end_var), offset, body)])
         return For(var, Const(start), Const(last), 0, body)
+
+    def end_expression(self, var, start):
+        """An end computed once at FOR that keeps the loop short: a masked (or, for a word, a
+        MOD) value of the program's variables plus the start, so 1 to 8 passes."""
+        r = self.rng
+        kinds = "B" if var.kind == "B" else "BW"
+        mask = Const(r.choice([0, 1, 3, 7]))
+        if var.kind == "W" and r.random() < 0.4:
+            operands, operators = [Ref(self.of_kind(kinds)), Const(r.randint(1, 8))], ["MOD"]
+        else:
+            operands, operators = [Ref(self.of_kind(kinds)), mask], ["AND"]
+            if r.random() < 0.5:
+                operands += [self.operand(kinds, 255 if var.kind == "B" else 0xFFFF), mask]
+                operators += [r.choice(["OR", "XOR"]), "AND"]
+        return EndExpr(operands + [Const(start)], operators + ["+"])
 
     @staticmethod
     def writes(stmt, var):
@@ -287,11 +304,17 @@ class Generator:
         return self.condition()
 
     def make_err(self, depth, busy):
+        r = self.rng
+        read = ErrRead(self.of_kind("BW", readable=False))
+        if r.random() < 0.3:
+            # the flag set by hand, then read back directly or through a statement that may set it
+            middle = [self.let(flagged=True)] if r.random() < 0.5 else []
+            return Seq([ErrSet(r.choice([0, 128]))] + middle + [read])
         let = self.let(flagged=True)
         if not let.operators:
             let.operands = [Ref(self.of_kind("B")), self.operand("B", 255)]
-            let.operators.append(self.rng.choice(["+", "-"]))
-        return Seq([let, ErrRead(self.of_kind("B", readable=False))])
+            let.operators.append(r.choice(["+", "-"]))
+        return Seq([let, read])
 
     def make_for(self, depth, busy):
         return self.loop(depth, busy)

@@ -130,6 +130,9 @@ class Runner:
         try:
             got = build_and_run(program, self.bin_dir, work)
         except (ChainError, run_sim.Failure) as e:
+            # the compiler's own refusal of a program too long for the part is its right answer
+            if str(e).startswith("Ky_DOD16:") and "program memory full" in str(e):
+                return "too_long", str(e)
             return "chain", str(e)
         finally:
             if self.keep:
@@ -273,10 +276,12 @@ def main():
     if not shutil.which("gpsim") or not os.path.exists(os.path.join(a.bin, "Ky_DOD16")):
         print("progfuzz: gpsim or Ky_DOD16 is missing")
         return SKIP
+    if a.shrink_to:
+        os.makedirs(a.shrink_to, exist_ok=True)  # a long run must not end at its first find
     runner = Runner(a.bin, a.keep, a.wrong_rule)
     failed = False
     for part in a.part or ["16F84", "16F877A", "12F509", "18F452"]:
-        counts = {"ok": 0, "undecided": 0, "mismatch": 0, "chain": 0}
+        counts = {"ok": 0, "undecided": 0, "mismatch": 0, "chain": 0, "too_long": 0}
         started = time.time()
         for seed in range(a.seed, a.seed + a.count):
             program = one_program(part, seed, a.statements)
@@ -305,7 +310,8 @@ def main():
         ran = counts["ok"] + counts["mismatch"]
         rate = ran / minutes if minutes else 0
         print(f"{part}: {ran} programs run, {counts['mismatch']} mismatched, {counts['chain']} chain failures, "
-              f"{counts['undecided']} left out (model undecided); {rate:.0f} programs per minute", flush=True)
+              f"{counts['undecided']} left out (model undecided), {counts['too_long']} refused as too long; "
+              f"{rate:.0f} programs per minute", flush=True)
     return 1 if failed else 0
 
 

@@ -148,6 +148,20 @@ def expression_width(dest_width, operands, operators):
     return 1
 
 
+def left_to_right(st, operands, operators, width):
+    """An expression's value at its width, each operation on the result so far; the runtime
+    flag follows every operation."""
+    value = operands[0].value_in(st)
+    if value is not None:
+        value &= MASK[width]
+    for op, x in zip(operators, operands[1:]):
+        right = x.value_in(st)
+        if right is not None:
+            right &= MASK[width]
+        value, st.flag = operate(st, op, value, right, width)
+    return value
+
+
 class Let:
     """LET dest = a op b op c ... (left to right, no precedence)."""
 
@@ -176,14 +190,7 @@ class Let:
             value, _ = operate(st, self.operators[0], a, b, 1)
             st.put(self.dest, value)
             return
-        value = self.operands[0].value_in(st)
-        if value is not None:
-            value &= MASK[width]
-        for op, x in zip(self.operators, self.operands[1:]):
-            right = x.value_in(st)
-            if right is not None:
-                right &= MASK[width]
-            value, st.flag = operate(st, op, value, right, width)
+        value = left_to_right(st, self.operands, self.operators, width)
         st.put(self.dest, None if value is None else value & MASK[self.dest.width])
 
     def folded(self, twelve):
@@ -379,9 +386,18 @@ class Expr:
         return value
 
 
+class EndExpr(Expr):
+    """A loop end given as an expression: computed once, after the start value is stored, at the
+    control variable's width."""
+
+    def compute(self, st, width):
+        return known(left_to_right(st, self.operands, self.operators, width))
+
+
 class For:
     """FOR var = start TO end [+ n | - n] ... NEXT var: the body runs for each value from start
-    to the limit, read again at each NEXT, counting up through the wrap-around."""
+    to the limit, read again at each NEXT (an end expression only once, at FOR), counting up
+    through the wrap-around."""
 
     def __init__(self, var, start, end, offset, body):
         self.var, self.start, self.end, self.offset, self.body = var, start, end, offset, body
@@ -397,11 +413,12 @@ class For:
         st.tick()
         m = MASK[self.var.width]
         st.put(self.var, self.start.value_in(st) & m)
+        computed = self.end.compute(st, self.var.width) if isinstance(self.end, EndExpr) else None
         while True:
             for s in self.body:
                 s.run(st)
             before = known(st.get(self.var))
-            limit = known(self.end.value_in(st))
+            limit = computed if computed is not None else known(self.end.value_in(st))
             if isinstance(self.end, Ref):
                 limit = (limit + self.offset) & m
             st.put(self.var, (before + 1) & m)

@@ -13,7 +13,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from reference import (BitPos, Const, Convert, For, If, Let, Lookup, Ref, Simple, State, Var)  # noqa: E402
+from reference import (BitPos, Const, Convert, EndExpr, For, If, Let, Lookup, Ref, Simple, State, Var)  # noqa: E402
 
 SKIP = 77
 
@@ -60,6 +60,11 @@ def check_model():
     expect("FOR 10 TO 1 passes", (st.get(c), st.get(b)), (248, 2))
     st = run([Let(c, [Const(0)], []), For(b, Const(5), Const(5), 0, [Simple("INC", c)])])
     expect("FOR 5 TO 5 passes", (st.get(c), st.get(b)), (1, 6))
+    # FOR I = 2 TO C + 1 OR I with C = 3: the end, 6, is computed once, after I got its start,
+    # and stays while the body changes C; 5 passes
+    st = run([Let(c, [Const(3)], []),
+              For(b, Const(2), EndExpr([Ref(c), Const(1), Ref(b)], ["+", "OR"]), 0, [Simple("INC", c)])])
+    expect("FOR 2 TO C + 1 OR I passes", (st.get(c), st.get(b)), (8, 7))
     # shifts and rotations of words
     for keyword, start, want in [("SHL", 0x8000, 0), ("SHR", 1, 0), ("ROTL", 0x8001, 3), ("ROTR", 1, 0x8000)]:
         st = run([Let(w, [Const(start)], []), Simple(keyword, w)])

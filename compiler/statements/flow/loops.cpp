@@ -310,7 +310,7 @@ void emitGosubCall(CompilerState& s, const std::string& target) {
   bool stub = IsTwelveBitCore(s) || isPaged(s);
   const char* call = IsTwelveBitCore(s) && isPaged(s) ? "lcall" : "call";
   EmitInstruction(s, call, stub ? stubLabel(target) : target);
-  if (std::string(call) == "lcall") AddProgramWords(s, 1);
+  if (std::string(call) == "lcall") AddProgramWords(s, 2);  // both page bits in front of the call
 }
 
 void GenGosub(CompilerState& s, const std::string& operands) {
@@ -404,7 +404,8 @@ void writeGosubStubs(CompilerState& s) {
     if (name.size() < kStubNameWidth) name.append(kStubNameWidth - name.size(), ' ');
     WriteSrcLine(s, stubLabel(name) + "goto      " + target);
   }
-  AddProgramWords(s, 1 + static_cast<int>(s.GosubTargets.size()));
+  // a subroutine on another page than its stub: the pager selects that page in front of the goto
+  AddProgramWords(s, 1 + static_cast<int>(s.GosubTargets.size()) * (isPaged(s) ? 3 : 1));
 }
 
 }  // namespace
