@@ -103,6 +103,7 @@ int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::
   auto here = [&]() -> std::string {
     if (const Statement* st = session.statement()) return placeText(program, *st);
     if (session.address() == 0) return "at the start, before the first statement";
+    if (session.address() == kUnknownPlace) return "at a stop the debugger joined: its line is not known until the next";
     return "at " + addressText(session.address()) + " (no statement of this build: is the chip running another?)";
   };
   auto needStop = [&]() {

@@ -294,6 +294,8 @@ void RezorForm::stoppedAt() {
   if (m_dead) return;
   say(st ? "Stopped at " + q(ky::host::placeText(m_program, *st))
          : m_session->address() == 0 ? QString("At the start, before the first statement.")
+         : m_session->address() == ky::host::kUnknownPlace
+             ? QString("Joined the chip at a stop: its line shows at the next.")
                                      : "Stopped at " + q(ky::host::addressText(m_session->address())) +
                                            ", no statement of this build: does the chip run another?");
 }

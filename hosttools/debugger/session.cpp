@@ -21,22 +21,19 @@ LinkStatus DebugSession::connect(milliseconds within) {
   const auto end = std::chrono::steady_clock::now() + within;
   unsigned address = 0;
   LinkStatus s = m_link.awaitStop(std::min(within, kListenFirst), address);
-  if (s == LinkStatus::Ok) {
-    m_stopped = true;
-    m_address = address;
-    return sendBreakpoints(false, {});
-  }
-  if (s == LinkStatus::PortGone) return s;
-  do {
-    s = sendBreakpoints(false, {});
-    if (s == LinkStatus::Ok) {
-      m_stopped = true;
-      m_address = 0;
-      return s;
+  // a running program stops at the pin held low; one waiting at a stop answers the byte with '?'
+  while (s == LinkStatus::NoAnswer && std::chrono::steady_clock::now() < end) {
+    if (s = m_link.sendByte(0); s != LinkStatus::Ok) return s;
+    s = m_link.awaitStop(kListenFirst, address);
+    if (s == LinkStatus::Unexpected && m_link.lastHeard() == "3F") {
+      s = LinkStatus::Ok;
+      address = kUnknownPlace;
     }
-    if (s == LinkStatus::PortGone) return s;
-  } while (std::chrono::steady_clock::now() < end);
-  return s;
+  }
+  if (s != LinkStatus::Ok) return s;
+  m_stopped = true;
+  m_address = address;
+  return sendBreakpoints(false, {});
 }
 
 std::optional<int> DebugSession::addBreakpoint(unsigned address) {

@@ -14,13 +14,15 @@
 namespace ky::host {
 
 inline constexpr int kBreakpoints = 4;
+// The place of a stop the debugger joined without hearing its address.
+inline constexpr unsigned kUnknownPlace = 0x10000;
 
 class DebugSession {
  public:
   DebugSession(const DebugProgram& program, ByteChannel& port) : m_program(program), m_link(port) {}
 
-  // The chip stands at its start (or at a stop) and waits: its 'B' heard, or its 'K' to a
-  // breakpoint list within `within`.
+  // Joins the chip within `within`: its stop heard (at the start), a running program stopped,
+  // or one waiting at a stop found by its answer.
   LinkStatus connect(std::chrono::milliseconds within);
   bool stopped() const { return m_stopped; }
   // The address of the stop (0: the program's start, before its first statement).
