@@ -1,6 +1,10 @@
 // Di_REZOR: the debugger, started by the editor with the base name.
 //   Di_REZOR [--port DEV] [--wait SECONDS] [--run-wait SECONDS] [--console] BASE
+#include <signal.h>
+
 #include <QApplication>
+#include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,6 +20,9 @@
 #include "rezorform.h"
 
 namespace {
+
+std::atomic<bool> g_closeRequest{false};
+void onCloseRequest(int) { g_closeRequest = true; }
 
 const ky::ProgramHelp kHelp = {
     "Di_REZOR",
@@ -97,6 +104,16 @@ int main(int argc, char** argv) {
   ky::preparePrivateRuntimeDir();
   QApplication app(argc, argv);
   RezorForm form(start, program, fault);
+  // the editor's close request (SIGTERM) closes the window as the user would: the chip runs on
+  // and the port is free for the programmer or the download tool
+  struct sigaction action {};
+  action.sa_handler = onCloseRequest;
+  sigaction(SIGTERM, &action, nullptr);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, &form, [&form] {
+    if (g_closeRequest) form.close();
+  });
+  closer.start(100);
   form.show();
   form.connectLater();
   return app.exec() == 0 ? form.exitCode() : 1;

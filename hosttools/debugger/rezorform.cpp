@@ -292,12 +292,15 @@ void RezorForm::stoppedAt() {
   }
   refreshVariables();
   if (m_dead) return;
-  say(st ? "Stopped at " + q(ky::host::placeText(m_program, *st))
+  const QString read = m_program.variables().empty() ? QString()
+                                                     : QString(" (variables read in %1 ms)").arg(m_lastReadMs);
+  say((st ? "Stopped at " + q(ky::host::placeText(m_program, *st))
          : m_session->address() == 0 ? QString("At the start, before the first statement.")
          : m_session->address() == ky::host::kUnknownPlace
              ? QString("Joined the chip at a stop: its line shows at the next.")
                                      : "Stopped at " + q(ky::host::addressText(m_session->address())) +
-                                           ", no statement of this build: does the chip run another?");
+                                           ", no statement of this build: does the chip run another?") +
+      read);
 }
 
 void RezorForm::refreshVariables() {
