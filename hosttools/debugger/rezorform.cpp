@@ -304,27 +304,29 @@ void RezorForm::stoppedAt() {
 }
 
 void RezorForm::refreshVariables() {
+  // every element its own entry, so that the session reads neighbours in one go
+  std::vector<ky::host::Variable> elements;
+  std::vector<size_t> row;
+  for (size_t k = 0; k < m_program.variables().size(); ++k) {
+    const ky::host::Variable& v = m_program.variables()[k];
+    for (int e = 0; e < v.elements; ++e) {
+      elements.push_back(v);
+      elements.back().address = v.address + static_cast<unsigned>(e * v.bytes());
+      row.push_back(k);
+    }
+  }
   std::vector<const ky::host::Variable*> vars;
-  for (const ky::host::Variable& v : m_program.variables()) vars.push_back(&v);
+  for (const ky::host::Variable& v : elements) vars.push_back(&v);
   QElapsedTimer clock;
   clock.start();
   std::vector<long long> values;
-  std::vector<std::vector<long long>> elements(vars.size());
   LinkStatus s = m_session->readAll(vars, values);
-  for (size_t k = 0; s == LinkStatus::Ok && k < vars.size(); ++k)
-    for (int e = 1; e < vars[k]->elements && s == LinkStatus::Ok; ++e) {
-      long long value = 0;
-      s = m_session->read(*vars[k], e, value);
-      elements[k].push_back(value);
-    }
   m_lastReadMs = static_cast<long>(clock.elapsed());
   if (s != LinkStatus::Ok) return linkFault(s, "Reading the variables");
+  std::vector<QStringList> texts(m_program.variables().size());
+  for (size_t k = 0; k < values.size(); ++k) texts[row[k]] << QString::number(values[k]);
   m_filling = true;
-  for (size_t k = 0; k < vars.size(); ++k) {
-    QString text = QString::number(values[k]);
-    for (long long e : elements[k]) text += " " + QString::number(e);
-    m_variables->item(static_cast<int>(k), 2)->setText(text);
-  }
+  for (size_t k = 0; k < texts.size(); ++k) m_variables->item(static_cast<int>(k), 2)->setText(texts[k].join(' '));
   m_filling = false;
 }
 
