@@ -180,6 +180,29 @@ int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::
         text += " " + std::to_string(value);
       }
       out << text << std::endl;
+    } else if (command == "eeprom") {
+      std::istringstream args(rest);
+      std::string first, count = "1";
+      args >> first >> count;
+      auto address = parseValue(first);
+      auto n = parseValue(count);
+      if (!address || !n || *address < 0 || *address > 0xFFFF || *n < 1 || *n > 64) {
+        refuse("eeprom wants an address and a count up to 64: eeprom 16 4");
+        continue;
+      }
+      if (!needStop()) continue;
+      std::vector<uint8_t> bytes;
+      if (LinkStatus s = session.link().readData(true, static_cast<unsigned>(*address), static_cast<int>(*n), bytes);
+          s != LinkStatus::Ok) {
+        if (s == LinkStatus::NoAnswer && session.link().lastHeard() == "3F") {
+          refuse("the " + program.device() + " has no data EEPROM to read");
+          continue;
+        }
+        return fault(s, "eeprom " + rest);
+      }
+      std::string text = "EEPROM " + addressText(static_cast<unsigned>(*address)) + " =";
+      for (uint8_t b : bytes) text += " " + std::to_string(b);
+      out << text << std::endl;
     } else if (command == "set") {
       size_t eq = rest.find('=');
       const Variable* v = nullptr;
@@ -204,7 +227,7 @@ int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::
       }
       out << upper(trim(rest.substr(0, eq))) << " = " << *value << std::endl;
     } else {
-      refuse("unknown command: " + command + " (break, delete, run, step, print, set, where, quit)");
+      refuse("unknown command: " + command + " (break, delete, run, step, print, set, eeprom, where, quit)");
     }
   }
   if (LinkStatus s = session.release(); s != LinkStatus::Ok) return fault(s, "quit");

@@ -46,6 +46,7 @@ const ky::ProgramHelp kHelp = {
     "  step                           on to the next statement\n"
     "  print VAR | print VAR(I)       a variable, an array (or one element)\n"
     "  set VAR = VALUE                writes a variable (or VAR(I) = VALUE)\n"
+    "  eeprom ADDR [N]                N bytes (1) of the data EEPROM from ADDR\n"
     "  where                          the line the chip stands at\n"
     "  quit                           no more stops: the program runs on (also at the input's end)\n"
     "exit codes:\n"

@@ -103,8 +103,8 @@ class Debugger(unittest.TestCase):
         done = line_of(lines, "LET ZZDONE = 1")
         out = rezor(base, ["break %d" % (body - 1), "run", "print IX", "print SUM", "print ARR(2)", "print ARR",
                            "step", "step", "step", "where", "print SUM", "print IX", "set KK = 100",
-                           "delete 1", "break %d" % done, "run", "print RES", "print SUM", "delete 1", "run",
-                           "quit"], "--run-wait", "1")
+                           "delete 1", "break %d" % done, "run", "print RES", "print SUM", "eeprom 5", "delete 1",
+                           "run", "quit"], "--run-wait", "1")
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         said = out.stdout.splitlines()
         # the empty line before the loop body: the next statement's line, and said so
@@ -123,6 +123,8 @@ class Debugger(unittest.TestCase):
         expected = loop_model(3, 100, 2)
         self.assertTrue(said[15].startswith("stopped at line %d " % done), said[15])
         self.assertEqual(said[16:18], ["RES = %d" % (expected + 1), "SUM = %d" % expected])
+        # WRITE 5 77 ran before the loop
+        self.assertEqual(said[18], "EEPROM 0005h = 77")
         self.assertEqual(said[-2:], ["running: no breakpoint reached within 1 s", "the program runs on"])
         report = target.stop()
         self.assertIn("RES = %d" % ((expected + 1) & 0xFF), report)

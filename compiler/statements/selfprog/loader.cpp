@@ -388,6 +388,21 @@ void writeFlashAccessEighteen(Writer& w) {
   w.ins("retlw", "0");
 }
 
+// ARG4+1:ARG4 on by `step` (1 or 2), and round again to `loop` while SPBCNT counts down.
+void countOn(Writer& w, int step, const std::string& loop) {
+  if (step == 2) {
+    w.ins("movlw", "2");
+    w.ins("addwf", "ARG4");
+    w.ins("btfsc", "status,0");
+  } else {
+    w.ins("incf", "ARG4");
+    w.ins("btfsc", "status,2");
+  }
+  w.ins("incf", "ARG4+1");
+  w.ins("decf", "SPBCNT");
+  w.ins("jnz", loop);
+}
+
 // Carry set when ARG4+1:ARG4 >= the label's address.
 void compareAddress(Writer& w, const std::string& label) {
   w.ins("movlw", label + " & 255");
@@ -468,17 +483,7 @@ void writeCommands(Writer& w, const SelfProgState& st) {
     w.ins("addwf", "ARG3");
     w.ins("call", "$$SPBWR");
   }
-  if (w.eighteen) {  // byte addresses: two to a word
-    w.ins("movlw", "2");
-    w.ins("addwf", "ARG4");
-    w.ins("btfsc", "status,0");
-  } else {
-    w.ins("incf", "ARG4");
-    w.ins("btfsc", "status,2");
-  }
-  w.ins("incf", "ARG4+1");
-  w.ins("decf", "SPBCNT");
-  w.ins("jnz", "$$SPBIO1");
+  countOn(w, w.eighteen ? 2 : 1, "$$SPBIO1");  // 18-series: byte addresses, two to a word
   w.ins("movf", "ARG3,w");
   w.ins("sublw", "0");
   w.ins("goto", "$$SPANS");
@@ -607,11 +612,7 @@ void writeStopAccess(Writer& w, bool eeprom) {
   }
   w.ins("addwf", "ARG3");
   w.ins("call", "$$SPBWR");
-  w.ins("incf", "ARG4");
-  w.ins("btfsc", "status,2");
-  w.ins("incf", "ARG4+1");
-  w.ins("decf", "SPBCNT");
-  w.ins("jnz", "$$wread1");
+  countOn(w, 1, "$$wread1");
   keepFsr(w, true);
   w.ins("movf", "ARG3,w");
   w.ins("sublw", "0");
