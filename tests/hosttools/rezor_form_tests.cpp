@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/cli.h"
 #include "fake_stepper.h"
 #include "rezorform.h"
 
@@ -113,6 +114,8 @@ TEST(RezorForm, MarginTogglesAndRunToThisLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ky::preparePrivateRuntimeDir();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
