@@ -165,6 +165,27 @@ class Debugger(unittest.TestCase):
         self.assertIn("print SUM: the chip did not answer", out.stderr)
         self.assertNotIn("IX =", out.stdout)
 
+    def test_lines_of_an_include_file(self):
+        folder = os.path.join(WORK, "include")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "prog.bas"), "w", newline="\r\n") as f:
+            f.write("DEFINE DEVICE = 16F877A, HS_OSC, WDT_OFF\nXTAL 20\n$DEBUG 0, 6, 7\nDEFINE XB = AUTO\n"
+                    "LET XB = 1\n$INCLUDE sub\nLET XB = 3\nFIN: GOTO FIN\n")
+        with open(os.path.join(folder, "sub.inc"), "w", newline="\r\n") as f:
+            f.write("' the included part\nLET XB = 2\n")
+        base = os.path.join(folder, "prog")
+        built = subprocess.run([os.path.join(BIN, "Ky_BAS"), "--console", base], cwd=folder, capture_output=True,
+                               text=True, timeout=300)
+        self.assertEqual(built.returncode, 0, built.stdout)
+        target = Target("16F877A", base + ".HEX")
+        self.addCleanup(target.stop)
+        out = rezor(base, ["break sub.inc:1", "run", "print XB", "step", "print XB"])
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        said = [re.sub(r" \([0-9A-F]{4}h\)", "", line) for line in out.stdout.splitlines()]
+        self.assertEqual(said[:5], ["line 1 has no statement: breakpoint 1 at sub.inc line 2: LET XB = 2",
+                                    "stopped at sub.inc line 2: LET XB = 2", "XB = 1",
+                                    "line 7: LET XB = 3", "XB = 2"])
+
     def test_a_build_without_debug_is_refused(self):
         base, _ = build("16F877A", debug=False)
         out = rezor(base, ["where"])
