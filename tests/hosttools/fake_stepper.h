@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "fake_line.h"
+
 namespace kytest {
 
 struct FakeStatement {
@@ -32,15 +34,7 @@ struct FakeStatement {
 class FakeStepper {
  public:
   explicit FakeStepper(std::vector<FakeStatement> program) : m_program(std::move(program)) {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(m_master);
-    unlockpt(m_master);
-    path = ptsname(m_master);
-    m_slave = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    tcgetattr(m_slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(m_slave, TCSANOW, &t);
+    path = openFakeLine(m_master, m_slave);
     m_thread = std::thread([this] { serve(); });
   }
   ~FakeStepper() {
