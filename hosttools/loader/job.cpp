@@ -33,6 +33,14 @@ int exitCodeOf(Outcome outcome) {
 
 }  // namespace
 
+bool openLoaderPort(TSerial& port, const std::string& path, std::string& reason) {
+  port.setCOMPort(port.addPort(path));
+  port.setBaudrate(br_009600);
+  if (port.setActive(true)) return true;
+  reason = port.lastErrorNotATerminal() ? "not a serial port" : port.lastError();
+  return false;
+}
+
 int runDownloadJob(const JobRequest& request, const JobHooks& hooks) {
   ProgramFile file = readProgramFile(request.base, request.device, request.programFolder);
   if (!file.ok()) return fileFault(file, hooks);
@@ -43,10 +51,7 @@ int runDownloadJob(const JobRequest& request, const JobHooks& hooks) {
     return kExitFile;
   }
   TSerial port;
-  port.setCOMPort(port.addPort(request.port));
-  port.setBaudrate(br_009600);
-  if (!port.setActive(true)) {
-    std::string reason = port.lastErrorNotATerminal() ? "not a serial port" : port.lastError();
+  if (std::string reason; !openLoaderPort(port, request.port, reason)) {
     if (hooks.note) hooks.note({Msg::CannotOpen, {request.port, reason}});
     return kExitPort;
   }

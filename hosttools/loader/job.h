@@ -8,6 +8,10 @@
 #include "common/messages.h"
 #include "hosttools/loader/download.h"
 
+namespace ky {
+class TSerial;
+}
+
 namespace ky::host {
 
 enum ExitCode {
@@ -35,6 +39,9 @@ struct JobHooks {
 };
 
 int runDownloadJob(const JobRequest& request, const JobHooks& hooks);
+
+// The loader's line: `path` at 9600 baud, 8N1; false with the system's reason.
+bool openLoaderPort(TSerial& port, const std::string& path, std::string& reason);
 
 // The message of a note in the chosen language, its arguments put in, as UTF-8; without the
 // message file its number and arguments, so nothing reported is lost.

@@ -86,17 +86,29 @@ LinkStatus LoaderLink::read(unsigned address, int count, std::vector<uint16_t>& 
   if (LinkStatus s = send({'R', uint8_t(address >> 8), uint8_t(address), uint8_t(count)}); s != LinkStatus::Ok)
     return s;
   std::vector<uint8_t> answer(static_cast<size_t>(2 * count + 1));
+  if (LinkStatus s = receiveChecked(answer); s != LinkStatus::Ok) return s;
+  words.clear();
+  for (int k = 0; k < count; ++k) words.push_back(static_cast<uint16_t>(answer[2 * k] << 8 | answer[2 * k + 1]));
+  return LinkStatus::Ok;
+}
+
+// The answer's bytes, the last a checksum over them all.
+LinkStatus LoaderLink::receiveChecked(std::vector<uint8_t>& answer) {
   const int bytes = static_cast<int>(answer.size());
   if (LinkStatus s = receive(answer.data(), bytes, kAnswerWithin + kByteTime * bytes); s != LinkStatus::Ok) return s;
   unsigned sum = 0;
   for (uint8_t b : answer) sum += b;
-  if ((sum & 0xFF) != 0) {
-    m_heard = hexBytes(answer.data(), bytes);
-    return LinkStatus::BadChecksum;
-  }
-  words.clear();
-  for (int k = 0; k < count; ++k) words.push_back(static_cast<uint16_t>(answer[2 * k] << 8 | answer[2 * k + 1]));
-  return LinkStatus::Ok;
+  if ((sum & 0xFF) == 0) return LinkStatus::Ok;
+  m_heard = hexBytes(answer.data(), bytes);
+  return LinkStatus::BadChecksum;
+}
+
+LinkStatus LoaderLink::answerK() {
+  uint8_t answer = 0;
+  if (LinkStatus s = answerByte(answer); s != LinkStatus::Ok) return s;
+  if (answer == 'K') return LinkStatus::Ok;
+  m_heard = hexBytes(&answer, 1);
+  return answer == 'C' ? LinkStatus::Checksum : LinkStatus::Unexpected;
 }
 
 LinkStatus LoaderLink::write(unsigned address, uint16_t word) {
@@ -118,6 +130,47 @@ LinkStatus LoaderLink::quit() {
   uint8_t answer = 0;
   if (LinkStatus s = answerByte(answer); s != LinkStatus::Ok) return s;
   return answer == 'K' ? LinkStatus::Ok : LinkStatus::Unexpected;
+}
+
+LinkStatus LoaderLink::awaitStop(milliseconds within, unsigned& address) {
+  uint8_t stop[3] = {};
+  if (LinkStatus s = receive(stop, 1, within); s != LinkStatus::Ok) return s;
+  if (stop[0] != 'B') {
+    m_heard = hexBytes(stop, 1);
+    return LinkStatus::Unexpected;
+  }
+  if (LinkStatus s = receive(stop + 1, 2, kAnswerWithin); s != LinkStatus::Ok) return s;
+  address = static_cast<unsigned>(stop[1] << 8 | stop[2]);
+  return LinkStatus::Ok;
+}
+
+LinkStatus LoaderLink::go() { return send({'g'}); }
+
+LinkStatus LoaderLink::setBreakpoints(const uint16_t (&addresses)[4]) {
+  std::vector<uint8_t> command{'m'};
+  for (uint16_t a : addresses) {
+    command.push_back(uint8_t(a >> 8));
+    command.push_back(uint8_t(a));
+  }
+  if (LinkStatus s = send(command); s != LinkStatus::Ok) return s;
+  return answerK();
+}
+
+LinkStatus LoaderLink::readData(bool eeprom, unsigned address, int count, std::vector<uint8_t>& bytes) {
+  if (LinkStatus s = send({uint8_t(eeprom ? 'e' : 'r'), uint8_t(address >> 8), uint8_t(address), uint8_t(count)});
+      s != LinkStatus::Ok)
+    return s;
+  std::vector<uint8_t> answer(static_cast<size_t>(count + 1));
+  if (LinkStatus s = receiveChecked(answer); s != LinkStatus::Ok) return s;
+  bytes.assign(answer.begin(), answer.end() - 1);
+  return LinkStatus::Ok;
+}
+
+LinkStatus LoaderLink::writeRam(unsigned address, uint8_t value) {
+  std::vector<uint8_t> command{'w', uint8_t(address >> 8), uint8_t(address), value};
+  command.push_back(checksumOf(command, 1));
+  if (LinkStatus s = send(command); s != LinkStatus::Ok) return s;
+  return answerK();
 }
 
 }  // namespace ky::host

@@ -8,7 +8,10 @@ namespace {
 
 int commandLength(uint8_t first) {
   switch (first) {
-    case 'R': return 4;
+    case 'R':
+    case 'r':
+    case 'e': return 4;
+    case 'w': return 5;
     case 'W': return 6;
     case 'm': return 9;
     default: return 1;

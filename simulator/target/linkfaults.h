@@ -1,5 +1,6 @@
 // ky-target's line faults, for the download tool's tests: the host's bytes are split into loader
-// commands ('R' and three bytes, 'W' and five, 'm' and eight, any other byte alone) and numbered
+// commands ('R', 'r' and 'e' and three bytes, 'W' and five, 'w' and four, 'm' and eight, any
+// other byte alone) and numbered
 // from 1; a fault names the command it starts at.
 #pragma once
 #include <cstdint>

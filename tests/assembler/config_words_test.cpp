@@ -23,7 +23,8 @@ struct Case {
   std::vector<std::string> reference;  // __CONFIG lines for gpasm
 };
 
-// The compiler always switches low-voltage programming off, so the references do too.
+// The compiler always switches low-voltage programming and (18-series) the extended instruction
+// set off, so the references do too.
 const Case kCases[] = {
     {"DEFINE DEVICE 16F887, HS_OSC, WDT_OFF, PWRTE_ON|CONFIG BOR4V_OFF", "16f887",
      {"__CONFIG _CONFIG1, _HS_OSC & _WDT_OFF & _PWRTE_ON & _LVP_OFF", "__CONFIG _CONFIG2, _BOR4V_BOR21V"}},
@@ -35,22 +36,22 @@ const Case kCases[] = {
      {"__CONFIG _CONFIG, _INTRC_OSC_CLKOUT & _WDT_ON & _MCLRE_OFF"}},
     {"DEFINE DEVICE 18F4620, HS_OSC, WDT_OFF, PWRTE_ON", "18f4620",
      {"__CONFIG _CONFIG1H, _OSC_HS_1H", "__CONFIG _CONFIG2L, _PWRT_ON_2L", "__CONFIG _CONFIG2H, _WDT_OFF_2H",
-      "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+      "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
     {"DEFINE DEVICE 18F2420, XT_OSC, WDT_OFF", "18f2420",
-     {"__CONFIG _CONFIG1H, _OSC_XT_1H", "__CONFIG _CONFIG2H, _WDT_OFF_2H", "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+     {"__CONFIG _CONFIG1H, _OSC_XT_1H", "__CONFIG _CONFIG2H, _WDT_OFF_2H", "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
     {"DEFINE DEVICE 18F4550, HSPLL_OSC, WDT_OFF, MCLR_INT", "18f4550",
      {"__CONFIG _CONFIG1H, _FOSC_HSPLL_HS_1H", "__CONFIG _CONFIG2H, _WDT_OFF_2H", "__CONFIG _CONFIG3H, _MCLRE_OFF_3H",
-      "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+      "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
     {"DEFINE DEVICE 18F2550, IRC_OSC, WDT_OFF", "18f2550",
-     {"__CONFIG _CONFIG1H, _FOSC_INTOSCIO_EC_1H", "__CONFIG _CONFIG2H, _WDT_OFF_2H", "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+     {"__CONFIG _CONFIG1H, _FOSC_INTOSCIO_EC_1H", "__CONFIG _CONFIG2H, _WDT_OFF_2H", "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
     {"DEFINE DEVICE 18F14K22, XT_OSC, WDT_OFF, PWRTE_ON", "18f14k22",
      {"__CONFIG _CONFIG1H, _FOSC_XT_1H", "__CONFIG _CONFIG2L, _PWRTEN_ON_2L", "__CONFIG _CONFIG2H, _WDTEN_OFF_2H",
-      "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+      "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
     {"DEFINE DEVICE 18F26K22, IRC_OSC, WDT_OFF, MCLR_INT", "18f26k22",
      {"__CONFIG _CONFIG1H, _FOSC_INTIO67_1H", "__CONFIG _CONFIG2H, _WDTEN_OFF_2H",
-      "__CONFIG _CONFIG3H, _MCLRE_INTMCLR_3H", "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+      "__CONFIG _CONFIG3H, _MCLRE_INTMCLR_3H", "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
     {"DEFINE DEVICE 18F46K22, HS_OSC, WDT_ON", "18f46k22",
-     {"__CONFIG _CONFIG1H, _FOSC_HSHP_1H", "__CONFIG _CONFIG4L, _LVP_OFF_4L"}},
+     {"__CONFIG _CONFIG1H, _FOSC_HSHP_1H", "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
 };
 
 std::vector<std::string> splitBars(const std::string& text) {

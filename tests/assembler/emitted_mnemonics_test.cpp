@@ -223,8 +223,9 @@ TEST_F(EmittedMnemonics, EveryEighteenSeriesFrameAssembles) {
     ASSERT_NE(intup, a.symbols.end());
     EXPECT_EQ(intup->value, 8);
     ASSERT_EQ(a.config18.size(), static_cast<size_t>(za::kConfig18Bytes));
-    // erased bytes but low-voltage programming off (300006h bit 2), as the compiler leaves it
-    for (size_t n = 0; n < a.config18.size(); ++n) EXPECT_EQ(a.config18[n], n == 6 ? 0xFB : 0xFF) << "CONF" << n;
+    // erased bytes but low-voltage programming and the extended instruction set off (300006h
+    // bits 2 and 6), as the compiler leaves them
+    for (size_t n = 0; n < a.config18.size(); ++n) EXPECT_EQ(a.config18[n], n == 6 ? 0xBB : 0xFF) << "CONF" << n;
   }
 }
 

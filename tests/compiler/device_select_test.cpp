@@ -267,13 +267,13 @@ TEST_F(DeviceSelect, FieldValuesWordTwoAndPassOneClearing) {
 }
 
 // The configuration bytes of an 18-series device are CONF0..CONF13 at 300000h..30000Dh, one
-// byte each: WDTEN is bit 0 of 300003h, LVP (cleared in pass 1) bit 2 of 300006h.
+// byte each: WDTEN is bit 0 of 300003h, LVP and XINST (cleared in pass 1) bits 2 and 6 of 300006h.
 TEST_F(DeviceSelect, EighteenSeriesSetsConfigBytesAndWritesObjectLinesOnce) {
   ASSERT_EQ(define({"DEVICE", "18F452", "WDT_OFF"}, 1), 0);
   EXPECT_TRUE(m_objectMode);
   EXPECT_TRUE(m_written.empty());
   EXPECT_EQ(m_config.ConfigBytes[3], 0xFE);
-  EXPECT_EQ(m_config.ConfigBytes[6], 0xFB);
+  EXPECT_EQ(m_config.ConfigBytes[6], 0xBB);
   ASSERT_EQ(define({"DEVICE", "18F452", "WDT_OFF"}, 2), 0);
   ASSERT_EQ(define({"DEVICE", "18F452", "WDT_OFF"}, 2), 0);
   EXPECT_EQ(m_written,

@@ -109,7 +109,8 @@ std::vector<int> configBytesOfHex(const std::vector<std::string>& hex) {
 }
 
 // 18-series: the watchdog bit (300003h bit 0) follows WDT_ON/WDT_OFF, low-voltage programming
-// (300006h bit 2) stays off, through the compiler and the assembler with the shipped data.
+// and the extended instruction set (300006h bits 2 and 6) stay off, through the compiler and the
+// assembler with the shipped data.
 TEST(ShippedDevices, EighteenSeriesConfigurationFollowsTheWatchdogOption) {
   for (const char* device : {"18F452", "18F4520"})
     for (bool watchdog : {false, true}) {
@@ -128,6 +129,7 @@ TEST(ShippedDevices, EighteenSeriesConfigurationFollowsTheWatchdogOption) {
       ASSERT_GE(config.size(), 7u);
       EXPECT_EQ(config[3] & 1, watchdog ? 1 : 0);
       EXPECT_EQ(config[6] & 4, 0);
+      EXPECT_EQ(config[6] & 0x40, 0);
     }
 }
 

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "fake_line.h"
+
 namespace kytest {
 
 struct LoaderFaults {
@@ -40,16 +42,7 @@ class FakeLoader {
  public:
   FakeLoader(int romWords, bool byteAddresses, LoaderFaults faults = {})
       : memory(romWords, byteAddresses ? 0xFFFF : 0x3FFF), m_byteAddresses(byteAddresses), m_faults(faults) {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(m_master);
-    unlockpt(m_master);
-    path = ptsname(m_master);
-    // held open so that the host closing its end does not hang up the line
-    m_slave = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    tcgetattr(m_slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(m_slave, TCSANOW, &t);
+    path = openFakeLine(m_master, m_slave);
     m_thread = std::thread([this] { serve(); });
   }
   ~FakeLoader() {

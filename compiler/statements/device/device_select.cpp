@@ -360,6 +360,10 @@ int finishStatement(DeviceContext& c, const std::vector<std::string>& options, c
       const ConfigOption& option = c.device->ConfigOptions[index];
       if (option.mask != 0) SetConfigBits(*c.deviceName, option, false, std::nullopt, *c.config);
     }
+    // 18-series: the extended instruction set (XINST, 300006h bit 6) stays off as on an erased
+    // part; set, it turns every access-bank operand below 60h (the loader's registers among
+    // them) into an offset from FSR2. Parts without it do not implement the bit.
+    if (Is18SeriesDevice(*c.deviceName)) c.config->ConfigBytes[6] &= ~0x40;
   }
   c.config->OptionValue = OptionRegisterValue(*c.deviceName, *c.config);
   bool loadSymbols = c.oldVar ? c.pass == 2 : (isDefine && c.pass == 1);

@@ -11,8 +11,15 @@
 // them), a word at an even one; below 200h and odd addresses are refused. The first word of a
 // 64-byte block erases it, the last word of a write block (8 or 32 bytes) starts the write.
 // Single step: before each statement the loader sends 'B' and the statement's address (high,
-// low) when the address matches a breakpoint (FFFFh in the first one: every statement) and waits
-// for the host: 'g' goes on, 'm' and eight bytes (breakpoints 0..3, high first) answers 'K'.
+// low) when the address matches a breakpoint (FFFFh in the first one: every statement), or when
+// the host holds the pin low (it sends 00h to stop a running program), and waits for the host:
+//   'g'             goes on
+//   'm' 4 x (ah al) breakpoints 0..3, high byte first (0: none) -> 'K'
+//   'r' ah al n     n RAM bytes from ah:al (n = 0: 256), then the checksum
+//   'e' ah al n     the same from the data EEPROM, on parts that have one (else '?')
+//   'w' ah al d cs  writes d to RAM at ah:al -> 'K', or 'C' when the checksum is wrong
+//   anything else   -> '?'
+// RAM addresses: bank * 128 + offset on 14-bit cores, 12 bits on 18-series parts.
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -381,6 +388,21 @@ void writeFlashAccessEighteen(Writer& w) {
   w.ins("retlw", "0");
 }
 
+// ARG4+1:ARG4 on by `step` (1 or 2), and round again to `loop` while SPBCNT counts down.
+void countOn(Writer& w, int step, const std::string& loop) {
+  if (step == 2) {
+    w.ins("movlw", "2");
+    w.ins("addwf", "ARG4");
+    w.ins("btfsc", "status,0");
+  } else {
+    w.ins("incf", "ARG4");
+    w.ins("btfsc", "status,2");
+  }
+  w.ins("incf", "ARG4+1");
+  w.ins("decf", "SPBCNT");
+  w.ins("jnz", loop);
+}
+
 // Carry set when ARG4+1:ARG4 >= the label's address.
 void compareAddress(Writer& w, const std::string& label) {
   w.ins("movlw", label + " & 255");
@@ -461,17 +483,7 @@ void writeCommands(Writer& w, const SelfProgState& st) {
     w.ins("addwf", "ARG3");
     w.ins("call", "$$SPBWR");
   }
-  if (w.eighteen) {  // byte addresses: two to a word
-    w.ins("movlw", "2");
-    w.ins("addwf", "ARG4");
-    w.ins("btfsc", "status,0");
-  } else {
-    w.ins("incf", "ARG4");
-    w.ins("btfsc", "status,2");
-  }
-  w.ins("incf", "ARG4+1");
-  w.ins("decf", "SPBCNT");
-  w.ins("jnz", "$$SPBIO1");
+  countOn(w, w.eighteen ? 2 : 1, "$$SPBIO1");  // 18-series: byte addresses, two to a word
   w.ins("movf", "ARG3,w");
   w.ins("sublw", "0");
   w.ins("goto", "$$SPANS");
@@ -511,9 +523,127 @@ void writeCommands(Writer& w, const SelfProgState& st) {
   w.ins("goto", "$$SPANS");
 }
 
+// Three bytes of a stop's command into ARG4+1, ARG4 and `third`, added up in ARG3; inline, as a
+// call more would cost the program a stack level at every stop.
+void receiveHeader(Writer& w, const std::string& label, const std::string& third) {
+  w(label, "clrf", "ARG3");
+  for (const std::string& reg : {std::string("ARG4+1"), std::string("ARG4"), third}) {
+    w.ins("call", "$$SPBRD");
+    w.ins("movf", "ERG,w");
+    w.ins("addwf", "ARG3");
+    w.ins("movwf", reg);
+  }
+}
+
+// The RAM byte at ARG4+1:ARG4 as the pointer register's target: FSR and IRP on 14-bit cores
+// (IRP is clear between statements; the program's FSR waits in ARG5), FSR2 on 18-series parts,
+// which the program leaves alone.
+void pointAtRam(Writer& w, const std::string& label) {
+  w(label, "movf", "ARG4,w");
+  if (w.eighteen) {
+    w.ins("movwf", "FSR2L");
+    w.ins("movf", "ARG4+1,w");
+    w.ins("movwf", "FSR2H");
+    return;
+  }
+  w.ins("movwf", "FSR");
+  w.ins("bcf", "status,7");
+  w.ins("btfsc", "ARG4+1,0");
+  w.ins("bsf", "status,7");
+}
+
+std::string ramPointee(const Writer& w) { return w.eighteen ? "INDF2" : "INDF"; }
+
+void keepFsr(Writer& w, bool restore) {
+  if (w.eighteen) return;
+  if (restore) w.ins("bcf", "status,7");
+  w.ins("movf", restore ? "ARG5,w" : "FSR,w");
+  w.ins("movwf", restore ? "FSR" : "ARG5");
+}
+
+// The register's bank bits set (14-bit cores); the caller clears them again.
+void selectBank(Writer& w, int reg) {
+  w.ins((reg & 0x80) ? "bsf" : "bcf", "status,5");
+  w.ins((reg & 0x100) ? "bsf" : "bcf", "status,6");
+}
+
+// $$wee: the data EEPROM byte at ARG4 into W.
+void writeEepromRead(Writer& w) {
+  const auto& d = w.s.Device;
+  w("$$wee", "movf", "ARG4,w");
+  if (w.eighteen) {
+    w.ins("movwf", "EEADR");
+    w.ins("bcf", "EECON1,7");
+    w.ins("bcf", "EECON1,6");
+    w.ins("bsf", "EECON1,0");
+    w.ins("movf", "EEDATA,w");
+    w.ins("return");
+    return;
+  }
+  selectBank(w, d.EeadrReg);
+  w.ins("movwf", hex(d.EeadrReg & 0x7F));
+  selectBank(w, d.Eecon1Reg);
+  w.ins("bcf", hex(d.Eecon1Reg & 0x7F) + ",7");  // data, not program memory (unused where there is none)
+  w.ins("bsf", hex(d.Eecon1Reg & 0x7F) + ",0");
+  selectBank(w, d.EedataReg);
+  w.ins("movf", hex(d.EedataReg & 0x7F) + ",w");
+  w.ins("bcf", "status,5");
+  w.ins("bcf", "status,6");
+  w.ins("return");
+}
+
+// At a stop: 'r' ah al n -> n RAM bytes (n = 0: 256) and their checksum; 'e' ah al n the same
+// from the data EEPROM; 'w' ah al d cs -> 'K' written, 'C' checksum wrong (nothing written).
+// A lost byte goes back to waiting: the host hears no answer.
+void writeStopAccess(Writer& w, bool eeprom) {
+  w("$$wread", "movf", "ERG,w");
+  w.ins("movwf", "ARG3+1");  // 'r', or 'e' with bit 0 set
+  receiveHeader(w, "", "SPBCNT");
+  w.ins("jb", "ERR_,3,$$wnext");
+  w.ins("clrf", "ARG3");
+  keepFsr(w, false);
+  if (eeprom) {
+    w("$$wread1", "btfss", "ARG3+1,0");
+    w.ins("call", "$$wram");
+    w.ins("btfsc", "ARG3+1,0");
+    w.ins("call", "$$wee");
+  } else {
+    w("$$wread1", "call", "$$wram");
+  }
+  w.ins("addwf", "ARG3");
+  w.ins("call", "$$SPBWR");
+  countOn(w, 1, "$$wread1");
+  keepFsr(w, true);
+  w.ins("movf", "ARG3,w");
+  w.ins("sublw", "0");
+  w.ins("goto", "$$wnext3");
+  receiveHeader(w, "$$wwrit", "ARG3+1");
+  w.ins("call", "$$SPBRD");
+  w.ins("movf", "ERG,w");
+  w.ins("addwf", "ARG3");
+  w.ins("jb", "ERR_,3,$$wnext");
+  w.ins("movf", "ARG3");
+  w.ins("movlw", std::to_string('C'));
+  w.ins("jnz", "$$wnext3");
+  keepFsr(w, false);
+  pointAtRam(w, "");
+  w.ins("movf", "ARG3+1,w");
+  w.ins("movwf", ramPointee(w));
+  keepFsr(w, true);
+  w.ins("movlw", std::to_string('K'));
+  w.ins("goto", "$$wnext3");
+  pointAtRam(w, "$$wram");
+  w.ins("movf", ramPointee(w) + ",w");
+  w.ins("return");
+  if (eeprom) writeEepromRead(w);
+}
+
 void writeSingleStep(Writer& w) {
-  // FFFFh in breakpoint 0: stop at every statement
-  w("$$_SSTEPy", "incf", "brpnt0h,w");
+  // the host holds the pin low (it sends 00h): stop here; FFFFh in breakpoint 0: stop at every
+  // statement
+  w("$$_SSTEPy", "btfss", pinIn(w, FamilyState<SelfProgState>(w.s)));
+  w.ins("goto", "$$sstop");
+  w.ins("incf", "brpnt0h,w");
   w.ins("jnz", "$$next0");
   w.ins("incf", "brpnt0l,w");
   w.ins("jz", "$$snext");
@@ -528,6 +658,9 @@ void writeSingleStep(Writer& w) {
     w.ins("xorwf", std::string(pairs[k][0]) + ",w");
     w.ins("jz", "$$snext");
   }
+  w.ins("goto", "$$wnext4");  // the last high byte differs: no stop
+  // the host's stop byte goes by before the answer (bounded: a pin held low costs a byte time)
+  w("$$sstop", "call", "$$SPBRD");
   // no interrupt in the middle of a bit: GIE is off while the host is talked to (kept in ERR_ bit 4)
   w("$$snext", "bcf", "ERR_,4");
   w.ins("btfsc", "INTCON,7");
@@ -543,13 +676,18 @@ void writeSingleStep(Writer& w) {
   w.ins("call", "$$SPBRD");
   w.ins("jb", "ERR_,3,$$wnext");
   w.ins("movf", "ERG,w");
-  w.ins("xorlw", "67h");
-  w.ins("jz", "$$wnext2");
-  w.ins("movf", "ERG,w");
-  w.ins("xorlw", "6Dh");
-  w.ins("jz", "$$wnext1");
+  const bool eeprom = HasDataEeprom(w.s);
+  int previous = 0;  // each test undoes the one before it
+  for (auto [command, label] : {std::pair{'g', "$$wnext2"}, {'m', "$$wnext1"}, {'r', "$$wread"}, {'w', "$$wwrit"},
+                                {'e', "$$wread"}}) {
+    if (command == 'e' && !eeprom) break;
+    w.ins("xorlw", std::to_string(command ^ previous));
+    w.ins("jz", label);
+    previous = command;
+  }
   w.ins("movlw", std::to_string('?'));
   w.ins("goto", "$$wnext3");
+  writeStopAccess(w, eeprom);
   w("$$wnext1", "nop");
   for (const auto& pair : pairs)
     for (const char* reg : pair) {
@@ -575,6 +713,8 @@ void writeSingleStep(Writer& w) {
 }
 
 }  // namespace
+
+bool HasDataEeprom(const CompilerState& s) { return s.Device.EepromSize > 0 && s.Device.EeadrReg >= 0; }
 
 bool LoaderReachesFlash(const CompilerState& s) {
   if (IsEighteenSeries(s)) return true;

@@ -23,6 +23,8 @@ inline constexpr long kLoaderBaud = 9600;
 
 // Devices whose program memory the loader reads and writes (the EEADR..EECON2 layout at 10Ch).
 bool LoaderReachesFlash(const CompilerState& s);
+// Devices whose data EEPROM the single step reads at a stop.
+bool HasDataEeprom(const CompilerState& s);
 
 // The loader, with or without the single-step routines, and those alone; each counts its words.
 void WriteLoader(CompilerState& s, bool withSingleStep);
