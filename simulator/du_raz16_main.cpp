@@ -17,6 +17,7 @@
 #include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
+#include "simulator/board/boardrun.h"
 #include "simulator/simulator.h"
 
 extern char** environ;
@@ -199,8 +200,14 @@ int runConsole(const du::Program& p, const std::string& gpsim, long cycles) {
 const ky::ProgramHelp kHelp = {
     "Du_RAZ16",
     "usage: Du_RAZ16 NAME                     gpsim's window on NAME.cod\n"
+    "       Du_RAZ16 --gpsim NAME             the same\n"
     "       Du_RAZ16 --console NAME [CYCLES]  run NAME headless for CYCLES cycles (1000000) and\n"
     "                                         print the variables of NAME.tds\n"
+    "       Du_RAZ16 --console NAME [--board FILE] [--script FILE]\n"
+    "                                         run NAME.HEX on the virtual board (FILE, else\n"
+    "                                         NAME.board, else one proposed from NAME.bas), feed\n"
+    "                                         the script's inputs and print LCD, terminal, LEDs,\n"
+    "                                         tones, EEPROM and variables at its marks and end\n"
     "options:\n"
     "  --help      this text\n"
     "  --version   the version\n"
@@ -210,11 +217,29 @@ const ky::ProgramHelp kHelp = {
     "  3  NAME.cod missing, empty or unreadable\n"
     "  4  gpsim not found\n"
     "  5  gpsim failed or did not run the program to the end\n"
-    "  6  gpsim stopped before CYCLES cycles (a break, a watchdog reset)\n"};
+    "  6  gpsim stopped before CYCLES cycles (a break, a watchdog reset)\n"
+    "  7  gpsim has no model of the part\n"
+    "  8  a board or script file that cannot be used (a pin the part lacks, a wrong line)\n"};
 
 int usage() {
   std::cerr << kHelp.text;
   return kExitUsage;
+}
+
+// --board FILE and --script FILE, taken out of `args`; false for one without its file.
+bool takeBoardOptions(std::vector<std::string>& args, std::string& board, std::string& script, bool& given) {
+  for (size_t i = 0; i < args.size();) {
+    std::string* into = args[i] == "--board" ? &board : args[i] == "--script" ? &script : nullptr;
+    if (!into) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= args.size()) return false;
+    *into = args[i + 1];
+    given = true;
+    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+  }
+  return true;
 }
 
 }  // namespace
@@ -223,8 +248,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (auto code = ky::answerInfoOption(args, kHelp, std::cout)) return *code;
   bool console = !args.empty() && args[0] == "--console";
-  if (console) args.erase(args.begin());
-  if (args.empty() || args.size() > (console ? 2u : 1u)) return usage();
+  if (console || (!args.empty() && args[0] == "--gpsim")) args.erase(args.begin());
+  std::string boardFile, scriptFile;
+  bool boardRun = false;
+  if (!takeBoardOptions(args, boardFile, scriptFile, boardRun) || (boardRun && !console)) return usage();
+  if (args.empty() || args.size() > (console && !boardRun ? 2u : 1u)) return usage();
+  if (boardRun) {
+    du::Program p = du::findProgram(args[0]);
+    return ky::board::runBoardConsole({p.base, p.device, boardFile, scriptFile}, std::cout, std::cerr);
+  }
   long cycles = du::kDefaultConsoleCycles;
   if (args.size() == 2) {
     char* end = nullptr;
