@@ -114,9 +114,11 @@ std::string parseTerminal(const std::vector<std::string>& w, BoardSpec& board) {
 
 std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
   std::string kind = ky::upper(w[0]);
+  std::string name = w[0];
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto onePin = [&](std::string& into) -> std::string {
     into = w.size() >= 2 ? pinName(w[1]) : "";
-    return into.empty() ? kind + " needs a pin, e.g. " + ky::upper(w[0]) + " RB0" : "";
+    return into.empty() ? name + " needs a pin, e.g. " + name + " RB0" : "";
   };
   if (kind == "XTAL") {
     auto v = w.size() == 2 ? number(w[1]) : std::nullopt;
@@ -129,7 +131,7 @@ std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
   if (kind == "LED" || kind == "SPEAKER") {
     std::string pin;
     if (auto e = onePin(pin); !e.empty()) return e;
-    if (w.size() > 2) return kind + " takes one pin";
+    if (w.size() > 2) return name + " takes one pin";
     (kind == "LED" ? board.leds : board.speakers).push_back(pin);
     return "";
   }
@@ -141,7 +143,7 @@ std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
       std::string u = ky::upper(w[i]);
       if (u == "HIGH" || u == "LOW") b.activeHigh = u == "HIGH";
       else if (u == "BOUNCE" && i + 1 < w.size() && withUnit(w[i + 1], "ms", 1e-3)) b.bounceSeconds = *withUnit(w[++i], "ms", 1e-3);
-      else return kind + ": '" + w[i] + "' is not HIGH, LOW or BOUNCE Nms";
+      else return name + ": '" + w[i] + "' is not HIGH, LOW or BOUNCE Nms";
     }
     board.buttons.push_back(b);
     return "";
@@ -350,6 +352,7 @@ struct Proposal {
   int lcdType = 0;
   std::set<std::string> taken;  // pins other parts use: not LEDs or buttons
   std::vector<std::string> outputs, inputs;
+  std::set<std::string> activeHigh;
   std::map<std::string, int> inputMask;  // TRIS constants: input pins of a port
   std::string device;
 
@@ -427,7 +430,10 @@ struct Proposal {
     } else if (s == "HIGH" || s == "LOW" || s == "TOGGLE" || s == "PWM" || s == "PULSOUT") {
       outputs.push_back(pinAt(w, i));
     } else if (s == "PULS_IN") {
-      inputs.push_back(pinAt(w, i));
+      // a high pulse is measured on a line that rests low: a button to +5 V
+      std::string pin = pinAt(w, i);
+      inputs.push_back(pin);
+      if (intAt(w, i, 0) == 1) activeHigh.insert(pin);
     } else if (s == "TRIS" && w.size() >= 3 && isPort(w[1])) {
       inputMask[w[1]] = intAt(w, 2, 0);
     } else if ((s == "OUTPUT" && w.size() >= 3 && isPort(w[1])) || (s == "LET" && w.size() >= 3 && isPort(w[1]))) {
@@ -445,7 +451,7 @@ struct Proposal {
     for (const auto& [pin, what] : board.pins()) taken.insert(pin);
     std::set<std::string> seen;
     for (const std::string& p : inputs)
-      if (!p.empty() && !taken.count(p) && hasPin(p) && seen.insert(p).second) board.buttons.push_back({p, false, false, 0});
+      if (!p.empty() && !taken.count(p) && hasPin(p) && seen.insert(p).second) board.buttons.push_back({p, activeHigh.count(p) > 0, false, 0});
     for (const std::string& p : outputs)
       if (!p.empty() && !taken.count(p) && hasPin(p) && seen.insert(p).second) board.leds.push_back(p);
     std::sort(board.leds.begin(), board.leds.end());

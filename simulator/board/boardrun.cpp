@@ -14,7 +14,7 @@ namespace ky::board {
 
 namespace {
 
-constexpr size_t kChangesShown = 40;  // pin changes printed per pin and report
+constexpr size_t kChangesShown = 16;  // pin changes printed per pin and report
 
 std::string milliseconds(double seconds) {
   char text[32];
