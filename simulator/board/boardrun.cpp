@@ -33,8 +33,8 @@ std::vector<za::TdsVariable> variables(const std::string& base) {
 
 class Reporter {
  public:
-  Reporter(sim::Chip& chip, Board& board, std::string base, std::ostream& out)
-      : m_chip(chip), m_board(board), m_vars(variables(base)), m_out(out) {}
+  Reporter(const Session& session, std::ostream& out)
+      : m_session(session), m_chip(*session.chip), m_board(*session.board), m_out(out) {}
 
   void report(const std::string& title) {
     m_out << "--- " << title << " at " << milliseconds(m_chip.seconds()) << " (cycle " << m_chip.cycles() << ")\n";
@@ -50,13 +50,7 @@ class Reporter {
     }
     reportEeprom();
     reportLeds();
-    for (const za::TdsVariable& v : m_vars) {
-      unsigned long value = 0;
-      for (int k = 0; k < v.bytes(); ++k)
-        value |= static_cast<unsigned long>(std::max(0, m_chip.ram(static_cast<uint32_t>(v.registerAddress() + k)))) << (8 * k);
-      if (v.bit >= 0) value = (value >> v.bit) & 1;
-      m_out << v.name << " = " << value << "\n";
-    }
+    for (const auto& [name, value] : variableValues(m_session)) m_out << name << " = " << value << "\n";
   }
 
  private:
@@ -87,9 +81,9 @@ class Reporter {
     }
   }
 
+  const Session& m_session;
   sim::Chip& m_chip;
   Board& m_board;
-  std::vector<za::TdsVariable> m_vars;
   std::ostream& m_out;
   std::map<std::string, size_t> m_shown;
 };
@@ -125,18 +119,61 @@ double crystalOf(const std::string& basicSource) {
   return mhz;
 }
 
-int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& err) {
+std::vector<std::pair<std::string, unsigned long>> variableValues(const Session& session) {
+  std::vector<std::pair<std::string, unsigned long>> out;
+  for (const za::TdsVariable& v : session.variables) {
+    unsigned long value = 0;
+    for (int k = 0; k < v.bytes(); ++k)
+      value |= static_cast<unsigned long>(std::max(0, session.chip->ram(static_cast<uint32_t>(v.registerAddress() + k))))
+               << (8 * k);
+    if (v.bit >= 0) value = (value >> v.bit) & 1;
+    out.push_back({v.name, value});
+  }
+  return out;
+}
+
+int openSession(const BoardRunOptions& o, Session& s, std::string& error) {
   std::string hex = ky::resolveFile(o.base + ".HEX");
   if (!ky::fileExists(hex)) {
-    err << "Du_RAZ16: " << o.base << ".HEX not found: build the program first\n";
+    error = o.base + ".HEX not found: build the program first";
     return kExitNoHex;
   }
   if (o.device.empty()) {
-    err << "Du_RAZ16: " << o.base << ".SRC names no device: build the program again\n";
+    error = o.base + ".SRC names no device: build the program again";
     return kExitNoHex;
   }
-  std::string source = ky::readBytes(ky::resolveFile(o.base + ".bas")).value_or("");
+  s.source = ky::readBytes(ky::resolveFile(o.base + ".bas")).value_or("");
+  s.lines = BasicLines::fromListing(ky::readBytes(ky::resolveFile(o.base + ".LST")).value_or(""));
+  s.variables = variables(o.base);
+  s.chip = sim::Chip::load(o.device, hex, error);
+  if (!s.chip) return error.starts_with("gpsim has no model") ? kExitNoModel : kExitNoHex;
 
+  std::string boardPath = o.boardPath.empty() ? ky::resolveFile(o.base + ".board") : o.boardPath;
+  if (!o.boardPath.empty() || ky::fileExists(boardPath)) {
+    auto text = ky::readBytes(boardPath);
+    if (!text) {
+      error = "cannot read the board file " + boardPath;
+      return kExitBadBoard;
+    }
+    std::vector<std::string> errors;
+    s.spec = parseBoard(*text, errors);
+    if (!errors.empty()) {
+      error = boardPath + " " + errors.front();
+      for (size_t i = 1; i < errors.size(); ++i) error += "\n" + boardPath + " " + errors[i];
+      return kExitBadBoard;
+    }
+    s.boardPath = boardPath;
+  } else {
+    sim::Chip& chip = *s.chip;
+    s.spec = proposeBoard(s.source, o.device, [&chip](const std::string& pin) { return Board::resolvePin(chip, pin) != nullptr; });
+    s.spec.xtalMHz = crystalOf(s.source);
+  }
+  s.chip->setCrystal(s.spec.xtalMHz * 1e6);
+  s.board = Board::attach(*s.chip, s.spec, error);
+  return s.board ? kExitBoardOk : kExitBadBoard;
+}
+
+int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& err) {
   Script script;
   if (!o.scriptPath.empty()) {
     auto text = ky::readBytes(o.scriptPath);
@@ -149,59 +186,37 @@ int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& e
     for (const std::string& e : errors) err << "Du_RAZ16: " << o.scriptPath << " " << e << "\n";
     if (!errors.empty()) return kExitBadBoard;
   }
-
-  std::string loadError;
-  auto chip = sim::Chip::load(o.device, hex, loadError);
-  if (!chip) {
-    err << "Du_RAZ16: " << loadError << "\n";
-    return loadError.starts_with("gpsim has no model") ? kExitNoModel : kExitNoHex;
+  Session session;
+  std::string error;
+  if (int code = openSession(o, session, error); code != kExitBoardOk) {
+    err << "Du_RAZ16: " << error << "\n";
+    return code;
   }
-
-  BoardSpec spec;
-  std::string boardPath = o.boardPath.empty() ? ky::resolveFile(o.base + ".board") : o.boardPath;
-  if (!o.boardPath.empty() || ky::fileExists(boardPath)) {
-    auto text = ky::readBytes(boardPath);
-    if (!text) {
-      err << "Du_RAZ16: cannot read the board file " << boardPath << "\n";
-      return kExitBadBoard;
-    }
-    std::vector<std::string> errors;
-    spec = parseBoard(*text, errors);
-    for (const std::string& e : errors) err << "Du_RAZ16: " << boardPath << " " << e << "\n";
-    if (!errors.empty()) return kExitBadBoard;
-  } else {
-    spec = proposeBoard(source, o.device, [&chip](const std::string& pin) { return Board::resolvePin(*chip, pin) != nullptr; });
-    spec.xtalMHz = crystalOf(source);
+  if (session.boardPath.empty())
     out << "board proposed from " << ky::fileNamePart(o.base) << ".bas (keep it as " << ky::fileNamePart(o.base)
         << ".board to change it):\n"
-        << formatBoard(spec);
-  }
-  chip->setCrystal(spec.xtalMHz * 1e6);
-  std::string error;
-  auto board = Board::attach(*chip, spec, error);
-  if (!board) {
-    err << "Du_RAZ16: " << error << "\n";
-    return kExitBadBoard;
-  }
+        << formatBoard(session.spec);
+  sim::Chip& chip = *session.chip;
+  Board& board = *session.board;
 
-  auto cycleOf = [&chip](bool inCycles, uint64_t cycles, double seconds) { return inCycles ? cycles : chip->cyclesOf(seconds); };
+  auto cycleOf = [&chip](bool inCycles, uint64_t cycles, double seconds) { return inCycles ? cycles : chip.cyclesOf(seconds); };
   std::vector<std::pair<uint64_t, const ScriptEvent*>> timeline;
   for (const ScriptEvent& e : script.events) timeline.push_back({cycleOf(e.inCycles, e.cycles, e.seconds), &e});
   std::stable_sort(timeline.begin(), timeline.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   const uint64_t end = cycleOf(script.endInCycles, script.endCycles, script.endSeconds);
 
-  Reporter reporter(*chip, *board, o.base, out);
-  out << "Du_RAZ16: " << o.device << " at " << spec.xtalMHz << " MHz, " << ky::fileNamePart(hex) << "\n";
+  Reporter reporter(session, out);
+  out << "Du_RAZ16: " << o.device << " at " << session.spec.xtalMHz << " MHz, " << ky::fileNamePart(o.base) << ".HEX\n";
   for (const auto& [cycle, e] : timeline) {
     if (cycle > end) break;
-    if (cycle > chip->cycles()) chip->run(cycle - chip->cycles());
-    if (!apply(*board, *e, error)) {
+    if (cycle > chip.cycles()) chip.run(cycle - chip.cycles());
+    if (!apply(board, *e, error)) {
       err << "Du_RAZ16: script line " << e->line << ": " << error << "\n";
       return kExitBadBoard;
     }
     if (e->kind == ScriptEvent::Kind::Mark) reporter.report("mark" + (e->target.empty() ? "" : " " + e->target));
   }
-  if (end > chip->cycles()) chip->run(end - chip->cycles());
+  if (end > chip.cycles()) chip.run(end - chip.cycles());
   reporter.report("end");
   return kExitBoardOk;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "assembler/codfile.h"
+#include "simulator/board/basiclines.h"
 #include "simulator/board/board.h"
 #include "simulator/board/script.h"
 
@@ -33,6 +35,21 @@ struct BoardRunOptions {
   std::string boardPath;  // --board
   std::string scriptPath; // --script
 };
+
+// A program loaded into the engine with its board on it: what the console run and the window share.
+struct Session {
+  std::unique_ptr<sim::Chip> chip;
+  std::unique_ptr<Board> board;
+  BoardSpec spec;
+  std::string boardPath;  // the board file read; "" when the board was proposed
+  std::string source;     // NAME.bas
+  BasicLines lines;
+  std::vector<za::TdsVariable> variables;
+};
+// Loads NAME.HEX and puts the board on it; on failure the exit code and `error` say why.
+int openSession(const BoardRunOptions& options, Session& session, std::string& error);
+// "NAME = value" of each variable of NAME.tds.
+std::vector<std::pair<std::string, unsigned long>> variableValues(const Session& session);
 
 // Prints to `out` (and problems to `err`); returns the exit code.
 int runBoardConsole(const BoardRunOptions& options, std::ostream& out, std::ostream& err);

@@ -180,6 +180,25 @@ class GpsimChip : public Chip {
     return pc() == address;
   }
 
+  // gpsim's execution breaks halt its own loop: a run to a breakpoint costs no more than a run.
+  bool runUntil(const std::vector<uint32_t>& addresses, uint64_t limit) override {
+    if (limit == 0) return false;
+    const uint64_t end = get_cycles().get() + limit;
+    if (std::find(addresses.begin(), addresses.end(), pc()) != addresses.end()) m_cpu->step(1, false);
+    std::vector<int> breaks;
+    {
+      QuietStdout quiet;  // gpsim announces every break it sets
+      for (uint32_t a : addresses) breaks.push_back(get_bp().set_execution_break(m_cpu, a));
+    }
+    if (get_cycles().get() < end) run(end - get_cycles().get());
+    {
+      QuietStdout quiet;
+      for (int b : breaks)
+        if (b >= 0) get_bp().clear(static_cast<unsigned>(b));
+    }
+    return std::find(addresses.begin(), addresses.end(), pc()) != addresses.end();
+  }
+
   void at(uint64_t cycle, std::function<void()> action) override {
     if (cycle <= get_cycles().get()) return action();
     bool first = m_events.empty() || cycle < m_events.begin()->first;

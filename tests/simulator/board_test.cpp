@@ -2,6 +2,7 @@
 // and the board proposed from a program's statements.
 #include <gtest/gtest.h>
 
+#include "simulator/board/basiclines.h"
 #include "simulator/board/boardfile.h"
 #include "simulator/board/hd44780.h"
 #include "simulator/board/script.h"
@@ -193,6 +194,30 @@ TEST(Script, TimesInputsAndFaults) {
   EXPECT_DOUBLE_EQ(s.endSeconds, 3);
   ky::board::parseScript("at 1ms key\nat 1ms wiggle RB0\nsoon mark\nat 1ms serial RB0\n", errors);
   EXPECT_EQ(errors.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BasicLines, AddressesBelongToTheLineBeforeThem) {
+  // a listing as Za_ZUZ16 writes it: frame code, two BASIC lines, the end label, a routine
+  const std::string listing =
+      "0000 1D83           1/2   245 $_COLD    btfss     status,3\n"
+      "                          145 ;\xF8~\xF8" "00005LOOP: HIGH RB.0\n"
+      "0032 30FE           1     146           movlw     11111110B\n"
+      "0033 1683           1     147           bsf       status,5\n"
+      "                          152 ;\xF8~\xF8" "00006      WAIT 500\n"
+      "0038 30F4           1     153           movlw     244\n"
+      "004C 284C           2     176 $\xB0" "END_X   goto      $\xB0" "END_X\n"
+      "004D 0008           2     177 $$LCDCMD  return\n";
+  auto lines = ky::board::BasicLines::fromListing(listing);
+  EXPECT_EQ(lines.lineOf(0x33), 5);
+  EXPECT_EQ(lines.lineOf(0x38), 6);
+  EXPECT_FALSE(lines.lineOf(0x00));
+  EXPECT_FALSE(lines.lineOf(0x4D));
+  EXPECT_EQ(lines.firstAddress(6), 0x38u);
+  EXPECT_EQ(lines.lineStarts(), (std::vector<uint32_t>{0x32, 0x38}));
 }
 
 }  // namespace
