@@ -153,6 +153,7 @@ class I2cEeprom {
 
 struct Terminal {
   TerminalSpec spec;
+  size_t told = 0;  // what terminalNews gave already
   sim::Pin* tx = nullptr;
   std::unique_ptr<sim::UartReceiver> receiver;
   std::unique_ptr<sim::SerialLine> line;  // the terminal's sending side, on the chip's receive pin
@@ -364,6 +365,31 @@ std::vector<std::pair<std::string, std::string>> Board::terminalText() {
     out.push_back({t->spec.tx, t->heard});
   }
   return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Board::terminalNews() {
+  std::vector<std::pair<std::string, std::string>> out = terminalText();
+  size_t i = 0;
+  for (auto& t : m_parts->terminals) {
+    if (!t->receiver) continue;
+    out[i].second = t->heard.substr(t->told);
+    t->told = t->heard.size();
+    ++i;
+  }
+  return out;
+}
+
+void Board::powerOn() {
+  if (m_lcd) {
+    *m_lcd = Hd44780(m_lcd->lines(), m_lcd->columns(), m_chip.crystal() / 4, m_chip.cycles());
+    m_lcd->setFourBitWiring(!m_spec.lcd->serial() && m_spec.lcd->data.size() == 4);
+    m_warningsTaken = 0;
+  }
+  for (auto& t : m_parts->terminals) {
+    t->heard.clear();
+    t->told = 0;
+    if (t->line) t->line->clear();
+  }
 }
 
 std::vector<uint8_t> Board::eepromBytes() const { return m_parts->eeprom ? m_parts->eeprom->memory() : std::vector<uint8_t>{}; }

@@ -32,6 +32,10 @@ class Board {
   const BoardSpec& spec() const { return m_spec; }
   sim::Chip& chip() { return m_chip; }
 
+  // After the chip's reset: the LCD starts as at power-on, the terminals forget what they heard;
+  // the EEPROM keeps its bytes.
+  void powerOn();
+
   // Inputs. Each returns false (and says why in `error`) for a part the board does not have.
   bool key(const std::string& name, bool down, std::string& error);
   bool button(const std::string& pin, bool pressed, std::string& error);
@@ -43,6 +47,8 @@ class Board {
   const Hd44780* lcd() const { return m_lcd.get(); }
   // What each terminal heard from the chip so far, by the chip's transmit pin.
   std::vector<std::pair<std::string, std::string>> terminalText();
+  // Text that came since the last call, by the chip's transmit pin.
+  std::vector<std::pair<std::string, std::string>> terminalNews();
   std::vector<uint8_t> eepromBytes() const;
   // Tones heard on the speaker pins: bursts of a steady frequency.
   std::vector<Tone> tones() const;

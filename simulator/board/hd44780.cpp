@@ -16,9 +16,9 @@ constexpr double kDataSeconds = 41e-6;  // 37 us plus the address counter's 4 us
 
 }  // namespace
 
-Hd44780::Hd44780(int lines, int columns, double cyclesPerSecond)
+Hd44780::Hd44780(int lines, int columns, double cyclesPerSecond, uint64_t powerOn)
     : m_lines(lines), m_columns(columns), m_cyclesPerSecond(cyclesPerSecond) {
-  m_busyUntil = static_cast<uint64_t>(kPowerOnSeconds * cyclesPerSecond);
+  m_busyUntil = powerOn + static_cast<uint64_t>(kPowerOnSeconds * cyclesPerSecond);
   m_ddram.fill(' ');
 }
 

@@ -13,7 +13,8 @@ namespace ky::board {
 class Hd44780 {
  public:
   // `cyclesPerSecond`: the chip's instruction rate, the clock of every time given here.
-  Hd44780(int lines, int columns, double cyclesPerSecond);
+  // `powerOn`: the cycle at which the supply came up (the reset of a board run again).
+  Hd44780(int lines, int columns, double cyclesPerSecond, uint64_t powerOn = 0);
 
   // One transfer latched by E's falling edge: on an 8-bit bus `value` is D7..D0; on a 4-bit bus
   // D7..D4 in its high nibble (the first of a pair is the high half of the byte).

@@ -184,7 +184,12 @@ class GpsimChip : public Chip {
   bool runUntil(const std::vector<uint32_t>& addresses, uint64_t limit) override {
     if (limit == 0) return false;
     const uint64_t end = get_cycles().get() + limit;
-    if (std::find(addresses.begin(), addresses.end(), pc()) != addresses.end()) m_cpu->step(1, false);
+    auto atOne = [&] { return std::find(addresses.begin(), addresses.end(), pc()) != addresses.end(); };
+    // gpsim passes over a break where its run begins: the step off one is taken here
+    if (atOne()) {
+      m_cpu->step(1, false);
+      if (atOne()) return true;
+    }
     std::vector<int> breaks;
     {
       QuietStdout quiet;  // gpsim announces every break it sets
@@ -196,7 +201,7 @@ class GpsimChip : public Chip {
       for (int b : breaks)
         if (b >= 0) get_bp().clear(static_cast<unsigned>(b));
     }
-    return std::find(addresses.begin(), addresses.end(), pc()) != addresses.end();
+    return atOne();
   }
 
   void at(uint64_t cycle, std::function<void()> action) override {
