@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/paths.h"
+
 namespace ky::board {
 
 namespace {
@@ -25,7 +27,12 @@ BasicLines BasicLines::fromListing(const std::string& listing) {
   int line = 0;
   for (std::string text; std::getline(in, text);) {
     if (auto m = text.find(kMarker); m != std::string::npos && text.size() >= m + 8) {
-      line = std::atoi(text.substr(m + 3, 5).c_str());
+      // the frame and the library follow a blank or comment line's marker: no BASIC line of theirs
+      std::string statement = ky::upper(text.substr(m + 8));
+      statement.erase(0, statement.find_first_not_of(" \t"));
+      while (!statement.empty() && std::isspace(static_cast<unsigned char>(statement.back()))) statement.pop_back();
+      bool code = !statement.empty() && statement[0] != '\'' && statement != "REM" && !statement.starts_with("REM ");
+      line = code ? std::atoi(text.substr(m + 3, 5).c_str()) : 0;
       continue;
     }
     // the end-of-program label closes the program; the routines behind it are the library's

@@ -155,7 +155,8 @@ BoardWindow::BoardWindow(std::unique_ptr<ky::board::Session> session, QString ba
   splitter->addWidget(boardArea);
   splitter->addWidget(sourcePanel);
   setCentralWidget(splitter);
-  resize(1100, 720);
+  resize(1180, 740);
+  splitter->setSizes({500, 680});
 
   m_timer.setInterval(kTick);
   connect(&m_timer, &QTimer::timeout, this, &BoardWindow::tick);

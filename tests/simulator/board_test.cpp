@@ -203,7 +203,10 @@ namespace {
 TEST(BasicLines, AddressesBelongToTheLineBeforeThem) {
   // a listing as Za_ZUZ16 writes it: frame code, two BASIC lines, the end label, a routine
   const std::string listing =
+      "                          22 ;\xF8~\xF8" "00004\n"
       "0000 1D83           1/2   245 $_COLD    btfss     status,3\n"
+      "                          23 ;\xF8~\xF8" "00004' a comment\n"
+      "0001 1D83           1/2   245 $_COLD    btfss     status,3\n"
       "                          145 ;\xF8~\xF8" "00005LOOP: HIGH RB.0\n"
       "0032 30FE           1     146           movlw     11111110B\n"
       "0033 1683           1     147           bsf       status,5\n"
@@ -214,7 +217,8 @@ TEST(BasicLines, AddressesBelongToTheLineBeforeThem) {
   auto lines = ky::board::BasicLines::fromListing(listing);
   EXPECT_EQ(lines.lineOf(0x33), 5);
   EXPECT_EQ(lines.lineOf(0x38), 6);
-  EXPECT_FALSE(lines.lineOf(0x00));
+  EXPECT_FALSE(lines.lineOf(0x00));  // behind a blank line's marker: the frame
+  EXPECT_FALSE(lines.lineOf(0x01));
   EXPECT_FALSE(lines.lineOf(0x4D));
   EXPECT_EQ(lines.firstAddress(6), 0x38u);
   EXPECT_EQ(lines.lineStarts(), (std::vector<uint32_t>{0x32, 0x38}));
