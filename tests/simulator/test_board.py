@@ -52,7 +52,7 @@ def lcd(section, line, width=16):
     m = re.search(rf'^lcd {line} "(.*)"$', section, re.MULTILINE)
     if not m:
         raise AssertionError(f"no lcd line {line} in:\n{section}")
-    text = m.group(1)
+    text = m.group(1).encode().decode("unicode_escape")
     assert len(text) == width, text
     return text.rstrip()
 
@@ -105,6 +105,29 @@ class Examples(unittest.TestCase):
             self.assertEqual(lcd(section, 1), "Hello, world!")
             self.assertEqual(lcd(section, 2), "Count:" + number_field(count, 5))
             self.assertNotIn("warning", section)
+
+    def test_lcd_counter_on_a_five_times_faster_crystal_is_too_early(self):
+        base = build(self.work, "lcd_counter")
+        path = base + "-fast.board"
+        with open(path, "w") as f:
+            f.write("xtal 20\nlcd 2x16 E=RB4 RS=RB5 D=RB0,RB1,RB2,RB3\n")
+        # its 5 ms waits last 1 ms: the start-up commands come before the module's 15 ms are up,
+        # so it stays in 8-bit mode with the display off, as a real one would
+        out, _ = board(base, "end 100ms\n", ["--board", path])
+        section = report(out)
+        self.assertRegex(section, r"(?m)^warning: lcd: [\d.]+ ms: command 30h lost")
+        self.assertEqual((lcd(section, 1), lcd(section, 2)), ("", ""))
+
+    def test_serial_lcd_module_through_its_shift_register(self):
+        # the serial module test program of tests/sim, with the text its comments expect there
+        shutil.copy(os.path.join(HERE, "..", "sim", "lcd_serial_16f877a.bas"), os.path.join(self.work, "lcd_serial.source"))
+        base = test_simulator.build(self.work, os.path.join(self.work, "lcd_serial.source"), "lcd_serial")
+        out, _ = board(base, "end 1.5s\n")
+        self.assertIn("lcd 2x16 E=RC2 CLK=RC0 DAT=RC1", out)
+        section = report(out)
+        self.assertEqual(lcd(section, 1), "Serial module, 8")
+        self.assertEqual(lcd(section, 2), "-bit bus 42 \x02")
+        self.assertNotIn("warning", section)
 
     def test_keypad_keys_appear_once_each(self):
         base = build(self.work, "keypad")
