@@ -24,6 +24,8 @@
 #include <gpsim/registers.h>
 #include <gpsim/sim_context.h>
 #include <gpsim/stimuli.h>
+// the stack class, which needs the processor declared first
+#include <gpsim/14bit-registers.h>
 #pragma GCC diagnostic pop
 
 namespace ky::sim {
@@ -209,6 +211,15 @@ class GpsimChip : public Chip {
     bool first = m_events.empty() || cycle < m_events.begin()->first;
     m_events.emplace(cycle, std::move(action));
     if (first) arm();
+  }
+  std::vector<uint32_t> returnAddresses() const override {
+    std::vector<uint32_t> out;
+    if (!m_pic || !m_pic->stack || Is18SeriesDevice(m_device)) return out;
+    const Stack& s = *m_pic->stack;
+    const int depth = static_cast<int>(s.stack_mask) + 1;
+    for (int i = s.pointer - 1; i >= 0 && i >= s.pointer - depth; --i)
+      out.push_back(s.contents[static_cast<unsigned>(i) & s.stack_mask]);
+    return out;
   }
   // gpsim's program counter counts bytes on the 18-series as their listings do
   uint32_t pc() const override { return m_cpu->pc->get_value(); }

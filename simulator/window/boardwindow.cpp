@@ -509,8 +509,17 @@ void BoardWindow::showLine() {
 void BoardWindow::refresh() {
   ky::board::Session& s = *m_session;
   ky::board::Board& board = *s.board;
-  // inside a runtime routine the line that called it stays marked
-  if (auto line = s.lines.lineOf(s.chip->pc())) m_currentLine = *line;
+  // inside a runtime routine the line that called it is marked: a call stands just before the
+  // address it returns to
+  if (auto line = s.lines.lineOf(s.chip->pc())) {
+    m_currentLine = *line;
+  } else {
+    for (uint32_t back : s.chip->returnAddresses())
+      if (auto caller = s.lines.lineOf(back - 1)) {
+        m_currentLine = *caller;
+        break;
+      }
+  }
   showLine();
   m_runButton->setEnabled(!m_running);
   m_pauseButton->setEnabled(m_running);

@@ -140,6 +140,9 @@ TEST(BoardWindow, KeypadKeysBreakpointStepAndReset) {
   w.pause();
   EXPECT_EQ(lcdLine(w, 1), "Keys:");
   EXPECT_EQ(variable(w, "COLUMN"), "1");
+  // waiting for a key the program spends its time in WAIT's routine, called from a WAIT line
+  const int line = w.currentLine();
+  EXPECT_TRUE(line == lineContaining(base, "SCAN: WAIT 10") || line == lineContaining(base, "HELD: WAIT 10")) << line;
 }
 
 TEST(BoardWindow, SerialEchoTerminalTypesAndHears) {
