@@ -222,7 +222,7 @@ const ky::ProgramHelp kHelp = {
     "exit codes:\n"
     "  0  done\n"
     "  1  wrong command line\n"
-    "  3  NAME.cod missing, empty or unreadable\n"
+    "  3  NAME.cod (gpsim) or NAME.HEX (the board) missing, empty or unreadable\n"
     "  4  gpsim not found\n"
     "  5  gpsim failed or did not run the program to the end\n"
     "  6  gpsim stopped before CYCLES cycles (a break, a watchdog reset)\n"
