@@ -1,6 +1,7 @@
-// Du_RAZ16 BASE            gpsim's window on BASE.cod
-// Du_RAZ16 --console BASE [CYCLES]
-//                          runs BASE headless for CYCLES cycles and prints its variables
+// Du_RAZ16 BASE            the virtual board running BASE.HEX
+// Du_RAZ16 --gpsim BASE    gpsim's window on BASE.cod
+// Du_RAZ16 --console BASE [CYCLES] or [--board FILE] [--script FILE]
+//                          headless: gpsim for CYCLES cycles, or the board with a script
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +19,13 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "simulator/gpsimhll/basic_view.h"
+#include "simulator/board/boardrun.h"
+#ifdef KY_DU_WINDOW
+#include <QApplication>
+#include <QMessageBox>
+
+#include "boardwindow.h"
+#endif
 #include "simulator/simulator.h"
 
 extern char** environ;
@@ -202,23 +210,68 @@ int runConsole(const du::Program& p, const std::string& gpsim, long cycles) {
 
 const ky::ProgramHelp kHelp = {
     "Du_RAZ16",
-    "usage: Du_RAZ16 NAME                     gpsim's window on NAME.cod\n"
+    "usage: Du_RAZ16 NAME [--board FILE]      the virtual board's window: NAME.HEX with the parts\n"
+    "                                         of FILE (else NAME.board, else one proposed from\n"
+    "                                         NAME.bas) and the BASIC source\n"
+    "       Du_RAZ16 --gpsim NAME             gpsim's window on NAME.cod\n"
     "       Du_RAZ16 --console NAME [CYCLES]  run NAME headless for CYCLES cycles (1000000) and\n"
     "                                         print the variables of NAME.tds\n"
+    "       Du_RAZ16 --console NAME [--board FILE] [--script FILE]\n"
+    "                                         run NAME.HEX on the virtual board (FILE, else\n"
+    "                                         NAME.board, else one proposed from NAME.bas), feed\n"
+    "                                         the script's inputs and print LCD, terminal, LEDs,\n"
+    "                                         tones, EEPROM and variables at its marks and end\n"
     "options:\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "exit codes:\n"
     "  0  done\n"
     "  1  wrong command line\n"
-    "  3  NAME.cod missing, empty or unreadable\n"
+    "  3  NAME.cod (gpsim) or NAME.HEX (the board) missing, empty or unreadable\n"
     "  4  gpsim not found\n"
     "  5  gpsim failed or did not run the program to the end\n"
-    "  6  gpsim stopped before CYCLES cycles (a break, a watchdog reset)\n"};
+    "  6  gpsim stopped before CYCLES cycles (a break, a watchdog reset)\n"
+    "  7  gpsim has no model of the part\n"
+    "  8  a board or script file that cannot be used (a pin the part lacks, a wrong line)\n"};
 
 int usage() {
   std::cerr << kHelp.text;
   return kExitUsage;
+}
+
+#ifdef KY_DU_WINDOW
+// The board window; a program that cannot be put on the board is said in a message box too, as
+// the editor starts Du_RAZ16 without a console.
+int runBoardWindow(const du::Program& p, const std::string& boardFile, int argc, char** argv) {
+  auto session = std::make_unique<ky::board::Session>();
+  std::string error;
+  int code = ky::board::openSession({p.base, p.device, boardFile, ""}, *session, error);
+  QApplication app(argc, argv);
+  if (code != ky::board::kExitBoardOk) {
+    std::cerr << "Du_RAZ16: " << error << "\n";
+    QMessageBox::critical(nullptr, "Du_RAZ16", QString::fromLocal8Bit(error.c_str()));
+    return code;
+  }
+  du::BoardWindow window(std::move(session), QString::fromLocal8Bit(p.base.c_str()));
+  window.show();
+  return app.exec();
+}
+#endif
+
+// --board FILE and --script FILE, taken out of `args`; false for one without its file.
+bool takeBoardOptions(std::vector<std::string>& args, std::string& board, std::string& script, bool& given) {
+  for (size_t i = 0; i < args.size();) {
+    std::string* into = args[i] == "--board" ? &board : args[i] == "--script" ? &script : nullptr;
+    if (!into) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= args.size()) return false;
+    *into = args[i + 1];
+    given = true;
+    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+  }
+  return true;
 }
 
 }  // namespace
@@ -227,8 +280,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (auto code = ky::answerInfoOption(args, kHelp, std::cout)) return *code;
   bool console = !args.empty() && args[0] == "--console";
-  if (console) args.erase(args.begin());
-  if (args.empty() || args.size() > (console ? 2u : 1u)) return usage();
+  bool gpsimWindow = !args.empty() && args[0] == "--gpsim";
+  if (console || gpsimWindow) args.erase(args.begin());
+  std::string boardFile, scriptFile;
+  bool boardRun = false;
+  if (!takeBoardOptions(args, boardFile, scriptFile, boardRun) || (boardRun && gpsimWindow) ||
+      (!console && !scriptFile.empty()))
+    return usage();
+  if (args.empty() || args.size() > (console && !boardRun ? 2u : 1u)) return usage();
+  if (console && boardRun) {
+    du::Program p = du::findProgram(args[0]);
+    return ky::board::runBoardConsole({p.base, p.device, boardFile, scriptFile}, std::cout, std::cerr);
+  }
+#ifdef KY_DU_WINDOW
+  if (!console && !gpsimWindow) return runBoardWindow(du::findProgram(args[0]), boardFile, argc, argv);
+#else
+  if (boardRun) return usage();
+#endif
   long cycles = du::kDefaultConsoleCycles;
   if (args.size() == 2) {
     char* end = nullptr;

@@ -24,6 +24,8 @@
 #include <gpsim/registers.h>
 #include <gpsim/sim_context.h>
 #include <gpsim/stimuli.h>
+// the stack class, which needs the processor declared first
+#include <gpsim/14bit-registers.h>
 #pragma GCC diagnostic pop
 
 namespace ky::sim {
@@ -180,11 +182,44 @@ class GpsimChip : public Chip {
     return pc() == address;
   }
 
+  // gpsim's execution breaks halt its own loop: a run to a breakpoint costs no more than a run.
+  bool runUntil(const std::vector<uint32_t>& addresses, uint64_t limit) override {
+    if (limit == 0) return false;
+    const uint64_t end = get_cycles().get() + limit;
+    auto atOne = [&] { return std::find(addresses.begin(), addresses.end(), pc()) != addresses.end(); };
+    // gpsim passes over a break where its run begins: the step off one is taken here
+    if (atOne()) {
+      m_cpu->step(1, false);
+      if (atOne()) return true;
+    }
+    std::vector<int> breaks;
+    {
+      QuietStdout quiet;  // gpsim announces every break it sets
+      for (uint32_t a : addresses) breaks.push_back(get_bp().set_execution_break(m_cpu, a));
+    }
+    if (get_cycles().get() < end) run(end - get_cycles().get());
+    {
+      QuietStdout quiet;
+      for (int b : breaks)
+        if (b >= 0) get_bp().clear(static_cast<unsigned>(b));
+    }
+    return atOne();
+  }
+
   void at(uint64_t cycle, std::function<void()> action) override {
     if (cycle <= get_cycles().get()) return action();
     bool first = m_events.empty() || cycle < m_events.begin()->first;
     m_events.emplace(cycle, std::move(action));
     if (first) arm();
+  }
+  std::vector<uint32_t> returnAddresses() const override {
+    std::vector<uint32_t> out;
+    if (!m_pic || !m_pic->stack || Is18SeriesDevice(m_device)) return out;
+    const Stack& s = *m_pic->stack;
+    const int depth = static_cast<int>(s.stack_mask) + 1;
+    for (int i = s.pointer - 1; i >= 0 && i >= s.pointer - depth; --i)
+      out.push_back(s.contents[static_cast<unsigned>(i) & s.stack_mask]);
+    return out;
   }
   // gpsim's program counter counts bytes on the 18-series as their listings do
   uint32_t pc() const override { return m_cpu->pc->get_value(); }

@@ -3,6 +3,7 @@
 // cycle of each change and drive them from outside. gpsim keeps one simulation per process: one
 // Chip is loaded in a process (a second load is refused; reset() starts it again).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,17 @@ class Chip {
   virtual void run(uint64_t cycles) = 0;
   // Runs until the instruction at `address` is about to execute; false when `limit` cycles pass first.
   virtual bool runTo(uint32_t address, uint64_t limit) = 0;
+  // Runs until the instruction at one of `addresses` is about to execute (true; an address the
+  // chip stands at now counts only when it comes round again) or `limit` cycles have passed.
+  virtual bool runUntil(const std::vector<uint32_t>& addresses, uint64_t limit) {
+    const uint64_t end = cycles() + limit;
+    do run(1);
+    while (cycles() < end && std::find(addresses.begin(), addresses.end(), pc()) == addresses.end());
+    return std::find(addresses.begin(), addresses.end(), pc()) != addresses.end();
+  }
+  // The return addresses on the hardware stack, the innermost first; empty where the engine
+  // cannot read them (18-series parts).
+  virtual std::vector<uint32_t> returnAddresses() const { return {}; }
   // The address of the next instruction, in the unit of the part's listings.
   virtual uint32_t pc() const = 0;
 

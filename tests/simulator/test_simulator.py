@@ -289,13 +289,13 @@ class DuRaz16(unittest.TestCase):
         self.assertNotIn("TOTAL = 55", early.stdout)
 
     def test_missing_cod_or_gpsim_is_said_and_fails(self):
-        out = self.run_du([os.path.join(self.work, "nothing")])
+        out = self.run_du(["--gpsim", os.path.join(self.work, "nothing")])
         self.assertNotEqual(out.returncode, 0)
         self.assertIn("nothing.cod not found", out.stderr)
         base = build(self.work, sum_program(self.work, "16F84"))
         empty = os.path.join(self.work, "empty")
         os.mkdir(empty)
-        out = self.run_du([base], env=dict(os.environ, PATH=empty))
+        out = self.run_du(["--gpsim", base], env=dict(os.environ, PATH=empty))
         self.assertNotEqual(out.returncode, 0)
         self.assertIn("gpsim not found", out.stderr)
 
@@ -309,7 +309,7 @@ class DuRaz16(unittest.TestCase):
     def test_an_empty_cod_is_an_error(self):
         base = build(self.work, sum_program(self.work, "16F84"))
         open(base + ".cod", "w").close()
-        for args in ([base], ["--console", base, "20000"]):
+        for args in (["--gpsim", base], ["--console", base, "20000"]):
             out = self.run_du(args)
             self.assertEqual(out.returncode, 3, out.stdout + out.stderr)
             self.assertIn("sum_16f84.cod is empty or unreadable", out.stderr)
@@ -372,7 +372,7 @@ class DuRaz16(unittest.TestCase):
         home = os.path.join(self.work, "home")
         os.mkdir(home)
         env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], HOME=home)
-        out = self.run_du([base], env=env)
+        out = self.run_du(["--gpsim", base], env=env)
         self.assertEqual(out.returncode, 0, out.stderr)
         with open(record) as f:
             lines = f.read().splitlines()
@@ -387,7 +387,7 @@ class DuRaz16(unittest.TestCase):
             settings = f.read()
         self.assertRegex(settings, r"source_browser \{\s+enabled = 1")
         # A second start adds nothing: the user's own window settings stay as they are.
-        self.run_du([base], env=env)
+        self.run_du(["--gpsim", base], env=env)
         with open(os.path.join(home, ".gpsim")) as f:
             self.assertEqual(f.read(), settings)
 
@@ -401,7 +401,7 @@ class DuRaz16(unittest.TestCase):
         shutil.copy(self.du, folder)
 
         def script():
-            out = subprocess.run([os.path.join(folder, "Du_RAZ16"), base], capture_output=True, text=True,
+            out = subprocess.run([os.path.join(folder, "Du_RAZ16"), "--gpsim", base], capture_output=True, text=True,
                                  timeout=60, env=env, stdin=subprocess.DEVNULL)
             self.assertEqual((out.returncode, out.stderr), (0, ""), "nothing to alarm the user")
             with open(record) as f:
@@ -433,7 +433,7 @@ class DuRaz16(unittest.TestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (len(own) + 10, resource.RLIM_INFINITY))
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
-        out = subprocess.run([self.du, base], capture_output=True, text=True, timeout=300, env=env,
+        out = subprocess.run([self.du, "--gpsim", base], capture_output=True, text=True, timeout=300, env=env,
                              stdin=subprocess.DEVNULL, preexec_fn=small_files)
         with open(os.path.join(home, ".gpsim")) as f:
             self.assertEqual(f.read(), own, "not cut")
@@ -457,7 +457,7 @@ class DuRaz16(unittest.TestCase):
                 """))
         os.chmod(os.path.join(folder, "gpsim"), 0o755)
         env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], HOME=self.work)
-        du = subprocess.Popen([self.du, base], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        du = subprocess.Popen([self.du, "--gpsim", base], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while not (os.path.exists(record) and "started" in open(record).read()):
             self.assertLess(time.monotonic(), deadline, "gpsim was not started")
@@ -471,7 +471,7 @@ class DuRaz16(unittest.TestCase):
         os.rename(base + ".cod", base + ".COD")
         folder, record = self.fake_gpsim()
         env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], HOME=self.work)
-        out = self.run_du([base], env=env)
+        out = self.run_du(["--gpsim", base], env=env)
         self.assertEqual(out.returncode, 0, out.stderr)
         with open(record) as f:
             self.assertEqual(f.read().splitlines()[-1], "sum_16f84.cod")
