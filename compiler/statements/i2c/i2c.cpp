@@ -9,6 +9,7 @@
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/runtime/library.h"
@@ -47,21 +48,25 @@ bool readPinNumber(const std::string& token, int& bit) {
 void setDirections(CompilerState& s, char port, int mask, bool inputs) {
   const char* op = inputs ? "iorwf" : "andwf";
   std::string value = std::to_string(inputs ? mask : (~mask & 0xFF));
-  int address = PortAddress(port);
-  if (IsTwelveBitCore(s)) {
-    std::string shadow = std::string("R") + port + "TRIS_";
-    EmitInstruction(s, "movlw", value);
-    EmitRegister(s, op, shadow);
-    EmitRegister(s, "movf", shadow, "w");
-    EmitInstruction(s, "tris", std::to_string(address));
-  } else if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movlw", value);
-    EmitRegister(s, op, std::string("TRIS") + port);
-  } else {
-    EmitRegister(s, "bsf", "status", "5");
-    EmitInstruction(s, "movlw", value);
-    EmitRegister(s, op, std::to_string(address));
-    EmitRegister(s, "bcf", "status", "5");
+  const Target& target = TargetOf(s);
+  std::string direction = target.directionRegister(port);
+  switch (target.directionAccess()) {
+    case DirectionAccess::Shadow:
+      EmitInstruction(s, "movlw", value);
+      EmitRegister(s, op, direction);
+      EmitRegister(s, "movf", direction, "w");
+      EmitInstruction(s, "tris", target.outputRegister(port));
+      break;
+    case DirectionAccess::Named:
+      EmitInstruction(s, "movlw", value);
+      EmitRegister(s, op, direction);
+      break;
+    case DirectionAccess::BankOne:
+      // bank 1 set by hand: the port's own address then reaches its direction register
+      EmitRegister(s, "bsf", "status", "5");
+      EmitInstruction(s, "movlw", value);
+      EmitRegister(s, op, target.outputRegister(port));
+      EmitRegister(s, "bcf", "status", "5");
   }
 }
 
@@ -74,7 +79,7 @@ bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
   std::string address = s.Tokens[7];
   // the routine reads the own address without bank selection and reaches the buffers through
   // FSR without IRP: bank 0 for the one, banks 0 and 1 for the others (12-bit cores: bank 0)
-  int highest = IsTwelveBitCore(s) ? 0 : 1;
+  int highest = TargetOf(s).fsrSelectsBank() ? 0 : 1;
   auto inBank = [](const std::string& token, int highest) {
     std::optional<ResolvedOperand> r = ParseResolved(token);
     return KindOf(token) == OperandKind::Byte && r && r->bank <= highest && r->bit().empty();

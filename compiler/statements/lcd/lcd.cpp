@@ -10,6 +10,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/state.h"
+#include "compiler/core/target.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
@@ -22,7 +23,6 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr int kBankOneOffset = 0x80;
 constexpr int kClear = 1, kHome = 2, kDisplayOn = 12, kCursorOn = 14;
 
 bool isExtendedType(int t) { return t >= 16 && t <= 18; }
@@ -164,21 +164,18 @@ void makePinsOutputs(CompilerState& s, const LcdState& lcd) {
   int serialPins = (1 << lcd.clockBit) | (1 << lcd.dataBit) | (1 << lcd.enableBit);
   EmitInstruction(s, "movlw", std::to_string(isSerialType(lcd.type) ? ~serialPins & 0xFF : w.outputMask));
   EmitInstruction(s, "andwf", port);
-  if (IsTwelveBitCore(s)) {
-    std::string shadow = std::string("R") + lcd.port + "TRIS_";
-    EmitInstruction(s, "andwf", shadow);
-    EmitInstruction(s, "movf", shadow, "W");
+  const Target& target = TargetOf(s);
+  std::string direction = target.directionRegister(lcd.port);
+  if (target.directionShadowed()) {
+    EmitInstruction(s, "andwf", direction);
+    EmitInstruction(s, "movf", direction, "W");
     EmitInstruction(s, "tris", port);
     return;
   }
-  if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "andwf", std::string("TRIS") + lcd.port);
-    return;
-  }
-  int direction = PortAddress(lcd.port) + kBankOneOffset;
-  SelectBank(s, direction);
-  EmitInstruction(s, "andwf", std::to_string(direction));
-  DeselectBank(s, direction);
+  int bankAddress = target.directionBankAddress(lcd.port);
+  SelectBank(s, bankAddress);
+  EmitInstruction(s, "andwf", direction);
+  DeselectBank(s, bankAddress);
 }
 
 void sendNibble(CompilerState& s, int byte) {
@@ -381,7 +378,7 @@ void writeDecimal(CompilerState& s, const std::string& var, int decimals) {
 }
 
 void writeDecimal32(CompilerState& s, const std::string& var, int decimals) {
-  if (IsTwelveBitCore(s)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
+  if (!TargetOf(s).has(Feature::Numbers32)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
   if (decimals > 9) return void(s.ErrorCode = msg::ValueOutOfRange);
   LoadValue32(s, var);
   EmitInstruction(s, "movlw", std::to_string(decimals > 0 ? decimals + 1 : 21));
