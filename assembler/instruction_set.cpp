@@ -165,15 +165,15 @@ int wordsOf(OperandClass operands) {
 const std::vector<MachineOp>& machineOps(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeOps;
-    case Core::Pic18: return kPic18Ops;
+    case Core::Series18: return kPic18Ops;
     default: return kBaselineOps;
   }
 }
 
-const std::vector<PseudoOp>& pseudoOps(Core core) { return core == Core::Pic18 ? kPic18PseudoOps : kPseudoOps; }
+const std::vector<PseudoOp>& pseudoOps(Core core) { return core == Core::Series18 ? kPic18PseudoOps : kPseudoOps; }
 
 const MachineOp* findMachineOp(Core core, std::string_view m) {
-  if (core == Core::Pic18)
+  if (core == Core::Series18)
     for (const Alias& a : kPic18Aliases)
       if (a.name == m) m = a.machine;
   return findByMnemonic(machineOps(core), m);
@@ -184,7 +184,7 @@ const PseudoOp* findPseudoOp(Core core, std::string_view m) { return findByMnemo
 const CoreTraits& traitsOf(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeTraits;
-    case Core::Pic18: return kPic18Traits;
+    case Core::Series18: return kPic18Traits;
     default: return kBaselineTraits;
   }
 }

@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/deviceclass.h"
+
 namespace za {
 
-enum class Core { Baseline12, Midrange14, Pic18 };
+using Core = ky::DeviceClass;
 
 // How the operands of a machine instruction are placed into its word.
 enum class OperandClass {

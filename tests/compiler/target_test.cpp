@@ -58,6 +58,58 @@ TEST(TargetPins, DirectionRegisterThroughFsr) {
   EXPECT_STREQ(pic18.directionPointerOffset(), "12h");
 }
 
+// Memory and call facts of each core as the data sheets give them: PIC16C5x/12C50x banks of 32
+// bytes selected through FSR bits 5-6, a two-level stack, no interrupts; PIC16F87x banks of 128
+// bytes through STATUS RP0/RP1, IRP for indirect banks 2-3, eight levels; PIC18FXX2 banks of 256
+// bytes through BSR, 31 levels, CALL/GOTO two words and no pages.
+struct CoreCase {
+  DeviceClass core;
+  int bankSize;
+  const char* bankRegister;
+  bool irp, fullPointer, paged, interrupts;
+  int stackDepth, callWords;
+};
+
+const CoreCase kCoreCases[] = {
+    {DeviceClass::Baseline12, 32, "fsr", false, false, true, false, 2, 1},
+    {DeviceClass::Midrange14, 128, "status", true, false, true, true, 8, 1},
+    {DeviceClass::Series18, 256, "", false, true, false, true, 31, 2},
+};
+
+TEST(TargetCore, MemoryAndCallsMatchTheDataSheets) {
+  for (const CoreCase& c : kCoreCases) {
+    const Target& t = TargetFor(c.core);
+    SCOPED_TRACE(static_cast<int>(c.core));
+    EXPECT_EQ(t.core(), c.core);
+    EXPECT_EQ(t.bankSize(), c.bankSize);
+    EXPECT_STREQ(t.bankRegister(), c.bankRegister);
+    EXPECT_EQ(t.indirectNeedsIrp(), c.irp);
+    EXPECT_EQ(t.fullIndirectPointer(), c.fullPointer);
+    EXPECT_EQ(t.pagesProgramMemory(), c.paged);
+    EXPECT_EQ(t.hasInterrupts(), c.interrupts);
+    EXPECT_EQ(t.stackDepth(), c.stackDepth);
+    EXPECT_EQ(t.callWords(), c.callWords);
+  }
+}
+
+// Indirect bank bits: 12-bit FSR<6:5> is the bank; 14-bit IRP (STATUS<7>) with FSR<7> forms the
+// 9-bit address, so bank 3 needs both.
+TEST(TargetCore, IndirectBankBits) {
+  auto texts = [](DeviceClass core, int bank) {
+    std::string out;
+    for (const RegisterBit& b : TargetFor(core).indirectBankBits(bank)) out += b.text() + " ";
+    return out;
+  };
+  EXPECT_EQ(texts(DeviceClass::Baseline12, 3), "fsr,5 fsr,6 ");
+  EXPECT_EQ(texts(DeviceClass::Midrange14, 3), "status,7 fsr,7 ");
+  EXPECT_EQ(texts(DeviceClass::Midrange14, 1), "fsr,7 ");
+  EXPECT_EQ(texts(DeviceClass::Series18, 3), "");
+  // a 16F877 with more than one page calls far; the 18-series CALL reaches all of memory
+  EXPECT_TRUE(TargetFor(DeviceClass::Midrange14).needsFarCalls(8192, 2048));
+  EXPECT_FALSE(TargetFor(DeviceClass::Midrange14).needsFarCalls(2048, 2048));
+  EXPECT_FALSE(TargetFor(DeviceClass::Series18).needsFarCalls(16384, 2048));
+}
+
 // The 12-bit instruction set has no RETURN (only RETLW k).
 TEST(TargetCalls, ReturnInstructionExistsOnTheCore) {
   EXPECT_EQ(std::string(TargetFor(DeviceClass::Baseline12).returnMnemonic()) + " " +

@@ -28,13 +28,6 @@ void callI2c(CompilerState& s, Routine id, const char* label) {
   EmitInstruction(s, "call", label);
 }
 
-// The statement's operands: tokens 1.. up to an ELSE of the IF line.
-int operandCount(const CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") return k - 1;
-  return s.TokenCount;
-}
-
 // --- I2CINIT ---------------------------------------------------------------------------------
 
 bool readPinNumber(const std::string& token, int& bit) {
@@ -129,7 +122,7 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   I2cState& st = I2c(s);
   if (st.initPass != s.Pass) st.initPass = s.Pass, st.initCount = 0;
   if (++st.initCount > 1 && !s.I2C4x) return void(s.ErrorCode = msg::SetupMissing);
-  int count = operandCount(s);
+  int count = OwnTokenCount(s);
   if (count < 3) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   int sda = 0, scl = 0;
@@ -156,7 +149,7 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
 void GenI2cDelay(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "I2CDELAY", operands);
   if (s.ErrorCode) return;
-  if (operandCount(s) != 1 || !IsConstant(s.Tokens[1])) return void(s.ErrorCode = msg::SyntaxError);
+  if (OwnTokenCount(s) != 1 || !IsConstant(s.Tokens[1])) return void(s.ErrorCode = msg::SyntaxError);
   std::optional<uint32_t> n = ConstantValue(s.Tokens[1]);
   if (!n || *n < 1 || *n > kMaxDelay) return void(s.ErrorCode = msg::ValueOutOfRange);
   if (s.Pass == 1) s.Runtime.I2cDelay = static_cast<int>(*n);  // the routines take pass 1's last
@@ -171,7 +164,7 @@ bool masterReady(CompilerState& s) {
 void generateCondition(CompilerState& s, const std::string& operands, const char* label) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !masterReady(s)) return;
-  if (operandCount(s) != 0) return void(s.ErrorCode = msg::I2cSetup);
+  if (OwnTokenCount(s) != 0) return void(s.ErrorCode = msg::I2cSetup);
   callI2c(s, Routine::I2cMaster, label);
 }
 
@@ -229,7 +222,7 @@ void receiveBytes(CompilerState& s, const std::vector<std::string>& bytes, bool 
 bool singleOperand(CompilerState& s, const char* keyword, const std::string& operands) {
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode || !masterReady(s)) return false;
-  if (operandCount(s) != 1) return (s.ErrorCode = msg::I2cSetup), false;
+  if (OwnTokenCount(s) != 1) return (s.ErrorCode = msg::I2cSetup), false;
   return true;
 }
 
@@ -266,7 +259,7 @@ bool loadDeviceAddress(CompilerState& s, const std::string& token, bool read) {
 void generateTransfer(CompilerState& s, const std::string& operands, bool read, bool whole) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !masterReady(s)) return;
-  int count = operandCount(s);
+  int count = OwnTokenCount(s);
   if (count < (read ? 2 : 1)) return void(s.ErrorCode = msg::I2cSetup);
   std::vector<std::string> bytes;
   for (int k = 2; k <= count; ++k)

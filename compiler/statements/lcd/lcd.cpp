@@ -31,13 +31,6 @@ bool isSerialType(int t) { return t == 3 || t == 4; }
 
 std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
 
-// The statement's tokens up to ELSE (a statement after THEN may have an ELSE part behind it).
-int countBeforeElse(const CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") return k - 1;
-  return s.TokenCount;
-}
-
 bool needsInit(CompilerState& s, int error = msg::SyntaxError) {
   if (Lcd(s).initPass == s.Pass) return true;
   s.ErrorCode = error;
@@ -265,7 +258,7 @@ void GenLcdHome(CompilerState& s, const std::string&) {
 void generateCursor(CompilerState& s, const std::string& operands, int command) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !needsInit(s)) return;
-  if (countBeforeElse(s) != 0) return void(s.ErrorCode = msg::SyntaxError);
+  if (OwnTokenCount(s) != 0) return void(s.ErrorCode = msg::SyntaxError);
   sendCommand(s, command);
 }
 
@@ -321,7 +314,7 @@ void GenLocate(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !needsInit(s)) return;
   if (isSerialType(Lcd(s).type)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
-  if (countBeforeElse(s) != 2) return void(s.ErrorCode = msg::SyntaxError);
+  if (OwnTokenCount(s) != 2) return void(s.ErrorCode = msg::SyntaxError);
   writePosition(s, s.Tokens[1], s.Tokens[2]);
 }
 
@@ -330,7 +323,7 @@ void GenLocate(CompilerState& s, const std::string& operands) {
 void GenUserChar(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !needsInit(s)) return;
-  if (countBeforeElse(s) != 9) return void(s.ErrorCode = msg::WrongOperandCount);
+  if (OwnTokenCount(s) != 9) return void(s.ErrorCode = msg::WrongOperandCount);
   LoadW(s, s.Tokens[1]);
   CallRoutine(s, Routine::LcdUserChars);
   for (int k = 2; k <= 9 && !s.ErrorCode; ++k) {
@@ -457,7 +450,7 @@ void writeConstant(CompilerState& s, const std::string& item) {
 void GenLcdWrite(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, separateFormats(operands));
   if (s.ErrorCode || !needsInit(s)) return;
-  int end = countBeforeElse(s);
+  int end = OwnTokenCount(s);
   if (end < 2) return void(s.ErrorCode = msg::SyntaxError);
   if (!writePosition(s, s.Tokens[1], s.Tokens[2])) return;
   for (int k = 3; k <= end && !s.ErrorCode; ++k) {

@@ -317,13 +317,6 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
 
 // --- TRIS, INPUT, OUTPUT --------------------------------------------------------------------
 
-// After THEN the tokens of an ELSE part follow the statement's own.
-int operandCount(const CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") return k - 1;
-  return s.TokenCount;
-}
-
 // W = the value operand; a port name is written as its register address.
 bool loadValue(CompilerState& s, const PinOperand& value) {
   if (value.kind == PinOperand::Port) EmitInstruction(s, "movf", portLevels(s, value.port), "W");
@@ -417,7 +410,7 @@ void GenRes(CompilerState& s, const std::string& operands) { setOrClearBit(s, op
 void GenTris(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  int count = operandCount(s);
+  int count = OwnTokenCount(s);
   if (count == 3 && s.Tokens[2] == "=") DeleteToken(s, 2), --count;
   if (count != 2) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);

@@ -178,9 +178,7 @@ void loadPair(CompilerState& s, const std::string& reg, long low, long high) {
 void GenDtmfout(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  int count = s.TokenCount;
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") count = std::min(count, k - 1);
+  int count = OwnTokenCount(s);
   if (count < 6) return void(s.ErrorCode = msg::WrongOperandCount);
   // no computed-jump tables on the 18-series here
   if (!TargetOf(s).has(Feature::RetlwTables)) return void(s.ErrorCode = msg::NotPossibleHere);
