@@ -257,7 +257,7 @@ class Assembler {
     if (l.operands.size() != 1) return error(l.number, "ORG needs one address");
     EvalResult v = eval(l.operands[0], m_address);
     if (!v.ok()) return error(l.number, "ORG: " + describe(v));
-    int64_t limit = core() == Core::Pic18 ? 0x1000000 : static_cast<int64_t>(m_out.image.size());
+    int64_t limit = core() == Core::Series18 ? 0x1000000 : static_cast<int64_t>(m_out.image.size());
     if (v.value < 0 || v.value >= limit) return error(l.number, "ORG address " + hex4(v.value) + "H out of range");
     m_address = static_cast<int>(v.value);
     m_origins[l.number] = m_address;
@@ -281,7 +281,7 @@ class Assembler {
     m_out.device = describeDevice(name, m_options.deviceFile, *m_options.files);
     m_deviceGiven = true;
     if (core() == Core::Enhanced14) m_out.image.assign(traitsOf(core()).imageWords, -1);
-    if (core() != Core::Pic18) return;
+    if (core() != Core::Series18) return;
     m_out.image.assign(std::max(kImageWords, m_out.device.romWords), -1);
     m_out.config18.assign(kConfig18Bytes, -1);
     m_out.eeprom18.assign(m_out.device.eepromBytes, -1);
@@ -289,7 +289,7 @@ class Assembler {
 
   // Bytes of a DB/DE line (18-series only): one per value; in program memory padded to a word.
   int bytesOfDb(const SourceLine& l) {
-    if (core() != Core::Pic18) {
+    if (core() != Core::Series18) {
       error(l.number, "'" + std::string(l.mnemonic) + "' is for 18-series devices; use DW");
       return 0;
     }
@@ -308,7 +308,7 @@ class Assembler {
       return words;
     }
     bool elsewhere = false;
-    for (Core other : {Core::Baseline12, Core::Midrange14, Core::Pic18, Core::Enhanced14})
+    for (Core other : {Core::Baseline12, Core::Midrange14, Core::Series18, Core::Enhanced14})
       if (other != core() && findMachineOp(other, l.lowerMnemonic)) elsewhere = true;
     if (elsewhere)
       error(l.number, "'" + std::string(l.mnemonic) + "' does not exist on " + coreName() + " devices");
@@ -322,7 +322,7 @@ class Assembler {
   std::string coreName() const {
     switch (core()) {
       case Core::Midrange14: return "14-bit-core";
-      case Core::Pic18: return "18-series";
+      case Core::Series18: return "18-series";
       case Core::Enhanced14: return "enhanced 14-bit-core";
       default: return "12-bit-core";
     }
@@ -352,7 +352,7 @@ class Assembler {
       m_lineStart = m_address;
       m_lineWords = 0;
       if (const MachineOp* op = findMachineOp(core(), l.lowerMnemonic)) {
-        if (core() == Core::Pic18) encodeMachine18(l, *op);
+        if (core() == Core::Series18) encodeMachine18(l, *op);
         else encodeMachine(l, *op);
         entry.cycles = op->cycles;
         entry.cyclesTaken = op->cyclesSkipping;
@@ -393,7 +393,7 @@ class Assembler {
   }
 
   void takeRawConfig(const SourceLine& l) {
-    if (core() == Core::Pic18) return takeRawConfig18(l);
+    if (core() == Core::Series18) return takeRawConfig18(l);
     if (core() == Core::Enhanced14 && l.operands.size() == 2) return takeAddressedConfig(l);
     if (l.operands.size() != 1) return error(l.number, "__CONFIG needs one value");
     EvalResult v = eval(l.operands[0], m_address);
@@ -417,7 +417,7 @@ class Assembler {
 
   // Puts one word at the current address and moves on.
   void place(int line, uint16_t word) {
-    if (core() == Core::Pic18) {
+    if (core() == Core::Series18) {
       placeByte(line, word & 0xFF);
       placeByte(line, word >> 8);
       ++m_lineWords;
@@ -455,7 +455,7 @@ class Assembler {
   Operands evaluateOperands(const SourceLine& l, bool bitForm, int destinationIndex) {
     Operands out;
     // "sleep ,A": the compiler's access-bank suffix on an instruction without operands.
-    if (core() == Core::Pic18 && l.operands.size() == 2 && l.operands[0].empty() && accessToken(l.operands[1]))
+    if (core() == Core::Series18 && l.operands.size() == 2 && l.operands[0].empty() && accessToken(l.operands[1]))
       return out;
     for (size_t i = 0; i < l.operands.size(); ++i) {
       std::string_view t = l.operands[i];
@@ -470,7 +470,7 @@ class Assembler {
         out.texts.push_back(t);
         continue;
       }
-      if (core() == Core::Pic18 && i > 0)
+      if (core() == Core::Series18 && i > 0)
         if (std::optional<int> a = accessToken(t)) {
           out.values.push_back(*a);
           out.texts.push_back(t);
@@ -685,14 +685,14 @@ class Assembler {
     bool bitForm = p.operandCount == 3;
     Operands o = evaluateOperands(l, bitForm, -1);
     // "jnz L,A": the compiler's access-bank suffix; the skip reads STATUS in the access bank anyway.
-    if (core() == Core::Pic18 && o.ok && o.values.size() == static_cast<size_t>(p.operandCount) + 1 &&
+    if (core() == Core::Series18 && o.ok && o.values.size() == static_cast<size_t>(p.operandCount) + 1 &&
         accessToken(o.texts.back())) {
       o.values.pop_back();
       o.texts.pop_back();
     }
     bool good = o.ok && expectCount(l, o.values.size(), p.operandCount, p.operandCount);
     for (const ExpansionStep& s : p.steps) {
-      if (core() == Core::Pic18) {
+      if (core() == Core::Series18) {
         good = encodeStep18(l, s, o.values, good) && good;
         continue;
       }
@@ -773,7 +773,7 @@ class Assembler {
   }
 
   void placeDb(const SourceLine& l, ListingEntry& entry) {
-    if (core() != Core::Pic18) return;
+    if (core() != Core::Series18) return;
     m_lineStart = m_address;
     for (std::string_view o : l.operands) {
       EvalResult v = eval(o, m_lineStart);
@@ -795,7 +795,7 @@ class Assembler {
       return error(l.number, "EEPROM[address] expected");
     EvalResult a = eval(m.substr(kEepromDirective.size(), close - kEepromDirective.size()), m_address);
     if (!a.ok()) return error(l.number, "EEPROM: " + describe(a));
-    int size = core() == Core::Pic18 ? static_cast<int>(m_out.eeprom18.size()) : m_out.device.eepromBytes;
+    int size = core() == Core::Series18 ? static_cast<int>(m_out.eeprom18.size()) : m_out.device.eepromBytes;
     int64_t at = a.value;
     for (std::string_view o : l.operands) {
       EvalResult v = eval(o, m_address);
@@ -804,7 +804,7 @@ class Assembler {
       if (at < 0 || at >= size)
         return error(l.number, "EEPROM address " + std::to_string(at) + " beyond the " + std::to_string(size) +
                                    " data-EEPROM bytes of " + m_out.device.name);
-      int32_t& cell = core() == Core::Pic18 ? m_out.eeprom18[static_cast<size_t>(at)]
+      int32_t& cell = core() == Core::Series18 ? m_out.eeprom18[static_cast<size_t>(at)]
                                             : m_out.image[static_cast<size_t>(traitsOf(core()).eepromAddress + at)];
       if (cell >= 0) return error(l.number, "EEPROM address " + std::to_string(at) + " is used twice");
       cell = static_cast<int32_t>(v.value & 0xFF);
@@ -983,7 +983,7 @@ class Assembler {
 
   // ---- results -----------------------------------------------------------------------------
   void finishConfiguration() {
-    if (core() == Core::Pic18) return finishConfiguration18();
+    if (core() == Core::Series18) return finishConfiguration18();
     const CoreTraits& t = traitsOf(core());
     uint16_t word = t.wordMask;  // erased
     // The compiler writes its configuration bytes as CONF0 (low) and CONF1 (high) equates.

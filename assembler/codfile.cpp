@@ -99,7 +99,7 @@ class CodWriter {
   // One record per word, in source order: file, flag, line, word address (18-series: the byte
   // address, as its labels count).
   void lineRecords(const Assembly& a) {
-    const int step = a.device.core() == Core::Pic18 ? 2 : 1;
+    const int step = a.device.core() == Core::Series18 ? 2 : 1;
     size_t first = m_blocks.size();
     size_t count = 0;
     for (size_t i = 0; i < a.listing.size(); ++i) {
@@ -176,7 +176,7 @@ class CodWriter {
 // NAME.HEX carries them, the COD file only the program.
 std::vector<int32_t> loadedImage(const Assembly& a) {
   std::vector<int32_t> image = a.image;
-  if (a.device.core() != Core::Pic18) image[traitsOf(a.device.core()).configAddress] = a.configWord;
+  if (a.device.core() != Core::Series18) image[traitsOf(a.device.core()).configAddress] = a.configWord;
   return image;
 }
 
@@ -223,7 +223,7 @@ std::vector<CodSymbol> variablesFromSymbolFile(const std::vector<std::string>& t
     // A bit has no register of its own: naming its byte after it would hide the byte's name.
     if (!v || v->bit >= 0) continue;
     uint32_t address = static_cast<uint32_t>(v->registerAddress());
-    if (a.device.core() == Core::Pic18) address = static_cast<uint32_t>(v->bank * 256 + v->address);
+    if (a.device.core() == Core::Series18) address = static_cast<uint32_t>(v->bank * 256 + v->address);
     if (auto it = equates.find(toUpper(v->name)); it != equates.end()) address = static_cast<uint32_t>(it->second->value);
     // The compiler numbers a 12-bit bank as bank * 128 + offset, but the offset already carries
     // the bank bits (bank 1 of a 12F509 is 30h-3Fh): gpsim knows that register as 32h, not B2h.

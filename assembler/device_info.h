@@ -24,13 +24,7 @@ struct DeviceInfo {
   int lastTrisPort = 7;        // tris reaches ports 5 to this one: 9 where there is a port E (16F59)
   int eraseBlock = 0;          // ERASE: the flash erase block of self-programming (0: none given)
   bool sizesKnown = false;     // false: the fallback values above were used
-  Core core() const {
-    switch (deviceClass) {
-      case DeviceClass::Baseline12: return Core::Baseline12;
-      case DeviceClass::Series18: return Core::Pic18;
-      default: return ky::IsEnhancedMidrangeDevice(name) ? Core::Enhanced14 : Core::Midrange14;
-    }
-  }
+  Core core() const { return deviceClass; }
   bool paged() const { return romWords > pageWords; }
 };
 

@@ -210,21 +210,21 @@ const std::vector<MachineOp>& machineOps(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeOps;
     case Core::Enhanced14: return kEnhancedOps;
-    case Core::Pic18: return kPic18Ops;
+    case Core::Series18: return kPic18Ops;
     default: return kBaselineOps;
   }
 }
 
 const std::vector<PseudoOp>& pseudoOps(Core core) {
   switch (core) {
-    case Core::Pic18: return kPic18PseudoOps;
+    case Core::Series18: return kPic18PseudoOps;
     case Core::Enhanced14: return kEnhancedPseudoOps;
     default: return kPseudoOps;
   }
 }
 
 const MachineOp* findMachineOp(Core core, std::string_view m) {
-  if (core == Core::Pic18)
+  if (core == Core::Series18)
     for (const Alias& a : kPic18Aliases)
       if (a.name == m) m = a.machine;
   return findByMnemonic(machineOps(core), m);
@@ -236,7 +236,7 @@ const CoreTraits& traitsOf(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeTraits;
     case Core::Enhanced14: return kEnhancedTraits;
-    case Core::Pic18: return kPic18Traits;
+    case Core::Series18: return kPic18Traits;
     default: return kBaselineTraits;
   }
 }

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/deviceclass.h"
+
 namespace za {
 
-// Enhanced14: the 14-bit core of the 12F1xxx/16F1xxx parts (49 instructions, 32 banks, FSR pair).
-enum class Core { Baseline12, Midrange14, Pic18, Enhanced14 };
+using Core = ky::DeviceClass;
 
 // How the operands of a machine instruction are placed into its word.
 enum class OperandClass {

@@ -58,7 +58,7 @@ bool anySet(const std::vector<int32_t>& v) {
 
 std::vector<std::string> hexRecords(const Assembly& a) {
   std::vector<std::string> out;
-  if (a.device.core() == Core::Pic18) {
+  if (a.device.core() == Core::Series18) {
     // INHX32 as gpasm writes it: program memory, configuration bytes at 300000h, EEPROM at F00000h.
     out.push_back(extendedAddressRecord(0));
     appendByteRecords(bytesOfWords(a.image), out);
@@ -95,7 +95,7 @@ namespace {
 // What the listing shows at the k-th word of a line: a program word, or on 18-series devices a
 // configuration or EEPROM byte pair; -1 for nothing.
 int32_t listedWord(const Assembly& a, int address, int k) {
-  if (a.device.core() != Core::Pic18)
+  if (a.device.core() != Core::Series18)
     return address + k < static_cast<int>(a.image.size()) ? a.image[address + k] : -1;
   int byte = address + 2 * k;
   if (byte / 2 < static_cast<int>(a.image.size()) && byte < kConfig18Address) return a.image[byte / 2];
@@ -156,7 +156,7 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
     if (s.bit >= 0) line += "," + std::to_string(s.bit);
     out.push_back(line);
   }
-  if (a.device.core() == Core::Pic18) {
+  if (a.device.core() == Core::Series18) {
     // The configuration bytes from 300000h; "--" where the source set none.
     std::string line = "CONFIG";
     for (int32_t b : a.config18) {

@@ -10,7 +10,7 @@ DeviceClass ClassOfDevice(std::string_view n) {
   for (std::string_view p : kBaselinePrefixes)
     if (n.starts_with(p)) return DeviceClass::Baseline12;
   if (n.starts_with("16C5") && n.size() == 5) return DeviceClass::Baseline12;
-  return DeviceClass::Midrange14;
+  return IsEnhancedMidrangeDevice(n) ? DeviceClass::Enhanced14 : DeviceClass::Midrange14;
 }
 
 bool IsEnhancedMidrangeDevice(std::string_view n) {

@@ -150,7 +150,7 @@ class LineStyler {
 }  // namespace
 
 KeywordSets::KeywordSets() {
-  for (auto core : {za::Core::Baseline12, za::Core::Midrange14, za::Core::Pic18}) {
+  for (auto core : {za::Core::Baseline12, za::Core::Midrange14, za::Core::Series18, za::Core::Enhanced14}) {
     for (const auto& op : za::machineOps(core)) mnemonics.insert(std::string(op.mnemonic));
     for (const auto& op : za::pseudoOps(core)) mnemonics.insert(std::string(op.mnemonic));
   }

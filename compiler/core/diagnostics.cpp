@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -133,7 +134,7 @@ RamUse UsedRam(const CompilerState& s) {
   }
   // The runtime registers lie in bank 0 beside AUTO block 0; the other banks hold AUTO blocks only,
   // and what of them no block covers is free, not taken.
-  const int bankZeroEnd = IsTwelveBitCore(s) ? 0x20 : IsEighteenSeries(s) ? 0x100 : 0x80;
+  const int bankZeroEnd = TargetOf(s).bankSize();
   ram.used = std::max(0, bytesInRanges(d.FileRanges, bankZeroEnd) - blockZero) + variables;
   return ram;
 }

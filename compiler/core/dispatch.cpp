@@ -12,6 +12,7 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/source.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -155,7 +156,7 @@ void RestoreInterrupts(CompilerState& s) {
 }
 
 bool InterruptGuardUsed(const CompilerState& s) {
-  return s.InterruptsUsed && !IsTwelveBitCore(s) && (!s.SaveAreaDefined || s.InterruptArith32);
+  return s.InterruptsUsed && TargetOf(s).hasInterrupts() && (!s.SaveAreaDefined || s.InterruptArith32);
 }
 
 bool InterruptGuardApplies(const CompilerState& s) {

@@ -8,6 +8,7 @@
 
 #include "compiler/core/frame.h"
 #include "compiler/core/symbols.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -53,7 +54,7 @@ bool startsWithPortName(const std::string& text) {
 // Symbol names are replaced by their resolved operand; the last entry of that name wins.
 Operand resolveOperand(const CompilerState& s, const std::string& text) {
   // the 18-series symbols have no RA..RE: the port register reads the pins, a write lands in the latch
-  if (IsEighteenSeries(s) && startsWithPortName(text)) return {"PORT" + text.substr(1), 0};
+  if (TargetOf(s).portsByRegisterName() && startsWithPortName(text)) return {TargetOf(s).inputRegister(text[1]) + text.substr(2), 0};
   Operand op{text, 0};
   if (!s.OldVar && !text.empty())
     for (const Symbol& sym : s.Symbols)
@@ -87,10 +88,10 @@ long numericValue(const std::string& text) {
 // variable that crosses a bank is reached in its own bank. Literals keep the text, and 12-bit
 // banks are not contiguous, so they are left alone too.
 Operand ownBank(const CompilerState& s, Operand op, bool literal) {
-  if (literal || IsTwelveBitCore(s) || op.text.find('+') == std::string::npos) return op;
+  if (literal || !TargetOf(s).banksContiguous() || op.text.find('+') == std::string::npos) return op;
   for (char c : op.text)
     if (c != '+' && !std::isdigit(static_cast<unsigned char>(c))) return op;
-  const long bankSize = IsEighteenSeries(s) ? 256 : 128;
+  const long bankSize = TargetOf(s).bankStride();
   long value = numericValue(op.text);
   if (value < bankSize) return op;
   return {std::to_string(value % bankSize), op.bank + static_cast<int>(value / bankSize)};
@@ -143,7 +144,7 @@ void writeInstruction(CompilerState& s, const std::string& mnemonic, const std::
 }
 
 void writeBankBits(CompilerState& s, const char* op, int bank) {
-  const char* reg = IsTwelveBitCore(s) ? "fsr" : "status";
+  const char* reg = TargetOf(s).bankRegister();
   if (bank & 1) {
     WriteSrcLine(s, InstructionLine(op, std::string(reg) + ",5"));
     ++s.ProgramWords;
@@ -161,13 +162,14 @@ void writeSingleStepHook(CompilerState& s) {
   WriteSrcLine(s, InstructionLine("movwf", "APCNT_H"));
   WriteSrcLine(s, InstructionLine("movlw", "$ & 255"));
   WriteSrcLine(s, InstructionLine("movwf", "APCNT_L"));
-  bool farCall = !IsEighteenSeries(s) && s.Device.RomSize > s.Device.PageSize;
+  const Target& target = TargetOf(s);
+  bool farCall = target.needsFarCalls(s.Device.RomSize, s.Device.PageSize);
   // the teaching board enters the step routine through its fixed entry at 254
   const char* entry = IsTeachingBoard(s.Device.DeviceName) ? "$$_S_S_I" : "$$_SSTEPy";
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", entry));
   // the call: two words on 18-series parts; with lcall both page bits and the call, and the two
   // page selects the pager puts back behind it (one hook a statement: they add up)
-  AddProgramWords(s, 4 + (IsEighteenSeries(s) ? 2 : farCall ? 5 : 1));
+  AddProgramWords(s, 4 + (farCall ? 5 : target.callWords()));
 }
 
 // Inside ASM ... ENDASM: the fields as the user wrote them, no banks, no word count.
@@ -178,7 +180,7 @@ void emitAsmBlockLine(CompilerState& s, const std::string& mnemonic, const Opera
   // 18-series: a register of another bank by its full address, so that the assembler reaches
   // F80h..FFFh through the access bank and the others through BSR; its offset alone would land
   // in bank 0 or on BSR's bank
-  if (IsEighteenSeries(s) && first.bank != 0 && numericValue(first.text) != 0 &&
+  if (!TargetOf(s).selectsBanksByBits() && first.bank != 0 && numericValue(first.text) != 0 &&
       !isLiteralInstruction(upperCopy(mnemonic, 10)))
     ops = fullAddressText(first);
   for (const std::string* field : {&extra, &secondMnemonic, &second.text})
@@ -313,7 +315,7 @@ void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::s
   writeSingleStepHook(s);
   if (s.InAsmBlock) {
     emitAsmBlockLine(s, mnem, first, extraText, mnem2, second);
-  } else if (IsEighteenSeries(s)) {
+  } else if (!TargetOf(s).selectsBanksByBits()) {
     emitEighteen(s, mnem, first, extraText);
     if (!mnem2.empty()) emitEighteen(s, mnem2, second, {});
   } else {
@@ -333,7 +335,7 @@ void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
   FlushPendingComment(s);
   writeSingleStepHook(s);
-  const char* suffix = IsEighteenSeries(s) ? ",A" : "";
+  const char* suffix = TargetOf(s).accessSuffix();
   writeInstruction(s, mnemonic, operand, extra, suffix);
   ++s.ProgramWords;
   if (secondMnemonic.empty()) return;
@@ -344,7 +346,7 @@ void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string
 void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
   // A bank selection may be a program's first instruction (TRIS RB,0 first): it belongs behind org 0.
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
-  writeInstruction(s, mnemonic, operand, {}, IsEighteenSeries(s) ? ",A" : "");
+  writeInstruction(s, mnemonic, operand, {}, TargetOf(s).accessSuffix());
   ++s.ProgramWords;
 }
 
@@ -402,7 +404,7 @@ void AddProgramWords(CompilerState& s, int n) {
 
 namespace {
 void bankBitsFor(CompilerState& s, const char* op, int address) {
-  if (IsEighteenSeries(s)) return;
+  if (!TargetOf(s).selectsBanksByBits()) return;
   if ((address >= 128 && address <= 254) || (address >= 385 && address <= 510))
     EmitPlain(s, op, "status,5");
   if (address >= 257 && address <= 510) EmitPlain(s, op, "status,6");

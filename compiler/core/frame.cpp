@@ -13,6 +13,7 @@
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/symbols.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 
 namespace ky::compiler {
@@ -100,7 +101,7 @@ bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> p
 // A 12-bit core starts at its last word, whose movlw hands the calibration over in W; a 14-bit
 // core keeps it there as a retlw to be called. The core decides, not the name: the 16C505 is a
 // 12-bit part, where "bsf status,5" would select page 1.
-bool calibrationArrivesInW(const CompilerState& s) { return s.Device.HasOscCal && IsTwelveBitCore(s); }
+bool calibrationArrivesInW(const CompilerState& s) { return s.Device.HasOscCal && TargetOf(s).resetsToLastWord(); }
 
 void writeColdStart(CompilerState& s) {
   if (calibrationArrivesInW(s)) {
@@ -121,7 +122,7 @@ void writeColdStart(CompilerState& s) {
     line(s, I("goto", "$_WAKE"));
     line(s, I("goto", "$_COLDX"));
     line(s, I("nop"));
-  } else if (IsEighteenSeries(s)) {
+  } else if (TargetOf(s).callWords() == 2) {
     // Reset vector at 0, interrupt vector at 8: a two-word goto and two nops fill the gap.
     line(s, L("$_COLD", "goto", "$_COLDX"));
     line(s, I("nop"));
@@ -142,7 +143,7 @@ void writeWakeUp(CompilerState& s) {
   line(s, "$_WAKE");
   line(s, I("jb", "status,4,$_START"));
   line(s, L("$_WAKEUP", "movf", "ERG+1,w"));
-  line(s, I("movwf", IsTwelveBitCore(s) ? "status" : "0ah"));
+  line(s, I("movwf", TargetOf(s).pageRegister()));
   line(s, I("movf", "ERG,w"));
   line(s, I("movwf", "pc"));
 }
@@ -167,7 +168,7 @@ bool hasAnalogSelect(const CompilerState& s) { return s.Device.AnselReg >= 0; }
 
 void writeOptionRegister(CompilerState& s) {
   std::string option = std::to_string(s.Config.OptionValue);
-  if (IsEighteenSeries(s)) {
+  if (!TargetOf(s).hasOptionRegister()) {
     for (const char* bit : {"rcon,7", "intcon2,7", "intcon2,6"}) line(s, I("bcf", bit));
     line(s, I("movlw", option));
     line(s, I("andlw", "0c0h"));
@@ -175,7 +176,7 @@ void writeOptionRegister(CompilerState& s) {
     return;
   }
   line(s, I("movlw", option));
-  if (IsTwelveBitCore(s)) {
+  if (TargetOf(s).optionByInstruction()) {
     line(s, I("option"));
     return;
   }
@@ -221,7 +222,7 @@ void writeValue(CompilerState& s, const std::string& reg, int value, const std::
 
 void writeAnalogSelects(CompilerState& s) {
   auto values = analogSelectValues(s);
-  if (IsEighteenSeries(s)) {
+  if (!TargetOf(s).selectsBanksByBits()) {
     // below F80h these registers are outside the access bank: BSR selects bank 15 for them and
     // the instruction takes the offset in the bank
     line(s, I("movlb", "15"));
@@ -245,7 +246,7 @@ void writeAdSetup(CompilerState& s) {
   } else if (s.Config.AdConfigured) {
     line(s, I("movlw", std::to_string(s.Config.AdValue)));
     line(s, I("movwf", "ADCON1"));
-    if (!IsEighteenSeries(s)) line(s, I("bcf", "status,5"));
+    if (TargetOf(s).selectsBanksByBits()) line(s, I("bcf", "status,5"));
   }
   if (s.Config.AdConfigured && !s.Config.AdNotStarted) line(s, I("bsf", "ADCON0,0"));
 }
@@ -301,13 +302,13 @@ void writeStartup(CompilerState& s) {
   line(s, L("$_START", "clrwdt"));
   line(s, I("clrf", "err_"));
   if (s.OscconWanted) {
-    bool banked = !IsTwelveBitCore(s) && !IsEighteenSeries(s);
+    bool banked = TargetOf(s).selectsBanksByBits() && !TargetOf(s).fsrSelectsBank();
     if (banked) line(s, I("bsf", "status,5"));
     line(s, I("movlw", std::to_string(s.OscconValue)));
     line(s, I("movwf", "osccon"));
     if (banked) line(s, I("bcf", "status,5"));
   }
-  if (IsTwelveBitCore(s)) {
+  if (TargetOf(s).directionShadowed()) {
     line(s, I("movlw", "255"));
     static const char* const kPorts[] = {"RA", "RB", "RC", "RD", "RE"};
     for (int p = 0; p < kPortCount; ++p)
@@ -364,7 +365,7 @@ std::string EquateValue(CompilerState& s, const std::string& replacement) {
     value = std::to_string(std::stoll(value) & 255);
   } else if (std::optional<ResolvedOperand> op = ParseResolved(value); op && !s.OldVar) {
     // a double word is listed like the others: refusing it would make every DWORD program fail
-    value = std::to_string(op->offset() + op->bank * (IsEighteenSeries(s) ? 256 : 128));
+    value = std::to_string(op->offset() + op->bank * TargetOf(s).bankStride());
   }
   return value + bit;
 }
@@ -406,7 +407,7 @@ void EnsureFrame(CompilerState& s) {
   writeWakeUp(s);
   // the head as written, where no org moves it, is longer than the 17 words of the count
   if (int words = WordsOfLinesFrom(s, head); words >= 0) s.ProgramWords = static_cast<uint16_t>(words);
-  if (!IsEighteenSeries(s)) {
+  if (!TargetOf(s).readsTablesWithTblrd()) {
     runFrameHook(s, FrameHook::DtmfTable);
     runFrameHook(s, FrameHook::KeyTable);
   }
@@ -423,7 +424,7 @@ void WriteProgramEnd(CompilerState& s) {
     char org[16];
     std::snprintf(org, sizeof org, "%04XH", (s.Device.RomSize - 1) & 0xFFFF);
     line(s, I("ORG", org));
-    line(s, I(IsTwelveBitCore(s) ? "movlw" : "retlw", std::to_string(s.CalibrationValue)) +
+    line(s, I(TargetOf(s).resetsToLastWord() ? "movlw" : "retlw", std::to_string(s.CalibrationValue)) +
                 "          ;just for JW types");
   }
   line(s, "          END");

@@ -1,5 +1,6 @@
 #include "compiler/core/operand.h"
 #include "compiler/core/optimizer.h"
+#include "compiler/core/target.h"
 
 #include <algorithm>
 #include <array>
@@ -70,7 +71,7 @@ bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4
 // RAM (a port reads its pins, not W), and the load goes only when the next instruction sets Z
 // itself (reloadKeepsNoFlag), since a ",W" load may be kept for its Z flag further on.
 bool reloadsStoredValueUpper(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
-  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.PlainCode || mnemonic(line, 5) != "movf " ||
+  if (!TargetOf(s).hasMidrangeShortForms() || s.PlainCode || mnemonic(line, 5) != "movf " ||
       !line.starts_with(" "))
     return false;
   int store = 3;
@@ -178,7 +179,7 @@ bool bankIndependent(const CompilerState& s, const std::string& line) {
 // "bcf status,5", one or two bank-independent instructions, "bsf status,5": bank 1 may stay
 // selected. No label can stand between them, and none of them skips.
 bool needlessBankOneExit(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
-  if (line != kBsf5 || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode) return false;
+  if (line != kBsf5 || !TargetOf(s).hasMidrangeShortForms() || s.OldVar || s.PlainCode) return false;
   if (w[2] == kBcf5 && bankIndependent(s, w[3])) return true;
   return w[1] == kBcf5 && bankIndependent(s, w[2]) && bankIndependent(s, w[3]);
 }

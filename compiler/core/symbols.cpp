@@ -2,6 +2,7 @@
 #include "compiler/core/operand.h"
 #include "compiler/core/symbols.h"
 
+#include <bit>
 #include <cctype>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -75,7 +77,7 @@ void addPredefinedSymbol(CompilerState& s, const std::string& line) {
   if (!s.OldVar) {
     // Banks of 256 bytes on 18-series devices, so that F80h..FFFh is bank 15 above 127 and the
     // emitter reaches it through the access bank.
-    int shift = IsEighteenSeries(s) ? 8 : 7;
+    int shift = std::countr_zero(static_cast<unsigned>(TargetOf(s).bankStride()));
     if (auto value = EquValue(replacement))
       replacement = ResolvedOperand::Format('X', static_cast<int>((*value >> shift) & (0xFFFF >> shift)),
                                             std::to_string(*value & ((1 << shift) - 1)));

@@ -4,6 +4,7 @@
 
 #include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -49,14 +50,14 @@ std::array<const RoutineRecord*, static_cast<size_t>(Routine::Count)>& records()
 bool coreGetsIt(const CompilerState& s, Cores cores) {
   switch (cores) {
     case Cores::All: return true;
-    case Cores::NotTwelveBit: return !IsTwelveBitCore(s);
-    case Cores::TwelveBitOnly: return IsTwelveBitCore(s);
+    case Cores::NotTwelveBit: return !TargetOf(s).needsStubs();
+    case Cores::TwelveBitOnly: return TargetOf(s).needsStubs();
   }
   return true;
 }
 
 int wordsOf(const CompilerState& s, const RoutineRecord& r) {
-  return IsTwelveBitCore(s) ? r.wordsTwelveBit : r.wordsOther;
+  return TargetOf(s).needsStubs() ? r.wordsTwelveBit : r.wordsOther;
 }
 
 void writeRoutine(CompilerState& s, Routine id, int words) {
@@ -75,17 +76,18 @@ void writeRows(CompilerState& s, std::span<const Routine> order) {
 }
 
 void writeClockAndInterruptEntry(CompilerState& s) {
-  if (s.Runtime.has(Routine::Clock) && !IsTwelveBitCore(s)) {
+  const Target& target = TargetOf(s);
+  if (s.Runtime.has(Routine::Clock) && target.hasInterrupts()) {
     WriteLabelledLine(s, "$$CLK_U", "goto", "$$CLK");
     writeRoutine(s, Routine::Clock, RoutineWords(s, Routine::Clock));
   } else {
     WriteLabelledLine(s, "$$CLK", "nop", "");
     AddProgramWords(s, 1);
   }
-  if (s.Runtime.has(Routine::Interrupt) && !IsTwelveBitCore(s)) {
+  if (s.Runtime.has(Routine::Interrupt) && target.hasInterrupts()) {
     writeRoutine(s, Routine::Interrupt, s.StackDefined ? 24 : 0);
   } else {
-    WriteSrcLine(s, InstructionLine(IsTwelveBitCore(s) ? "retlw" : "retfie", IsTwelveBitCore(s) ? "0" : ""));
+    WriteSrcLine(s, InstructionLine(target.interruptReturnMnemonic(), target.returnOperand()));
     AddProgramWords(s, 1);
   }
 }
@@ -101,14 +103,14 @@ void writeErrorFlagRoutines(CompilerState& s) {
 void writeJumpStubs(CompilerState& s) {
   for (Routine id : kStubOrder) {
     const RoutineRecord* r = FindRoutine(id);
-    if (!s.Runtime.has(id) || !r || !(r->stubsOnEveryCore || IsTwelveBitCore(s))) continue;
+    if (!s.Runtime.has(id) || !r || !(r->stubsOnEveryCore || TargetOf(s).needsStubs())) continue;
     for (const JumpStub& stub : r->stubs) WriteLabelledLine(s, stub.entry, "goto", stub.body);
     AddProgramWords(s, static_cast<int>(r->stubs.size()));
   }
 }
 
 void writeGosubStubs(CompilerState& s) {
-  bool paged = IsTwelveBitCore(s) || s.Device.RomSize > s.Device.PageSize;
+  bool paged = TargetOf(s).needsStubs() || s.Device.RomSize > s.Device.PageSize;
   if (paged && s.Runtime.has(Routine::GosubStubs)) writeRoutine(s, Routine::GosubStubs, 0);
 }
 

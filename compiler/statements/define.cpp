@@ -15,6 +15,7 @@
 #include "compiler/core/state.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
 
@@ -33,12 +34,12 @@ bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t
 std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
 
 // The offset inside a bank: 18-series banks hold 256 bytes (the emitter's access-bank rule).
-long bankOffsetMask(const CompilerState& s) { return IsEighteenSeries(s) ? 0xFF : 0x7F; }
+long bankOffsetMask(const CompilerState& s) { return TargetOf(s).bankStride() - 1; }
 
 // "B1~20" -> 20 + 1 * 128 (256 on 18-series devices); the bank may have two digits there.
 long tildeAddress(const CompilerState& s, const std::string& text) {
   std::optional<ResolvedOperand> op = ParseResolved(text);
-  return op ? op->offset() + op->bank * (IsEighteenSeries(s) ? 256 : 128) : 0;
+  return op ? op->offset() + op->bank * TargetOf(s).bankStride() : 0;
 }
 
 std::string afterTilde(const std::string& t) {
@@ -178,7 +179,7 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   if ((kind == 'W' || kind == 'D') && size > 1) s.ErrorCode = msg::VariableKindNotAllowed;
   int errorBefore = s.ErrorCode;
   s.ErrorCode = 0;
-  bool twelveBitArray = IsTwelveBitCore(s) && kind == 'B' && size > 1;
+  bool twelveBitArray = !TargetOf(s).banksContiguous() && kind == 'B' && size > 1;
   std::string placed = twelveBitArray ? placeTwelveBitArray(s, size, offset) : placeAuto(s, kind, size, offset);
   if (!placed.empty()) sym.replacement = placed;
   if (s.ErrorCode == 0) s.ErrorCode = errorBefore;
@@ -199,14 +200,14 @@ bool resolveExplicitValue(CompilerState& s, std::string& value, long& aliasAddre
       value = s.Symbols[k].replacement;
       aliasAddress = s.Symbols[k].address;
       if (value.size() >= 3 && value[0] == 'X' && isTildeForm(value))
-        value = IsEighteenSeries(s) ? std::to_string(tildeAddress(s, value)) : afterTilde(value);
+        value = TargetOf(s).selectsBanksByBits() ? afterTilde(value) : std::to_string(tildeAddress(s, value));
     }
   }
   if (!value.empty() && (value[0] == '$' || value[0] == '%')) {
     int64_t v = LiteralValue(s, value);
     if (v >= 0) value = std::to_string(v);
   }
-  if (IsEighteenSeries(s) && !isTildeForm(value) && !isPortName(value)) {
+  if (!TargetOf(s).selectsBanksByBits() && !isTildeForm(value) && !isPortName(value)) {
     if (!value.empty() && isDigit(value[0])) {
       if (std::atol(value.c_str()) < 128 && !isConst) s.ErrorCode = msg::NeedsAsConst;
     } else {
@@ -236,7 +237,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     if (k >= 0 && isTildeForm(s.Symbols[k].replacement)) {
       replacement = s.Symbols[k].replacement;
       address = tildeAddress(s, replacement) + offset;
-      if (IsEighteenSeries(s) && address == 0 && !isConst) s.ErrorCode = msg::NeedsAsConst;
+      if (!TargetOf(s).selectsBanksByBits() && address == 0 && !isConst) s.ErrorCode = msg::NeedsAsConst;
     }
   } else if (isTildeForm(replacement)) {
     // the whole address (bank included) is kept, so that an alias stays in its variable's bank
@@ -264,9 +265,7 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     address = value + offset;
   }
 
-  int bank = IsTwelveBitCore(s)     ? static_cast<int>((address >> 5) & 3)
-             : IsEighteenSeries(s) ? static_cast<int>(address >> 8)
-                                   : static_cast<int>(address >> 7);
+  int bank = TargetOf(s).bankOfAddress(address);
   bool numeric = !replacement.empty() && isDigit(replacement[0]);
   if (!numeric && !isTildeForm(replacement))  // reported already in pass 1
     RaiseErrorAt(s, msg::kReportedInPass1, replacement,
@@ -298,7 +297,7 @@ void appendBitNumber(CompilerState& s, Symbol& sym) {
 
 bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
   const std::string first = token(s, 1);
-  if (IsEighteenSeries(s) && (first == "ARITH32" || first == "STACK")) {
+  if (TargetOf(s).placesWorkAreasItself() && (first == "ARITH32" || first == "STACK")) {
     s.PendingWarning = first == "ARITH32" ? 77 : 76;
     return true;
   }

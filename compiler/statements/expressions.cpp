@@ -14,6 +14,7 @@
 #include "compiler/core/keywords.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
@@ -140,8 +141,8 @@ std::string letterVariable(const CompilerState& s, const std::string& t) {
 
 // A register address in the form the generators read, with the bank it lies in.
 std::string oldVarRegister(const CompilerState& s, long address) {
-  int bank = IsTwelveBitCore(s) ? static_cast<int>((address >> 5) & 3) : static_cast<int>(address >> 7);
-  return ResolvedOperand::Format('X', bank, std::to_string(address & 0x7F));
+  const Target& target = TargetOf(s);
+  return ResolvedOperand::Format('X', target.bankOfAddress(address), std::to_string(target.bankOffset(address)));
 }
 
 // The operand a name's text stands for: a letter variable, a port, an address, or (through at
@@ -282,7 +283,7 @@ bool fastPathEligible(CompilerState& s, int start) {
     if (v && *v > 255) return false;
     if (!v && !IsByteOperand(*t)) return false;
   }
-  if (IsTwelveBitCore(s) && (op == "+" || op == "-")) return false;
+  if (!TargetOf(s).hasLiteralArithmetic() && (op == "+" || op == "-")) return false;
   return isFastPathOperator(op) && IsByteOperand(d);
 }
 
@@ -542,7 +543,7 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
     const OperatorRow* row = findOperator(s.Tokens[start + 1]);
     if (row && (row->byteOp == nullptr)) s.Width16 = true;
     // the 32-bit routines take their right operand in the work area that DEFINE ARITH32 places
-    if (s.Width32 && s.Pass == 2 && !s.Arith32Defined && !IsEighteenSeries(s)) {
+    if (s.Width32 && s.Pass == 2 && !s.Arith32Defined && !TargetOf(s).placesWorkAreasItself()) {
       s.ErrorCode = msg::Arith32NeedsDefine;
       return;
     }
@@ -595,7 +596,7 @@ void midRangeElement(CompilerState& s, int k, const std::string& base, const std
   }
   int bank = bankDigits(base);
   int address = offsetAfterTilde(base) + ((bank & 1) ? 128 : 0);
-  if (IsEighteenSeries(s)) {
+  if (TargetOf(s).fullIndirectPointer()) {
     EmitInstruction(s, "movlw", std::to_string(bank));
     EmitPlain(s, "movwf", "fsr0h");
   } else if (bank >= 2) {
@@ -679,7 +680,7 @@ void ArrayElement(CompilerState& s, int k) {
   }
   std::string index = cutIndex(s, k);
   if (s.ErrorCode) return;
-  if (IsTwelveBitCore(s)) twelveBitElement(s, k, base, index);
+  if (TargetOf(s).fsrSelectsBank()) twelveBitElement(s, k, base, index);
   else midRangeElement(s, k, base, index);
 }
 

@@ -98,7 +98,7 @@ std::optional<za::Core> coreOf(const std::vector<std::string>& src) {
     za::SourceLine l = za::splitSourceLine(src[i], static_cast<int>(i + 1));
     if (l.lowerMnemonic == "device" && !l.operands.empty()) {
       auto cls = za::classOfDevice(za::deviceNameFromOperands(std::string(l.operands[0])));
-      if (cls == za::DeviceClass::Series18) return za::Core::Pic18;
+      if (cls == za::DeviceClass::Series18) return za::Core::Series18;
       return cls == za::DeviceClass::Baseline12 ? za::Core::Baseline12 : za::Core::Midrange14;
     }
   }
@@ -120,13 +120,13 @@ bool collect(const Compiled& c, Inventory& inventory) {
 }
 
 const char* coreName(za::Core core) {
-  return core == za::Core::Baseline12 ? "12-bit" : core == za::Core::Pic18 ? "18-series" : "14-bit";
+  return core == za::Core::Baseline12 ? "12-bit" : core == za::Core::Series18 ? "18-series" : "14-bit";
 }
 
 // A mnemonic outside the instruction tables must be one of the assembler's directives: assembled
 // on its own, the line may fail for its operands but not for its mnemonic.
 bool assemblerTakesAsDirective(const Sighting& s, za::Core core) {
-  const char* device = core == za::Core::Baseline12 ? "16C56" : core == za::Core::Pic18 ? "18F452" : "16F84";
+  const char* device = core == za::Core::Baseline12 ? "16C56" : core == za::Core::Series18 ? "18F452" : "16F84";
   za::Assembly a = za::assemble({std::string("          device    ") + device,
                                  s.line});
   for (const za::AsmError& e : a.errors)

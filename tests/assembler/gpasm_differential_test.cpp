@@ -44,7 +44,7 @@ const CoreSetup kMidrange = {za::Core::Midrange14, "16F877A", "16f877a", 127, 20
 const CoreSetup kEnhanced = {za::Core::Enhanced14, "16F1825", "16f1825", 0xFFF, 2047, 2047};
 const CoreSetup kBaseline = {za::Core::Baseline12, "16C57", "16c57", 31, 511, 255};
 // 18-series: byte addresses; maxGoto is the last even address of the 18F452's 32 KB.
-const CoreSetup kPic18 = {za::Core::Pic18, "18F452", "18f452", 0xFFF, 0x7FFE, 0x7FFE};
+const CoreSetup kPic18 = {za::Core::Series18, "18F452", "18f452", 0xFFF, 0x7FFE, 0x7FFE};
 
 // File operands at the edges of the access bank (7Fh/80h, F7Fh/F80h), with the access flag
 // left to the address and given as 0 and 1. A full address outside the access bank with the
@@ -101,12 +101,12 @@ std::vector<std::string> enhancedOperands(const za::MachineOp& op) {
 std::vector<std::string> machineLines(const CoreSetup& s) {
   std::vector<std::string> out;
   // Far enough from 0 that the backward branches stay inside program memory.
-  if (s.core == za::Core::Pic18) out.push_back("org 4096");
+  if (s.core == za::Core::Series18) out.push_back("org 4096");
   if (s.core == za::Core::Enhanced14) out.push_back("org 512");
   for (const za::MachineOp& op : za::machineOps(s.core)) {
     std::string m(op.mnemonic);
     auto add = [&](const std::string& operands) { out.push_back(m + " " + operands); };
-    if (s.core == za::Core::Pic18 && op.operands != za::OperandClass::None && op.operands != za::OperandClass::Literal8) {
+    if (s.core == za::Core::Series18 && op.operands != za::OperandClass::None && op.operands != za::OperandClass::Literal8) {
       for (const std::string& o : pic18Operands(op, s)) add(o);
       continue;
     }

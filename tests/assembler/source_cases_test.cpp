@@ -71,7 +71,7 @@ std::vector<uint32_t> wordsOfLine(const za::Assembly& a, int line) {
   if (e.value) return {static_cast<uint32_t>(*e.value)};
   std::vector<uint32_t> out;
   // 18-series addresses count bytes; DE/DB lines show their bytes in pairs, low byte first.
-  bool bytes = a.device.core() == za::Core::Pic18;
+  bool bytes = a.device.core() == za::Core::Series18;
   for (int k = 0; k < e.wordCount; ++k) {
     if (bytes && e.address >= za::kEeprom18Address) {
       int i = e.address - za::kEeprom18Address + 2 * k;

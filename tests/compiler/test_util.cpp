@@ -146,7 +146,7 @@ int LineWords(const std::string& line, const std::string& device) {
   if (line.empty() || line[0] == ';' || line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ') return 0;
   std::string m = line.substr(kMnemonicColumn, line.find(' ', kMnemonicColumn) - kMnemonicColumn);
   za::Core core = ky::IsBaselineDevice(device)   ? za::Core::Baseline12
-                  : ky::Is18SeriesDevice(device) ? za::Core::Pic18
+                  : ky::Is18SeriesDevice(device) ? za::Core::Series18
                                                  : za::Core::Midrange14;
   if (const za::PseudoOp* pseudo = za::findPseudoOp(core, m)) return static_cast<int>(pseudo->steps.size());
   return 1;

@@ -13,6 +13,7 @@
 #include "compiler/statements/expressions.h"
 #include "compiler/core/family.h"
 #include "compiler/core/family_state.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
@@ -35,10 +36,8 @@ void portToVariable(CompilerState& s, int k, bool written) {
   if (k > s.TokenCount) return;
   std::string& t = s.Tokens[k];
   if (t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E') {
-    if (IsEighteenSeries(s))
-      t = ResolvedOperand::Format('B', kEighteenPortBank, std::to_string(EighteenPortOffset(t[1], written)));
-    else
-      t = ResolvedOperand::Format('B', 0, std::to_string(PortAddress(t[1])));
+    const Target& target = TargetOf(s);
+    t = ResolvedOperand::Format('B', target.portBank(), std::to_string(target.portPointer(t[1], written)));
   } else if (t == "GPIO") {
     const std::string& d = s.Device.DeviceName;
     bool small = d.starts_with("12C5") || d.starts_with("12F5") || d.starts_with("12E5") || d.starts_with("10F20");
@@ -256,7 +255,7 @@ bool overlapsPartly(const std::string& d, const std::string& b) {
 }
 
 bool isInlineAddSub(CompilerState& s) {
-  if (IsTwelveBitCore(s) || IsEighteenSeries(s) || s.OldVar || s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" ||
+  if (!TargetOf(s).hasMidrangeShortForms() || s.OldVar || s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" ||
       (s.Tokens[4] != "+" && s.Tokens[4] != "-") || (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
     return false;
   const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];

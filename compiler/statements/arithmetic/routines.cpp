@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/arithmetic/assign.h"
 
@@ -33,7 +34,7 @@ class Text {
   CompilerState& m_s;
 };
 
-bool twelveBit(Text& t) { return IsTwelveBitCore(t.state()); }
+bool twelveBit(Text& t) { return !TargetOf(t.state()).routinesCallRoutines(); }
 bool uses(Text& t, Routine r) { return t.state().Runtime.has(r); }
 
 std::string at(const std::string& reg, int k) { return k == 0 ? reg : reg + "+" + std::to_string(k); }

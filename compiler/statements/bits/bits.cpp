@@ -5,6 +5,7 @@
 #include "compiler/core/family.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 
@@ -43,24 +44,19 @@ std::optional<int> addressOf(const std::string& op) {
 // 12-bit cores, where FSR also selects the bank of direct accesses; 18-series cores take the
 // bank whole into FSR0H.
 void indirectBankBits(CompilerState& s, const char* op, int bank) {
-  if (IsEighteenSeries(s)) {
+  const Target& target = TargetOf(s);
+  if (target.fullIndirectPointer()) {
     if (op[1] != 's') return;  // FSR0H needs no clearing afterwards
     EmitInstruction(s, "movlw", std::to_string(bank));
     EmitRegister(s, "movwf", "FSR0H");
     return;
   }
-  if (IsTwelveBitCore(s)) {
-    if (bank & 1) EmitRegister(s, op, "fsr", "5");
-    if (bank & 2) EmitRegister(s, op, "fsr", "6");
-    return;
-  }
-  if (bank & 2) EmitRegister(s, op, "status", "7");
-  if (bank & 1) EmitRegister(s, op, "fsr", "7");
+  for (const RegisterBit& b : target.indirectBankBits(bank)) EmitRegister(s, op, b.reg, b.bit);
 }
 
 // The result back into the variable. An 18-series line needs the destination written out:
 // "rlf 66,1" would read as d = 1 in the access bank, not as the banked byte.
-std::string intoFile(const CompilerState& s) { return IsEighteenSeries(s) ? "F" : ""; }
+std::string intoFile(const CompilerState& s) { return TargetOf(s).selectsBanksByBits() ? "" : "F"; }
 
 enum class Walk { Up, Down };
 
@@ -69,7 +65,7 @@ enum class Walk { Up, Down };
 void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir) {
   int bytes = bytesOf(v), bank = bankOf(v);
   std::string label = "$_ALB" + std::to_string(s.IdcLabelCount++);
-  std::optional<int> whole = IsEighteenSeries(s) ? addressOf(v) : std::nullopt;
+  std::optional<int> whole = TargetOf(s).fullIndirectPointer() ? addressOf(v) : std::nullopt;
   if (whole) {
     // the first byte's whole address: its bank may be the next one (a word at 1FFh, downwards)
     PointFsr0At(s, *whole + (dir == Walk::Up ? 0 : bytes - 1));
@@ -81,7 +77,7 @@ void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir)
   EmitRegister(s, "movwf", "ARG5");
   if (!whole) indirectBankBits(s, "bsf", bank);
   EmitLabel(s, label);
-  if (IsEighteenSeries(s)) {
+  if (TargetOf(s).fullIndirectPointer()) {
     // incf, decf and jnz's decf change the carry there: the FSR steps with the access itself
     // and the count runs down with decfsz, which leaves the flags alone
     EmitRegister(s, op, dir == Walk::Up ? "POSTINC0" : "POSTDEC0", "F");
@@ -93,13 +89,9 @@ void walkBytes(CompilerState& s, const std::string& v, const char* op, Walk dir)
   EmitRegister(s, dir == Walk::Up ? "incf" : "decf", "fsr");
   EmitRegister(s, "decf", "ARG5");
   EmitJump(s, "jnz", label);
-  if (IsTwelveBitCore(s)) {
-    // the walk may have stepped FSR over a bank line: every later direct access needs bank 0
-    EmitRegister(s, "bcf", "fsr", "5");
-    EmitRegister(s, "bcf", "fsr", "6");
-  } else if (bank & 2 && !IsEighteenSeries(s)) {
-    EmitRegister(s, "bcf", "status", "7");
-  }
+  // the walk may have stepped FSR over a bank line: a 12-bit core's later direct accesses need bank 0
+  for (const RegisterBit& b : TargetOf(s).indirectBankBits(TargetOf(s).indirectBankToRelease(bank)))
+    EmitRegister(s, "bcf", b.reg, b.bit);
 }
 
 // Token 1 as the variable the statement changes; errors 12 (no variable) and 14 (count).
@@ -178,7 +170,7 @@ void bitposIntoWord(CompilerState& s, const std::string& dest) {
   CallRoutine(s, Routine::BitMask);
   std::optional<ResolvedOperand> r = ParseResolved(dest);
   int bank = r ? r->bank : 0;
-  int unbanked = IsTwelveBitCore(s) ? 32 : 128;  // bank 0 without bank bits, or the access bank
+  int unbanked = TargetOf(s).unbankedSize();
   if (bank == 0 && (r ? r->offset() : 0) + 1 < unbanked) {
     EmitRegister(s, "movf", "ERG", "W");
     EmitRegister(s, "btfss", "ARG5", "3");
@@ -187,7 +179,7 @@ void bitposIntoWord(CompilerState& s, const std::string& dest) {
     EmitOperand(s, "movwf", ByteOf(dest, 1));
     return;
   }
-  if (std::optional<int> whole = IsEighteenSeries(s) ? addressOf(dest) : std::nullopt) {
+  if (std::optional<int> whole = TargetOf(s).fullIndirectPointer() ? addressOf(dest) : std::nullopt) {
     // FSR0 takes the whole address, so that the step to the high byte may cross into the next bank
     PointFsr0At(s, *whole);
     EmitRegister(s, "btfsc", "ARG5", "3");
@@ -203,7 +195,7 @@ void bitposIntoWord(CompilerState& s, const std::string& dest) {
   indirectBankBits(s, "bsf", bank);
   EmitRegister(s, "movf", "ERG", "W");
   EmitRegister(s, "movwf", "indirect");
-  indirectBankBits(s, "bcf", IsTwelveBitCore(s) ? 3 : bank & 2);
+  indirectBankBits(s, "bcf", TargetOf(s).indirectBankToRelease(bank));
 }
 
 void GenBitpos(CompilerState& s, const std::string& operands) {

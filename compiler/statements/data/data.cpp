@@ -10,6 +10,7 @@
 #include "compiler/core/frame.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 
@@ -35,7 +36,7 @@ DataState& state(CompilerState& s) { return FamilyState<DataState>(s); }
 // DATA, RESTORE and READDATA need PCLATH for their computed jump: not on 12-bit cores. The
 // 18-series reads its table with TBLRD instead.
 bool refusedOnThisCore(CompilerState& s) {
-  if (!IsTwelveBitCore(s)) return false;
+  if (TargetOf(s).has(Feature::PclathJumps)) return false;
   s.ErrorCode = msg::DataOnTwelveBit;
   return true;
 }
@@ -122,7 +123,7 @@ void GenReadData(CompilerState& s, const std::string& operands) {
     AddProgramWords(s, 2);  // the page bits in front of the call
     EmitOperand(s, "movwf", s.Tokens[k]);
   }
-  if (IsEighteenSeries(s)) {
+  if (!TargetOf(s).pagesProgramMemory()) {
     // no page bits: the reader returns with a plain return
   } else if (s.Device.RomSize > s.Device.PageSize) {
     // $$DATRD left the table entry's high byte in PCLATH: the page bits must name this page
@@ -166,7 +167,7 @@ void writeDataReaderEighteen(CompilerState& s) {
 // datptr_ counts the values read; the jump lands on retlw number datptr_ - 1 (the one before
 // the increment). ARG1 = $$DATTB - 1 + datptr_, which is that retlw.
 void writeDataReader(CompilerState& s) {
-  if (IsEighteenSeries(s)) return writeDataReaderEighteen(s);
+  if (TargetOf(s).readsTablesWithTblrd()) return writeDataReaderEighteen(s);
   WriteLabelledLine(s, "$$DATRD", "incf", "datptr_");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "", "incf", "datptr_+1");
@@ -192,9 +193,9 @@ void writeDataReader(CompilerState& s) {
 }
 
 void writeDataAtProgramEnd(CompilerState& s) {
-  if (state(s).values.empty() || IsTwelveBitCore(s)) return;
+  if (state(s).values.empty() || !TargetOf(s).has(Feature::PclathJumps)) return;
   // 18-series: two values to a program word behind the reader's 16 words
-  int words = IsEighteenSeries(s) ? kReaderWordsEighteen + (static_cast<int>(state(s).values.size()) + 1) / 2
+  int words = TargetOf(s).readsTablesWithTblrd() ? kReaderWordsEighteen + (static_cast<int>(state(s).values.size()) + 1) / 2
                                   : kReaderWords + static_cast<int>(state(s).values.size());
   WriteRoutineAt(s, Routine::DataReader, words);
 }
@@ -277,7 +278,7 @@ void jumpToDeferredCode(CompilerState& s) {
 // call TABLE with the index in ARG1's place (W): PCLATH is set to the high byte of the entry,
 // so the table may lie anywhere and cross a 256-word line. The page register is kept in ARG3.
 void deferTableCall(CompilerState& s, const std::string& table, const std::string& index) {
-  if (IsEighteenSeries(s)) {  // a table read: TBLPTR = table + index
+  if (TargetOf(s).readsTablesWithTblrd()) {  // a table read: TBLPTR = table + index
     defer(s, "movlw", table + " & 255");
     defer(s, "addwf", index, "W");
     defer(s, "movwf", "tblptrl");
@@ -291,7 +292,7 @@ void deferTableCall(CompilerState& s, const std::string& table, const std::strin
     defer(s, "movf", "tablat", "W");
     return;
   }
-  if (IsTwelveBitCore(s)) {  // no PCLATH: the table lies in the frame, in the first 256 words
+  if (!TargetOf(s).has(Feature::PclathJumps)) {  // the table lies in the frame, in the first 256 words
     defer(s, "movf", index, "W");
     defer(s, "call", table);
     return;
@@ -308,7 +309,7 @@ void deferTableCall(CompilerState& s, const std::string& table, const std::strin
 }
 
 void deferTable(CompilerState& s, const std::string& table, const std::vector<std::string>& values) {
-  if (IsEighteenSeries(s)) {  // the values as bytes, two to a program word
+  if (TargetOf(s).readsTablesWithTblrd()) {  // the values as bytes, two to a program word
     std::string bytes;
     for (const std::string& v : values) bytes += (bytes.empty() ? "" : ",") + v;
     if (!s.ErrorCode) DeferLine(s, {LabelledInstructionLine(table, "db", bytes), {}, {}, {}, {}, {}});
@@ -316,12 +317,12 @@ void deferTable(CompilerState& s, const std::string& table, const std::vector<st
     return;
   }
   deferLabel(s, table);
-  defer(s, IsTwelveBitCore(s) ? "addwf" : "movwf", "PC");
+  defer(s, TargetOf(s).has(Feature::PclathJumps) ? "movwf" : "addwf", "PC");
   for (const std::string& v : values) defer(s, "retlw", v);
 }
 
 void deferPageRestore(CompilerState& s) {
-  if (IsTwelveBitCore(s) || IsEighteenSeries(s)) return;
+  if (!TargetOf(s).has(Feature::PclathJumps) || TargetOf(s).readsTablesWithTblrd()) return;
   defer(s, "movf", "ARG3", "W");
   defer(s, "movwf", kPageRegister);
 }

@@ -9,6 +9,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/flow/flow.h"
 
@@ -114,7 +115,7 @@ const JumpRow* jumpRow(const std::string& op) {
 bool isInlineByteComparison(const CompilerState& s) {
   auto byteSide = [](const std::string& t) { return IsByteOperand(t) || IsConstant(t); };
   return s.TokenCount >= 4 && IsComparison(s.Tokens[2]) && s.Tokens[4] == "THEN" &&
-         !IsTwelveBitCore(s) && byteSide(s.Tokens[1]) && byteSide(s.Tokens[3]);
+         TargetOf(s).hasLiteralArithmetic() && byteSide(s.Tokens[1]) && byteSide(s.Tokens[3]);
 }
 
 void genInlineByteComparison(CompilerState& s, const IfLabels& l) {
@@ -145,8 +146,8 @@ bool wordSide(const std::string& t) {
 }
 
 bool isInlineWordComparison(const CompilerState& s) {
-  if (s.TokenCount < 4 || !IsComparison(s.Tokens[2]) || s.Tokens[4] != "THEN" || IsTwelveBitCore(s) ||
-      IsEighteenSeries(s) || s.PlainCode)
+  if (s.TokenCount < 4 || !IsComparison(s.Tokens[2]) || s.Tokens[4] != "THEN" ||
+      !TargetOf(s).hasMidrangeShortForms() || s.PlainCode)
     return false;
   const std::string& left = s.Tokens[1];
   const std::string& right = s.Tokens[3];

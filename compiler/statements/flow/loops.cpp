@@ -9,6 +9,7 @@
 #include "compiler/core/generators.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/arithmetic/assign.h"
 #include "compiler/statements/define.h"
@@ -210,7 +211,7 @@ void loadLimit(CompilerState& s, const CompilerState::ForEntry& e) {
 // A constant end on a 14-bit core is compared as a literal, with the same flags and ARG5, instead
 // of going through ARG4 on every pass.
 std::optional<long> literalEnd(const CompilerState& s, const CompilerState::ForEntry& e) {
-  if (!IsConstant(e.endValue) || IsTwelveBitCore(s) || IsEighteenSeries(s) || s.PlainCode) return std::nullopt;
+  if (!IsConstant(e.endValue) || !TargetOf(s).hasMidrangeShortForms() || s.PlainCode) return std::nullopt;
   std::optional<uint32_t> v = ConstantValue(e.endValue);
   if (!v) return std::nullopt;
   long end = static_cast<long>(*v) + e.offsetSign * e.offset;
@@ -307,8 +308,9 @@ void registerGosubTarget(CompilerState& s, const std::string& target) {
 // The call itself, as GOSUB and ON ... GOSUB write it.
 void emitGosubCall(CompilerState& s, const std::string& target) {
   if (s.GosubCounting) EmitRegister(s, "incf", "ERR_");
-  bool stub = IsTwelveBitCore(s) || isPaged(s);
-  const char* call = IsTwelveBitCore(s) && isPaged(s) ? "lcall" : "call";
+  bool stubs = TargetOf(s).needsStubs();
+  bool stub = stubs || isPaged(s);
+  const char* call = stubs && isPaged(s) ? "lcall" : "call";
   EmitInstruction(s, call, stub ? stubLabel(target) : target);
   if (std::string(call) == "lcall") AddProgramWords(s, 2);  // both page bits in front of the call
 }
@@ -376,14 +378,15 @@ void GenEnd(CompilerState& s, const std::string& operands) {
   s.EndLabelCount += 2;
   StartCode(s);
   EmitLabel(s, sleepLabel);
-  if (!IsEighteenSeries(s)) {
+  const Target& target = TargetOf(s);
+  if (target.resumesThroughWakeUp()) {
     EmitInstruction(s, "movlw", resume + " & 255");
     EmitRegister(s, "movwf", "ERG");
-    if (IsTwelveBitCore(s)) EmitPlain(s, "movf", "status,W");
+    if (target.pageBitsInStatus()) EmitPlain(s, "movf", "status,W");
     else EmitInstruction(s, "movlw", resume + ">>8");
     EmitRegister(s, "movwf", "ERG+1");
     EmitInstruction(s, "movlw", std::to_string(s.Config.OptionValue | 0x0F));
-    if (IsTwelveBitCore(s)) {
+    if (target.optionByInstruction()) {
       EmitPlain(s, "option");  // status,5 is a page bit there, and there is no option register
     } else {
       EmitPlain(s, "bsf", "status,5");

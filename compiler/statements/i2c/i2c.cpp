@@ -9,6 +9,7 @@
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/runtime/library.h"
@@ -27,13 +28,6 @@ void callI2c(CompilerState& s, Routine id, const char* label) {
   EmitInstruction(s, "call", label);
 }
 
-// The statement's operands: tokens 1.. up to an ELSE of the IF line.
-int operandCount(const CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") return k - 1;
-  return s.TokenCount;
-}
-
 // --- I2CINIT ---------------------------------------------------------------------------------
 
 bool readPinNumber(const std::string& token, int& bit) {
@@ -47,21 +41,25 @@ bool readPinNumber(const std::string& token, int& bit) {
 void setDirections(CompilerState& s, char port, int mask, bool inputs) {
   const char* op = inputs ? "iorwf" : "andwf";
   std::string value = std::to_string(inputs ? mask : (~mask & 0xFF));
-  int address = PortAddress(port);
-  if (IsTwelveBitCore(s)) {
-    std::string shadow = std::string("R") + port + "TRIS_";
-    EmitInstruction(s, "movlw", value);
-    EmitRegister(s, op, shadow);
-    EmitRegister(s, "movf", shadow, "w");
-    EmitInstruction(s, "tris", std::to_string(address));
-  } else if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movlw", value);
-    EmitRegister(s, op, std::string("TRIS") + port);
-  } else {
-    EmitRegister(s, "bsf", "status", "5");
-    EmitInstruction(s, "movlw", value);
-    EmitRegister(s, op, std::to_string(address));
-    EmitRegister(s, "bcf", "status", "5");
+  const Target& target = TargetOf(s);
+  std::string direction = target.directionRegister(port);
+  switch (target.directionAccess()) {
+    case DirectionAccess::Shadow:
+      EmitInstruction(s, "movlw", value);
+      EmitRegister(s, op, direction);
+      EmitRegister(s, "movf", direction, "w");
+      EmitInstruction(s, "tris", target.outputRegister(port));
+      break;
+    case DirectionAccess::Named:
+      EmitInstruction(s, "movlw", value);
+      EmitRegister(s, op, direction);
+      break;
+    case DirectionAccess::BankOne:
+      // bank 1 set by hand: the port's own address then reaches its direction register
+      EmitRegister(s, "bsf", "status", "5");
+      EmitInstruction(s, "movlw", value);
+      EmitRegister(s, op, target.outputRegister(port));
+      EmitRegister(s, "bcf", "status", "5");
   }
 }
 
@@ -74,7 +72,7 @@ bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
   std::string address = s.Tokens[7];
   // the routine reads the own address without bank selection and reaches the buffers through
   // FSR without IRP: bank 0 for the one, banks 0 and 1 for the others (12-bit cores: bank 0)
-  int highest = IsTwelveBitCore(s) ? 0 : 1;
+  int highest = TargetOf(s).fsrSelectsBank() ? 0 : 1;
   auto inBank = [](const std::string& token, int highest) {
     std::optional<ResolvedOperand> r = ParseResolved(token);
     return KindOf(token) == OperandKind::Byte && r && r->bank <= highest && r->bit().empty();
@@ -124,7 +122,7 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   I2cState& st = I2c(s);
   if (st.initPass != s.Pass) st.initPass = s.Pass, st.initCount = 0;
   if (++st.initCount > 1 && !s.I2C4x) return void(s.ErrorCode = msg::SetupMissing);
-  int count = operandCount(s);
+  int count = OwnTokenCount(s);
   if (count < 3) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   int sda = 0, scl = 0;
@@ -151,7 +149,7 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
 void GenI2cDelay(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, "I2CDELAY", operands);
   if (s.ErrorCode) return;
-  if (operandCount(s) != 1 || !IsConstant(s.Tokens[1])) return void(s.ErrorCode = msg::SyntaxError);
+  if (OwnTokenCount(s) != 1 || !IsConstant(s.Tokens[1])) return void(s.ErrorCode = msg::SyntaxError);
   std::optional<uint32_t> n = ConstantValue(s.Tokens[1]);
   if (!n || *n < 1 || *n > kMaxDelay) return void(s.ErrorCode = msg::ValueOutOfRange);
   if (s.Pass == 1) s.Runtime.I2cDelay = static_cast<int>(*n);  // the routines take pass 1's last
@@ -166,7 +164,7 @@ bool masterReady(CompilerState& s) {
 void generateCondition(CompilerState& s, const std::string& operands, const char* label) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !masterReady(s)) return;
-  if (operandCount(s) != 0) return void(s.ErrorCode = msg::I2cSetup);
+  if (OwnTokenCount(s) != 0) return void(s.ErrorCode = msg::I2cSetup);
   callI2c(s, Routine::I2cMaster, label);
 }
 
@@ -224,7 +222,7 @@ void receiveBytes(CompilerState& s, const std::vector<std::string>& bytes, bool 
 bool singleOperand(CompilerState& s, const char* keyword, const std::string& operands) {
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode || !masterReady(s)) return false;
-  if (operandCount(s) != 1) return (s.ErrorCode = msg::I2cSetup), false;
+  if (OwnTokenCount(s) != 1) return (s.ErrorCode = msg::I2cSetup), false;
   return true;
 }
 
@@ -261,7 +259,7 @@ bool loadDeviceAddress(CompilerState& s, const std::string& token, bool read) {
 void generateTransfer(CompilerState& s, const std::string& operands, bool read, bool whole) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !masterReady(s)) return;
-  int count = operandCount(s);
+  int count = OwnTokenCount(s);
   if (count < (read ? 2 : 1)) return void(s.ErrorCode = msg::I2cSetup);
   std::vector<std::string> bytes;
   for (int k = 2; k <= count; ++k)

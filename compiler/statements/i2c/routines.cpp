@@ -9,15 +9,13 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/core/operand.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/i2c/i2c.h"
 
 namespace ky::compiler {
 
 namespace {
-
-constexpr int kBankOneOffset = 128;  // 14-bit cores: TRISx is PORTx + 80h in bank 1
-constexpr int kPortOffset = 60;      // RA = 5 ... RE = 9
 
 // The two pins as the routine texts name them.
 struct Bus {
@@ -26,26 +24,24 @@ struct Bus {
   std::string sda, scl;   // "6,1": read
   std::string sdaOut, sclOut;  // written: the same but on 18-series devices (LATB,1)
   std::string sdaBit, sclBit;
-  bool twelve = false, eighteen = false;
+  const Target* target = nullptr;
+  DirectionAccess access = DirectionAccess::BankOne;
 };
 
 Bus busOf(CompilerState& s) {
   const I2cState& st = I2c(s);
   Bus b;
   char port = st.port ? st.port : 'B';
-  int address = port - kPortOffset;
-  b.twelve = IsTwelveBitCore(s);
-  b.eighteen = IsEighteenSeries(s);
-  b.port = b.eighteen ? std::string("PORT") + port : std::to_string(address);
-  b.direction = b.twelve     ? std::string("R") + port + "TRIS_"
-                : b.eighteen ? std::string("TRIS") + port
-                             : std::to_string(address + kBankOneOffset);
+  const Target& target = TargetOf(s);
+  b.target = &target;
+  b.access = target.directionAccess();
+  b.port = target.inputRegister(port);
+  b.direction = target.directionRegister(port);
   b.sdaBit = std::to_string(st.sda);
   b.sclBit = std::to_string(st.scl);
   b.sda = b.port + "," + b.sdaBit;
   b.scl = b.port + "," + b.sclBit;
-  // 18-series: the levels driven go to the latch, so that no read of the pins changes them
-  std::string latch = b.eighteen ? std::string("LAT") + port : b.port;
+  std::string latch = target.outputRegister(port);
   b.sdaOut = latch + "," + b.sdaBit;
   b.sclOut = latch + "," + b.sclBit;
   return b;
@@ -58,8 +54,8 @@ void line(CompilerState& s, const std::string& label, const std::string& mnemoni
 // bsf/bcf on a pin's direction bit, three words on either core: bank 1 on 14-bit cores, the
 // shadow and tris on 12-bit ones (their TRIS cannot be read back); one on 18-series devices.
 void direction(CompilerState& s, const Bus& b, const std::string& label, const char* op, const std::string& bit) {
-  if (b.eighteen) return line(s, label, op, b.direction + "," + bit);
-  if (b.twelve) {
+  if (b.access == DirectionAccess::Named) return line(s, label, op, b.direction + "," + bit);
+  if (b.access == DirectionAccess::Shadow) {
     line(s, label, op, b.direction + "," + bit);
     line(s, "", "movf", b.direction + ",w");
     line(s, "", "tris", b.port);
@@ -73,14 +69,14 @@ void direction(CompilerState& s, const Bus& b, const std::string& label, const c
 // The 12-bit stack has two levels, one taken by the statement's call: there the routines jump to
 // $$I2CBIT with the place to come back to in ARG4+1 (1 $$I2CTX1, 2 $$I2CTX2, 3 $$I2CRX2, 4 $$I2CRXX).
 void clockOneBit(CompilerState& s, const Bus& b, int continuation) {
-  if (!b.twelve) return line(s, "", "call", "$$I2CBIT");
+  if (b.target->routinesCallRoutines()) return line(s, "", "call", "$$I2CBIT");
   line(s, "", "movlw", std::to_string(continuation));
   line(s, "", "movwf", "ARG4+1");
   line(s, "", "goto", "$$I2CBIT");
 }
 
 void leave(CompilerState& s, const Bus& b, const std::string& label = {}) {
-  line(s, label, b.twelve ? "retlw" : "return", b.twelve ? "0" : "");
+  line(s, label, b.target->returnMnemonic(), b.target->returnOperand());
 }
 
 void delayLoop(CompilerState& s, const std::string& label, const std::string& counter, int passes) {
@@ -90,7 +86,7 @@ void delayLoop(CompilerState& s, const std::string& label, const std::string& co
   line(s, "", "jnz", label);
 }
 
-std::string entry(const Bus& b, const std::string& name) { return b.twelve ? name + "_" : name; }
+std::string entry(const Bus& b, const std::string& name) { return b.target->stubEntry(name); }
 
 // One clock with the data bit in carry; the port as read while the clock was high is left in
 // ARG2+1. In an acknowledge clock (ARG5 bit 3) the data pin is driven low once the clock is low
@@ -118,7 +114,7 @@ void writeBit(CompilerState& s, const Bus& b) {
   line(s, "", "movwf", "ARG1+1");
   line(s, "$$I2CBIY", "decf", "ARG1+1");
   line(s, "", "jnz", "$$I2CBIY");
-  if (!b.twelve) return leave(s, b);
+  if (b.target->routinesCallRoutines()) return leave(s, b);
   line(s, "$$I2CBI3", "decf", "ARG4+1");
   line(s, "", "jz", "$$I2CTX1");
   line(s, "$$I2CBI4", "decf", "ARG4+1");
@@ -227,13 +223,13 @@ void writeStop(CompilerState& s, const Bus& b) {
 // 12-bit bank 0; 18-series banks hold 256 bytes.
 std::string ramAddress(const Bus& b, const std::string& operand) {
   std::optional<ResolvedOperand> r = ParseResolved(operand);
-  int bankSize = b.eighteen ? 256 : kBankOneOffset;
+  int bankSize = b.target->bankStride();
   return r ? std::to_string(r->bank * bankSize + r->offset()) : operand;
 }
 
 // FSR at a buffer: 18-series FSR0 takes the whole address (lfsr).
 void pointAt(CompilerState& s, const Bus& b, const std::string& buffer) {
-  if (b.eighteen) return line(s, "", "lfsr", "0," + ramAddress(b, buffer));
+  if (b.target->fullIndirectPointer()) return line(s, "", "lfsr", "0," + ramAddress(b, buffer));
   line(s, "", "movlw", ramAddress(b, buffer));
   line(s, "", "movwf", "FSR");
 }
@@ -294,7 +290,7 @@ void writeSlave(CompilerState& s) {
   line(s, entry(b, "$$I2CSWX"), "movlw", "8Fh");
   line(s, "", "andwf", "ARG5");
   bool constantAddress = !st.ownAddress.empty() && std::isdigit(static_cast<unsigned char>(st.ownAddress[0]));
-  if (b.eighteen && !constantAddress) {
+  if (b.target->fullIndirectPointer() && !constantAddress) {
     // the BSR is unknown here: movff names the whole address
     line(s, "", "movff", ramAddress(b, st.ownAddress) + ",ARG3");
     line(s, "", "movf", "ARG3,w");
@@ -335,7 +331,7 @@ void writeSlave(CompilerState& s) {
   line(s, "", "xorlw", "0");
   line(s, "", "jnz", "$$I2CS12");
   line(s, "", "movf", "ERG,w");
-  if (b.eighteen) {
+  if (b.target->fullIndirectPointer()) {
     line(s, "", "movwf", "POSTINC0");
   } else {
     line(s, "", "movwf", "INDF");
@@ -351,9 +347,9 @@ void writeSlave(CompilerState& s) {
   // a read: bytes from the start of the transmit buffer while the master acknowledges them
   line(s, "$$I2CS10", "bsf", "ARG5,5");
   pointAt(s, b, st.txBuffer);
-  line(s, "$$I2CSNO", "movf", b.eighteen ? "POSTINC0,w" : "INDF,w");
+  line(s, "$$I2CSNO", "movf", b.target->fullIndirectPointer() ? "POSTINC0,w" : "INDF,w");
   line(s, "", "movwf", "ERG");
-  if (!b.eighteen) line(s, "", "incf", "FSR");
+  if (!b.target->fullIndirectPointer()) line(s, "", "incf", "FSR");
   line(s, "", "incf", "ARG1");
   line(s, "", "bsf", "ARG5,6");
   line(s, "", "movlw", "8");

@@ -13,6 +13,7 @@
 #include "compiler/core/operand.h"
 #include "compiler/core/symbols.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/define.h"
 
@@ -46,12 +47,12 @@ std::string areaByte(const std::string& base, int k) { return base + "+" + std::
 
 // The save area is used only by an interrupt routine; the clock alone keeps PUPOPF and PUPOPP.
 bool usesSaveArea(const CompilerState& s) {
-  return !IsEighteenSeries(s) && s.Runtime.has(Routine::Interrupt) && !SaveAreaAddress(s).empty();
+  return TargetOf(s).savesContextInArea() && s.Runtime.has(Routine::Interrupt) && !SaveAreaAddress(s).empty();
 }
 
 // With a save area ERR_ is kept there; the clock alone leaves ERR_ alone.
 bool keepsErrorFlags(CompilerState& s) {
-  return !IsTwelveBitCore(s) && s.Runtime.has(Routine::Interrupt) && !usesSaveArea(s) &&
+  return TargetOf(s).hasInterrupts() && s.Runtime.has(Routine::Interrupt) && !usesSaveArea(s) &&
          !Interrupts(s).errorKeep.empty();
 }
 
@@ -60,7 +61,7 @@ bool keepsErrorFlags(CompilerState& s) {
 // reach it with movff whatever BSR holds.
 void placeErrorKeep(CompilerState& s) {
   InterruptState& st = Interrupts(s);
-  if (!st.errorKeep.empty() || IsTwelveBitCore(s) || !SaveAreaAddress(s).empty()) return;
+  if (!st.errorKeep.empty() || !TargetOf(s).hasInterrupts() || !SaveAreaAddress(s).empty()) return;
   std::string placed = PlaceHiddenVariable(s, false);
   if (placed.empty()) return;
   if (!placed.starts_with("B0~")) return void(s.ErrorCode = msg::NoFreeRam);
@@ -69,7 +70,7 @@ void placeErrorKeep(CompilerState& s) {
 
 // The entry is in bank 0 (14-bit: after clrf status); 18-series parts copy with movff.
 void keepErrorFlags(CompilerState& s, const std::string& from, const std::string& to) {
-  if (IsEighteenSeries(s)) {
+  if (!TargetOf(s).selectsBanksByBits()) {
     WriteSrcLine(s, InstructionLine("movff", from + "," + to));
   } else {
     WriteSrcLine(s, InstructionLine("movf", from + ",w"));
@@ -81,12 +82,13 @@ void keepErrorFlags(CompilerState& s, const std::string& from, const std::string
 // The interrupt entry saves W, STATUS, FSR and PCLATH; with a save area the routine saves the
 // runtime registers and FSR there instead.
 void writeInterruptEntry(CompilerState& s) {
-  if (IsTwelveBitCore(s)) return;
+  const Target& target = TargetOf(s);
+  if (!target.hasInterrupts()) return;
   bool saveArea = usesSaveArea(s);
   line(s, "$_INTUP");
   line(s, I("movwf", "PUPOPW"));
   line(s, I("swapf", "status,w"));
-  if (!IsEighteenSeries(s)) line(s, I("clrf", "status"));
+  if (target.selectsBanksByBits()) line(s, I("clrf", "status"));
   line(s, I("movwf", "PUPOPS"));
   if (!saveArea) {
     line(s, I("movf", "FSR,w"));
@@ -103,12 +105,9 @@ void writeInterruptEntry(CompilerState& s) {
       line(s, I("nop"));
     }
   }
-  if (IsEighteenSeries(s)) {
-    // the exit gives PCLATU and BSR back, so the entry must have kept them
-    line(s, I("movf", "PCLATU,w"));
-    line(s, I("movwf", "PUPOPU"));
-    line(s, I("movf", "BSR,w"));
-    line(s, I("movwf", "PUPOPB"));
+  for (const Target::SavedRegister& r : target.extraInterruptContext()) {
+    line(s, I("movf", std::string(r.reg) + ",w"));
+    line(s, I("movwf", r.slot));
   }
   // the routine's own overflow or time-out must not reach the statement it interrupted
   if (keepsErrorFlags(s)) keepErrorFlags(s, "ERR_", Interrupts(s).errorKeep);
@@ -181,7 +180,7 @@ bool readThirdOperand(CompilerState& s) {
 }
 
 void GenInterrupt(CompilerState& s, const std::string& operands) {
-  if (IsTwelveBitCore(s)) return void(s.ErrorCode = msg::NotPossibleHere);
+  if (!TargetOf(s).hasInterrupts()) return void(s.ErrorCode = msg::NotPossibleHere);
   SplitStatement(s, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
@@ -262,7 +261,7 @@ constexpr FrameHookEntry kHooks[] = {{FrameHook::InterruptEntry, writeInterruptE
 }  // namespace
 
 std::string SaveAreaAddress(const CompilerState& s) {
-  if (IsEighteenSeries(s) || s.StackArea.empty()) return {};
+  if (!TargetOf(s).savesContextInArea() || s.StackArea.empty()) return {};
   std::string area = s.StackArea;
   if (area.back() == '_') area.pop_back();  // DEFINE STACK = name keeps the name's operand
   if (std::optional<ResolvedOperand> op = ParseResolved(area))
@@ -271,7 +270,7 @@ std::string SaveAreaAddress(const CompilerState& s) {
 }
 
 void WriteInterruptExit(CompilerState& s) {
-  if (keepsErrorFlags(s) && IsEighteenSeries(s)) {
+  if (keepsErrorFlags(s) && !TargetOf(s).selectsBanksByBits()) {
     keepErrorFlags(s, Interrupts(s).errorKeep, "ERR_");
   } else if (keepsErrorFlags(s)) {
     EmitInstruction(s, "movf", Interrupts(s).errorKeep, "W");
@@ -281,11 +280,9 @@ void WriteInterruptExit(CompilerState& s) {
   EmitInstruction(s, "movwf", "FSR");
   EmitInstruction(s, "movf", "PUPOPP", "W");
   EmitInstruction(s, "movwf", "PCLATH");
-  if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movf", "PUPOPU", "W");
-    EmitInstruction(s, "movwf", "PCLATU");
-    EmitInstruction(s, "movf", "PUPOPB", "W");
-    EmitInstruction(s, "movwf", "BSR");
+  for (const Target::SavedRegister& r : TargetOf(s).extraInterruptContext()) {
+    EmitInstruction(s, "movf", r.slot, "W");
+    EmitInstruction(s, "movwf", r.reg);
   }
   writeStatusAndReturn(s);
 }

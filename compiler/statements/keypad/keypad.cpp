@@ -8,6 +8,7 @@
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/lcd/lcd.h"
@@ -16,8 +17,6 @@
 namespace ky::compiler {
 
 namespace {
-
-constexpr int kBankOneOffset = 128;  // 14-bit cores: TRISx is PORTx + 80h in bank 1
 
 void line(CompilerState& s, const std::string& label, const std::string& mnemonic, const std::string& operands = {}) {
   WriteLabelledLine(s, label, mnemonic, operands);
@@ -117,25 +116,20 @@ void writeKeyTableEighteen(CompilerState& s) {
 
 struct KeyPort {
   std::string port, direction;
-  bool twelve;
+  DirectionAccess access;
   std::string latch;  // written: the port but on 18-series devices (LATB)
-  bool eighteen = false;
 };
 
 KeyPort keyPortOf(CompilerState& s) {
   char port = Keypad(s).port;
-  if (IsEighteenSeries(s))
-    return {std::string("PORT") + port, std::string("TRIS") + port, false, std::string("LAT") + port, true};
-  int address = PortAddress(port);
-  bool twelve = IsTwelveBitCore(s);
-  std::string direction = twelve ? std::string("R") + port + "TRIS_" : std::to_string(address + kBankOneOffset);
-  return {std::to_string(address), direction, twelve, std::to_string(address)};
+  const Target& target = TargetOf(s);
+  return {target.inputRegister(port), target.directionRegister(port), target.directionAccess(), target.outputRegister(port)};
 }
 
 // The direction register from W (12-bit cores: tris; the shadow keeps the program's own).
 void writeDirection(CompilerState& s, const KeyPort& p) {
-  if (p.twelve) return line(s, "", "tris", p.port);
-  if (p.eighteen) return line(s, "", "movwf", p.direction);
+  if (p.access == DirectionAccess::Shadow) return line(s, "", "tris", p.port);
+  if (p.access == DirectionAccess::Named) return line(s, "", "movwf", p.direction);
   line(s, "", "bsf", "status,5");
   line(s, "", "movwf", p.direction);
   line(s, "", "bcf", "status,5");
@@ -143,9 +137,9 @@ void writeDirection(CompilerState& s, const KeyPort& p) {
 
 void writeInkey(CompilerState& s) {
   KeyPort p = keyPortOf(s);
-  if (p.twelve) {
+  if (p.access == DirectionAccess::Shadow) {
     line(s, "$$INKEY_", "movf", p.direction + ",w");
-  } else if (p.eighteen) {
+  } else if (p.access == DirectionAccess::Named) {
     line(s, "$$INKEY", "movf", p.direction + ",w");
   } else {
     line(s, "$$INKEY", "bsf", "status,5");
@@ -183,7 +177,7 @@ void writeInkey(CompilerState& s) {
   line(s, "", "movwf", "ERG");
   line(s, "", "movf", "ARG4,w");
   writeDirection(s, p);
-  line(s, "", p.twelve ? "retlw" : "return", p.twelve ? "0" : "");
+  line(s, "", TargetOf(s).returnMnemonic(), TargetOf(s).returnOperand());
   line(s, "$$INK2", "movwf", "ERG+1");
   line(s, "", "clrf", "ERG");
   line(s, "$$INK3", "btfss", "ARG3,7");
@@ -198,7 +192,7 @@ void writeInkey(CompilerState& s) {
   line(s, "", "rrf", "ERG+1");
   line(s, "", "goto", "$$INK4");
   // the frame of an 18-series program has no table place: the table follows its reader
-  if (p.eighteen) writeKeyTableEighteen(s);
+  if (TargetOf(s).readsTablesWithTblrd()) writeKeyTableEighteen(s);
 }
 
 // --- PCKEYOUT and PCKEYINP -------------------------------------------------------------------
@@ -213,11 +207,11 @@ constexpr int kMinimumOperands = 4;
 int timingCount(const CompilerState& s) { return static_cast<int>(std::lround(s.Runtime.XtalMHz)); }
 
 // The port through FSR; 18-series: FSR0, with FSR1 at its direction register (PORTx + 12h).
-const char* indf(const CompilerState& s) { return IsEighteenSeries(s) ? "INDF0" : "INDF"; }
+const char* indf(const CompilerState& s) { return TargetOf(s).fullIndirectPointer() ? "INDF0" : "INDF"; }
 
 // A line through FSR: release (iorwf with the mask) or drive low (andwf with the inverted mask).
 void lineThroughFsr(CompilerState& s, const std::string& label, const char* op) {
-  if (IsEighteenSeries(s)) return line(s, label, op, "INDF1");
+  if (TargetOf(s).fullIndirectPointer()) return line(s, label, op, "INDF1");
   line(s, label, "bsf", "FSR,7");
   line(s, "", op, "INDF");
   line(s, "", "bcf", "FSR,7");
@@ -235,7 +229,7 @@ void writePcKeyboardCommon(CompilerState& s) {
   int c = timingCount(s);
   line(s, "$$PCKYL", "bcf", "status,7");
   line(s, "", "movf", "ARG0+1,w");
-  if (IsEighteenSeries(s)) {
+  if (TargetOf(s).fullIndirectPointer()) {
     line(s, "", "movwf", "FSR0L");
     line(s, "", "addlw", "12h");
     line(s, "", "movwf", "FSR1L");
@@ -369,7 +363,7 @@ bool loadMask(CompilerState& s, const PinOperand& bit, const char* reg) {
 bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& operands) {
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode) return false;
-  if (s.Pass == 2 && IsTwelveBitCore(s)) return (s.ErrorCode = msg::DataOnTwelveBit), false;
+  if (s.Pass == 2 && !TargetOf(s).has(Feature::PclathJumps)) return (s.ErrorCode = msg::DataOnTwelveBit), false;
   if (s.Runtime.XtalMHz < kMinimumCrystalMHz) return (s.ErrorCode = msg::CrystalTooSlow), false;
   int count = s.TokenCount;
   for (int k = 1; k <= s.TokenCount; ++k)
@@ -380,8 +374,7 @@ bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& o
       return (s.ErrorCode = msg::ConstantOutOfRange), false;
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   if (port.kind != PinOperand::Port) return (s.ErrorCode = msg::InvalidPort), false;
-  // 18-series: the low byte of PORTx (F80h + n)
-  int address = IsEighteenSeries(s) ? 0x80 + (port.port - 'A') : PortAddress(port.port);
+  int address = TargetOf(s).portPointer(port.port, false);
   EmitInstruction(s, "movlw", std::to_string(address));
   EmitRegister(s, "movwf", "ARG0+1");
   if (!loadMask(s, ClassifyPinOperand(s.Tokens[2]), "ARG1+1")) return false;

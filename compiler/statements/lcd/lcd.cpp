@@ -10,6 +10,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/state.h"
+#include "compiler/core/target.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
@@ -22,7 +23,6 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr int kBankOneOffset = 0x80;
 constexpr int kClear = 1, kHome = 2, kDisplayOn = 12, kCursorOn = 14;
 
 bool isExtendedType(int t) { return t >= 16 && t <= 18; }
@@ -30,13 +30,6 @@ bool isContrastType(int t) { return t >= 19 && t <= 21; }
 bool isSerialType(int t) { return t == 3 || t == 4; }
 
 std::string token(const CompilerState& s, int k) { return k <= s.TokenCount ? s.Tokens[k] : std::string(); }
-
-// The statement's tokens up to ELSE (a statement after THEN may have an ELSE part behind it).
-int countBeforeElse(const CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") return k - 1;
-  return s.TokenCount;
-}
 
 bool needsInit(CompilerState& s, int error = msg::SyntaxError) {
   if (Lcd(s).initPass == s.Pass) return true;
@@ -164,21 +157,18 @@ void makePinsOutputs(CompilerState& s, const LcdState& lcd) {
   int serialPins = (1 << lcd.clockBit) | (1 << lcd.dataBit) | (1 << lcd.enableBit);
   EmitInstruction(s, "movlw", std::to_string(isSerialType(lcd.type) ? ~serialPins & 0xFF : w.outputMask));
   EmitInstruction(s, "andwf", port);
-  if (IsTwelveBitCore(s)) {
-    std::string shadow = std::string("R") + lcd.port + "TRIS_";
-    EmitInstruction(s, "andwf", shadow);
-    EmitInstruction(s, "movf", shadow, "W");
+  const Target& target = TargetOf(s);
+  std::string direction = target.directionRegister(lcd.port);
+  if (target.directionShadowed()) {
+    EmitInstruction(s, "andwf", direction);
+    EmitInstruction(s, "movf", direction, "W");
     EmitInstruction(s, "tris", port);
     return;
   }
-  if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "andwf", std::string("TRIS") + lcd.port);
-    return;
-  }
-  int direction = PortAddress(lcd.port) + kBankOneOffset;
-  SelectBank(s, direction);
-  EmitInstruction(s, "andwf", std::to_string(direction));
-  DeselectBank(s, direction);
+  int bankAddress = target.directionBankAddress(lcd.port);
+  SelectBank(s, bankAddress);
+  EmitInstruction(s, "andwf", direction);
+  DeselectBank(s, bankAddress);
 }
 
 void sendNibble(CompilerState& s, int byte) {
@@ -268,7 +258,7 @@ void GenLcdHome(CompilerState& s, const std::string&) {
 void generateCursor(CompilerState& s, const std::string& operands, int command) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !needsInit(s)) return;
-  if (countBeforeElse(s) != 0) return void(s.ErrorCode = msg::SyntaxError);
+  if (OwnTokenCount(s) != 0) return void(s.ErrorCode = msg::SyntaxError);
   sendCommand(s, command);
 }
 
@@ -324,7 +314,7 @@ void GenLocate(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !needsInit(s)) return;
   if (isSerialType(Lcd(s).type)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
-  if (countBeforeElse(s) != 2) return void(s.ErrorCode = msg::SyntaxError);
+  if (OwnTokenCount(s) != 2) return void(s.ErrorCode = msg::SyntaxError);
   writePosition(s, s.Tokens[1], s.Tokens[2]);
 }
 
@@ -333,7 +323,7 @@ void GenLocate(CompilerState& s, const std::string& operands) {
 void GenUserChar(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode || !needsInit(s)) return;
-  if (countBeforeElse(s) != 9) return void(s.ErrorCode = msg::WrongOperandCount);
+  if (OwnTokenCount(s) != 9) return void(s.ErrorCode = msg::WrongOperandCount);
   LoadW(s, s.Tokens[1]);
   CallRoutine(s, Routine::LcdUserChars);
   for (int k = 2; k <= 9 && !s.ErrorCode; ++k) {
@@ -381,7 +371,7 @@ void writeDecimal(CompilerState& s, const std::string& var, int decimals) {
 }
 
 void writeDecimal32(CompilerState& s, const std::string& var, int decimals) {
-  if (IsTwelveBitCore(s)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
+  if (!TargetOf(s).has(Feature::Numbers32)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
   if (decimals > 9) return void(s.ErrorCode = msg::ValueOutOfRange);
   LoadValue32(s, var);
   EmitInstruction(s, "movlw", std::to_string(decimals > 0 ? decimals + 1 : 21));
@@ -460,7 +450,7 @@ void writeConstant(CompilerState& s, const std::string& item) {
 void GenLcdWrite(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, separateFormats(operands));
   if (s.ErrorCode || !needsInit(s)) return;
-  int end = countBeforeElse(s);
+  int end = OwnTokenCount(s);
   if (end < 2) return void(s.ErrorCode = msg::SyntaxError);
   if (!writePosition(s, s.Tokens[1], s.Tokens[2])) return;
   for (int k = 3; k <= end && !s.ErrorCode; ++k) {

@@ -2,6 +2,7 @@
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/lcd/lcd.h"
 #include "compiler/statements/pins/pins.h"
@@ -27,7 +28,7 @@ std::string pinText(const CompilerState& s, const LcdState& lcd, int bit) { retu
 
 // 12-bit cores call the body behind the jump stub at the entry label.
 std::string entry(const CompilerState& s, const char* label, const char* body) {
-  return IsTwelveBitCore(s) ? body : label;
+  return TargetOf(s).needsStubs() ? body : label;
 }
 
 void writeSerialCommandAndData(CompilerState& s);

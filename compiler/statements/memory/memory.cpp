@@ -4,6 +4,7 @@
 #include "compiler/core/family.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 
@@ -32,7 +33,7 @@ bool takeTwoBytes(CompilerState& s, const std::string& keyword, const std::strin
   for (int k = 1; k <= 2; ++k) {
     const std::string& t = s.Tokens[k];
     std::optional<uint32_t> v = ConstantValue(t);
-    uint32_t last = k == addressAt && IsEighteenSeries(s) ? kLastAddressEighteen : kLastAddress;
+    uint32_t last = k == addressAt && TargetOf(s).fullIndirectPointer() ? kLastAddressEighteen : kLastAddress;
     bool fits = IsByteOperand(t) || (v && *v <= last);
     if (isWide(t) || !fits) {
       s.ErrorCode = msg::ConstantOutOfRange;
@@ -47,15 +48,15 @@ bool pointAt(CompilerState& s, const std::string& address) {
   if (!IsConstant(address)) {
     EmitOperand(s, "movf", address, "W");
     EmitRegister(s, "movwf", "fsr");
-    if (IsEighteenSeries(s)) EmitRegister(s, "clrf", "FSR0H");
+    if (TargetOf(s).fullIndirectPointer()) EmitRegister(s, "clrf", "FSR0H");
     return false;
   }
   uint32_t a = *ConstantValue(address);
-  if (IsEighteenSeries(s)) {
+  if (TargetOf(s).fullIndirectPointer()) {
     PointFsr0At(s, static_cast<int>(a));
     return false;
   }
-  bool high = a >= kHighBankAddress && !IsTwelveBitCore(s);
+  bool high = a >= kHighBankAddress && TargetOf(s).indirectNeedsIrp();
   if (high) EmitRegister(s, "bsf", "status", "7");
   EmitInstruction(s, "movlw", std::to_string(a & 255));
   EmitRegister(s, "movwf", "fsr");
@@ -65,16 +66,14 @@ bool pointAt(CompilerState& s, const std::string& address) {
 // On 12-bit cores FSR's bits 5 and 6 select the bank of every direct access too.
 void releasePointer(CompilerState& s, bool irpSet) {
   if (irpSet) EmitRegister(s, "bcf", "status", "7");
-  if (IsTwelveBitCore(s)) {
-    EmitRegister(s, "bcf", "fsr", "5");
-    EmitRegister(s, "bcf", "fsr", "6");
-  }
+  const Target& target = TargetOf(s);
+  for (const RegisterBit& b : target.indirectBankBits(target.indirectBankToRelease(0))) EmitRegister(s, "bcf", b.reg, b.bit);
 }
 
 void GenPoke(CompilerState& s, const std::string& operands) {
   if (!takeTwoBytes(s, "POKE", operands, 1)) return;
   const std::string address = s.Tokens[1], value = s.Tokens[2];
-  if (IsTwelveBitCore(s)) {
+  if (TargetOf(s).fsrSelectsBank()) {
     // the value is read while bank 0 is still selected and waits in ERG, which every bank shares
     LoadW(s, value);
     EmitRegister(s, "movwf", "ERG");
@@ -156,8 +155,9 @@ void GenRandom(CompilerState& s, const std::string& operands) {
 void writeRandom(CompilerState& s) {
   // 18-series decf and incf change the carry, which the sequence carries on with: the counting
   // there is done with decfsz/infsnz (and a nop each), which leave the flags alone
-  bool eighteen = IsEighteenSeries(s);
-  const char* label = IsTwelveBitCore(s) ? "$$RAND_" : "$$RAND";
+  const Target& target = TargetOf(s);
+  bool eighteen = target.countingChangesCarry();
+  const std::string label = target.stubEntry("$$RAND");
   if (eighteen) {
     WriteLabelledLine(s, label, "decfsz", "ERG,F");
     WriteLabelledLine(s, "", "nop");
@@ -170,7 +170,7 @@ void writeRandom(CompilerState& s) {
   WriteLabelledLine(s, "", "rrf", "ERG+1");
   WriteLabelledLine(s, "", "rrf", "ERG,w");
   WriteLabelledLine(s, "", "andlw", "5AH");
-  WriteLabelledLine(s, "", "xorwf", eighteen ? "TMR0L,w" : "1,w");
+  WriteLabelledLine(s, "", "xorwf", std::string(target.timer0Register()) + ",w");
   WriteLabelledLine(s, "", "xorwf", "ERG+1");
   WriteLabelledLine(s, "", "bsf", "status,2");
   if (eighteen) {

@@ -6,6 +6,7 @@
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/state.h"
+#include "compiler/core/target.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/numbers/numbers.h"
 
@@ -67,18 +68,19 @@ void generateDecimal(CompilerState& s, const std::string& operands, bool digitVa
 void GenConAsc(CompilerState& s, const std::string& operands) { generateDecimal(s, operands, false); }
 void GenConDez(CompilerState& s, const std::string& operands) { generateDecimal(s, operands, true); }
 
-int bankBytes(const CompilerState& s) { return IsEighteenSeries(s) ? 256 : IsTwelveBitCore(s) ? 32 : 128; }
+int bankBytes(const CompilerState& s) { return TargetOf(s).bankSize(); }
 
 // The RAM address of the destination's first byte. fsr reaches banks 0 and 1 of a 14-bit core
 // without IRP and FSR0 all of an 18-series part's memory; on a 12-bit core the routine's
 // registers share bank 0 with fsr, so a bank-1 destination takes a copy (bcdIntoBankOne).
 std::optional<int> bcdAddress(CompilerState& s, const std::string& destination) {
   const int bankSize = bankBytes(s);
-  const int lastBank = IsEighteenSeries(s) ? 15 : 1;
+  const bool wholePointer = TargetOf(s).fullIndirectPointer();
+  const int lastBank = wholePointer ? 15 : 1;
   int bank = 0, offset = 0;
   if (IsConstant(destination)) {
     std::optional<uint32_t> v = ConstantValue(destination);
-    if (!v || *v > (IsEighteenSeries(s) ? 4091u : 252u)) return std::nullopt;
+    if (!v || *v > (wholePointer ? 4091u : 252u)) return std::nullopt;
     bank = static_cast<int>(*v) / bankSize;
     offset = static_cast<int>(*v) % bankSize;
   } else {
@@ -120,7 +122,7 @@ void GenBinToBcd(CompilerState& s, const std::string& operands) {
   int width = widthOf(source);
   if (width == 4 && s.Pass == 2 && !s.Arith32Defined) return void(s.ErrorCode = msg::Arith32NeedsDefine);
   const int bankSize = bankBytes(s);
-  const bool copied = IsTwelveBitCore(s) && *address >= bankSize;
+  const bool copied = TargetOf(s).fsrSelectsBank() && *address >= bankSize;
   if (copied && bcdBytes(width) > 3) return void(s.ErrorCode = msg::ValueOutOfRange);
   if (IsConstant(destination))
     destination = ResolvedOperand::Format('B', *address / bankSize, std::to_string(*address % bankSize));
@@ -129,7 +131,7 @@ void GenBinToBcd(CompilerState& s, const std::string& operands) {
   if (copied) return bcdIntoBankOne(s, destination, width);
   const Routine routine = width == 4 ? Routine::Bcd1 : width == 2 ? Routine::Bcd2 : Routine::Bcd3;
   const int top = *address + bcdBytes(width) - 1;
-  if (IsEighteenSeries(s)) {
+  if (TargetOf(s).fullIndirectPointer()) {
     PointFsr0At(s, top);
   } else {
     EmitInstruction(s, "movlw", std::to_string(top));

@@ -1,4 +1,5 @@
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/numbers/numbers.h"
 
@@ -86,9 +87,9 @@ constexpr Line kDecimalBlanks[] = {
 };
 
 void writeDecimal(CompilerState& s) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$LCDDZ_" : "$$LCDDEZ", "movlw", "ARG3");
+  WriteLabelledLine(s, TargetOf(s).needsStubs() ? "$$LCDDZ_" : "$$LCDDEZ", "movlw", "ARG3");
   // the digits lie in the access bank; FSR0H may still hold a bank a previous statement chose
-  if (IsEighteenSeries(s)) WriteLabelledLine(s, "", "clrf", "FSR0H");
+  if (TargetOf(s).fullIndirectPointer()) WriteLabelledLine(s, "", "clrf", "FSR0H");
   writeLines(s, kDecimalPowers);
   // with NBLK the routine ends here; the blanking lines stay so that its size is one
   if (FamilyState<DecimalFormat>(s).keepLeadingZeros) WriteLabelledLine(s, "", "retlw", "0");
@@ -120,7 +121,7 @@ constexpr Line kHexDigits[] = {
 };
 
 void writeHex(CompilerState& s) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$LCDHX_" : "$$LCDHEX", "movwf", "ARG1");
+  WriteLabelledLine(s, TargetOf(s).needsStubs() ? "$$LCDHX_" : "$$LCDHEX", "movwf", "ARG1");
   writeLines(s, kHexDigits);
 }
 
@@ -245,7 +246,7 @@ constexpr JumpStub kBcd16Stub[] = {{"$$B2BCD2", "$$BCD2_"}};
 constexpr JumpStub kBcd8Stub[] = {{"$$B2BCD3", "$$BCD3_"}};
 
 void writeBcd(CompilerState& s, std::span<const Line> lines, const JumpStub& stub) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? stub.body : stub.entry, lines[0].mnemonic, lines[0].operands);
+  WriteLabelledLine(s, TargetOf(s).needsStubs() ? stub.body : stub.entry, lines[0].mnemonic, lines[0].operands);
   writeLines(s, lines.subspan(1));
 }
 
@@ -253,7 +254,7 @@ void writeBcd32(CompilerState& s) { writeBcd(s, kBcd32, kBcd32Stub[0]); }
 void writeBcd16(CompilerState& s) { writeBcd(s, kBcd16, kBcd16Stub[0]); }
 void writeBcd8(CompilerState& s) {
   writeBcd(s, kBcd8, kBcd8Stub[0]);
-  writeLines(s, IsEighteenSeries(s) ? std::span<const Line>(kBcdLoop18) : std::span<const Line>(kBcdLoop));
+  writeLines(s, TargetOf(s).fullIndirectPointer() ? std::span<const Line>(kBcdLoop18) : std::span<const Line>(kBcdLoop));
 }
 
 // 32-bit value in ARG0 .. ARG1+1 written as ten characters through $$LCDDTA: leading zeros as
@@ -307,7 +308,7 @@ constexpr Line kLcd32[] = {
 void writeLcd32(CompilerState& s) {
   WriteLabelledLine(s, kLcd32[0].label, kLcd32[0].mnemonic, kLcd32[0].operands);
   // the digits lie in the access bank; FSR0H may still hold a bank a previous statement chose
-  if (IsEighteenSeries(s)) WriteLabelledLine(s, "", "clrf", "FSR0H");
+  if (TargetOf(s).fullIndirectPointer()) WriteLabelledLine(s, "", "clrf", "FSR0H");
   writeLines(s, std::span<const Line>(kLcd32).subspan(1));
 }
 

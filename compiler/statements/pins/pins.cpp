@@ -14,6 +14,7 @@
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/core/family.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -22,10 +23,6 @@ namespace {
 // Flips a mask held in W at run time; the pin code spells it "255", the bit statements as binary.
 constexpr const char* kFlipPin = "255";
 constexpr const char* kFlipMask = "11111111b";
-constexpr int kBankOneOffset = 128;   // 14-bit cores: TRISx is PORTx + 80h in bank 1
-constexpr const char* kShadowBit = "fsr,4";      // 12-bit cores: the shadow lies 10h above its port
-constexpr const char* kBankOneFsrBit = "fsr,7";  // 14-bit cores: bank 1 through fsr
-constexpr const char* kTrisOffset18 = "12h";     // 18-series: TRISx is PORTx + 12h
 
 // "B1~32" -> kind, bank, offset; false when the token has no such form.
 bool splitTildeForm(const std::string& t, PinOperand& op) {
@@ -48,7 +45,7 @@ PinOperand::Kind kindOfLetter(char letter) {
 
 std::string portOperand(const CompilerState& s, char port) { return PortWriteOperand(s, port); }
 std::string portLevels(const CompilerState& s, char port) { return PortReadOperand(s, port); }
-std::string shadowOf(char port) { return std::string("R") + port + "TRIS_"; }
+std::string shadowOf(char port) { return Target::directionShadow(port); }
 
 // The operands of a pin statement: where the pin is, and which bit.
 struct PinTarget {
@@ -84,7 +81,7 @@ void reloadDirectionsFromShadows(CompilerState& s) {
 void loadPointer(CompilerState& s, const PinOperand& pointer) {
   EmitInstruction(s, "movf", pointer.text, "W");
   EmitInstruction(s, "movwf", "fsr");
-  if (!IsEighteenSeries(s)) return;
+  if (!TargetOf(s).fullIndirectPointer()) return;
   if (pointer.kind == PinOperand::Word) EmitInstruction(s, "movf", ByteOf(pointer.text, 1), "W");
   else EmitInstruction(s, "movlw", "0");
   EmitInstruction(s, "movwf", "fsr0h");
@@ -98,48 +95,41 @@ void updateDirectionOfPort(CompilerState& s, const PinTarget& t, bool setBit, Pi
   const char* op = setBit ? "iorwf" : "andwf";
   char port = t.where.port;
   loadMask(s, t.bit, !setBit);
-  if (IsTwelveBitCore(s)) {
+  const Target& target = TargetOf(s);
+  if (target.directionShadowed()) {
     EmitInstruction(s, op, shadowOf(port));
     if (pinOperation) pinOperation(s, t);
     EmitInstruction(s, "movf", shadowOf(port), "W");
     EmitInstruction(s, "tris", portOperand(s, port));
     return;
   }
-  if (IsEighteenSeries(s)) {
-    EmitInstruction(s, op, std::string("TRIS") + port);
-  } else {
-    int direction = PortAddress(port) + kBankOneOffset;
-    SelectBank(s, direction);
-    EmitInstruction(s, op, std::to_string(direction));
-    DeselectBank(s, direction);
-  }
+  int bankAddress = target.directionBankAddress(port);
+  SelectBank(s, bankAddress);
+  EmitInstruction(s, op, target.directionRegister(port));
+  DeselectBank(s, bankAddress);
   if (pinOperation) pinOperation(s, t);
 }
 
 void updateDirectionThroughPointer(CompilerState& s, const PinTarget& t, bool setBit) {
   const char* op = setBit ? "iorwf" : "andwf";
   loadPointer(s, t.where);
-  if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movlw", kTrisOffset18);
+  const Target& target = TargetOf(s);
+  std::string fsrBit = target.directionPointerBit();
+  if (fsrBit.empty()) {
+    EmitInstruction(s, "movlw", target.directionPointerOffset());
     EmitInstruction(s, "addwf", "fsr");
     loadMask(s, t.bit, !setBit);
     EmitInstruction(s, op, "indirect");
-    EmitInstruction(s, "movlw", kTrisOffset18);
+    EmitInstruction(s, "movlw", target.directionPointerOffset());
     EmitInstruction(s, "subwf", "fsr");
     return;
   }
   loadMask(s, t.bit, !setBit);
-  if (IsTwelveBitCore(s)) {
-    EmitInstruction(s, "bsf", kShadowBit);
-    EmitInstruction(s, op, "indirect");
-    EmitInstruction(s, "movf", "indirect", "W");
-    EmitInstruction(s, "bcf", kShadowBit);
-    reloadDirectionsFromShadows(s);
-    return;
-  }
-  EmitInstruction(s, "bsf", kBankOneFsrBit);
+  EmitInstruction(s, "bsf", fsrBit);
   EmitInstruction(s, op, "indirect");
-  EmitInstruction(s, "bcf", kBankOneFsrBit);
+  if (target.directionShadowed()) EmitInstruction(s, "movf", "indirect", "W");
+  EmitInstruction(s, "bcf", fsrBit);
+  if (target.directionShadowed()) reloadDirectionsFromShadows(s);
 }
 
 // The pin operations after the direction update: on a port W holds the inverted mask of a
@@ -156,7 +146,7 @@ void driveHigh(CompilerState& s, const PinTarget& t) {
     maskFromErg(s);
   } else if (port) {
     EmitInstruction(s, "xorlw", kFlipPin);
-  } else if (!IsTwelveBitCore(s)) {
+  } else if (!TargetOf(s).directionShadowed()) {
     EmitInstruction(s, "bsf", "indirect", std::to_string(t.bit.value));
     return;
   } else {
@@ -170,7 +160,7 @@ void driveLow(CompilerState& s, const PinTarget& t) {
   if (t.variableBit()) {
     maskFromErg(s);
     EmitInstruction(s, "xorlw", kFlipPin);
-  } else if (!port && !IsTwelveBitCore(s)) {
+  } else if (!port && !TargetOf(s).directionShadowed()) {
     EmitInstruction(s, "bcf", "indirect", std::to_string(t.bit.value));
     return;
   } else if (!port) {
@@ -199,7 +189,7 @@ bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) 
     if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = msg::SyntaxError), false;
     t.where = ClassifyPinOperand(std::string("R") + PortAtAddress(static_cast<int>(t.where.value)));
   }
-  if (t.where.kind == PinOperand::Word && !IsEighteenSeries(s)) return (s.ErrorCode = msg::ConstantOutOfRange), false;
+  if (t.where.kind == PinOperand::Word && !TargetOf(s).fullIndirectPointer()) return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&
       t.where.kind != PinOperand::Word)
     return (s.ErrorCode = msg::SyntaxError), false;
@@ -238,7 +228,7 @@ bool isVariableBit(const PinOperand& bit) {
 
 // IRP selects banks 2 and 3 for fsr on 14-bit cores.
 bool needsIrp(const CompilerState& s, const PinOperand& op) {
-  return !IsTwelveBitCore(s) && !IsEighteenSeries(s) && op.bank >= 2 &&
+  return TargetOf(s).indirectNeedsIrp() && op.bank >= 2 &&
          (op.kind == PinOperand::Byte || op.kind == PinOperand::Word);
 }
 
@@ -247,11 +237,13 @@ bool needsIrp(const CompilerState& s, const PinOperand& op) {
 void pointFsrAt(CompilerState& s, const PinOperand& var, int byteOffset) {
   EmitInstruction(s, "movlw", std::to_string(var.offset + byteOffset));
   EmitInstruction(s, "movwf", "fsr");
-  if (IsEighteenSeries(s)) {
+  const Target& target = TargetOf(s);
+  if (target.fullIndirectPointer()) {
     EmitInstruction(s, "movlw", std::to_string(var.bank));
     EmitInstruction(s, "movwf", "fsr0h");
-  } else if (!IsTwelveBitCore(s) && (var.bank & 1)) {
-    EmitInstruction(s, "bsf", "fsr", "7");
+  } else if (target.banksContiguous() && (var.bank & 1)) {
+    RegisterBit odd = target.indirectBankBits(1).front();
+    EmitInstruction(s, "bsf", odd.reg, odd.bit);
   }
 }
 
@@ -325,13 +317,6 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
 
 // --- TRIS, INPUT, OUTPUT --------------------------------------------------------------------
 
-// After THEN the tokens of an ELSE part follow the statement's own.
-int operandCount(const CompilerState& s) {
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") return k - 1;
-  return s.TokenCount;
-}
-
 // W = the value operand; a port name is written as its register address.
 bool loadValue(CompilerState& s, const PinOperand& value) {
   if (value.kind == PinOperand::Port) EmitInstruction(s, "movf", portLevels(s, value.port), "W");
@@ -340,17 +325,16 @@ bool loadValue(CompilerState& s, const PinOperand& value) {
 }
 
 void writeDirection(CompilerState& s, char port) {
-  if (IsTwelveBitCore(s)) {
+  const Target& target = TargetOf(s);
+  if (target.directionShadowed()) {
     EmitInstruction(s, "tris", portOperand(s, port));
     EmitInstruction(s, "movwf", shadowOf(port));
-  } else if (IsEighteenSeries(s)) {
-    EmitInstruction(s, "movwf", std::string("TRIS") + port);
-  } else {
-    int direction = PortAddress(port) + kBankOneOffset;
-    SelectBank(s, direction);
-    EmitInstruction(s, "movwf", std::to_string(direction));
-    DeselectBank(s, direction);
+    return;
   }
+  int bankAddress = target.directionBankAddress(port);
+  SelectBank(s, bankAddress);
+  EmitInstruction(s, "movwf", target.directionRegister(port));
+  DeselectBank(s, bankAddress);
 }
 
 }  // namespace
@@ -426,7 +410,7 @@ void GenRes(CompilerState& s, const std::string& operands) { setOrClearBit(s, op
 void GenTris(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  int count = operandCount(s);
+  int count = OwnTokenCount(s);
   if (count == 3 && s.Tokens[2] == "=") DeleteToken(s, 2), --count;
   if (count != 2) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
@@ -437,14 +421,13 @@ void GenTris(CompilerState& s, const std::string& operands) {
   } else if (value.kind != PinOperand::Byte && value.kind != PinOperand::Register) {
     return void(s.ErrorCode = msg::InvalidPort);
   }
-  bool fourteenBit = !IsTwelveBitCore(s) && !IsEighteenSeries(s);
-  if (fourteenBit && value.kind == PinOperand::Number) {
+  int bankAddress = TargetOf(s).directionBankAddress(port.port);
+  if (bankAddress >= 0 && value.kind == PinOperand::Number) {
     // the literal goes in after the bank switch: TRISx is reached as PORTx in bank 1
-    int direction = PortAddress(port.port) + kBankOneOffset;
-    SelectBank(s, direction);
+    SelectBank(s, bankAddress);
     EmitInstruction(s, "movlw", std::to_string(value.value));
     EmitInstruction(s, "movwf", portOperand(s, port.port));
-    DeselectBank(s, direction);
+    DeselectBank(s, bankAddress);
     return;
   }
   loadValue(s, value);
@@ -499,15 +482,8 @@ constexpr StatementEntry kStatements[] = {
 };
 }  // namespace
 
-// 18-series ports lie at F80h.. in the access bank, not at 5..9, and go by their register names.
-// Writes go to the latch (LATB): a read-modify-write of PORTB would copy the levels of input pins
-// into it.
-std::string PortWriteOperand(const CompilerState& s, char port) {
-  return IsEighteenSeries(s) ? std::string("LAT") + port : std::to_string(PortAddress(port));
-}
-std::string PortReadOperand(const CompilerState& s, char port) {
-  return IsEighteenSeries(s) ? std::string("PORT") + port : std::to_string(PortAddress(port));
-}
+std::string PortWriteOperand(const CompilerState& s, char port) { return TargetOf(s).outputRegister(port); }
+std::string PortReadOperand(const CompilerState& s, char port) { return TargetOf(s).inputRegister(port); }
 
 namespace families {
 extern const Family pins;

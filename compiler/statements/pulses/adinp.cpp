@@ -6,6 +6,7 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
@@ -41,7 +42,7 @@ int clockBits(const CompilerState& s) {
 bool conversionOffAfter(const CompilerState& s) { return s.Config.AdNotStarted; }
 
 void bank1(CompilerState& s, bool on) {
-  if (!IsEighteenSeries(s)) WriteLabelledLine(s, "", on ? "bsf" : "bcf", "status,5");
+  if (TargetOf(s).selectsBanksByBits()) WriteLabelledLine(s, "", on ? "bsf" : "bcf", "status,5");
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ void GenAdinp(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
-  if (s.Device.AnalogText.empty() || IsTwelveBitCore(s)) return void(s.ErrorCode = msg::NoAdConverter);
+  if (s.Device.AnalogText.empty() || !TargetOf(s).has(Feature::AdInput)) return void(s.ErrorCode = msg::NoAdConverter);
   if (!s.Config.AdConfigured) return void(s.ErrorCode = msg::AdNotConfigured);
   PinOperand channel = ClassifyPinOperand(s.Tokens[1]);
   if (channel.kind == PinOperand::Word || channel.kind == PinOperand::Double ||

@@ -1,6 +1,7 @@
 #include "compiler/statements/pulses/pin_access.h"
 
 #include "compiler/core/convert.h"
+#include "compiler/core/target.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
 #include "compiler/runtime/library.h"
@@ -12,7 +13,7 @@ bool ReadMaskedPin(CompilerState& s, int k, MaskedPin& pin) {
   if (k + 1 > s.TokenCount) return (s.ErrorCode = msg::WrongOperandCount), false;
   pin.where = ClassifyPinOperand(s.Tokens[k]);
   pin.bit = ClassifyPinOperand(s.Tokens[k + 1]);
-  if (pin.where.kind == PinOperand::Word && !IsEighteenSeries(s))
+  if (pin.where.kind == PinOperand::Word && !TargetOf(s).fullIndirectPointer())
     return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (pin.where.kind != PinOperand::Port && pin.where.kind != PinOperand::Byte &&
       pin.where.kind != PinOperand::Word)
@@ -27,11 +28,9 @@ bool ReadMaskedPin(CompilerState& s, int k, MaskedPin& pin) {
 
 void LoadPinAddress(CompilerState& s, const MaskedPin& pin) {
   if (pin.where.kind == PinOperand::Port) {
-    // 18-series: PORTA..PORTE at F80h..F84h; a write there goes to the latch, a read gives the pins
-    int address = IsEighteenSeries(s) ? EighteenPortOffset(pin.where.port, false) : PortAddress(pin.where.port);
-    EmitInstruction(s, "movlw", std::to_string(address));
+    EmitInstruction(s, "movlw", std::to_string(TargetOf(s).portPointer(pin.where.port, false)));
     EmitInstruction(s, "movwf", "fsr");
-    if (IsEighteenSeries(s)) {
+    if (TargetOf(s).fullIndirectPointer()) {
       EmitInstruction(s, "movlw", std::to_string(kEighteenPortBank));
       EmitInstruction(s, "movwf", "fsr0h");
     }
@@ -39,7 +38,7 @@ void LoadPinAddress(CompilerState& s, const MaskedPin& pin) {
   }
   EmitInstruction(s, "movf", pin.where.text, "W");
   EmitInstruction(s, "movwf", "fsr");
-  if (!IsEighteenSeries(s)) return;
+  if (!TargetOf(s).fullIndirectPointer()) return;
   if (pin.where.kind == PinOperand::Word) EmitInstruction(s, "movf", ByteOf(pin.where.text, 1), "W");
   else EmitInstruction(s, "movlw", "0");
   EmitInstruction(s, "movwf", "fsr0h");
@@ -81,32 +80,32 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly, int wordError) {
 }
 
 void WritePinDirection(CompilerState& s, const std::string& label, const char* mask, bool input) {
-  if (IsEighteenSeries(s)) {  // TRISx lies 12h above PORTx
-    WriteLabelledLine(s, label, "movlw", "12h");
+  const Target& target = TargetOf(s);
+  std::string directionBit = target.directionPointerBit();
+  if (directionBit.empty()) {
+    WriteLabelledLine(s, label, "movlw", target.directionPointerOffset());
     WriteLabelledLine(s, "", "addwf", "fsr");
     WriteLabelledLine(s, "", input ? "movf" : "comf", std::string(mask) + ",w");
     WriteLabelledLine(s, "", input ? "iorwf" : "andwf", "indirect");
-    WriteLabelledLine(s, "", "movlw", "12h");
+    WriteLabelledLine(s, "", "movlw", target.directionPointerOffset());
     WriteLabelledLine(s, "", "subwf", "fsr");
     return;
   }
-  bool twelve = IsTwelveBitCore(s);
-  const char* directionBit = twelve ? "fsr,4" : "fsr,7";
   WriteLabelledLine(s, label, "bsf", directionBit);
   WriteLabelledLine(s, "", input ? "movf" : "comf", std::string(mask) + ",w");
   WriteLabelledLine(s, "", input ? "iorwf" : "andwf", "indirect");
   WriteLabelledLine(s, "", "bcf", directionBit);
-  if (!twelve) return;
+  if (!target.directionShadowed()) return;
   for (char port : {'A', 'B', 'C'}) {
     if (s.Device.Ports[static_cast<size_t>(port - 'A')].empty()) continue;
-    WriteLabelledLine(s, "", "movf", std::string("R") + port + "TRIS_,w");
-    WriteLabelledLine(s, "", "tris", std::to_string(port - 60));
+    WriteLabelledLine(s, "", "movf", Target::directionShadow(port) + ",w");
+    WriteLabelledLine(s, "", "tris", target.outputRegister(port));
   }
 }
 
 std::string PinRegister(const CompilerState& s, const MaskedPin& pin) {
   if (pin.where.kind != PinOperand::Port) return "indirect";
-  return IsEighteenSeries(s) ? std::string("LAT") + pin.where.port : std::to_string(PortAddress(pin.where.port));
+  return TargetOf(s).outputRegister(pin.where.port);
 }
 
 }  // namespace ky::compiler

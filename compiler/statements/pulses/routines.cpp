@@ -6,6 +6,7 @@
 
 #include "common/timing.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/pulses/pin_access.h"
 #include "compiler/statements/pulses/pulses.h"
@@ -15,7 +16,7 @@ namespace ky::compiler {
 namespace {
 
 std::string entryLabel(const CompilerState& s, const char* entry, const char* body) {
-  return IsTwelveBitCore(s) ? body : entry;
+  return TargetOf(s).needsStubs() ? body : entry;
 }
 
 // W = 0 when the pin (indirect AND mask) is in the wanted state (stateMask: the mask or 0).
@@ -114,7 +115,7 @@ void writeMess(CompilerState& s) {
   writePinTest(s, "$$MESS2", "ARG2", "ARG2+1");
   WriteLabelledLine(s, "", "btfss", "status,2");
   WriteLabelledLine(s, "", "goto", "$$MESS3");
-  int padding = MeasurePassCycles(s) - (IsEighteenSeries(s) ? 9 : 8);
+  int padding = MeasurePassCycles(s) - (TargetOf(s).callWords() == 2 ? 9 : 8);
   WriteLabelledLine(s, "", padding == 4 ? "goto" : "nop", padding == 4 ? "$$MESSP" : "");
   WriteLabelledLine(s, padding == 4 ? "$$MESSP" : "", "goto", "$$MESSQ");
   WriteLabelledLine(s, "$$MESSQ", "incfsz", "ERG");
@@ -314,7 +315,7 @@ MillisecondLoop ButtonMillisecond(double xtalMHz) {
 }
 
 int MeasurePassCycles(const CompilerState& s) {
-  return IsEighteenSeries(s) || s.Device.RomSize > s.Device.PageSize ? 12 : 11;
+  return TargetOf(s).callWords() == 2 || s.Device.RomSize > s.Device.PageSize ? 12 : 11;
 }
 
 const std::span<const RoutineRecord> kPulseRoutines{kRecords};

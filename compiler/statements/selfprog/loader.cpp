@@ -26,6 +26,7 @@
 #include <string>
 
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/selfprog/selfprog.h"
 
@@ -755,7 +756,8 @@ void WriteSingleStepStart(CompilerState& s) {
     target = "$$wnext2";
   }
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", target));
-  AddProgramWords(s, IsEighteenSeries(s) ? 2 : farCall ? 3 : 1);  // lcall: both page bits, then the call
+  const Target& core = TargetOf(s);
+  AddProgramWords(s, !core.pagesProgramMemory() ? core.callWords() : farCall ? 3 : 1);  // lcall: both page bits, then the call
 }
 
 // ljmp: both page bits, then the goto (the hook's lcall has left page 0 selected).

@@ -6,6 +6,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/numbers/numbers.h"
@@ -120,7 +121,7 @@ void sendDecimalField(CompilerState& s, const PrintLine& line, const std::string
   EmitInstruction(s, "movlw", "PRTTAB+4");
   EmitInstruction(s, "movwf", "fsr");
   // PRTTAB lies in the access bank; FSR0H may hold the bank a previous statement chose
-  if (IsEighteenSeries(s)) EmitRegister(s, "clrf", "FSR0H");
+  if (TargetOf(s).fullIndirectPointer()) EmitRegister(s, "clrf", "FSR0H");
   CallRoutine(s, Routine::Bcd1);
   if (s.ErrorCode) return;
   for (auto [a, b] : {std::pair{"PRTTAB", "PRTTAB+4"}, std::pair{"PRTTAB+1", "PRTTAB+3"}}) {

@@ -4,6 +4,7 @@
 #include "common/timing.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/serial/serial.h"
 
@@ -28,7 +29,7 @@ constexpr Continuation kContinuations[] = {
 // A wait of one bit (or half a bit) that goes on at `next`: a call on 14-bit cores, a jump with
 // the continuation index on 12-bit cores.
 void writeWait(CompilerState& s, const std::string& label, const char* delay, int index) {
-  if (IsTwelveBitCore(s)) {
+  if (!TargetOf(s).routinesCallRoutines()) {
     WriteLabelledLine(s, label, "movlw", std::to_string(index * 16));
     WriteLabelledLine(s, "", "iorwf", "ERR_");
     WriteLabelledLine(s, "", "goto", delay);
@@ -38,7 +39,7 @@ void writeWait(CompilerState& s, const std::string& label, const char* delay, in
 }
 
 const char* body(const CompilerState& s, const char* entry, const char* twelveBitBody) {
-  return IsTwelveBitCore(s) ? twelveBitBody : entry;
+  return TargetOf(s).needsStubs() ? twelveBitBody : entry;
 }
 
 // One pass of the outer loop is 4 * ARG1 + 5 cycles (reload 2, inner 4 * n - 1, decf 1, jnz 3;
@@ -66,7 +67,7 @@ void writeDelay(CompilerState& s) {
   WriteLabelledLine(s, "", "jnz", "$$DLYI");
   WriteLabelledLine(s, "", "decf", "ARG2");
   WriteLabelledLine(s, "", "jnz", "$$DLYO");
-  if (!IsTwelveBitCore(s)) {
+  if (TargetOf(s).routinesCallRoutines()) {
     WriteLabelledLine(s, "", "retlw", "0");
     return;
   }
@@ -92,8 +93,8 @@ void writeDelay(CompilerState& s) {
 // ARG3+1 holds the port's low address byte; on 18-series parts the ports lie in bank 15 (F80h..),
 // and a statement before may have left FSR0H pointing elsewhere.
 void writePortBank(CompilerState& s) {
-  if (!IsEighteenSeries(s)) return;
-  WriteLabelledLine(s, "", "movlw", std::to_string(kEighteenPortBank));
+  if (!TargetOf(s).fullIndirectPointer()) return;
+  WriteLabelledLine(s, "", "movlw", std::to_string(TargetOf(s).portBank()));
   WriteLabelledLine(s, "", "movwf", "FSR0H");
 }
 
@@ -194,7 +195,7 @@ void writeParity(CompilerState& s) {
 
 // Bank 1 for TXSTA, SPBRG and PIE1 on 14-bit cores.
 void writeBankOne(CompilerState& s, bool on) {
-  if (!IsEighteenSeries(s)) WriteLabelledLine(s, "", on ? "bsf" : "bcf", "status,5");
+  if (TargetOf(s).selectsBanksByBits()) WriteLabelledLine(s, "", on ? "bsf" : "bcf", "status,5");
 }
 
 // A byte just written to TXREG moves to the shift register a little later, and TRMT stays set
@@ -299,7 +300,7 @@ int ContinuationPosition(const CompilerState& s, int index) {
 // and the dispatch (12 + 3 per test before its own, instead of retlw's 2) add 12 + 3 * p.
 int BitOverheadCycles(const CompilerState& s, SerialLoop loop) {
   int cycles = loop == SerialLoop::Send ? timing::kSendBitOverhead : timing::kReceiveBitOverhead;
-  if (IsTwelveBitCore(s)) cycles += 12 + 3 * ContinuationPosition(s, loop == SerialLoop::Send ? 4 : 2);
+  if (!TargetOf(s).routinesCallRoutines()) cycles += 12 + 3 * ContinuationPosition(s, loop == SerialLoop::Send ? 4 : 2);
   return cycles;
 }
 

@@ -10,6 +10,7 @@
 #include "common/timing.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
@@ -352,7 +353,7 @@ void waitForGroup(CompilerState& s, const Receiver& rx, const WaitFor& group, co
 void storeReceived(CompilerState& s, const Receiver& rx, const std::string& var) {
   if (rx.uart) return EmitOperand(s, "movwf", var);
   EmitRegister(s, "movf", "ERG", "W");
-  if (IsEighteenSeries(s)) {
+  if (!TargetOf(s).selectsBanksByBits()) {
     // the store may need a movlb before it, which a skip would pass over alone
     std::string kept = nextLabel(s);
     EmitJump(s, "jb", "ERR_,3," + kept);
@@ -444,7 +445,7 @@ void GenTxdDelay(CompilerState& s, const std::string& operands) {
 void writeUartSetup(CompilerState& s) {
   const SerialState& st = FamilyState<SerialState>(s);
   if (!st.uartSend && !st.uartReceive) return;
-  bool banked = !IsEighteenSeries(s);
+  bool banked = TargetOf(s).selectsBanksByBits();
   auto line = [&](const char* mnemonic, const std::string& operand) { WriteLabelledLine(s, "", mnemonic, operand); };
   if (banked) line("bsf", "status,5");
   line("movlw", std::to_string(st.spbrg));
@@ -473,8 +474,8 @@ constexpr FrameHookEntry kHooks[] = {{FrameHook::UartSetup, writeUartSetup}};
 // 18-series: jnz falls through in 3 cycles (a skip over the two-word goto), not 2, at the end of
 // each inner loop and of the outer one: a pass is 4 * inner + 6, and the call one cycle more.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts) {
-  bool eighteen = IsEighteenSeries(s);
-  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop) + (eighteen ? 1 : 0), counts, eighteen ? 6 : 5);
+  bool twoWordGoto = TargetOf(s).callWords() == 2;
+  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop) + (twoWordGoto ? 1 : 0), counts, twoWordGoto ? 6 : 5);
 }
 
 bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts, int passCycles) {
@@ -495,9 +496,7 @@ void LoadBitCounts(CompilerState& s, const BitCounts& counts) {
 
 // 18-series: the low byte of PORTx (read) or LATx (written) at F80h..; the routine sets FSR0H.
 void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit, bool input) {
-  int address = PortAddress(port);
-  if (IsEighteenSeries(s)) address = EighteenPortOffset(port, !input);
-  EmitInstruction(s, "movlw", std::to_string(address));
+  EmitInstruction(s, "movlw", std::to_string(TargetOf(s).portPointer(port, !input)));
   EmitRegister(s, "movwf", "ARG3+1");
   if (bit.kind == PinOperand::Number) {
     EmitInstruction(s, "movlw", BitMaskLiteral(static_cast<int>(bit.value)));
@@ -514,10 +513,10 @@ void LoadSerialPin(CompilerState& s, char port, const PinOperand& bit, bool inpu
 void DriveIdleHigh(CompilerState& s, char port, const PinOperand& bit) {
   // 18-series: the latch first (it starts low), so that the new output does not pulse low for a
   // cycle, which a receiver could take for a start bit
-  if (IsEighteenSeries(s) && bit.kind == PinOperand::Number) {
+  if (TargetOf(s).hasOutputLatch() && bit.kind == PinOperand::Number) {
     std::string pin = std::to_string(bit.value);
     EmitInstruction(s, "bsf", PortWriteOperand(s, port), pin);
-    EmitInstruction(s, "bcf", std::string("TRIS") + port, pin);
+    EmitInstruction(s, "bcf", TargetOf(s).directionRegister(port), pin);
     return;
   }
   auto tokens = s.Tokens;

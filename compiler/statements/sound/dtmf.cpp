@@ -5,6 +5,7 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pulses/pin_access.h"
@@ -98,7 +99,7 @@ void WriteDtmf(CompilerState& s) {
   WriteLabelledLine(s, "", "goto", "$$DTC");
   WriteLabelledLine(s, "$$DTC0", "nop");
   WriteLabelledLine(s, "", "goto", "$$DTT");
-  clearBoth(IsTwelveBitCore(s) ? "$$DTMF_" : "$$DTMF");
+  clearBoth(TargetOf(s).stubEntry("$$DTMF"));
   WriteLabelledLine(s, "", "movf", "ARG4+1,w");
   WriteLabelledLine(s, "", "movwf", "ARG1");
   WriteLabelledLine(s, "", "movf", "ARG4,w");
@@ -177,12 +178,10 @@ void loadPair(CompilerState& s, const std::string& reg, long low, long high) {
 void GenDtmfout(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
-  int count = s.TokenCount;
-  for (int k = 1; k <= s.TokenCount; ++k)
-    if (s.Tokens[k] == "ELSE") count = std::min(count, k - 1);
+  int count = OwnTokenCount(s);
   if (count < 6) return void(s.ErrorCode = msg::WrongOperandCount);
   // no computed-jump tables on the 18-series here
-  if (IsEighteenSeries(s)) return void(s.ErrorCode = msg::NotPossibleHere);
+  if (!TargetOf(s).has(Feature::RetlwTables)) return void(s.ErrorCode = msg::NotPossibleHere);
   MaskedPin row, column;
   if (!ReadMaskedPin(s, 1, row) || !readColumnBit(s, row, column)) return;
   long toneMs = 0, pauseMs = 0;

@@ -5,6 +5,7 @@
 
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pulses/pin_access.h"
@@ -47,7 +48,7 @@ void writeHalf(CompilerState& s, const std::string& loop) {
 
 // ERG periods on the pin (fsr, mask ARG5), half period from the ARG3 pair.
 void WriteLofreq(CompilerState& s) {
-  const char* entry = IsTwelveBitCore(s) ? "$$LFR_" : "$$LFR";
+  const std::string entry = TargetOf(s).stubEntry("$$LFR");
   WriteLabelledLine(s, entry, "movf", "ERG,w");
   WriteLabelledLine(s, "", "iorwf", "ERG+1,w");
   WriteLabelledLine(s, "", "btfsc", "status,2");

@@ -2,6 +2,7 @@
 // passes; the pin is an output only during the burst, so an RC filter holds the level after it.
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pulses/pin_access.h"
@@ -18,7 +19,7 @@ void delayThen(CompilerState& s, const char* count, const char* next, int index)
   WriteLabelledLine(s, "", "movwf", "ARG1+1");
   WriteLabelledLine(s, "", "movlw", "1");
   WriteLabelledLine(s, "", "movwf", "ARG2+1");
-  if (IsTwelveBitCore(s)) {
+  if (!TargetOf(s).routinesCallRoutines()) {
     WriteLabelledLine(s, "", "movlw", std::to_string(index * 16));
     WriteLabelledLine(s, "", "iorwf", "ERR_");
     WriteLabelledLine(s, "", "goto", "$$DLY");
@@ -32,7 +33,7 @@ void delayThen(CompilerState& s, const char* count, const char* next, int index)
 
 // Pin: fsr and mask ARG4+1; duty ARG3 (0 acts as 1, 255 as 254), periods ARG3+1.
 void WritePwm(CompilerState& s) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$PWM_" : "$$PWM", "comf", "ARG4+1,w");
+  WriteLabelledLine(s, TargetOf(s).stubEntry("$$PWM"), "comf", "ARG4+1,w");
   WriteLabelledLine(s, "", "andwf", "indirect");
   WritePinDirection(s, "", "ARG4+1", false);
   WriteLabelledLine(s, "", "movf", "ARG3,w");

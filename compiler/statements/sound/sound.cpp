@@ -8,6 +8,7 @@
 #include "compiler/core/emit.h"
 #include "compiler/core/family.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pulses/pin_access.h"
@@ -85,7 +86,7 @@ void writeHalfPeriod(CompilerState& s, const std::string& outer, const std::stri
 
 // ERG periods on the pin (fsr, mask ARG5): inner count ARG3, outer ARG3+1, trim bits ARG4.
 void writeSound(CompilerState& s) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$SND_" : "$$SND", "movf", "ERG,w");
+  WriteLabelledLine(s, TargetOf(s).stubEntry("$$SND"), "movf", "ERG,w");
   WriteLabelledLine(s, "", "iorwf", "ERG+1,w");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "", "retlw", "0");
@@ -100,7 +101,7 @@ void writeSound(CompilerState& s) {
   WriteLabelledLine(s, "", "xorlw", "255");
   WriteLabelledLine(s, "", "andwf", "indirect");
   writeHalfPeriod(s, "$$SND3", "$$SND4", 2);
-  WriteLabelledLine(s, "", "goto", IsTwelveBitCore(s) ? "$$SND_" : "$$SND");
+  WriteLabelledLine(s, "", "goto", TargetOf(s).stubEntry("$$SND"));
 }
 
 // SOUND pin, bit, frequency (Hz), duration (ms). Worked example, SOUND RB,0,1000,100 at 4 MHz:

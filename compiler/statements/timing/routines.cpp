@@ -1,6 +1,7 @@
 #include "compiler/statements/timing/timing.h"
 
 #include "compiler/core/emit.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 
 namespace ky::compiler {
@@ -12,7 +13,7 @@ namespace {
 //   16-bit decrement 4, jump back 2.
 // At 4 MHz with ARG1 = 165 one pass is 1002 cycles, about a millisecond.
 void writeWait(CompilerState& s) {
-  WriteLabelledLine(s, IsTwelveBitCore(s) ? "$$WAIT_" : "$$WAIT", "movf", "ERG,w");
+  WriteLabelledLine(s, TargetOf(s).stubEntry("$$WAIT"), "movf", "ERG,w");
   WriteLabelledLine(s, "", "iorwf", "ERG+1,w");
   WriteLabelledLine(s, "", "btfsc", "status,2");
   WriteLabelledLine(s, "$$WEND", "retlw", "0");
@@ -24,7 +25,7 @@ void writeWait(CompilerState& s) {
   WriteLabelledLine(s, "", "jnz", "$$WLOOP");
   WriteLabelledLine(s, "", WaitLoopInstruction(s));
   WriteLabelledLine(s, "", "decf", "ERG");
-  if (IsEighteenSeries(s)) {
+  if (TargetOf(s).countingChangesCarry()) {
     // The 18-series inner loop takes 6 * ARG1 (its skip over a two-word goto costs 3), one more
     // than elsewhere; its decf sets the borrow, which wins that cycle back here.
     WriteLabelledLine(s, "", "btfss", "status,0");
@@ -33,7 +34,7 @@ void writeWait(CompilerState& s) {
     WriteLabelledLine(s, "", "btfsc", "status,2");
   }
   WriteLabelledLine(s, "", "decf", "ERG+1");
-  WriteLabelledLine(s, "", "goto", IsTwelveBitCore(s) ? "$$WAIT_" : "$$WAIT");
+  WriteLabelledLine(s, "", "goto", TargetOf(s).stubEntry("$$WAIT"));
 }
 
 // The clock's interrupt code stands inline at the CLOCK statement; the library only writes the

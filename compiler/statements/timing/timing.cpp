@@ -16,6 +16,7 @@
 #include "compiler/statements/timing/timing.h"
 #include "compiler/statements/interrupts/interrupts.h"
 #include "compiler/core/family.h"
+#include "compiler/core/target.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
 
@@ -49,8 +50,9 @@ bool readFrequency(const std::string& text, double& value) {
 // 18-series parts have none: their watchdog period is a configuration setting and Timer0 has
 // T0CON, so a write at 01h would only change RAM.
 void writeOptionFromW(CompilerState& s) {
-  if (IsEighteenSeries(s)) return;
-  if (IsTwelveBitCore(s)) {
+  const Target& target = TargetOf(s);
+  if (!target.hasOptionRegister()) return;
+  if (target.optionByInstruction()) {
     EmitInstruction(s, "option");
     return;
   }
@@ -61,7 +63,7 @@ void writeOptionFromW(CompilerState& s) {
 }
 
 void writeOption(CompilerState& s, int value) {
-  if (IsEighteenSeries(s)) return;
+  if (!TargetOf(s).hasOptionRegister()) return;
   EmitInstruction(s, "movlw", std::to_string(value & 0xFF));
   writeOptionFromW(s);
 }
@@ -69,7 +71,7 @@ void writeOption(CompilerState& s, int value) {
 // Timer0's set-up: OPTION on the other cores; on 18-series parts T0CON, Timer0 on in 8-bit mode,
 // whose low six bits (clock source, edge, prescaler assignment and rate) are OPTION's.
 void writeTimer0Setup(CompilerState& s, int option) {
-  if (!IsEighteenSeries(s)) return writeOption(s, option);
+  if (TargetOf(s).hasOptionRegister()) return writeOption(s, option);
   constexpr int kTimer0OnEightBit = 0xC0;
   EmitInstruction(s, "movlw", std::to_string(kTimer0OnEightBit | (option & 0x3F)));
   EmitInstruction(s, "movwf", "T0CON");
@@ -116,7 +118,7 @@ void generateWait(CompilerState& s, const std::string& operands, bool tenths) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
-  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, IsEighteenSeries(s), tenths);
+  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, TargetOf(s).countingChangesCarry(), tenths);
   int doublings = counts.doublings;
   long inner = counts.inner;
   if (doublings > 0) s.PendingWarning = msg::TimingOutOfRange;
@@ -149,7 +151,7 @@ struct SleepLabels {
 SleepLabels beginSleep(CompilerState& s) {
   int n = Timing(s).sleepLabelCount;
   Timing(s).sleepLabelCount += 2;
-  if (IsTwelveBitCore(s)) {
+  if (TargetOf(s).wakesThroughReset()) {
     EmitInstruction(s, "call", RoutineEntry(Routine::SaveTris));
     RequestRoutine(s, Routine::SaveTris);
   }
@@ -167,7 +169,7 @@ void storeResumeAddress(CompilerState& s, const std::string& label) {
 void sleepAndResume(CompilerState& s, const SleepLabels& labels) {
   EmitInstruction(s, "sleep");
   EmitLabel(s, labels.resume);
-  if (IsTwelveBitCore(s)) EmitInstruction(s, "call", "$$LTRIS");
+  if (TargetOf(s).wakesThroughReset()) EmitInstruction(s, "call", "$$LTRIS");
 }
 
 // ARG1 (low) and ARG1+1 (high) as two decfsz counters: N = low + 256 * (ARG1+1 - 1) when the
@@ -262,7 +264,7 @@ void clearClock(CompilerState& s, const PinOperand& var) {
 }
 
 void generateTimer0Clock(CompilerState& s, const std::string& operands) {
-  if (IsTwelveBitCore(s)) return void(s.ErrorCode = msg::ClockOnTwelveBit);
+  if (!TargetOf(s).hasInterrupts()) return void(s.ErrorCode = msg::ClockOnTwelveBit);
   PinOperand var;
   long periodMs = 0;
   if (!readClockOperands(s, operands, var, periodMs)) return;
@@ -303,7 +305,7 @@ void reloadTimer1(CompilerState& s, long value) {
 }
 
 void generateTimer1Clock(CompilerState& s, const std::string& operands) {
-  if (!hasTimer1(s) || IsTwelveBitCore(s)) return void(s.ErrorCode = msg::NotPossibleWithSettings);
+  if (!hasTimer1(s) || !TargetOf(s).hasInterrupts()) return void(s.ErrorCode = msg::NotPossibleWithSettings);
   PinOperand var;
   long periodMs = 0;
   if (!readClockOperands(s, operands, var, periodMs)) return;
@@ -369,7 +371,7 @@ void GenCalval(CompilerState& s, const std::string& operands) {
 void GenWait(CompilerState& s, const std::string& operands) { generateWait(s, operands, false); }
 
 void EmitMillisecondWait(CompilerState& s, long ms) {
-  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, IsEighteenSeries(s), false);
+  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, TargetOf(s).countingChangesCarry(), false);
   long inner = counts.inner;
   long passes = ms << counts.doublings;
   EmitInstruction(s, "movlw", std::to_string(passes & 0xFF));
@@ -416,7 +418,7 @@ void GenDoze(CompilerState& s, const std::string& operands) {
     return void(s.ErrorCode = msg::SyntaxError);
   SleepLabels labels = beginSleep(s);
   EmitLabel(s, labels.loop);
-  if (!IsEighteenSeries(s)) {
+  if (TargetOf(s).hasOptionRegister()) {
     if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
     else EmitInstruction(s, "movf", prescale.text, "W");
     EmitInstruction(s, "andlw", "7");
