@@ -4,6 +4,7 @@
 
 #include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/frame.h"
 
 namespace ky::compiler {
 
@@ -75,6 +76,7 @@ void writeRows(CompilerState& s, std::span<const Routine> order) {
 }
 
 void writeClockAndInterruptEntry(CompilerState& s) {
+  if (FrameTrimmed(s) && !InterruptVectorNeeded(s)) return;  // nothing can arrive at $$CLK
   if (s.Runtime.has(Routine::Clock) && !IsTwelveBitCore(s)) {
     WriteLabelledLine(s, "$$CLK_U", "goto", "$$CLK");
     writeRoutine(s, Routine::Clock, RoutineWords(s, Routine::Clock));
@@ -91,6 +93,7 @@ void writeClockAndInterruptEntry(CompilerState& s) {
 }
 
 void writeErrorFlagRoutines(CompilerState& s) {
+  if (FrameTrimmed(s) && !s.Runtime.ErrorEntryCalled) return;
   WriteLabelledLine(s, "$$CERR", "movlw", "80h");
   WriteSrcLine(s, InstructionLine("goto", "$$XERR"));
   WriteLabelledLine(s, "$$XERR", "iorwf", "ERR_");
@@ -158,6 +161,10 @@ const char* WaitLoopInstruction(const CompilerState& s) {
 void WriteRuntimeLibrary(CompilerState& s) {
   if (s.Runtime.LibraryWritten) return;
   s.Runtime.LibraryWritten = true;
+  for (size_t k = 0; k < static_cast<size_t>(Routine::Count); ++k) {
+    const RoutineRecord* r = records()[k];
+    if (r && r->prepare && s.Runtime.has(r->id)) r->prepare(s);
+  }
   WriteSrcLine(s, ";******* runtime subroutines *******");
   writeClockAndInterruptEntry(s);
   writeRows(s, kGroupA);
