@@ -155,6 +155,29 @@ void writeBankBits(CompilerState& s, const char* op, int bank) {
   }
 }
 
+// Pass 1 notes what the frame must serve: a sleep needs the wake-up path, and code that may set
+// an interrupt enable needs the interrupt vector. Assembler blocks are not read that closely.
+void noteFrameNeeds(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
+  if (s.Pass != 1) return;
+  std::string upper = upperCopy(mnemonic, 10);
+  if (upper == "SLEEP") s.SleepUsed = true;
+  if (s.InAsmBlock) {
+    s.InterruptControlSeen = true;
+    return;
+  }
+  if (isLiteralInstruction(upper)) return;
+  std::string op = upperCopy(operand, 40);
+  if (op.find("INTCON") != std::string::npos || op.find("GIE") != std::string::npos ||
+      op.find("PEIE") != std::string::npos) {
+    s.InterruptControlSeen = true;
+    return;
+  }
+  // INTCON by its address: 0Bh in every bank of a 14-bit core, FF2h (or F2h of the access bank)
+  long address = numericValue(stripBankTag(operand, 0).text);
+  if (IsEighteenSeries(s) ? (address == 0xFF2 || address == 0xF2) : (address % 128 == 11 && !IsTwelveBitCore(s)))
+    s.InterruptControlSeen = true;
+}
+
 void writeSingleStepHook(CompilerState& s) {
   if (!s.SingleStepArmed || s.FrameBusy) return;
   s.SingleStepArmed = false;
@@ -306,6 +329,8 @@ void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::s
                      const std::string& extra, const std::string& secondOperand,
                      const std::string& secondMnemonic) {
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
+  noteFrameNeeds(s, mnemonic.find('~') != std::string::npos && mnemonic.size() >= 3 ? mnemonic.substr(3) : mnemonic,
+                 resolveOperand(s, operand).text);
   Operand first = resolveOperand(s, operand);
   Operand second = resolveOperand(s, secondOperand);
   FlushPendingComment(s);
@@ -333,6 +358,7 @@ void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string
                 const std::string& extra, const std::string& secondOperand,
                 const std::string& secondMnemonic) {
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
+  noteFrameNeeds(s, mnemonic, operand);
   FlushPendingComment(s);
   writeSingleStepHook(s);
   const char* suffix = TargetOf(s).accessSuffix();
@@ -346,6 +372,7 @@ void EmitDirect(CompilerState& s, const std::string& mnemonic, const std::string
 void EmitPlain(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
   // A bank selection may be a program's first instruction (TRIS RB,0 first): it belongs behind org 0.
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
+  noteFrameNeeds(s, mnemonic, operand);
   writeInstruction(s, mnemonic, operand, {}, TargetOf(s).accessSuffix());
   ++s.ProgramWords;
 }

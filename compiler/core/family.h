@@ -34,6 +34,8 @@ struct RoutineRecord {
   std::span<const JumpStub> stubs = {};  // 12-bit cores (every core if stubsOnEveryCore)
   Cores cores = Cores::All;              // device classes that get it
   bool stubsOnEveryCore = false;
+  // pass 2, before the runtime block is written: requests what the form the routine takes needs
+  RoutineWriter prepare = nullptr;
 };
 
 struct StatementEntry {

@@ -130,8 +130,16 @@ void writeColdStart(CompilerState& s) {
   }
 }
 
-void writeWakeUp(CompilerState& s) {
-  if (namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"}) || calibrationArrivesInW(s)) {
+// The cold start that tests the power-down bit at reset, the only one that jumps to $_WAKE.
+bool wakeTestedAtReset(const CompilerState& s) { return !s.Device.HasOscCal && namePrefixedBy(s, {"16", "12"}); }
+
+// 12-bit parts that restart on waking find the power-down bit clear after $_COLD2 and fall into $_WAKE.
+bool wakeByFallThrough(const CompilerState& s) {
+  return namePrefixedBy(s, {"12C5", "12F5", "12E5", "10F20"}) || calibrationArrivesInW(s);
+}
+
+void writeWakeUp(CompilerState& s, bool wake) {
+  if (wakeByFallThrough(s)) {
     line(s, L("$_COLD1", "btfsc", "status,3"));
     line(s, I("goto", "$_START"));
     line(s, L("$_COLD2", "bcf", "status,5"));
@@ -140,12 +148,53 @@ void writeWakeUp(CompilerState& s) {
   line(s, "$_COLDX");
   runFrameHook(s, FrameHook::ColdStart);
   line(s, L("$_COLDY", "goto", "$_START"));
+  if (!wake) return;
   line(s, "$_WAKE");
   line(s, I("jb", "status,4,$_START"));
   line(s, L("$_WAKEUP", "movf", "ERG+1,w"));
   line(s, I("movwf", TargetOf(s).pageRegister()));
   line(s, I("movf", "ERG,w"));
   line(s, I("movwf", "pc"));
+}
+
+// A program that never sleeps has nothing to tell apart at reset, and one whose interrupts can
+// never be enabled needs no interrupt entry: only what the program can reach is written.
+void writeHead(CompilerState& s) {
+  bool trimmed = FrameTrimmed(s);
+  bool vector = InterruptVectorNeeded(s);
+  bool wake = !trimmed || (s.SleepUsed && (wakeTestedAtReset(s) || wakeByFallThrough(s)));
+  if (!trimmed || wake || s.Device.HasOscCal) {
+    s.ProgramWords = 17;  // a loader at the cold start adds its words to these
+    writeColdStart(s);
+    if (vector) runFrameHook(s, FrameHook::InterruptEntry);
+    writeWakeUp(s, wake);
+    return;
+  }
+  if (!vector) {
+    s.ProgramWords = 1;
+    line(s, L("$_COLDY", "goto", "$_START"));  // taken out again when nothing stands between
+    return;
+  }
+  // the interrupt vector is at 4 (18-series: 8, after the two-word goto)
+  s.ProgramWords = 15;
+  line(s, L("$_COLD", "goto", "$_START"));
+  for (int k = IsEighteenSeries(s) ? 2 : 1; k < 4; ++k) line(s, I("nop"));
+  runFrameHook(s, FrameHook::InterruptEntry);
+}
+
+// "$_COLDY  goto $_START" with only labels and comments after it falls through to $_START anyway.
+void dropJumpToNextLine(CompilerState& s) {
+  std::vector<std::string>& lines = s.Out.lines();
+  for (size_t k = lines.size(); k-- > 0;) {
+    const std::string& l = lines[k];
+    if (l == L("$_COLDY", "goto", "$_START")) {
+      lines.erase(lines.begin() + static_cast<long>(k));
+      --s.ProgramWords;
+      return;
+    }
+    bool labelOnly = !l.empty() && l[0] != ' ' && l.find(' ') == std::string::npos;
+    if (!l.empty() && l[0] != ';' && !labelOnly) return;
+  }
 }
 
 void writeDeferredLines(CompilerState& s) {
@@ -167,6 +216,12 @@ void writeDeferredLines(CompilerState& s) {
 bool hasAnalogSelect(const CompilerState& s) { return s.Device.AnselReg >= 0; }
 
 void writeOptionRegister(CompilerState& s) {
+  // every reset sets the option register to FFh: writing that again changes nothing (the 14-bit
+  // calibration leaves bank 1 selected, and the write's bank switch is what gives bank 0 back)
+  bool bankOneLeft = s.Device.HasOscCal && !IsTwelveBitCore(s);
+  if (FrameTrimmed(s) && !IsEighteenSeries(s) && s.Config.OptionValue == 255 && !s.Config.AdConfigured &&
+      !hasAnalogSelect(s) && !bankOneLeft)
+    return;
   std::string option = std::to_string(s.Config.OptionValue);
   if (!TargetOf(s).hasOptionRegister()) {
     for (const char* bit : {"rcon,7", "intcon2,7", "intcon2,6"}) line(s, I("bcf", bit));
@@ -297,6 +352,7 @@ std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks()
 
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
+  if (FrameTrimmed(s)) dropJumpToNextLine(s);
   const size_t start = s.Out.lines().size();
   const int counted = s.ProgramWords;
   line(s, L("$_START", "clrwdt"));
@@ -353,6 +409,14 @@ std::string oldVarEquateValue(std::string value) {
 
 }  // namespace
 
+bool FrameTrimmed(const CompilerState& s) { return !s.PlainCode && !s.OldVar && !s.DebugMode && !s.FullFrameHead; }
+
+bool InterruptVectorNeeded(const CompilerState& s) {
+  if (IsTwelveBitCore(s)) return false;
+  return !FrameTrimmed(s) || s.InterruptsUsed || s.InterruptControlSeen || s.Runtime.has(Routine::Clock) ||
+         s.Runtime.has(Routine::Interrupt);
+}
+
 std::string EquateValue(CompilerState& s, const std::string& replacement) {
   std::string value = replacement, bit;
   if (size_t comma = value.find(','); comma != std::string::npos) {
@@ -400,12 +464,9 @@ void EnsureFrame(CompilerState& s) {
   line(s, "");
   line(s, "          org     0");
   line(s, "");
-  s.ProgramWords = 17;  // a loader at the cold start adds its words to these
   const size_t head = s.Out.lines().size();
-  writeColdStart(s);
-  runFrameHook(s, FrameHook::InterruptEntry);
-  writeWakeUp(s);
-  // the head as written, where no org moves it, is longer than the 17 words of the count
+  writeHead(s);
+  // the head as written, where no org moves it, may differ from the count its writer gave
   if (int words = WordsOfLinesFrom(s, head); words >= 0) s.ProgramWords = static_cast<uint16_t>(words);
   if (!TargetOf(s).readsTablesWithTblrd()) {
     runFrameHook(s, FrameHook::DtmfTable);

@@ -24,6 +24,11 @@ using FrameHookWriter = void (*)(CompilerState& s);
 // Returns the writer it replaces, so that a caller can put it back.
 FrameHookWriter RegisterFrameHook(FrameHook hook, FrameHookWriter writer);
 void WriteProgramEnd(CompilerState& s);
+// The frame holds only what the program uses; $PLAINCODE, $OLDVAR, debug mode and a loader in the
+// cold start keep all of it.
+bool FrameTrimmed(const CompilerState& s);
+// Interrupts may run: the interrupt entry, $$CLK and its return stay (never on 12-bit cores).
+bool InterruptVectorNeeded(const CompilerState& s);
 
 // Queues a line for the frame (pass 1); more than 150 is error 14.
 void DeferLine(CompilerState& s, const DeferredLine& line);

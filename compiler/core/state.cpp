@@ -61,6 +61,9 @@ void ResetCompilerState(CompilerState& s) {
   s.OldVar = false;
   s.PlainCode = false;
   s.ErrorFlagRead = false;
+  s.SleepUsed = false;
+  s.InterruptControlSeen = false;
+  s.FullFrameHead = false;
   s.LabelsWritten = 0;
   s.CalibrationValue = 128;
   s.Arith32Defined = false;

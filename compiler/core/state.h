@@ -135,6 +135,12 @@ struct CompilerState {
   bool PlainCode = false;           // $PLAINCODE: no inline word forms, no bank/,W peephole
   int LabelsWritten = 0;            // grows with every label: code after one can be reached from elsewhere
   bool ErrorFlagRead = false;       // pass 1 met ERR var or a line naming ERR_; kept for pass 2
+  // What pass 1 saw that the frame must serve (kept for pass 2): a sleep instruction (the wake-up
+  // path), code that may touch the interrupt enables (the interrupt vector), a family whose code
+  // lives inside the cold start (the full head).
+  bool SleepUsed = false;
+  bool InterruptControlSeen = false;
+  bool FullFrameHead = false;
   bool I2C4x = false;           // $I2C4X
 
   int CalibrationValue = 128;  // CALVAL

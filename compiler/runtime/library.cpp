@@ -5,6 +5,7 @@
 #include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/target.h"
+#include "compiler/core/frame.h"
 
 namespace ky::compiler {
 
@@ -76,6 +77,7 @@ void writeRows(CompilerState& s, std::span<const Routine> order) {
 }
 
 void writeClockAndInterruptEntry(CompilerState& s) {
+  if (FrameTrimmed(s) && !InterruptVectorNeeded(s)) return;  // nothing can arrive at $$CLK
   const Target& target = TargetOf(s);
   if (s.Runtime.has(Routine::Clock) && target.hasInterrupts()) {
     WriteLabelledLine(s, "$$CLK_U", "goto", "$$CLK");
@@ -93,6 +95,7 @@ void writeClockAndInterruptEntry(CompilerState& s) {
 }
 
 void writeErrorFlagRoutines(CompilerState& s) {
+  if (FrameTrimmed(s) && !s.Runtime.ErrorEntryCalled) return;
   WriteLabelledLine(s, "$$CERR", "movlw", "80h");
   WriteSrcLine(s, InstructionLine("goto", "$$XERR"));
   WriteLabelledLine(s, "$$XERR", "iorwf", "ERR_");
@@ -161,6 +164,10 @@ const char* WaitLoopInstruction(const CompilerState& s) {
 void WriteRuntimeLibrary(CompilerState& s) {
   if (s.Runtime.LibraryWritten) return;
   s.Runtime.LibraryWritten = true;
+  for (size_t k = 0; k < static_cast<size_t>(Routine::Count); ++k) {
+    const RoutineRecord* r = records()[k];
+    if (r && r->prepare && s.Runtime.has(r->id)) r->prepare(s);
+  }
   WriteSrcLine(s, ";******* runtime subroutines *******");
   writeClockAndInterruptEntry(s);
   // A 12-bit call reaches only the first 256 words of a page: the one-word stubs every call

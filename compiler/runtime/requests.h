@@ -24,6 +24,7 @@ struct RuntimeRequests {
   int I2cDelay = 2;
   int AdDelay = 0;           // 0: the routine uses 10
   bool LibraryWritten = false;
+  bool ErrorEntryCalled = false;  // a routine written so far jumps to $$CERR
 
   void request(Routine r) { wanted.set(static_cast<size_t>(r)); }
   bool has(Routine r) const { return wanted.test(static_cast<size_t>(r)); }

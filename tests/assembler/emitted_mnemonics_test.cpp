@@ -175,10 +175,14 @@ class EmittedMnemonics : public ::testing::Test {
       }
     for (const std::string& device : ky::test::shippedParts()) {
       std::string error;
-      Compiled c = compilations.compile("frame of " + device, {"DEFINE DEVICE = " + device, "END"}, error);
+      bool series18 = za::classOfDevice(device) == za::DeviceClass::Series18;
+      std::vector<std::string> program = {"DEFINE DEVICE = " + device, "END"};
+      // a program that can enable interrupts keeps the interrupt entry at its vector
+      if (series18) program.insert(program.begin() + 1, "SET INTCON,7");
+      Compiled c = compilations.compile("frame of " + device, program, error);
       if (error.empty() && !collect(c, *s_inventory)) error = c.origin + ": no DEVICE line";
       if (!error.empty()) s_errors->push_back(error);
-      else if (za::classOfDevice(device) == za::DeviceClass::Series18) s_frames18->push_back(c);
+      else if (series18) s_frames18->push_back(c);
     }
   }
   static void TearDownTestSuite() {

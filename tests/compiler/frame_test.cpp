@@ -34,6 +34,7 @@ class FrameTest : public ::testing::Test {
     m_dir.write("DEFAULT.EQU", ":" + device + "\r\nSTATUS    EQU 3\r\nCONF0 EQU 0\r\nCONF1 EQU 1\r\n:\r\n");
     CompilerState s;
     s.Pass = 2;
+    s.PlainCode = true;  // the whole frame; the tests of the trimmed head clear it
     s.ProgramDir = m_dir.path().string() + "/";
     s.Device.DeviceName = device;
     s.Device.HasOscCal = oscCal;
@@ -256,6 +257,7 @@ struct RoutineTexts {
 TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
   RoutineTexts texts;
   CompilerState s;
+  s.PlainCode = true;
   s.Device.DeviceName = "16F84";
   s.Out.open("unused");
   s.Runtime.request(Routine::And);
@@ -272,6 +274,7 @@ TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
 TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
   RoutineTexts texts;
   CompilerState s;
+  s.PlainCode = true;
   s.Device.DeviceName = "12F508";
   s.Out.open("unused");
   RequestRoutine(s, Routine::SerialIn);
@@ -321,19 +324,80 @@ TEST(RuntimeLibrary, CallingARoutineWithoutRecordIsAnError) {
   EXPECT_TRUE(s.Out.lines().empty());
 }
 
-// Dependencies come with the routine: the multiplication brings the addition it jumps through
-// and the loop set-up it shares with the division, and each is written once.
+// Dependencies come with the routine: the division brings the loop set-up at once; the
+// multiplication's form decides when the block is written: the full product (the program reads
+// ERR) adds through $$ADD16 and shares the set-up, the low half needs neither. Each is written once.
 TEST(RuntimeLibrary, CallRequestsWhatTheRoutineNeeds) {
   RegisterStatementFamilies();
-  CompilerState s;
-  s.Device.DeviceName = "16F84";
-  s.Out.open("unused");
-  CallRoutine(s, Routine::Mult16);
-  CallRoutine(s, Routine::Div16);
-  ASSERT_EQ(s.ErrorCode, 0);
-  for (Routine r : {Routine::Mult16, Routine::Add16, Routine::Setup, Routine::Div16}) EXPECT_TRUE(s.Runtime.has(r));
-  EXPECT_FALSE(s.Runtime.has(Routine::Sub16));
-  EXPECT_EQ(s.Out.lines(), (std::vector<std::string>{I("call", "$$MLY16"), I("call", "$$DIV16")}));
+  for (bool errorRead : {true, false}) {
+    SCOPED_TRACE(errorRead);
+    CompilerState s;
+    s.Pass = 2;
+    s.FrameWritten = true;  // the calls alone, not the head before them
+    s.ErrorFlagRead = errorRead;
+    s.Device.DeviceName = "16F84";
+    s.Out.open("unused");
+    CallRoutine(s, Routine::Mult16);
+    CallRoutine(s, Routine::Div16);
+    ASSERT_EQ(s.ErrorCode, 0);
+    EXPECT_TRUE(s.Runtime.has(Routine::Setup));
+    EXPECT_FALSE(s.Runtime.has(Routine::Sub16));
+    EXPECT_EQ(s.Out.lines(), (std::vector<std::string>{I("call", "$$MLY16"), I("call", "$$DIV16")}));
+    WriteRuntimeLibrary(s);
+    ASSERT_EQ(s.ErrorCode, 0);
+    const auto& out = s.Out.lines();
+    EXPECT_EQ(std::count(out.begin(), out.end(), "$$ADD16"), errorRead ? 1 : 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "$$SETUP"), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "$$MLY16"), 1);
+    // the overflow is only computed where it can be read
+    EXPECT_EQ(std::count(out.begin(), out.end(), I("bsf", "ERR_,7")), errorRead ? 1 : 0);
+  }
+}
+
+// Without $PLAINCODE the head holds what the program can reach: no sleep, no interrupt enable and
+// no routine reporting an overflow leave nothing before $_START; a sleep brings the wake-up test
+// at reset, code that may enable interrupts brings the entry at the vector (word 4).
+TEST_F(FrameTest, TrimmedHeadKeepsWhatTheProgramReaches) {
+  auto head = [](const CompilerState& s) { return between(s.Out.lines(), "          org     0", "$_START   clrwdt"); };
+  auto words = [](const std::vector<std::string>& lines, const std::string& until) {
+    int n = 0;
+    for (const std::string& l : lines) {
+      if (l == until) break;
+      if (l.size() > 10 && l.compare(0, 10, std::string(10, ' ')) == 0 && l.find("org") == std::string::npos) ++n;
+      else if (l.size() > 10 && l[0] != ';' && l[0] != ' ' && l.find(' ') != std::string::npos) ++n;
+    }
+    return n;
+  };
+  struct Case {
+    bool sleep, interrupts;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {false, false, {}, {"$_COLD    btfss     status,3", "$_INTUP", "$_WAKE", "$$CLK     nop", "$$CERR    movlw     80h"}},
+      {true, false, {"$_COLD    btfss     status,3", "$_WAKE"}, {"$_INTUP", "$$CLK     nop"}},
+      {false, true, {"$_COLD    goto      $_START", "$_INTUP", "$$CLK     nop", I("retfie")}, {"$_WAKE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sleep) + std::to_string(c.interrupts));
+    CompilerState s = frameState("16F84", false);
+    s.PlainCode = false;
+    s.SleepUsed = c.sleep;
+    s.InterruptControlSeen = c.interrupts;
+    EnsureFrame(s);
+    ASSERT_EQ(s.ErrorCode, 0);
+    std::vector<std::string> lines = head(s);
+    for (const std::string& p : c.present) EXPECT_TRUE(contains(lines, p)) << p;
+    for (const std::string& a : c.absent) EXPECT_FALSE(contains(lines, a)) << a;
+    if (c.interrupts) {
+      EXPECT_EQ(words(lines, "$_INTUP"), 4);
+    }
+    if (!c.sleep && !c.interrupts) {
+      EXPECT_EQ(words(lines, "$_START   clrwdt"), 0);
+    }
+    // the option register keeps its reset value
+    auto startup = between(s.Out.lines(), "$_START   clrwdt", ";*****  main program  *****");
+    EXPECT_EQ(startup, (std::vector<std::string>{"$_START   clrwdt", I("clrf", "err_")}));
+  }
 }
 
 }  // namespace

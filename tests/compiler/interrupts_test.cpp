@@ -96,7 +96,9 @@ TEST(Interrupts, SaveAreaIsFilledByStackuAndEmptiedByIntend) {
   EXPECT_EQ(stacku[25], I("movf", "FSR,w"));
   EXPECT_EQ(stacku[26], I("movwf", "40+13"));
   EXPECT_EQ(stacku[27], I("goto", "ISR"));
-  EXPECT_TRUE(contains(c.src, I("movlw", "255")));  // LH: INTEDG set
+  // LH: INTEDG set, as every reset leaves the option register (FFh), so it is not written again
+  EXPECT_FALSE(contains(c.src, I("movlw", "191")));
+  EXPECT_FALSE(contains(c.src, I("movwf", "1")));
   // interrupts stay on in the main program: the registers are saved instead
   EXPECT_FALSE(contains(c.code, I("bcf", "GIE")));
   std::vector<std::string> exit = from(c.code, "ISR", 35);

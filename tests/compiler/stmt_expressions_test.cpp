@@ -105,11 +105,19 @@ TEST(AssignmentCode, BankedWordIncrementJumpsOverTheBankSelection) {
 }
 
 TEST(AssignmentCode, SixteenBitOperationsBringTheirRoutines) {
-  test::StatementRun r = test::compileStatements("16F84", program({"LET WW = WW * YY"}));
-  ASSERT_EQ(r.error, 0);
-  for (const char* label : {"$$MLY16", "$$SETUP", "$$ADD16"})
-    EXPECT_NE(std::find(r.library.begin(), r.library.end(), label), r.library.end()) << label;
-  EXPECT_EQ(std::find(r.library.begin(), r.library.end(), "$$DIV16"), r.library.end());
+  // the full product, needed where ERR is read, adds through $$ADD16 in the loop it shares with
+  // the division; the low half alone needs neither
+  auto has = [](const test::StatementRun& r, const char* label) {
+    return std::find(r.library.begin(), r.library.end(), label) != r.library.end();
+  };
+  test::StatementRun full = test::compileStatements("16F84", program({"LET WW = WW * YY", "ERR XX"}));
+  ASSERT_EQ(full.error, 0);
+  for (const char* label : {"$$MLY16", "$$SETUP", "$$ADD16"}) EXPECT_TRUE(has(full, label)) << label;
+  EXPECT_FALSE(has(full, "$$DIV16"));
+  test::StatementRun low = test::compileStatements("16F84", program({"LET WW = WW * YY"}));
+  ASSERT_EQ(low.error, 0);
+  EXPECT_TRUE(has(low, "$$MLY16"));
+  for (const char* label : {"$$SETUP", "$$ADD16", "$$DIV16"}) EXPECT_FALSE(has(low, label)) << label;
 }
 
 // Arrays above bank 1: IRP on a 14-bit core, the FSR bank bits on a 12-bit core.

@@ -11,6 +11,7 @@
 #include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/arithmetic/assign.h"
+#include "compiler/statements/expressions.h"
 
 namespace ky::compiler {
 
@@ -25,6 +26,7 @@ class Text {
     return *this;
   }
   Text& op(const std::string& mnemonic, const std::string& operands = {}) {
+    if (operands.find("$$CERR") != std::string::npos) m_s.Runtime.ErrorEntryCalled = true;
     WriteSrcLine(m_s, InstructionLine(mnemonic, operands));
     return *this;
   }
@@ -108,9 +110,13 @@ void writeSetup(CompilerState& s) {
   else t.op("nop");
 }
 
+// The full product is only needed for the overflow flag: a program that never reads ERR_ gets the
+// low half alone, and the 12-bit cores (jumps instead of calls, shared with MEASURE) keep the
+// 32-bit loop.
+bool fullProduct(CompilerState& s) { return IsTwelveBitCore(s) || !ErrorFlagUnread(s); }
+
 // Shift and add over 16 steps with the 32-bit accumulator ERG:ARG2; the high half ends in ARG1.
-void writeMult16(CompilerState& s) {
-  Text t(s);
+void writeMult16Full(Text& t) {
   t.label("$$MLY16");
   if (twelveBit(t)) t.op("bsf", "ERR_,5").op("goto", "$$SETUP").label("$$MLY16X").op("bcf", "ERR_,5");
   else t.op("call", "$$SETUP");
@@ -124,6 +130,42 @@ void writeMult16(CompilerState& s) {
   t.op("movf", "ARG2+1,W").op("movwf", "ERG+1");
   if (twelveBit(t) && uses(t, Routine::Measure)) t.op("jb", "ERR_,4,$$MESSX");
   t.op("retlw", "0");
+}
+
+// The low half only: the multiplicand moves to ARG3 and doubles while the multiplier in ARG1
+// is shifted out from its low end; the loop stops when no set bit is left in the multiplier.
+void writeMult16Low(Text& t) {
+  t.label("$$MLY16").op("movf", "ERG,W").op("movwf", "ARG3").op("movf", "ERG+1,W").op("movwf", "ARG3+1");
+  t.op("clrf", "ERG").op("clrf", "ERG+1");
+  t.label("$$MLOOP").op("bcf", "status,0").op("rrf", "ARG1+1").op("rrf", "ARG1").op("jnc", "$$MSHIFT");
+  t.op("movf", "ARG3,W").op("addwf", "ERG").op("btfsc", "status,0").op("incf", "ERG+1");
+  t.op("movf", "ARG3+1,W").op("addwf", "ERG+1");
+  t.label("$$MSHIFT").op("bcf", "status,0").op("rlf", "ARG3").op("rlf", "ARG3+1");
+  t.op("movf", "ARG1,W").op("iorwf", "ARG1+1,w").op("jnz", "$$MLOOP");
+  t.op("retlw", "0");
+}
+
+// The 18-series multiplier: the low half from three 8x8 products (the high bytes' product only
+// reaches bits 16 and up).
+void writeMult16Hardware(Text& t) {
+  t.label("$$MLY16").op("movf", "ERG,W").op("mulwf", "ARG1").op("movff", "PRODL,ARG3").op("movff", "PRODH,ARG3+1");
+  t.op("mulwf", "ARG1+1").op("movf", "PRODL,W").op("addwf", "ARG3+1");
+  t.op("movf", "ERG+1,W").op("mulwf", "ARG1").op("movf", "PRODL,W").op("addwf", "ARG3+1,W");
+  t.op("movwf", "ERG+1").op("movf", "ARG3,W").op("movwf", "ERG");
+  t.op("retlw", "0");
+}
+
+void writeMult16(CompilerState& s) {
+  Text t(s);
+  if (fullProduct(s)) writeMult16Full(t);
+  else if (IsEighteenSeries(s)) writeMult16Hardware(t);
+  else writeMult16Low(t);
+}
+
+void prepareMult16(CompilerState& s) {
+  if (!fullProduct(s)) return;
+  RequestRoutine(s, Routine::Add16);
+  RequestRoutine(s, Routine::Setup);
 }
 
 // Restoring division: quotient in ERG, remainder in ARG1. The partial remainder can reach 17
@@ -222,8 +264,8 @@ void writeDiv32(CompilerState& s) {
   t.op("retlw", "0");
 }
 
-// Multiplication adds through $$ADD16; multiplication and division share the loop set-up.
-constexpr Routine kMultNeeds[] = {Routine::Add16, Routine::Setup};
+// The full-product multiplication adds through $$ADD16 (prepareMult16); multiplication and
+// division share the loop set-up.
 constexpr Routine kDivNeeds[] = {Routine::Setup};
 
 constexpr RoutineRecord kRecords[] = {
@@ -233,7 +275,7 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Add16, .entry = "$$ADD16", .wordsTwelveBit = 10, .wordsOther = 10, .write = writeAdd16},
     {.id = Routine::Sub16, .entry = "$$SUB16", .wordsTwelveBit = 13, .wordsOther = 13, .write = writeSub16},
     {.id = Routine::Setup, .entry = "$$SETUP", .wordsTwelveBit = 10, .wordsOther = 10, .write = writeSetup},
-    {.id = Routine::Mult16, .entry = "$$MLY16", .wordsTwelveBit = 28, .wordsOther = 24, .write = writeMult16, .needs = kMultNeeds},
+    {.id = Routine::Mult16, .entry = "$$MLY16", .wordsTwelveBit = 28, .wordsOther = 24, .write = writeMult16, .prepare = prepareMult16},
     {.id = Routine::Div16, .entry = "$$DIV16", .wordsTwelveBit = 36, .wordsOther = 35, .write = writeDiv16, .needs = kDivNeeds},
     {.id = Routine::Add32, .entry = "$$ADD32", .wordsTwelveBit = 18, .wordsOther = 18, .write = writeAdd32},
     {.id = Routine::Sub32, .entry = "$$SUB32", .wordsTwelveBit = 18, .wordsOther = 18, .write = writeSub32},

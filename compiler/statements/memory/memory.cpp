@@ -73,6 +73,7 @@ void releasePointer(CompilerState& s, bool irpSet) {
 void GenPoke(CompilerState& s, const std::string& operands) {
   if (!takeTwoBytes(s, "POKE", operands, 1)) return;
   const std::string address = s.Tokens[1], value = s.Tokens[2];
+  s.InterruptControlSeen = true;  // the address may be INTCON's: the frame keeps the interrupt vector
   if (TargetOf(s).fsrSelectsBank()) {
     // the value is read while bank 0 is still selected and waits in ERG, which every bank shares
     LoadW(s, value);

@@ -54,6 +54,7 @@ void genSelfprg(CompilerState& s, const std::string& operands) {
   st.bit = static_cast<int>(*bit);
   st.counts = counts;
   st.configured = true;
+  s.FullFrameHead = true;  // the loader lives in the cold start and comes back through it
   if (!fromDebug) {
     st.selfProgramming = true;
     WriteSrcLine(s, ";         $SELFPRG");
