@@ -63,7 +63,8 @@ if command -v gpsim > /dev/null; then
   printf '#!/bin/sh\nwhile [ "$1" != -c ]; do shift; done\ncp "$2" "%s/script.stc"\n' "$try" > "$try/fake/gpsim"
   chmod +x "$try/fake/gpsim"
   (cd "$try" && "$usr/bin/Ky_BAS" --console blink.bas > /dev/null 2>&1 &&
-    PATH="$try/fake:$PATH" HOME=$try "$usr/bin/Du_RAZ16" blink > /dev/null 2>&1) || fail "Du_RAZ16 did not start gpsim"
+    PATH="$try/fake:$PATH" HOME=$try timeout 60 "$usr/bin/Du_RAZ16" --gpsim blink > /dev/null 2>&1) ||
+    fail "Du_RAZ16 did not start gpsim"
   grep -qxF "module library \"$lib/ky-gpsim-hll.so\"" "$try/script.stc" 2> /dev/null ||
     fail "Du_RAZ16's script for gpsim does not load lib/ky/ky-gpsim-hll.so"
   echo quit >> "$try/script.stc"
