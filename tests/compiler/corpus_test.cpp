@@ -3,6 +3,7 @@
 // with no file written beside NAME's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -105,6 +106,25 @@ TEST(BadInput, AProgramTheCompilerAcceptsFitsAfterPaging) {
   }
   EXPECT_GT(accepted, 0);
   EXPECT_GT(refused, 0);
+}
+
+// READDATA names its own page in PCLATH again after the reader. With the movlw in the last word
+// of page 0, the pager's select for page 1 comes between it and the movwf, and the code goes on
+// in page 1: the value must be 08h, or the next jump inside the statement lands in page 0.
+TEST(BadInput, ThePageAfterReadDataIsThePageTheCodeGoesOnIn) {
+  test::ScratchFolder dir;
+  dir.write("FUZZ.bas",
+            "DEFINE DEVICE = 16F877A, WDT_OFF\r\nDEFINE ARITH32 = AUTO\r\nDEFINE AA = AUTO\r\n"
+            "DEFINE XD = AUTO AS DWORD\r\nDATA 7, 9\r\nLET XD = 1\r\nASM\r\n ORG 07F9h\r\nENDASM\r\n"
+            "READDATA AA\r\nROTR XD\r\n");
+  ASSERT_EQ(dir.run({"FUZZ", "/R"}, "", std::string(KY_DATA_DIR) + "/").result, 0);
+  pageAndAssemble(dir);
+  auto listing = readLines((dir.path() / "FUZZ.LST").string());
+  ASSERT_TRUE(listing.has_value());
+  auto at = std::find_if(listing->begin(), listing->end(), [](const std::string& l) { return l.starts_with("07FF "); });
+  ASSERT_NE(at, listing->end());
+  EXPECT_NE(at->find("movlw"), std::string::npos) << *at;
+  EXPECT_EQ(at->substr(5, 4), "3008") << *at;  // movlw 08h
 }
 
 }  // namespace

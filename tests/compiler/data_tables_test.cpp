@@ -47,7 +47,7 @@ TEST(DataTables, ReadDataRestoresThePageBits) {
   auto paged = compileStatements("16F877A", program);
   ASSERT_EQ(paged.error, 0);
   EXPECT_EQ(paged.code, (std::vector<std::string>{I("lcall", "$$DATRD"), I("movwf", "32"),
-                                                  I("movlw", "($ >> 8) & 18h"), I("movwf", "pclath")}));
+                                                  I("movlw", "(($ + 1) >> 8) & 18h"), I("movwf", "pclath")}));
 }
 
 struct ErrorCase {

@@ -1,6 +1,7 @@
-' Found by tools/progfuzz (16F877A, seed 304230): an earlier build of it never reached its end;
-' the build with the trimmed frame and the new multiply runs it right. No smaller program kept
-' the hang, so the cause was not pinned down: kept whole as a regression case.
+' Found by tools/progfuzz (16F877A, seed 304230): READDATA's movlw of its page bits fell on 07FFh
+' and named page 0, while the pager's select for page 1 stood before the movwf pclath: the next
+' jump inside a statement went to page 0 and the program hung. Kept whole (no smaller program
+' kept the layout).
 ' expect ram AR1 = 40
 ' expect ram AR1+1 = 1
 ' expect ram AR1+2 = 0

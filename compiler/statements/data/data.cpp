@@ -127,8 +127,10 @@ void GenReadData(CompilerState& s, const std::string& operands) {
     // no page bits: the reader returns with a plain return
   } else if (s.Device.RomSize > s.Device.PageSize) {
     // $$DATRD left the table entry's high byte in PCLATH: the page bits must name this page
-    // again, even where the pager saw no page change (a table running into the next page).
-    EmitInstruction(s, "movlw", "($ >> 8) & 18h");
+    // again, even where the pager saw no page change (a table running into the next page). They
+    // name the page of the word after the movlw: where a page ends between the two, the pager's
+    // select for the next page stands there, and the code goes on in that page.
+    EmitInstruction(s, "movlw", "(($ + 1) >> 8) & 18h");
     EmitRegister(s, "movwf", "pclath");
   } else {
     EmitInstruction(s, "movlw", "248");
