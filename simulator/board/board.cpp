@@ -33,8 +33,8 @@ void listen(sim::Pin& pin, std::function<void(uint64_t, bool)> f) {
 // into an 8-byte page and land at the stop, after which it is busy (no acknowledge) for 5 ms.
 class I2cEeprom {
  public:
-  I2cEeprom(sim::Chip& chip, sim::Pin& sda, sim::Pin& scl, const EepromSpec& spec)
-      : m_chip(chip), m_sda(sda), m_scl(scl), m_spec(spec), m_memory(static_cast<size_t>(spec.size), 0xFF) {
+  I2cEeprom(sim::Chip& chip, sim::Pin& sda, sim::Pin& scl, const EepromWiring& wiring)
+      : m_chip(chip), m_sda(sda), m_scl(scl), m_wiring(wiring), m_memory(static_cast<size_t>(wiring.size), 0xFF) {
     m_sda.drive(true, kI2cPullUpOhms);
     m_scl.drive(true, kI2cPullUpOhms);
     listen(m_sda, [this](uint64_t c, bool level) { sdaChanged(c, level); });
@@ -104,11 +104,11 @@ class I2cEeprom {
   bool byteReceived(uint64_t cycle, uint8_t byte) {
     const int index = m_byteIndex++;
     if (index == 0) {
-      if ((byte & 0xFE) != m_spec.address || cycle < m_busyUntil) return false;
+      if ((byte & 0xFE) != m_wiring.address || cycle < m_busyUntil) return false;
       m_reading = byte & 1;
       return true;
     }
-    if (index == 1) m_pointer = byte % m_spec.size;
+    if (index == 1) m_pointer = byte % m_wiring.size;
     else m_pending.push_back(byte);
     return true;
   }
@@ -126,7 +126,7 @@ class I2cEeprom {
 
   void startByte() {
     m_current = m_memory[static_cast<size_t>(m_pointer)];
-    m_pointer = (m_pointer + 1) % m_spec.size;
+    m_pointer = (m_pointer + 1) % m_wiring.size;
     m_phase = Phase::Send;
     m_bits = 0;
     putBit();
@@ -137,7 +137,7 @@ class I2cEeprom {
   sim::Chip& m_chip;
   sim::Pin& m_sda;
   sim::Pin& m_scl;
-  EepromSpec m_spec;
+  EepromWiring m_wiring;
   std::vector<uint8_t> m_memory;
   Phase m_phase = Phase::Idle;
   int m_bits = 0;
@@ -152,7 +152,7 @@ class I2cEeprom {
 };
 
 struct Terminal {
-  TerminalSpec spec;
+  TerminalWiring wiring;
   size_t told = 0;  // what terminalNews gave already
   sim::Pin* tx = nullptr;
   std::unique_ptr<sim::UartReceiver> receiver;
@@ -168,7 +168,7 @@ struct Board::Parts {
   std::map<std::string, sim::Pin*> leds, speakers, knobs;
   std::map<std::string, double> knobVolts;
   struct Button {
-    ButtonSpec spec;
+    ButtonWiring wiring;
     sim::Pin* pin;
     bool pressed = false;
   };
@@ -193,14 +193,14 @@ void updateColumns(Board::Parts& p) {
 
 void setButton(sim::Chip& chip, Board::Parts::Button& b) {
   auto apply = [&b](bool pressed) {
-    bool level = pressed == b.spec.activeHigh;
+    bool level = pressed == b.wiring.activeHigh;
     b.pin->drive(level, pressed ? kClosedOhms : kPullUpOhms);
   };
   apply(b.pressed);
   // A bouncing contact opens and closes a few times before it rests.
-  if (b.spec.bounceSeconds <= 0) return;
+  if (b.wiring.bounceSeconds <= 0) return;
   uint64_t now = chip.cycles();
-  uint64_t span = chip.cyclesOf(b.spec.bounceSeconds);
+  uint64_t span = chip.cyclesOf(b.wiring.bounceSeconds);
   apply(!b.pressed);
   for (int i = 1; i <= 4; ++i) {
     bool state = (i % 2 == 0) ? !b.pressed : b.pressed;
@@ -218,16 +218,16 @@ sim::Pin* Board::resolvePin(sim::Chip& chip, const std::string& name) {
   return nullptr;
 }
 
-Board::Board(sim::Chip& chip, BoardSpec spec) : m_chip(chip), m_spec(std::move(spec)), m_parts(std::make_unique<Parts>()) {}
+Board::Board(sim::Chip& chip, BoardWiring wiring) : m_chip(chip), m_wiring(std::move(wiring)), m_parts(std::make_unique<Parts>()) {}
 
 Board::~Board() {
-  for (const auto& [pin, what] : m_spec.pins())
+  for (const auto& [pin, what] : m_wiring.pins())
     if (sim::Pin* p = resolvePin(m_chip, pin)) p->onChange = nullptr;
 }
 
-std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardSpec& spec, std::string& error) {
+std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardWiring& wiring, std::string& error) {
   std::map<std::string, sim::Pin*> pins;
-  for (const auto& [name, what] : spec.pins()) {
+  for (const auto& [name, what] : wiring.pins()) {
     sim::Pin* p = resolvePin(chip, name);
     if (!p) {
       error = "the board puts the " + what + " on " + name + ", a pin the " + chip.symbols().device() + " does not have";
@@ -236,14 +236,14 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardSpec& spec, std
     }
     pins[name] = p;
   }
-  std::unique_ptr<Board> board(new Board(chip, spec));
+  std::unique_ptr<Board> board(new Board(chip, wiring));
   Parts& parts = *board->m_parts;
   const double rate = chip.crystal() / 4;
 
   // The terminals first: the serial line takes its pin's listener slot, the others chain after it.
-  for (const TerminalSpec& t : spec.terminals) {
+  for (const TerminalWiring& t : wiring.terminals) {
     auto term = std::make_unique<Terminal>();
-    term->spec = t;
+    term->wiring = t;
     if (!t.rx.empty()) term->line = std::make_unique<sim::SerialLine>(chip, *pins[t.rx], t.format, kPullUpOhms / 4);
     if (!t.tx.empty()) {
       term->tx = pins[t.tx];
@@ -253,8 +253,8 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardSpec& spec, std
     }
     parts.terminals.push_back(std::move(term));
   }
-  if (spec.lcd) {
-    const LcdSpec& l = *spec.lcd;
+  if (wiring.lcd) {
+    const LcdWiring& l = *wiring.lcd;
     board->m_lcd = std::make_unique<Hd44780>(l.lines, l.columns, rate);
     Hd44780* lcd = board->m_lcd.get();
     lcd->setFourBitWiring(!l.serial() && l.data.size() == 4);
@@ -281,42 +281,42 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardSpec& spec, std
       });
     }
   }
-  for (const std::string& led : spec.leds) {
+  for (const std::string& led : wiring.leds) {
     parts.leds[led] = pins[led];
     pins[led]->changes();  // start the record of its changes now
   }
-  for (const std::string& s : spec.speakers) parts.speakers[s] = pins[s];
-  for (const ButtonSpec& b : spec.buttons) {
+  for (const std::string& s : wiring.speakers) parts.speakers[s] = pins[s];
+  for (const ButtonWiring& b : wiring.buttons) {
     parts.buttons.push_back({b, pins[b.pin], false});
     setButton(chip, parts.buttons.back());
   }
-  if (spec.keypad) {
+  if (wiring.keypad) {
     for (size_t i = 0; i < 4; ++i) {
-      parts.rows[i] = pins[spec.keypad->rows[i]];
-      parts.columns[i] = pins[spec.keypad->columns[i]];
+      parts.rows[i] = pins[wiring.keypad->rows[i]];
+      parts.columns[i] = pins[wiring.keypad->columns[i]];
       parts.rows[i]->drive(true, kKeyRowPullOhms);
       // the chip sets a row and reads the columns two cycles later: follow it within one
       listen(*parts.rows[i], [&parts, &chip](uint64_t c, bool) { chip.at(c + 1, [&parts] { updateColumns(parts); }); });
     }
     updateColumns(parts);
   }
-  for (const KnobSpec& k : spec.knobs) {
+  for (const KnobWiring& k : wiring.knobs) {
     parts.knobs[k.pin] = pins[k.pin];
     parts.knobVolts[k.pin] = k.volts;
     pins[k.pin]->driveVoltage(k.volts, kKnobOhms);
   }
-  if (spec.eeprom) parts.eeprom = std::make_unique<I2cEeprom>(chip, *pins[spec.eeprom->sda], *pins[spec.eeprom->scl], *spec.eeprom);
+  if (wiring.eeprom) parts.eeprom = std::make_unique<I2cEeprom>(chip, *pins[wiring.eeprom->sda], *pins[wiring.eeprom->scl], *wiring.eeprom);
   return board;
 }
 
 bool Board::key(const std::string& name, bool down, std::string& error) {
-  if (!m_spec.keypad) {
+  if (!m_wiring.keypad) {
     error = "the board has no keypad";
     return false;
   }
-  auto at = ky::upper(m_spec.keypad->keys).find(ky::upper(name));
+  auto at = ky::upper(m_wiring.keypad->keys).find(ky::upper(name));
   if (name.size() != 1 || at == std::string::npos) {
-    error = "the keypad has no key '" + name + "' (keys " + m_spec.keypad->keys + ")";
+    error = "the keypad has no key '" + name + "' (keys " + m_wiring.keypad->keys + ")";
     return false;
   }
   m_parts->keys[at] = down;
@@ -326,7 +326,7 @@ bool Board::key(const std::string& name, bool down, std::string& error) {
 
 bool Board::button(const std::string& pin, bool pressed, std::string& error) {
   for (Parts::Button& b : m_parts->buttons)
-    if (b.spec.pin == pinName(pin)) {
+    if (b.wiring.pin == pinName(pin)) {
       b.pressed = pressed;
       setButton(m_chip, b);
       return true;
@@ -348,7 +348,7 @@ bool Board::knob(const std::string& pin, double volts, std::string& error) {
 
 bool Board::type(const std::string& pin, const std::string& text, std::string& error) {
   for (auto& t : m_parts->terminals) {
-    if (!t->line || (!pin.empty() && t->spec.rx != pinName(pin))) continue;
+    if (!t->line || (!pin.empty() && t->wiring.rx != pinName(pin))) continue;
     for (char c : text) t->line->send(static_cast<uint8_t>(c));
     return true;
   }
@@ -362,7 +362,7 @@ std::vector<std::pair<std::string, std::string>> Board::terminalText() {
     if (!t->receiver) continue;
     t->receiver->advance(m_chip.cycles());
     for (const sim::UartByte& b : t->receiver->take()) t->heard += static_cast<char>(b.value);
-    out.push_back({t->spec.tx, t->heard});
+    out.push_back({t->wiring.tx, t->heard});
   }
   return out;
 }
@@ -382,7 +382,7 @@ std::vector<std::pair<std::string, std::string>> Board::terminalNews() {
 void Board::powerOn() {
   if (m_lcd) {
     *m_lcd = Hd44780(m_lcd->lines(), m_lcd->columns(), m_chip.crystal() / 4, m_chip.cycles());
-    m_lcd->setFourBitWiring(!m_spec.lcd->serial() && m_spec.lcd->data.size() == 4);
+    m_lcd->setFourBitWiring(!m_wiring.lcd->serial() && m_wiring.lcd->data.size() == 4);
     m_warningsTaken = 0;
   }
   for (auto& t : m_parts->terminals) {
@@ -438,7 +438,7 @@ bool Board::keyDown(int index) const { return index >= 0 && index < 16 && m_part
 
 bool Board::buttonPressed(const std::string& pin) const {
   for (const Parts::Button& b : m_parts->buttons)
-    if (b.spec.pin == pin) return b.pressed;
+    if (b.wiring.pin == pin) return b.pressed;
   return false;
 }
 

@@ -23,13 +23,13 @@ struct Tone {
 
 class Board {
  public:
-  // The parts of `spec` on `chip`; null with `error` when a pin is one the part lacks.
-  static std::unique_ptr<Board> attach(sim::Chip& chip, const BoardSpec& spec, std::string& error);
+  // The parts of `wiring` on `chip`; null with `error` when a pin is one the part lacks.
+  static std::unique_ptr<Board> attach(sim::Chip& chip, const BoardWiring& wiring, std::string& error);
   ~Board();
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
-  const BoardSpec& spec() const { return m_spec; }
+  const BoardWiring& wiring() const { return m_wiring; }
   sim::Chip& chip() { return m_chip; }
 
   // After the chip's reset: the LCD starts as at power-on, the terminals forget what they heard;
@@ -65,9 +65,9 @@ class Board {
   struct Parts;
 
  private:
-  Board(sim::Chip& chip, BoardSpec spec);
+  Board(sim::Chip& chip, BoardWiring wiring);
   sim::Chip& m_chip;
-  BoardSpec m_spec;
+  BoardWiring m_wiring;
   std::unique_ptr<Hd44780> m_lcd;
   std::unique_ptr<Parts> m_parts;
   size_t m_warningsTaken = 0;

@@ -64,10 +64,10 @@ bool parsePins(const std::string& text, std::vector<std::string>& out) {
   return !out.empty();
 }
 
-std::string parseLcd(const std::vector<std::string>& w, BoardSpec& board) {
+std::string parseLcd(const std::vector<std::string>& w, BoardWiring& board) {
   std::vector<std::string> rest;
   auto a = assignments(w, rest);
-  LcdSpec lcd;
+  LcdWiring lcd;
   if (rest.size() != 1 || std::sscanf(rest[0].c_str(), "%dx%d", &lcd.lines, &lcd.columns) != 2)
     return "lcd needs its size, e.g. lcd 2x16";
   if (lcd.lines < 1 || lcd.lines > 4 || lcd.lines == 3 || lcd.columns < 8 || lcd.columns > 40 ||
@@ -89,10 +89,10 @@ std::string parseLcd(const std::vector<std::string>& w, BoardSpec& board) {
   return "";
 }
 
-std::string parseTerminal(const std::vector<std::string>& w, BoardSpec& board) {
+std::string parseTerminal(const std::vector<std::string>& w, BoardWiring& board) {
   std::vector<std::string> rest;
   auto a = assignments(w, rest);
-  TerminalSpec t;
+  TerminalWiring t;
   t.tx = pinName(a["TX"]);
   t.rx = pinName(a["RX"]);
   if (t.tx.empty() && t.rx.empty()) return "terminal needs TX=PIN (the chip sends) or RX=PIN (the chip receives)";
@@ -112,7 +112,7 @@ std::string parseTerminal(const std::vector<std::string>& w, BoardSpec& board) {
   return "";
 }
 
-std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
+std::string parseLine(const std::vector<std::string>& w, BoardWiring& board) {
   std::string kind = ky::upper(w[0]);
   std::string name = w[0];
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -136,7 +136,7 @@ std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
     return "";
   }
   if (kind == "BUTTON" || kind == "SWITCH") {
-    ButtonSpec b;
+    ButtonWiring b;
     b.isSwitch = kind == "SWITCH";
     if (auto e = onePin(b.pin); !e.empty()) return e;
     for (size_t i = 2; i < w.size(); ++i) {
@@ -151,7 +151,7 @@ std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
   if (kind == "KEYPAD") {
     std::vector<std::string> rest;
     auto a = assignments(w, rest);
-    KeypadSpec k;
+    KeypadWiring k;
     if (!rest.empty() || !parsePins(a["ROWS"], k.rows) || !parsePins(a["COLS"], k.columns) || k.rows.size() != 4 ||
         k.columns.size() != 4)
       return "keypad needs ROWS= four pins and COLS= four pins";
@@ -161,7 +161,7 @@ std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
     return "";
   }
   if (kind == "KNOB") {
-    KnobSpec k;
+    KnobWiring k;
     if (auto e = onePin(k.pin); !e.empty()) return e;
     if (w.size() > 3) return "knob takes a pin and its voltage";
     if (w.size() == 3) {
@@ -175,7 +175,7 @@ std::string parseLine(const std::vector<std::string>& w, BoardSpec& board) {
   if (kind == "EEPROM") {
     std::vector<std::string> rest;
     auto a = assignments(w, rest);
-    EepromSpec e;
+    EepromWiring e;
     e.sda = pinName(a["SDA"]);
     e.scl = pinName(a["SCL"]);
     if (e.sda.empty() || e.scl.empty()) return "eeprom needs SDA=PIN and SCL=PIN";
@@ -215,7 +215,7 @@ std::string pinName(const std::string& text) {
   return "";
 }
 
-std::vector<std::pair<std::string, std::string>> BoardSpec::pins() const {
+std::vector<std::pair<std::string, std::string>> BoardWiring::pins() const {
   std::vector<std::pair<std::string, std::string>> out;
   if (lcd) {
     out.push_back({lcd->e, "lcd E"});
@@ -228,13 +228,13 @@ std::vector<std::pair<std::string, std::string>> BoardSpec::pins() const {
     }
   }
   for (const std::string& p : leds) out.push_back({p, "led"});
-  for (const ButtonSpec& b : buttons) out.push_back({b.pin, b.isSwitch ? "switch" : "button"});
+  for (const ButtonWiring& b : buttons) out.push_back({b.pin, b.isSwitch ? "switch" : "button"});
   if (keypad) {
     for (const std::string& p : keypad->rows) out.push_back({p, "keypad row"});
     for (const std::string& p : keypad->columns) out.push_back({p, "keypad column"});
   }
-  for (const KnobSpec& k : knobs) out.push_back({k.pin, "knob"});
-  for (const TerminalSpec& t : terminals) {
+  for (const KnobWiring& k : knobs) out.push_back({k.pin, "knob"});
+  for (const TerminalWiring& t : terminals) {
     if (!t.tx.empty()) out.push_back({t.tx, "terminal TX"});
     if (!t.rx.empty()) out.push_back({t.rx, "terminal RX"});
   }
@@ -246,8 +246,8 @@ std::vector<std::pair<std::string, std::string>> BoardSpec::pins() const {
   return out;
 }
 
-BoardSpec parseBoard(const std::string& text, std::vector<std::string>& errors) {
-  BoardSpec board;
+BoardWiring parseBoard(const std::string& text, std::vector<std::string>& errors) {
+  BoardWiring board;
   std::istringstream in(text);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -260,7 +260,7 @@ BoardSpec parseBoard(const std::string& text, std::vector<std::string>& errors) 
   return board;
 }
 
-std::string formatBoard(const BoardSpec& b) {
+std::string formatBoard(const BoardWiring& b) {
   std::ostringstream out;
   out << "# what hangs on the pins of the simulated chip (Du_RAZ16)\n";
   out << "xtal " << formatNumber(b.xtalMHz) << "\n";
@@ -271,7 +271,7 @@ std::string formatBoard(const BoardSpec& b) {
   }
   if (b.keypad)
     out << "keypad ROWS=" << join(b.keypad->rows) << " COLS=" << join(b.keypad->columns) << " KEYS=" << b.keypad->keys << "\n";
-  for (const TerminalSpec& t : b.terminals) {
+  for (const TerminalWiring& t : b.terminals) {
     out << "terminal";
     if (!t.tx.empty()) out << " TX=" << t.tx;
     if (!t.rx.empty()) out << " RX=" << t.rx;
@@ -286,9 +286,9 @@ std::string formatBoard(const BoardSpec& b) {
     std::snprintf(addr, sizeof addr, "%02X", b.eeprom->address);
     out << "eeprom SDA=" << b.eeprom->sda << " SCL=" << b.eeprom->scl << " ADDRESS " << addr << "\n";
   }
-  for (const KnobSpec& k : b.knobs) out << "knob " << k.pin << " " << formatNumber(k.volts) << "V\n";
+  for (const KnobWiring& k : b.knobs) out << "knob " << k.pin << " " << formatNumber(k.volts) << "V\n";
   for (const std::string& p : b.speakers) out << "speaker " << p << "\n";
-  for (const ButtonSpec& bt : b.buttons) {
+  for (const ButtonWiring& bt : b.buttons) {
     out << (bt.isSwitch ? "switch " : "button ") << bt.pin << (bt.activeHigh ? " HIGH" : "");
     if (bt.bounceSeconds > 0) out << " BOUNCE " << formatNumber(bt.bounceSeconds * 1e3) << "ms";
     out << "\n";
@@ -348,7 +348,7 @@ int intAt(const std::vector<std::string>& w, size_t i, int fallback) {
 std::string portPin(const std::string& port, int bit) { return port + std::to_string(bit); }
 
 struct Proposal {
-  BoardSpec board;
+  BoardWiring board;
   int lcdType = 0;
   std::set<std::string> taken;  // pins other parts use: not LEDs or buttons
   std::vector<std::string> outputs, inputs;
@@ -358,7 +358,7 @@ struct Proposal {
 
   void lcdInit(const std::vector<std::string>& w) {
     if (w.size() < 4 || !isPort(w[1])) return;
-    LcdSpec lcd;
+    LcdWiring lcd;
     const std::string& p = w[1];
     size_t next = 2;
     if (lcdType == 3 || lcdType == 4) {
@@ -389,7 +389,7 @@ struct Proposal {
       f.parity = parity.starts_with("EVEN") ? sim::Parity::Even : sim::Parity::Odd;
       if (parity.ends_with("7")) f.dataBits = 7;
     }
-    for (TerminalSpec& t : board.terminals) {
+    for (TerminalWiring& t : board.terminals) {
       std::string& slot = chipSends ? t.tx : t.rx;
       if (t.format.baud == f.baud && slot.empty()) {
         slot = pin;
@@ -397,7 +397,7 @@ struct Proposal {
       }
       if (slot == pin) return;
     }
-    TerminalSpec t;
+    TerminalWiring t;
     t.format = f;
     (chipSends ? t.tx : t.rx) = pin;
     board.terminals.push_back(t);
@@ -410,18 +410,18 @@ struct Proposal {
     else if (s == "LCDTYPE") lcdType = intAt(w, 1, 0);
     else if (s == "LCDINIT") lcdInit(w);
     else if (s == "DEFINE" && w.size() >= 3 && w[1] == "KEYS" && isPort(w[2])) {
-      KeypadSpec k;
+      KeypadWiring k;
       for (int b = 7; b >= 4; --b) k.rows.push_back(portPin(w[2], b));
       for (int b = 0; b < 4; ++b) k.columns.push_back(portPin(w[2], b));
       board.keypad = k;
     } else if (s == "I2CINIT" && w.size() >= 4 && isPort(w[1])) {
-      board.eeprom = EepromSpec{portPin(w[1], intAt(w, 2, 1)), portPin(w[1], intAt(w, 3, 0)), 0xA0, 256};
+      board.eeprom = EepromWiring{portPin(w[1], intAt(w, 2, 1)), portPin(w[1], intAt(w, 3, 0)), 0xA0, 256};
     } else if (s == "SEROUT" || s == "PRINT" || s == "SERIN") {
       std::string pin = pinAt(w, i);
       terminal(pin, w, i, s != "SERIN");
     } else if (s == "ADINP") {
       std::string pin = analogPin(device, intAt(w, 1, -1));
-      if (!pin.empty() && std::none_of(board.knobs.begin(), board.knobs.end(), [&](const KnobSpec& k) { return k.pin == pin; }))
+      if (!pin.empty() && std::none_of(board.knobs.begin(), board.knobs.end(), [&](const KnobWiring& k) { return k.pin == pin; }))
         board.knobs.push_back({pin, 2.5});
     } else if (s == "SOUND" || s == "DTMFOUT") {
       std::string pin = pinAt(w, i);
@@ -460,7 +460,7 @@ struct Proposal {
 
 }  // namespace
 
-BoardSpec proposeBoard(const std::string& basicSource, const std::string& device,
+BoardWiring proposeBoard(const std::string& basicSource, const std::string& device,
                        const std::function<bool(const std::string&)>& hasPin) {
   Proposal p;
   p.device = device;

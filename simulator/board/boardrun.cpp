@@ -66,7 +66,7 @@ class Reporter {
     }
   }
   void reportLeds() {
-    for (const std::string& name : m_board.spec().leds) {
+    for (const std::string& name : m_board.wiring().leds) {
       sim::Pin* pin = Board::resolvePin(m_chip, name);
       const auto& changes = pin->changes();
       size_t& from = m_shown[name];
@@ -156,7 +156,7 @@ int openSession(const BoardRunOptions& o, Session& s, std::string& error) {
       return kExitBadBoard;
     }
     std::vector<std::string> errors;
-    s.spec = parseBoard(*text, errors);
+    s.wiring = parseBoard(*text, errors);
     if (!errors.empty()) {
       error = boardPath + " " + errors.front();
       for (size_t i = 1; i < errors.size(); ++i) error += "\n" + boardPath + " " + errors[i];
@@ -165,11 +165,11 @@ int openSession(const BoardRunOptions& o, Session& s, std::string& error) {
     s.boardPath = boardPath;
   } else {
     sim::Chip& chip = *s.chip;
-    s.spec = proposeBoard(s.source, o.device, [&chip](const std::string& pin) { return Board::resolvePin(chip, pin) != nullptr; });
-    s.spec.xtalMHz = crystalOf(s.source);
+    s.wiring = proposeBoard(s.source, o.device, [&chip](const std::string& pin) { return Board::resolvePin(chip, pin) != nullptr; });
+    s.wiring.xtalMHz = crystalOf(s.source);
   }
-  s.chip->setCrystal(s.spec.xtalMHz * 1e6);
-  s.board = Board::attach(*s.chip, s.spec, error);
+  s.chip->setCrystal(s.wiring.xtalMHz * 1e6);
+  s.board = Board::attach(*s.chip, s.wiring, error);
   return s.board ? kExitBoardOk : kExitBadBoard;
 }
 
@@ -195,7 +195,7 @@ int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& e
   if (session.boardPath.empty())
     out << "board proposed from " << ky::fileNamePart(o.base) << ".bas (keep it as " << ky::fileNamePart(o.base)
         << ".board to change it):\n"
-        << formatBoard(session.spec);
+        << formatBoard(session.wiring);
   sim::Chip& chip = *session.chip;
   Board& board = *session.board;
 
@@ -206,7 +206,7 @@ int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& e
   const uint64_t end = cycleOf(script.endInCycles, script.endCycles, script.endSeconds);
 
   Reporter reporter(session, out);
-  out << "Du_RAZ16: " << o.device << " at " << session.spec.xtalMHz << " MHz, " << ky::fileNamePart(o.base) << ".HEX\n";
+  out << "Du_RAZ16: " << o.device << " at " << session.wiring.xtalMHz << " MHz, " << ky::fileNamePart(o.base) << ".HEX\n";
   for (const auto& [cycle, e] : timeline) {
     if (cycle > end) break;
     if (cycle > chip.cycles()) chip.run(cycle - chip.cycles());

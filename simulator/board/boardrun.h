@@ -21,7 +21,7 @@ constexpr int kExitBadBoard = 8;    // a board or script file that cannot be use
 // The board file to use: `given`, else NAME.board beside the program; else the one proposed
 // from NAME.bas (`proposed` is then set).
 struct BoardChoice {
-  BoardSpec spec;
+  BoardWiring wiring;
   std::string path;  // "" when proposed
   bool proposed = false;
 };
@@ -40,7 +40,7 @@ struct BoardRunOptions {
 struct Session {
   std::unique_ptr<sim::Chip> chip;
   std::unique_ptr<Board> board;
-  BoardSpec spec;
+  BoardWiring wiring;
   std::string boardPath;  // the board file read; "" when the board was proposed
   std::string source;     // NAME.bas
   BasicLines lines;

@@ -162,7 +162,7 @@ BoardWindow::BoardWindow(std::unique_ptr<ky::board::Session> session, QString ba
   connect(&m_timer, &QTimer::timeout, this, &BoardWindow::tick);
   if (m_session->boardPath.empty())
     log("board proposed from the program's statements (Keep board saves it as " +
-        qs(ky::fileNamePart(m_base.toStdString())) + ".board):\n" + qs(ky::board::formatBoard(m_session->spec)).trimmed());
+        qs(ky::fileNamePart(m_base.toStdString())) + ".board):\n" + qs(ky::board::formatBoard(m_session->wiring)).trimmed());
   else
     log("board: " + qs(m_session->boardPath));
   refresh();
@@ -173,7 +173,7 @@ BoardWindow::~BoardWindow() { m_timer.stop(); }
 void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
   ky::board::Session& s = *m_session;
   ky::board::Board& board = *s.board;
-  m_chip = new ChipView(qs(s.chip->symbols().device()), s.spec.pins());
+  m_chip = new ChipView(qs(s.chip->symbols().device()), s.wiring.pins());
   layout->addWidget(m_chip);
   if (const auto* lcd = board.lcd()) {
     auto* box = new QGroupBox(QString("LCD %1x%2").arg(lcd->lines()).arg(lcd->columns()));
@@ -182,20 +182,20 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
     l->addWidget(m_lcd);
     layout->addWidget(box);
   }
-  if (!s.spec.leds.empty()) {
+  if (!s.wiring.leds.empty()) {
     auto* box = new QGroupBox("LEDs");
     auto* l = new QHBoxLayout(box);
-    for (const std::string& pin : s.spec.leds) {
+    for (const std::string& pin : s.wiring.leds) {
       m_leds[pin] = new LedView(qs(pin));
       l->addWidget(m_leds[pin]);
     }
     l->addStretch();
     layout->addWidget(box);
   }
-  if (!s.spec.buttons.empty()) {
+  if (!s.wiring.buttons.empty()) {
     auto* box = new QGroupBox("Buttons and switches");
     auto* l = new QHBoxLayout(box);
-    for (const ky::board::ButtonSpec& b : s.spec.buttons) {
+    for (const ky::board::ButtonWiring& b : s.wiring.buttons) {
       auto* button = new QPushButton(qs(b.pin));
       button->setObjectName(qs("button_" + b.pin));
       button->setCheckable(b.isSwitch);
@@ -215,10 +215,10 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
     l->addStretch();
     layout->addWidget(box);
   }
-  if (s.spec.keypad) {
+  if (s.wiring.keypad) {
     auto* box = new QGroupBox("Keypad");
     auto* grid = new QGridLayout(box);
-    const std::string& keys = s.spec.keypad->keys;
+    const std::string& keys = s.wiring.keypad->keys;
     for (int i = 0; i < 16; ++i) {
       std::string name(1, keys[static_cast<size_t>(i)]);
       auto* key = new QPushButton(qs(name));
@@ -236,7 +236,7 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
     }
     layout->addWidget(box);
   }
-  for (const ky::board::KnobSpec& k : s.spec.knobs) {
+  for (const ky::board::KnobWiring& k : s.wiring.knobs) {
     auto* box = new QGroupBox(qs("Knob on " + k.pin));
     auto* l = new QHBoxLayout(box);
     auto* slider = new QSlider(Qt::Horizontal);
@@ -254,7 +254,7 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
     l->addWidget(volts);
     layout->addWidget(box);
   }
-  for (const ky::board::TerminalSpec& t : s.spec.terminals) {
+  for (const ky::board::TerminalWiring& t : s.wiring.terminals) {
     auto* box = new QGroupBox(qs("Terminal " + std::to_string(static_cast<int>(t.format.baud)) + " baud" +
                                  (t.tx.empty() ? "" : ", hears " + t.tx) + (t.rx.empty() ? "" : ", sends to " + t.rx)));
     auto* l = new QVBoxLayout(box);
@@ -286,7 +286,7 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
     }
     layout->addWidget(box);
   }
-  if (s.spec.eeprom) {
+  if (s.wiring.eeprom) {
     auto* box = new QGroupBox("I2C EEPROM 24C02");
     auto* l = new QVBoxLayout(box);
     m_eeprom = new QPlainTextEdit;
@@ -297,7 +297,7 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
     l->addWidget(m_eeprom);
     layout->addWidget(box);
   }
-  for (const std::string& pin : s.spec.speakers) {
+  for (const std::string& pin : s.wiring.speakers) {
     auto* label = new QLabel(qs("Speaker " + pin + ": silent"));
     label->setObjectName(qs("speaker_" + pin));
     m_speakers[pin] = label;
@@ -469,7 +469,7 @@ void BoardWindow::reset() {
 void BoardWindow::keepBoard() {
   std::string path = m_base.toStdString() + ".board";
   std::string reason;
-  if (!ky::writeFileWhole(path, ky::board::formatBoard(m_session->spec), &reason)) {
+  if (!ky::writeFileWhole(path, ky::board::formatBoard(m_session->wiring), &reason)) {
     log(qs(path + " not written: " + reason));
     return;
   }
@@ -534,7 +534,7 @@ void BoardWindow::refresh() {
   }
   for (auto& [pin, led] : m_leds) led->setLit(board.ledLevel(pin));
   std::vector<bool> levels;
-  for (const auto& [pin, what] : s.spec.pins()) {
+  for (const auto& [pin, what] : s.wiring.pins()) {
     ky::sim::Pin* p = ky::board::Board::resolvePin(*s.chip, pin);
     levels.push_back(p && p->level());
   }
