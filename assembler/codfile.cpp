@@ -269,7 +269,8 @@ std::optional<std::vector<std::string>> basicView(const std::vector<std::string>
     while (line.compare(0, kMarker.size(), kMarker) == 0 && kMarker.size() + digits < line.size() &&
            line[kMarker.size() + digits] >= '0' && line[kMarker.size() + digits] <= '9')
       ++digits;
-    if (digits < 5) {
+    // more digits than a line number can have is not a marker (and would not fit an int)
+    if (digits < 5 || digits > 9) {
       out.push_back(line);
       continue;
     }

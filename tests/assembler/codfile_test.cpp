@@ -150,7 +150,8 @@ TEST(CodFile, SymbolFileLines) {
 TEST(CodFile, BasicViewTurnsSourceCommentsIntoLineMarkers) {
   const std::string marker = std::string(";") + '\xF8' + '~' + '\xF8';
   std::vector<std::string> src = {";listing header", marker + "00012LET X = 5", "          movlw     5",
-                                  marker + "123 too short", marker + "100000 six digits"};
+                                  marker + "123 too short", marker + "100000 six digits",
+                                  marker + std::string(40, '7') + " far too many digits"};
   auto view = basicView(src, "prog.bas");
   ASSERT_TRUE(view);
   ASSERT_EQ(view->size(), src.size()) << "line numbers of NAME.SRC stay valid";
@@ -159,6 +160,7 @@ TEST(CodFile, BasicViewTurnsSourceCommentsIntoLineMarkers) {
   EXPECT_EQ((*view)[2], src[2]);
   EXPECT_EQ((*view)[3], src[3]);
   EXPECT_EQ((*view)[4], ";#CSRC prog.bas 100000");
+  EXPECT_EQ((*view)[5], src[5]);
   EXPECT_FALSE(basicView({"          nop", "; a comment"}, "prog.bas")) << "an assembler program has no BASIC view";
 }
 
