@@ -246,16 +246,41 @@ std::vector<std::pair<std::string, std::string>> BoardWiring::pins() const {
   return out;
 }
 
+namespace {
+
+// Parts that put a level or a pull on their pin; LEDs, speakers and the LCD only follow it.
+bool drivesPin(const std::string& what) {
+  return what == "button" || what == "switch" || what.starts_with("keypad") || what == "knob" ||
+         what == "terminal RX" || what.starts_with("eeprom");
+}
+
+// Two parts driving one pin would fight: the one attached last would win silently.
+std::string secondDriver(const BoardWiring& board, std::set<std::string>& reported) {
+  std::map<std::string, std::string> driver;
+  for (const auto& [pin, what] : board.pins()) {
+    if (!drivesPin(what)) continue;
+    auto [at, fresh] = driver.emplace(pin, what);
+    if (!fresh && reported.insert(pin).second)
+      return "the " + what + " and the " + at->second + " both drive " + pin + ": a pin takes one input part";
+  }
+  return "";
+}
+
+}  // namespace
+
 BoardWiring parseBoard(const std::string& text, std::vector<std::string>& errors) {
   BoardWiring board;
   std::istringstream in(text);
+  std::set<std::string> reported;
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::vector<std::string> w = words(line);
     if (w.empty()) continue;
-    if (std::string e = parseLine(w, board); !e.empty()) errors.push_back("line " + std::to_string(number) + ": " + e);
+    std::string e = parseLine(w, board);
+    if (e.empty()) e = secondDriver(board, reported);
+    if (!e.empty()) errors.push_back("line " + std::to_string(number) + ": " + e);
   }
   return board;
 }

@@ -146,10 +146,24 @@ TEST(BoardFile, WrongLinesAreNamed) {
   }
 }
 
+TEST(BoardFile, TwoInputPartsOnOnePinAreRefused) {
+  // An LED or the LCD may share a pin with a key (boards do that); two parts driving it may not.
+  std::vector<std::string> errors;
+  ky::board::parseBoard(
+      "button RB0\nled RB0\nlcd 2x16 E=RA1 RS=RA0 D=RB4,RB5,RB6,RB7\n"
+      "keypad ROWS=RC0,RC1,RC2,RC3 COLS=RB4,RB5,RB6,RB7\nknob RC0\nswitch RB0\n",
+      errors);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("line 5: ", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find("both drive RC0"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[1].rfind("line 6: ", 0), 0u) << errors[1];
+  EXPECT_NE(errors[1].find("both drive RB0"), std::string::npos) << errors[1];
+}
+
 TEST(BoardFile, WrittenBoardReadsBackTheSame) {
   const std::string text =
       "xtal 20\nlcd 4x20 E=RC2 RS=RC3 D=RC4,RC5,RC6,RC7\nkeypad ROWS=RB7,RB6,RB5,RB4 COLS=RB0,RB1,RB2,RB3 "
-      "KEYS=123A456B789CE0FD\nterminal TX=RC6 RX=RC7 4800 ODD7\neeprom SDA=RB1 SCL=RB0 ADDRESS A2\n"
+      "KEYS=123A456B789CE0FD\nterminal TX=RC6 RX=RC7 4800 ODD7\neeprom SDA=RD1 SCL=RD2 ADDRESS A2\n"
       "knob RA0 1.25V\nspeaker RB3\nbutton RA4 HIGH BOUNCE 2ms\nled RD0\n";
   std::vector<std::string> errors;
   auto board = ky::board::parseBoard(text, errors);
