@@ -231,6 +231,17 @@ class Examples(unittest.TestCase):
         lit = [led_times(section, p)[0] for p in ("RB4", "RB5", "RB6", "RB7")]
         self.assertEqual(lit, [True, False, True, False])
 
+    def test_a_bouncing_button_gives_the_counter_more_edges(self):
+        # the same five presses through a contact that bounces for 2 ms: each press and release
+        # closes and opens it a few times more, and the interrupt counts every rising edge
+        base = build(self.work, "int_counter")
+        wiring = base + "-bounce.board"
+        with open(wiring, "w") as f:
+            f.write("xtal 4\nbutton RB0 BOUNCE 2ms\n")
+        presses = "".join(f"at {30 * k}ms press RB0 for 10ms\n" for k in range(1, 6))
+        out, _ = board(base, presses + "end 200ms\n", extra=("--board", wiring))
+        self.assertGreaterEqual(var(report(out), "COUNT"), 10)
+
     def test_eeprom_counter_shows_one_after_the_first_start(self):
         base = build(self.work, "eeprom_counter")
         out, _ = board(base, "end 20ms\n")
