@@ -19,6 +19,12 @@ bool hexWord(const std::string& text, size_t at, size_t length) {
   return true;
 }
 
+// `name` as the label of a listing line: right behind the listing's line number.
+bool labelAt(const std::string& text, const char* name) {
+  const size_t at = text.find(name);
+  return at != std::string::npos && at >= 2 && text[at - 1] == ' ' && std::isdigit(static_cast<unsigned char>(text[at - 2]));
+}
+
 }  // namespace
 
 BasicLines BasicLines::fromListing(const std::string& listing) {
@@ -37,6 +43,9 @@ BasicLines BasicLines::fromListing(const std::string& listing) {
     }
     // the end-of-program label closes the program; the routines behind it are the library's
     if (text.find("END_X") != std::string::npos) line = 0;
+    // the frame's labels open code of no BASIC line, even right behind a statement's marker
+    // (on the 18 series the library stands between them, after the program's first lines)
+    if (labelAt(text, "$_COLD") || labelAt(text, "$_START")) line = 0;
     // "0032 30FE           1     146           movlw ...": an address and a code word
     const size_t space = text.find(' ');
     if (line <= 0 || space < 4 || space > 6 || !hexWord(text, 0, space) || !hexWord(text, space + 1, 4)) continue;
@@ -50,6 +59,14 @@ BasicLines BasicLines::fromListing(const std::string& listing) {
 std::optional<int> BasicLines::lineOf(uint32_t address) const {
   auto it = m_lines.find(address);
   return it == m_lines.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
+std::optional<int> BasicLines::callerOf(uint32_t returnAddress, bool byteAddresses) const {
+  if (!byteAddresses) return returnAddress >= 1 ? lineOf(returnAddress - 1) : std::nullopt;
+  for (uint32_t back : {2u, 4u})
+    if (returnAddress >= back)
+      if (auto line = lineOf(returnAddress - back)) return line;
+  return std::nullopt;
 }
 
 std::optional<uint32_t> BasicLines::firstAddress(int line) const {

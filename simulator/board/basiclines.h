@@ -17,6 +17,10 @@ class BasicLines {
 
   // The BASIC line of the instruction at `address`; nothing for the runtime library and frame.
   std::optional<int> lineOf(uint32_t address) const;
+  // The line whose call returns to `returnAddress`: the call stands just before it, one word on
+  // the 12- and 14-bit cores; on the 18 series (byte addresses) an rcall of two bytes or a call of
+  // four.
+  std::optional<int> callerOf(uint32_t returnAddress, bool byteAddresses) const;
   // The address where line `line`'s code begins; nothing for a line without code.
   std::optional<uint32_t> firstAddress(int line) const;
   // The first address of every line with code, for stepping line by line.

@@ -214,7 +214,8 @@ class GpsimChip : public Chip {
   }
   std::vector<uint32_t> returnAddresses() const override {
     std::vector<uint32_t> out;
-    if (!m_pic || !m_pic->stack || Is18SeriesDevice(m_device)) return out;
+    // the 18 series keeps byte addresses there, as its program counter does
+    if (!m_pic || !m_pic->stack) return out;
     const Stack& s = *m_pic->stack;
     const int depth = static_cast<int>(s.stack_mask) + 1;
     for (int i = s.pointer - 1; i >= 0 && i >= s.pointer - depth; --i)

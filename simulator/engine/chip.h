@@ -69,8 +69,7 @@ class Chip {
     while (cycles() < end && std::find(addresses.begin(), addresses.end(), pc()) == addresses.end());
     return std::find(addresses.begin(), addresses.end(), pc()) != addresses.end();
   }
-  // The return addresses on the hardware stack, the innermost first; empty where the engine
-  // cannot read them (18-series parts).
+  // The return addresses on the hardware stack, the innermost first, in the unit of pc().
   virtual std::vector<uint32_t> returnAddresses() const { return {}; }
   // The address of the next instruction, in the unit of the part's listings.
   virtual uint32_t pc() const = 0;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "common/deviceclass.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 
@@ -514,8 +515,9 @@ void BoardWindow::refresh() {
   if (auto line = s.lines.lineOf(s.chip->pc())) {
     m_currentLine = *line;
   } else {
+    const bool byteAddresses = ky::Is18SeriesDevice(s.chip->symbols().device());
     for (uint32_t back : s.chip->returnAddresses())
-      if (auto caller = s.lines.lineOf(back - 1)) {
+      if (auto caller = s.lines.callerOf(back, byteAddresses)) {
         m_currentLine = *caller;
         break;
       }

@@ -234,7 +234,25 @@ TEST(BasicLines, AddressesBelongToTheLineBeforeThem) {
   EXPECT_FALSE(lines.lineOf(0x00));  // behind a blank line's marker: the frame
   EXPECT_FALSE(lines.lineOf(0x01));
   EXPECT_FALSE(lines.lineOf(0x4D));
+  EXPECT_EQ(lines.callerOf(0x34, false), 5) << "the call at 33h returns to 34h";
+  EXPECT_FALSE(lines.callerOf(0x32, false)) << "a call in the frame";
+  // 18 series: an rcall (two bytes) or a call (four) before the return address
+  EXPECT_EQ(lines.callerOf(0x34, true), 5);
+  EXPECT_EQ(lines.callerOf(0x3C, true), 6);
+  EXPECT_FALSE(lines.callerOf(0x31, true));
   EXPECT_EQ(lines.firstAddress(6), 0x38u);
+  // an 18-series layout: the library and the frame right behind the program's first line
+  auto series18 = ky::board::BasicLines::fromListing(
+      "                           13 ;\xF8~\xF8" "00002XTAL 4\n"
+      "0000 EF14 F000      2     290 $_COLDY   goto      $_START\n"
+      "0004 5074           1     292 $$WAIT    movf      ERG,w\n"
+      "0028 0004           1     307 $_START   clrwdt\n"
+      "                          320 ;\xF8~\xF8" "00004WAIT 50\n"
+      "0048 EC02 F000      2     327           call      $$WAIT\n");
+  EXPECT_FALSE(series18.lineOf(0x00));
+  EXPECT_FALSE(series18.lineOf(0x04));
+  EXPECT_FALSE(series18.lineOf(0x28));
+  EXPECT_EQ(series18.lineOf(0x48), 4);
   EXPECT_EQ(lines.lineStarts(), (std::vector<uint32_t>{0x32, 0x38}));
 }
 

@@ -20,12 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The example through the chain in a fresh folder; its base name.
-std::string buildExample(const std::string& name) {
+// A program through the chain in a fresh folder: an example, or `source` under that name.
+std::string buildExample(const std::string& name, const std::string& source = "") {
   fs::path work = fs::temp_directory_path() / ("board-window-" + name + "-" + std::to_string(::getpid()));
   fs::create_directories(work);
-  fs::copy_file(fs::path(KY_SOURCE_DIR) / "examples" / (name + ".bas"), work / (name + ".bas"),
-                fs::copy_options::overwrite_existing);
+  if (source.empty())
+    fs::copy_file(fs::path(KY_SOURCE_DIR) / "examples" / (name + ".bas"), work / (name + ".bas"),
+                  fs::copy_options::overwrite_existing);
+  else
+    std::ofstream(work / (name + ".bas")) << source;
   const std::string base = (work / name).string();
   for (const auto& [tool, extra] : {std::pair<const char*, QStringList>{"Ky_DOD16", {"/E"}}, {"Ve_DIVI0", {}}, {"Za_ZUZ16", {}}}) {
     QProcess p;
@@ -143,6 +146,16 @@ TEST(BoardWindow, KeypadKeysBreakpointStepAndReset) {
   // waiting for a key the program spends its time in WAIT's routine, called from a WAIT line
   const int line = w.currentLine();
   EXPECT_TRUE(line == lineContaining(base, "SCAN: WAIT 10") || line == lineContaining(base, "HELD: WAIT 10")) << line;
+}
+
+TEST(BoardWindow, Series18PausedInARoutineMarksTheLineThatCalledIt) {
+  const std::string base = buildExample("wait18", "DEFINE DEVICE = 18F452\nXTAL 4\nLOOP: TOGGLE RB.0\nWAIT 50\nGOTO LOOP\n");
+  Opened o = open(base);
+  du::BoardWindow& w = *o.window;
+  w.runCycles(cyclesOf(w, 0.125));
+  w.pause();
+  // nearly all the time goes by in WAIT's routine
+  EXPECT_EQ(w.currentLine(), lineContaining(base, "WAIT 50"));
 }
 
 TEST(BoardWindow, SerialEchoTerminalTypesAndHears) {
