@@ -107,8 +107,10 @@ void DebugProgram::readListing(const std::vector<std::string>& lines) {
   int count = 0;
   std::string text;
   std::smatch m;
+  static const std::regex kPlace(R"(^\s*=([0-9A-Fa-f]+)\s+\d+\s+APCNT_([HL])\s+EQU\b)");
   for (const std::string& line : lines) {
     if (m_device.empty() && std::regex_search(line, m, kHeader)) m_device = upper(m[1]);
+    if (std::regex_search(line, m, kPlace)) (m[2] == "H" ? m_placeHigh : m_placeLow) = static_cast<unsigned>(std::stoul(m[1], nullptr, 16));
     if (size_t at = line.find(marker); at != std::string::npos && line.size() >= at + marker.size() + 5) {
       count = std::atoi(line.substr(at + marker.size(), 5).c_str());
       text = line.substr(at + marker.size() + 5);
@@ -129,6 +131,11 @@ void DebugProgram::readListing(const std::vector<std::string>& lines) {
   }
   std::sort(m_statements.begin(), m_statements.end(),
             [](const Statement& a, const Statement& b) { return a.address < b.address; });
+}
+
+std::optional<std::pair<unsigned, unsigned>> DebugProgram::stopPlaceRegisters() const {
+  if (!m_placeHigh || !m_placeLow) return std::nullopt;
+  return std::pair{*m_placeHigh, *m_placeLow};
 }
 
 void DebugProgram::readVariables(const std::string& base) {

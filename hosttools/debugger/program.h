@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ky::host {
@@ -50,6 +51,9 @@ class DebugProgram {
   // The first statement on `line` of `file` or after it; nullptr past the last.
   const Statement* statementFrom(int file, int line) const;
   const Variable* variable(const std::string& name) const;
+  // The RAM where the chip keeps the address of its stop (high byte, low byte), as the listing
+  // names it; nothing in a listing without it.
+  std::optional<std::pair<unsigned, unsigned>> stopPlaceRegisters() const;
   // The file's lines (CP1252 bytes) as read.
   const std::vector<std::string>& lines(int file) const { return m_lines[static_cast<size_t>(file)]; }
 
@@ -59,6 +63,7 @@ class DebugProgram {
   void readVariables(const std::string& base);
 
   std::string m_device;
+  std::optional<unsigned> m_placeHigh, m_placeLow;
   std::vector<std::string> m_files;
   std::vector<std::vector<std::string>> m_lines;
   std::vector<SourceLine> m_counted;  // the compiler's line count (from 1) -> file and line

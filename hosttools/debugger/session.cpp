@@ -33,6 +33,13 @@ LinkStatus DebugSession::connect(milliseconds within) {
   if (s != LinkStatus::Ok) return s;
   m_stopped = true;
   m_address = address;
+  // the stop's report went by before the port was open: the chip still holds its address
+  if (auto place = m_program.stopPlaceRegisters(); place && address == kUnknownPlace) {
+    std::vector<uint8_t> high, low;
+    if (s = readBytes(place->first, 1, high); s != LinkStatus::Ok) return s;
+    if (s = readBytes(place->second, 1, low); s != LinkStatus::Ok) return s;
+    m_address = static_cast<unsigned>(high[0]) << 8 | low[0];
+  }
   return sendBreakpoints(false, {});
 }
 

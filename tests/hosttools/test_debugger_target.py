@@ -101,12 +101,15 @@ class Debugger(unittest.TestCase):
         base, lines, target = self.session(part)
         body, after = line_of(lines, "LET SUM = SUM + KK"), line_of(lines, "NEXT IX")
         done = line_of(lines, "LET ZZDONE = 1")
-        out = rezor(base, ["break %d" % (body - 1), "run", "print IX", "print SUM", "print ARR(2)", "print ARR",
+        out = rezor(base, ["where", "break %d" % (body - 1), "run", "print IX", "print SUM", "print ARR(2)", "print ARR",
                            "step", "step", "step", "where", "print SUM", "print IX", "set KK = 100",
                            "delete 1", "break %d" % done, "run", "print RES", "print SUM", "eeprom 5", "delete 1",
                            "run", "quit"], "--run-wait", "1")
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         said = out.stdout.splitlines()
+        # joined at the stop the chip makes before its first statement, whose report went by
+        # before the port was open: the chip's own record of its place tells
+        self.assertEqual(said.pop(0), "at the start, before the first statement")
         # the empty line before the loop body: the next statement's line, and said so
         self.assertRegex(said[0], r"^line %d has no statement: breakpoint 1 at line %d \(([0-9A-F]{4})h\)"
                          % (body - 1, body))
@@ -156,9 +159,9 @@ class Debugger(unittest.TestCase):
 
     def test_a_lost_answer_ends_the_session(self):
         base, lines = build("16F877A")
-        # commands: 1 the 00h that finds the stop at the start, 2 its breakpoints, 3 those of run, 4 'g',
-        # 5 the read of print
-        target = Target("16F877A", base + ".HEX", "--fault", "drop@5")
+        # commands: 1 the 00h that finds the stop at the start, 2 and 3 the reads of its place, 4 its
+        # breakpoints, 5 those of run, 6 'g', 7 the read of print
+        target = Target("16F877A", base + ".HEX", "--fault", "drop@7")
         self.addCleanup(target.stop)
         out = rezor(base, ["break %d" % line_of(lines, "LET SUM = SUM + KK"), "run", "print SUM", "print IX"])
         self.assertEqual(out.returncode, 1, out.stdout + out.stderr)
