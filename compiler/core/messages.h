@@ -79,6 +79,7 @@ enum : int {
   StackOnEighteen = 76,
   Arith32OnEighteen = 77,
   NeedsAsConst = 78,
+  TimerClockPin = 79,
 };
 
 // Beside the table: an error of pass 1 met again in pass 2 (reported once, in pass 1).

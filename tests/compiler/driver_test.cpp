@@ -269,6 +269,32 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
   }
 }
 
+// On the 12-bit parts with Timer0's clock input on a port pin, OPTION's T0CS bit (set unless the
+// program names T0CS_INT) overrides TRIS for that pin: a statement that makes it an output is
+// warned about (the parts' data sheets, "T0CS = 1 overrides the TRIS function on the T0CKI pin").
+TEST(StatusLines, DrivingTheTimerClockPinIsWarnedAbout) {
+  struct Case {
+    const char* device;
+    const char* statement;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"12F509", "HIGH RB.2", true},       {"12F509, T0CS_INT", "HIGH RB.2", false},
+      {"12F509", "LOW RB.1", false},       {"12F508", "TRIS RB, $FB", true},
+      {"12F509", "TRIS RB, 4", false},     {"10F200", "LOW RB.2", true},
+      {"16C505", "LOW RC.5", true},        {"16C505", "LOW RB.2", false},
+      {"16F84", "LOW RA.4", false},  // 14-bit: TRIS rules RA4
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    dir.write("TEST.bas", std::string("DEFINE DEVICE = ") + c.device + "\r\nXTAL 4\r\n" + c.statement + "\r\n");
+    auto r = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
+    EXPECT_EQ(r.result, 0) << c.device << ": " << c.statement << "\n" << r.console;
+    EXPECT_EQ(has(r.console, "warning in line 3  pin is Timer0's clock input T0CKI"), c.warned)
+        << c.device << ": " << c.statement << "\n" << r.console;
+  }
+}
+
 // Both passes meet every warning; the console shows each once, like NAME.ERR.
 TEST(StatusLines, EachWarningIsShownOnce) {
   ScratchFolder dir;
@@ -297,7 +323,7 @@ TEST(ShippedMessages, EveryNumberUsedHasAShortText) {
   const int used[] = {1,  2,  3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                       21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
                       40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 56, 57, 58,
-                      59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78};
+                      59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78, 79};
   for (int k : used) {
     const std::string& text = (*lines)[k - 1];
     EXPECT_NE(text, std::to_string(k)) << "message " << k << " has no text";

@@ -199,11 +199,23 @@ bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) 
   return true;
 }
 
+// On the 8-pin 12-bit parts (and the 16C505) Timer0's clock input overrides TRIS while OPTION's
+// T0CS bit is set, which it is unless the program names T0CS_INT: that pin cannot be an output.
+bool isTimerClockInput(const CompilerState& s, char port, int bitMask) {
+  if (s.Config.Timer0Internal || !TargetOf(s).directionShadowed()) return false;
+  const std::string& name = s.Device.DeviceName;
+  for (const char* family : {"12C5", "12E5", "12F5", "10F20"})
+    if (name.starts_with(family)) return port == 'B' && (bitMask & 0x04);
+  return name == "16C505" && port == 'C' && (bitMask & 0x20);
+}
+
 void generatePinStatement(CompilerState& s, const std::string& operands, bool setBit,
                           PinOperation pinOperation) {
   PinTarget t;
   if (!readPinTarget(s, operands, t)) return;
   if (t.where.kind == PinOperand::Port) {
+    if (!setBit && t.bit.kind == PinOperand::Number && isTimerClockInput(s, t.where.port, 1 << t.bit.value))
+      s.PendingWarning = msg::TimerClockPin;
     updateDirectionOfPort(s, t, setBit, pinOperation);
     return;
   }
@@ -430,6 +442,8 @@ void GenTris(CompilerState& s, const std::string& operands) {
     DeselectBank(s, bankAddress);
     return;
   }
+  if (value.kind == PinOperand::Number && isTimerClockInput(s, port.port, ~static_cast<int>(value.value)))
+    s.PendingWarning = msg::TimerClockPin;
   loadValue(s, value);
   writeDirection(s, port.port);
 }
