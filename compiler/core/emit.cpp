@@ -303,6 +303,27 @@ void WriteLabelledLine(CompilerState& s, const std::string& label, const std::st
   WriteSrcLine(s, LabelledInstructionLine(label, mnemonic, operands));
 }
 
+void WriteTblrdTable(CompilerState& s, const std::string& entry, const std::string& mask,
+                     const std::string& data, const std::string& bytes) {
+  std::string label = entry;
+  if (!mask.empty()) {
+    WriteLabelledLine(s, label, "andlw", mask);
+    label.clear();
+  }
+  WriteLabelledLine(s, label, "addlw", data + " & 255");
+  WriteLabelledLine(s, "", "movwf", "tblptrl");
+  WriteLabelledLine(s, "", "movlw", "(" + data + " >> 8) & 255");
+  WriteLabelledLine(s, "", "btfsc", "status,0");
+  WriteLabelledLine(s, "", "addlw", "1");
+  WriteLabelledLine(s, "", "movwf", "tblptrh");
+  WriteLabelledLine(s, "", "movlw", data + " >> 16");
+  WriteLabelledLine(s, "", "movwf", "tblptru");
+  WriteLabelledLine(s, "", "tblrd*");
+  WriteLabelledLine(s, "", "movf", "tablat,w");
+  WriteLabelledLine(s, "", "return");
+  WriteLabelledLine(s, data, "db", bytes);
+}
+
 void WriteSrcLine(CompilerState& s, const std::string& text) { s.Out.line(text); }
 
 void WriteSourceComment(CompilerState& s, const std::string& text) {

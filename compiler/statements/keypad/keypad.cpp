@@ -97,21 +97,10 @@ void writeKeyTableText(CompilerState& s) {
 // 18-series: the table is read with TBLRD from the bytes at $$KEYTB (W = key number 0..16).
 void writeKeyTableEighteen(CompilerState& s) {
   const KeypadState& k = Keypad(s);
-  line(s, "$$KEYTAB", "addlw", "$$KEYTB & 255");
-  line(s, "", "movwf", "tblptrl");
-  line(s, "", "movlw", "($$KEYTB >> 8) & 255");
-  line(s, "", "btfsc", "status,0");
-  line(s, "", "addlw", "1");
-  line(s, "", "movwf", "tblptrh");
-  line(s, "", "movlw", "$$KEYTB >> 16");
-  line(s, "", "movwf", "tblptru");
-  line(s, "", "tblrd*");
-  line(s, "", "movf", "tablat,w");
-  line(s, "", "return");
   std::string codes;
   for (int entry = 0; entry <= k.keyCount; ++entry)
     codes += (entry ? "," : "") + k.codes[static_cast<size_t>(entry)];
-  line(s, "$$KEYTB", "db", codes);
+  WriteTblrdTable(s, "$$KEYTAB", "", "$$KEYTB", codes);
 }
 
 struct KeyPort {
