@@ -299,14 +299,7 @@ class Assembler {
 
   // Words of an instruction line; -1 (and an error) for an unknown mnemonic.
   int wordsOf(const SourceLine& l) {
-    if (const MachineOp* op = findMachineOp(core(), l.lowerMnemonic)) return za::wordsOf(op->operands);
-    if (const PseudoOp* p = findPseudoOp(core(), l.lowerMnemonic)) {
-      int words = 0;
-      for (const ExpansionStep& step : p->steps)
-        if (const MachineOp* op = findMachineOp(core(), step.mnemonic)) words += za::wordsOf(op->operands);
-        else ++words;  // the page-bit steps of the 12/14-bit cores
-      return words;
-    }
+    if (int words = instructionWords(core(), l.lowerMnemonic); words >= 0) return words;
     bool elsewhere = false;
     for (Core other : {Core::Baseline12, Core::Midrange14, Core::Series18, Core::Enhanced14})
       if (other != core() && findMachineOp(other, l.lowerMnemonic)) elsewhere = true;

@@ -232,6 +232,17 @@ const MachineOp* findMachineOp(Core core, std::string_view m) {
 
 const PseudoOp* findPseudoOp(Core core, std::string_view m) { return findByMnemonic(pseudoOps(core), m); }
 
+int instructionWords(Core core, std::string_view m) {
+  if (const MachineOp* op = findMachineOp(core, m)) return wordsOf(op->operands);
+  const PseudoOp* p = findPseudoOp(core, m);
+  if (!p) return -1;
+  int words = 0;
+  for (const ExpansionStep& step : p->steps)
+    if (const MachineOp* op = findMachineOp(core, step.mnemonic)) words += wordsOf(op->operands);
+    else ++words;  // the page-bit steps of the 12/14-bit cores
+  return words;
+}
+
 const CoreTraits& traitsOf(Core core) {
   switch (core) {
     case Core::Midrange14: return kMidrangeTraits;

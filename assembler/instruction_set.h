@@ -78,6 +78,9 @@ const MachineOp* findMachineOp(Core core, std::string_view lowerMnemonic);
 const PseudoOp* findPseudoOp(Core core, std::string_view lowerMnemonic);
 const std::vector<MachineOp>& machineOps(Core core);
 const std::vector<PseudoOp>& pseudoOps(Core core);
+// Program words of a machine or pseudo-instruction as the assembler places it (a pseudo takes
+// its expansion's words); -1 when the core knows no such mnemonic.
+int instructionWords(Core core, std::string_view lowerMnemonic);
 
 // Register file layout that differs between the cores.
 struct CoreTraits {

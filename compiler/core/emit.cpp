@@ -2,6 +2,8 @@
 #include "compiler/core/operand.h"
 #include "compiler/core/emit.h"
 
+#include "assembler/instruction_set.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -303,6 +305,27 @@ void WriteLabelledLine(CompilerState& s, const std::string& label, const std::st
   WriteSrcLine(s, LabelledInstructionLine(label, mnemonic, operands));
 }
 
+void WriteTblrdTable(CompilerState& s, const std::string& entry, const std::string& mask,
+                     const std::string& data, const std::string& bytes) {
+  std::string label = entry;
+  if (!mask.empty()) {
+    WriteLabelledLine(s, label, "andlw", mask);
+    label.clear();
+  }
+  WriteLabelledLine(s, label, "addlw", data + " & 255");
+  WriteLabelledLine(s, "", "movwf", "tblptrl");
+  WriteLabelledLine(s, "", "movlw", "(" + data + " >> 8) & 255");
+  WriteLabelledLine(s, "", "btfsc", "status,0");
+  WriteLabelledLine(s, "", "addlw", "1");
+  WriteLabelledLine(s, "", "movwf", "tblptrh");
+  WriteLabelledLine(s, "", "movlw", data + " >> 16");
+  WriteLabelledLine(s, "", "movwf", "tblptru");
+  WriteLabelledLine(s, "", "tblrd*");
+  WriteLabelledLine(s, "", "movf", "tablat,w");
+  WriteLabelledLine(s, "", "return");
+  WriteLabelledLine(s, data, "db", bytes);
+}
+
 void WriteSrcLine(CompilerState& s, const std::string& text) { s.Out.line(text); }
 
 void WriteSourceComment(CompilerState& s, const std::string& text) {
@@ -391,24 +414,27 @@ void CheckProgramSize(CompilerState& s) {
 }
 
 namespace {
-// The words of one instruction line: a jump pseudo-instruction is a skip and a goto, lcall and
-// ljmp write both page bits first; on the 18 series goto, call, movff and lfsr take two words.
+// The words of one line as the assembler places it: an instruction or pseudo-instruction takes
+// what the core's instruction table gives it, DW one word a value, DB and DE (18-series) two
+// bytes a word; directives none. A mnemonic the table does not know counts one word.
 int instructionWords(const CompilerState& s, const std::string& line) {
   size_t at = 0;
   if (!line.empty() && line[0] != ' ' && line[0] != '\t') at = line.find_first_of(" \t");  // the label field
   at = line.find_first_not_of(" \t", at == std::string::npos ? line.size() : at);
   if (at == std::string::npos || line[at] == ';') return 0;
-  std::string m = upperCopy(line.substr(at, line.find_first_of(" \t;", at) - at), 10);
-  static const char* const kNoWords[] = {"EQU", "END", "LIST", "DEVICE", "CONFIG", "LRANGE", "EEPROM"};
+  size_t end = std::min(line.find_first_of(" \t;", at), line.size());
+  std::string m = line.substr(at, end - at);
+  std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (int words = za::instructionWords(TargetOf(s).core(), m); words >= 0) return words;
+  if (m == "dw" || m == "db" || m == "de") {
+    std::string operands = line.substr(end, line.find(';', end) - end);
+    int values = 1 + static_cast<int>(std::count(operands.begin(), operands.end(), ','));
+    return m == "dw" ? values : (values + 1) / 2;
+  }
+  static const char* const kNoWords[] = {"equ", "end", "list", "device", "processor", "config", "__config", "lrange"};
   for (const char* d : kNoWords)
     if (m == d) return 0;
-  bool eighteen = IsEighteenSeries(s);
-  static const char* const kSkipAndJump[] = {"JZ", "JNZ", "JC", "JNC", "JDC", "JB", "JNB", "CC"};
-  for (const char* j : kSkipAndJump)
-    if (m == j) return eighteen ? 3 : 2;
-  if (m == "LCALL" || m == "LJMP") return eighteen ? 2 : 3;
-  if (eighteen && (m == "GOTO" || m == "CALL" || m == "MOVFF" || m == "LFSR")) return 2;
-  return 1;
+  return m.starts_with("eeprom") ? 0 : 1;
 }
 }  // namespace
 

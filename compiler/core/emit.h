@@ -16,6 +16,10 @@ std::string LabelledInstructionLine(const std::string& label, const std::string&
 // Writes such a line, as the runtime routine texts are written.
 void WriteLabelledLine(CompilerState& s, const std::string& label, const std::string& mnemonic,
                        const std::string& operands = {});
+// 18-series byte table: W (first masked with `mask` unless it is empty) indexes the bytes at
+// label `data`; the entry returns the byte in W. The bytes follow the reader.
+void WriteTblrdTable(CompilerState& s, const std::string& entry, const std::string& mask,
+                     const std::string& data, const std::string& bytes);
 
 void WriteSrcLine(CompilerState& s, const std::string& text);
 // ";text" becomes ";" F8h "~" F8h + the line count in five digits + "text".

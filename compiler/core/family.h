@@ -11,7 +11,7 @@
 
 namespace ky::compiler {
 
-// Writes a routine's text through WriteSrcLine (its words are counted by the library writer).
+// Writes a routine's text through WriteSrcLine (the library writer counts the words of the text).
 using RoutineWriter = void (*)(CompilerState& s);
 
 enum class Cores { All, NotTwelveBit, TwelveBitOnly };
@@ -27,8 +27,6 @@ struct JumpStub {
 struct RoutineRecord {
   Routine id;
   const char* entry;   // the label a statement calls
-  int wordsTwelveBit;  // program words as written when requested alone
-  int wordsOther;
   RoutineWriter write;
   std::span<const Routine> needs = {};   // requested with it
   std::span<const JumpStub> stubs = {};  // 12-bit cores (every core if stubsOnEveryCore)

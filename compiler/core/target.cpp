@@ -39,7 +39,7 @@ class TwelveBitTarget final : public Target {
   const char* interruptReturnMnemonic() const override { return "retlw"; }
   bool needsStubs() const override { return true; }
   int stackDepth() const override { return 2; }
-  bool has(Feature feature) const override { return feature == Feature::RetlwTables; }
+  bool has(Feature) const override { return false; }
   bool optionByInstruction() const override { return true; }
   bool wakesThroughReset() const override { return true; }
   bool resetsToLastWord() const override { return true; }
@@ -95,6 +95,7 @@ class EighteenSeriesTarget final : public Target {
   const char* accessSuffix() const override { return ",A"; }
   bool pagesProgramMemory() const override { return false; }
   int callWords() const override { return 2; }
+  const char* loopJumpMnemonic() const override { return "bra"; }
   int stackDepth() const override { return 31; }
   // the exit gives PCLATU and BSR back, so the entry must keep them
   std::vector<SavedRegister> extraInterruptContext() const override { return {{"PCLATU", "PUPOPU"}, {"BSR", "PUPOPB"}}; }
@@ -104,7 +105,7 @@ class EighteenSeriesTarget final : public Target {
   bool resumesThroughWakeUp() const override { return false; }
   bool hasOptionRegister() const override { return false; }
   bool placesWorkAreasItself() const override { return true; }
-  bool has(Feature feature) const override { return feature != Feature::RetlwTables; }
+  bool has(Feature) const override { return true; }
   const char* timer0Register() const override { return "TMR0L"; }
 };
 

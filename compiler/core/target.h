@@ -23,7 +23,6 @@ struct RegisterBit {
 enum class Feature {
   Interrupts,       // interrupt vector and GIE: INTERRUPT, CLOCK, the timer-1 clock
   PclathJumps,      // computed jumps anywhere in program memory through PCLATH (DATA, PC keyboard)
-  RetlwTables,      // retlw tables behind a computed jump that the statement writes inline (DTMF)
   AdInput,          // the A/D statements' register set-up
   Numbers32,        // 32-bit numbers printed in decimal (no room in the 12-bit stack and pages)
 };
@@ -113,6 +112,9 @@ class Target {
   // The register holding the page bits of a computed jump: PCLATH, or STATUS on 12-bit cores.
   virtual const char* pageRegister() const { return "0ah"; }
   bool pageBitsInStatus() const { return std::string(pageRegister()) == "status"; }
+  // The jump of a timed loop: one word, so that a skip over it costs what it costs on the 14-bit
+  // core (an 18-series goto takes two words and makes the skip a cycle longer).
+  virtual const char* loopJumpMnemonic() const { return "goto"; }
   // Words of a call instruction.
   virtual int callWords() const { return 1; }
   // Return-address stack levels: two on the 12-bit core, where library routines avoid nesting.

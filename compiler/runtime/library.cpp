@@ -57,14 +57,15 @@ bool coreGetsIt(const CompilerState& s, Cores cores) {
   return true;
 }
 
-int wordsOf(const CompilerState& s, const RoutineRecord& r) {
-  return TargetOf(s).needsStubs() ? r.wordsTwelveBit : r.wordsOther;
-}
-
-void writeRoutine(CompilerState& s, Routine id, int words) {
-  AddProgramWords(s, words);
-  if (const RoutineRecord* r = FindRoutine(id)) r->write(s);
-  else s.ErrorCode = msg::SyntaxError;
+// A routine's words are those of its text as the assembler places it; where its writer counted
+// more itself (the page selections the pager will add), that count stands.
+void writeRoutine(CompilerState& s, Routine id) {
+  const RoutineRecord* r = FindRoutine(id);
+  if (!r) return void(s.ErrorCode = msg::SyntaxError);
+  const size_t from = s.Out.lines().size();
+  const int counted = s.ProgramWords;
+  r->write(s);
+  if (int more = WordsOfLinesFrom(s, from) - (s.ProgramWords - counted); more > 0) AddProgramWords(s, more);
 }
 
 void writeRows(CompilerState& s, std::span<const Routine> order) {
@@ -72,7 +73,7 @@ void writeRows(CompilerState& s, std::span<const Routine> order) {
     if (!s.Runtime.has(id)) continue;
     const RoutineRecord* r = FindRoutine(id);
     if (!r) s.ErrorCode = msg::SyntaxError;
-    else if (coreGetsIt(s, r->cores)) writeRoutine(s, id, wordsOf(s, *r));
+    else if (coreGetsIt(s, r->cores)) writeRoutine(s, id);
   }
 }
 
@@ -81,13 +82,13 @@ void writeClockAndInterruptEntry(CompilerState& s) {
   const Target& target = TargetOf(s);
   if (s.Runtime.has(Routine::Clock) && target.hasInterrupts()) {
     WriteLabelledLine(s, "$$CLK_U", "goto", "$$CLK");
-    writeRoutine(s, Routine::Clock, RoutineWords(s, Routine::Clock));
+    writeRoutine(s, Routine::Clock);
   } else {
     WriteLabelledLine(s, "$$CLK", "nop", "");
     AddProgramWords(s, 1);
   }
   if (s.Runtime.has(Routine::Interrupt) && target.hasInterrupts()) {
-    writeRoutine(s, Routine::Interrupt, s.StackDefined ? 24 : 0);
+    writeRoutine(s, Routine::Interrupt);
   } else {
     WriteSrcLine(s, InstructionLine(target.interruptReturnMnemonic(), target.returnOperand()));
     AddProgramWords(s, 1);
@@ -114,7 +115,7 @@ void writeJumpStubs(CompilerState& s) {
 
 void writeGosubStubs(CompilerState& s) {
   bool paged = TargetOf(s).needsStubs() || s.Device.RomSize > s.Device.PageSize;
-  if (paged && s.Runtime.has(Routine::GosubStubs)) writeRoutine(s, Routine::GosubStubs, 0);
+  if (paged && s.Runtime.has(Routine::GosubStubs)) writeRoutine(s, Routine::GosubStubs);
 }
 
 }  // namespace
@@ -149,12 +150,11 @@ void CallRoutine(CompilerState& s, Routine id) {
   EmitPlain(s, "call", RoutineEntry(id));
 }
 
-void WriteRoutineAt(CompilerState& s, Routine id, int words) { writeRoutine(s, id, words); }
+void WriteRoutineAt(CompilerState& s, Routine id) { writeRoutine(s, id); }
 
-int RoutineWords(const CompilerState& s, Routine id) {
+bool RoutineWrittenFor(const CompilerState& s, Routine id) {
   const RoutineRecord* r = FindRoutine(id);
-  if (!r || !coreGetsIt(s, r->cores)) return 0;  // no text, or never written for this core
-  return wordsOf(s, *r);
+  return r && coreGetsIt(s, r->cores);
 }
 
 const char* WaitLoopInstruction(const CompilerState& s) {

@@ -1,6 +1,6 @@
 // The runtime block: every requested routine written once, in the fixed order of groups A to E,
-// with the jump stubs of 12-bit-core devices and the program-word estimate for each routine.
-// A routine's facts (entry label, words, stub, needs, text) are its record in the owning family
+// with the jump stubs of 12-bit-core devices; each routine adds the words of its text as written.
+// A routine's facts (entry label, stub, needs, text) are its record in the owning family
 // (core/family.h); this file keeps only the order.
 #pragma once
 #include "compiler/core/family.h"
@@ -26,12 +26,12 @@ const char* RoutineEntry(Routine id);
 // Called once by the program frame in pass 2, before the start-up code.
 void WriteRuntimeLibrary(CompilerState& s);
 
-// Writes a routine that the frame places itself (tables), counting `words`; error 17 without a
-// record.
-void WriteRoutineAt(CompilerState& s, Routine id, int words);
+// Writes a routine that the frame places itself (tables), counting its words; error 17 without
+// a record.
+void WriteRoutineAt(CompilerState& s, Routine id);
 
-// Program words a routine adds for this device class (from its record; 0 when none).
-int RoutineWords(const CompilerState& s, Routine id);
+// The routine has a record and is written for this device class.
+bool RoutineWrittenFor(const CompilerState& s, Routine id);
 
 // The clrwdt/nop of the library's waiting loops: clrwdt only when the watchdog runs and
 // $NOLIBCW was not given, so that a loop takes the same time either way.

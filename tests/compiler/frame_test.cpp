@@ -218,10 +218,8 @@ TEST_F(FrameTest, DeferredLinesAreBoundedAndWrittenInOrder) {
 void writeKeyTable(CompilerState& s) { WriteSrcLine(s, "$$KEYTAB  table"); }
 
 TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
-  static constexpr RoutineRecord kTable{.id = Routine::KeyTable, .entry = "$$KEYTAB", .wordsTwelveBit = 0,
-                                        .wordsOther = 0, .write = writeKeyTable};
-  static constexpr RoutineRecord kInkey{.id = Routine::Inkey, .entry = "$$INKEY", .wordsTwelveBit = 0,
-                                        .wordsOther = 0, .write = writeKeyTable};
+  static constexpr RoutineRecord kTable{.id = Routine::KeyTable, .entry = "$$KEYTAB", .write = writeKeyTable};
+  static constexpr RoutineRecord kInkey{.id = Routine::Inkey, .entry = "$$INKEY", .write = writeKeyTable};
   CompilerState s = frameState("16F84", false);  // the families first: the guards replace their records
   test::RoutineRecordGuard tableRecord(Routine::KeyTable, &kTable), inkeyRecord(Routine::Inkey, &kInkey);
   s.Runtime.request(Routine::Inkey);
@@ -234,19 +232,18 @@ TEST_F(FrameTest, KeypadTableStandsBeforeTheRuntimeBlock) {
 
 // --- runtime library ---------------------------------------------------------------------
 
-void writeAnd(CompilerState& s) { WriteSrcLine(s, "$$AND     body"); }
-void writeSeri(CompilerState& s) { WriteSrcLine(s, "$$SERI_   body"); }
+// Each text counts as the assembler places it: a jump pseudo-instruction is a skip and a goto,
+// a long call on a 12-bit core both page bits and the call.
+void writeAnd(CompilerState& s) { WriteSrcLine(s, "$$AND     jz        $$AND"); }
+void writeSeri(CompilerState& s) { WriteSrcLine(s, "$$SERI_   lcall     $$DLY"); }
 void writeDelay(CompilerState& s) { WriteSrcLine(s, std::string("$$DLY     ") + WaitLoopInstruction(s)); }
 
 // Stand-in records: software serial input reaches the shared bit delay through its needs.
 constexpr Routine kSeriNeeds[] = {Routine::BitDelay};
 constexpr JumpStub kSeriStub[] = {{"$$SERI", "$$SERI_"}};
-constexpr RoutineRecord kAnd{.id = Routine::And, .entry = "$$AND", .wordsTwelveBit = 5, .wordsOther = 5,
-                             .write = writeAnd};
-constexpr RoutineRecord kSeri{.id = Routine::SerialIn, .entry = "$$SERI", .wordsTwelveBit = 37, .wordsOther = 37,
-                              .write = writeSeri, .needs = kSeriNeeds, .stubs = kSeriStub};
-constexpr RoutineRecord kDelay{.id = Routine::BitDelay, .entry = "$$DLY", .wordsTwelveBit = 45, .wordsOther = 45,
-                               .write = writeDelay};
+constexpr RoutineRecord kAnd{.id = Routine::And, .entry = "$$AND", .write = writeAnd};
+constexpr RoutineRecord kSeri{.id = Routine::SerialIn, .entry = "$$SERI", .write = writeSeri, .needs = kSeriNeeds, .stubs = kSeriStub};
+constexpr RoutineRecord kDelay{.id = Routine::BitDelay, .entry = "$$DLY", .write = writeDelay};
 
 struct RoutineTexts {
   test::RoutineRecordGuard andRecord{Routine::And, &kAnd};
@@ -265,10 +262,10 @@ TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
   WriteRuntimeLibrary(s);
   WriteRuntimeLibrary(s);
   std::vector<std::string> want = {";******* runtime subroutines *******", "$$CLK     nop", I("retfie"),
-                                   "$$AND     body", "$$CERR    movlw     80h", I("goto", "$$XERR"),
+                                   "$$AND     jz        $$AND", "$$CERR    movlw     80h", I("goto", "$$XERR"),
                                    "$$XERR    iorwf     ERR_", I("retlw", "0")};
   EXPECT_EQ(s.Out.lines(), want);
-  EXPECT_EQ(s.ProgramWords, 1 + 1 + 5 + 4);  // the four instructions of $$CERR and $$XERR count as well
+  EXPECT_EQ(s.ProgramWords, 1 + 1 + 2 + 4);  // the four instructions of $$CERR and $$XERR count as well
 }
 
 TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
@@ -282,14 +279,14 @@ TEST(RuntimeLibrary, TwelveBitStubsAndSharedDelay) {
   const auto& out = s.Out.lines();
   EXPECT_EQ(out[2], I("retlw", "0"));
   auto stub = std::find(out.begin(), out.end(), "$$SERI    goto      $$SERI_");
-  auto body = std::find(out.begin(), out.end(), "$$SERI_   body");
+  auto body = std::find(out.begin(), out.end(), "$$SERI_   lcall     $$DLY");
   auto delay = std::find(out.begin(), out.end(), "$$DLY     nop");
   ASSERT_NE(stub, out.end());
   ASSERT_NE(body, out.end());
   ASSERT_NE(delay, out.end());
   EXPECT_LT(stub, body);
   EXPECT_LT(body, delay);
-  EXPECT_EQ(s.ProgramWords, 1 + 1 + 1 + 37 + 45 + 4);
+  EXPECT_EQ(s.ProgramWords, 1 + 1 + 1 + 3 + 1 + 4);
 }
 
 TEST(RuntimeLibrary, WatchdogDecidesTheWaitLoopInstruction) {

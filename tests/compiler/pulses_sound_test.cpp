@@ -143,7 +143,7 @@ TEST(PulseSoundCounts, MeasureTakesTheLastTimeout) {
 }
 
 // A DTMF receiver accepts about 1.5 %: the counts chosen for each usual crystal keep every tone
-// within that, and DTMFOUT stops below 1 MHz or on an 18-series device (no tables there).
+// within that, and DTMFOUT stops below 1 MHz.
 TEST(PulseSoundCounts, DtmfTonesWithinReceiverTolerance) {
   for (double xtal : {3.579545, 4.0, 8.0, 10.0, 11.0592, 12.0, 16.0, 20.0}) {
     DtmfTiming t = ComputeDtmfTiming(xtal);
@@ -151,7 +151,6 @@ TEST(PulseSoundCounts, DtmfTonesWithinReceiverTolerance) {
     EXPECT_LT(t.worstErrorPercent, 1.5) << xtal << " MHz";
   }
   EXPECT_EQ(compileStatements("16F84", {"XTAL 0.5", "DTMFOUT RB,0,1,40,10,1"}).error, 18);
-  EXPECT_EQ(compileStatements("18F452", {"DTMFOUT RB,0,1,40,10,1"}).error, 24);
 }
 
 }  // namespace

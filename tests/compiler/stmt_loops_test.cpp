@@ -111,29 +111,6 @@ TEST(FlowCode, StubTableListsEveryTargetOnce) {
   EXPECT_EQ(stubs, (std::vector<std::string>{"$\xB0SUBA            goto      SUBA", "$\xB0SUBB            goto      SUBB"}));
 }
 
-// The library counts program words from its catalogue; the written text must agree with it.
-TEST(FlowCode, ThirtyTwoBitRoutinesMatchTheirWordCounts) {
-  test::StatementRun r = test::compileStatements(
-      "16F877A", {"DEFINE ARITH32 = AUTO", "DEFINE DA = AUTO AS DWORD", "LET DA = DA + DA - DA * DA / DA",
-                  "LET DA = DA AND DA OR DA XOR DA"});
-  ASSERT_EQ(r.error, 0);
-  CompilerState s;
-  s.Device.DeviceName = "16F877A";
-  RegisterStatementFamilies();
-  for (Routine routine : {Routine::Add32, Routine::Sub32, Routine::Mult32, Routine::Div32, Routine::And32,
-                          Routine::Or32, Routine::Xor32}) {
-    const std::string label = RoutineEntry(routine);
-    auto at = std::find(r.library.begin(), r.library.end(), label);
-    ASSERT_NE(at, r.library.end()) << label;
-    int words = 0;
-    for (++at; at != r.library.end(); ++at) {
-      words += test::LineWords(*at);
-      if (at->size() > 10 && at->compare(10, 6, "retlw ") == 0) break;
-    }
-    EXPECT_EQ(words, RoutineWords(s, routine)) << label;
-  }
-}
-
 struct FlowError {
   std::vector<std::string> body;
   int error;

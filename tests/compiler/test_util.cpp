@@ -1,6 +1,5 @@
 #include "test_util.h"
 
-#include "assembler/instruction_set.h"
 #include "compiler/runtime/library.h"
 
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "common/deviceclass.h"
 #include "common/textfile.h"
 #include "compiler/core/driver.h"
 
@@ -140,16 +138,5 @@ RoutineRecordGuard::RoutineRecordGuard(Routine id, const RoutineRecord* record)
     : m_id(id), m_previous(RegisterRoutineRecord(id, record)) {}
 
 RoutineRecordGuard::~RoutineRecordGuard() { RegisterRoutineRecord(m_id, m_previous); }
-
-int LineWords(const std::string& line, const std::string& device) {
-  constexpr size_t kMnemonicColumn = 10;
-  if (line.empty() || line[0] == ';' || line.size() <= kMnemonicColumn || line[kMnemonicColumn] == ' ') return 0;
-  std::string m = line.substr(kMnemonicColumn, line.find(' ', kMnemonicColumn) - kMnemonicColumn);
-  za::Core core = ky::IsBaselineDevice(device)   ? za::Core::Baseline12
-                  : ky::Is18SeriesDevice(device) ? za::Core::Series18
-                                                 : za::Core::Midrange14;
-  if (const za::PseudoOp* pseudo = za::findPseudoOp(core, m)) return static_cast<int>(pseudo->steps.size());
-  return 1;
-}
 
 }  // namespace ky::compiler::test

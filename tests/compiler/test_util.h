@@ -79,11 +79,6 @@ class RoutineRecordGuard {
   const RoutineRecord* m_previous;
 };
 
-// Program words of one written line as the assembler counts them: a pseudo-instruction takes
-// the words of its expansion (the assembler's own table for the device's core), a label alone or
-// a comment none.
-int LineWords(const std::string& line, const std::string& device = "16F84");
-
 // --- one statement on a small device state (operands in resolved form: B0~20, W0~40, X0~3) ---
 
 // "movlw 5" -> the emitter's line; "@LABEL" -> the label alone; ";..." stays as it is.

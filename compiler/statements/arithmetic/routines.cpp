@@ -269,21 +269,21 @@ void writeDiv32(CompilerState& s) {
 constexpr Routine kDivNeeds[] = {Routine::Setup};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::And, .entry = "$$AND", .wordsTwelveBit = 5, .wordsOther = 5, .write = writeAnd},
-    {.id = Routine::Or, .entry = "$$OR", .wordsTwelveBit = 5, .wordsOther = 5, .write = writeOr},
-    {.id = Routine::Xor, .entry = "$$XOR", .wordsTwelveBit = 5, .wordsOther = 5, .write = writeXor},
-    {.id = Routine::Add16, .entry = "$$ADD16", .wordsTwelveBit = 10, .wordsOther = 10, .write = writeAdd16},
-    {.id = Routine::Sub16, .entry = "$$SUB16", .wordsTwelveBit = 13, .wordsOther = 13, .write = writeSub16},
-    {.id = Routine::Setup, .entry = "$$SETUP", .wordsTwelveBit = 10, .wordsOther = 10, .write = writeSetup},
-    {.id = Routine::Mult16, .entry = "$$MLY16", .wordsTwelveBit = 28, .wordsOther = 24, .write = writeMult16, .prepare = prepareMult16},
-    {.id = Routine::Div16, .entry = "$$DIV16", .wordsTwelveBit = 36, .wordsOther = 35, .write = writeDiv16, .needs = kDivNeeds},
-    {.id = Routine::Add32, .entry = "$$ADD32", .wordsTwelveBit = 18, .wordsOther = 18, .write = writeAdd32},
-    {.id = Routine::Sub32, .entry = "$$SUB32", .wordsTwelveBit = 18, .wordsOther = 18, .write = writeSub32},
-    {.id = Routine::Mult32, .entry = "$$MULT32", .wordsTwelveBit = 60, .wordsOther = 60, .write = writeMult32},
-    {.id = Routine::Div32, .entry = "$$DIV32", .wordsTwelveBit = 79, .wordsOther = 79, .write = writeDiv32},
-    {.id = Routine::And32, .entry = "$$AND32", .wordsTwelveBit = 9, .wordsOther = 9, .write = writeAnd32},
-    {.id = Routine::Or32, .entry = "$$OR32", .wordsTwelveBit = 9, .wordsOther = 9, .write = writeOr32},
-    {.id = Routine::Xor32, .entry = "$$XOR32", .wordsTwelveBit = 9, .wordsOther = 9, .write = writeXor32},
+    {.id = Routine::And, .entry = "$$AND", .write = writeAnd},
+    {.id = Routine::Or, .entry = "$$OR", .write = writeOr},
+    {.id = Routine::Xor, .entry = "$$XOR", .write = writeXor},
+    {.id = Routine::Add16, .entry = "$$ADD16", .write = writeAdd16},
+    {.id = Routine::Sub16, .entry = "$$SUB16", .write = writeSub16},
+    {.id = Routine::Setup, .entry = "$$SETUP", .write = writeSetup},
+    {.id = Routine::Mult16, .entry = "$$MLY16", .write = writeMult16, .prepare = prepareMult16},
+    {.id = Routine::Div16, .entry = "$$DIV16", .write = writeDiv16, .needs = kDivNeeds},
+    {.id = Routine::Add32, .entry = "$$ADD32", .write = writeAdd32},
+    {.id = Routine::Sub32, .entry = "$$SUB32", .write = writeSub32},
+    {.id = Routine::Mult32, .entry = "$$MULT32", .write = writeMult32},
+    {.id = Routine::Div32, .entry = "$$DIV32", .write = writeDiv32},
+    {.id = Routine::And32, .entry = "$$AND32", .write = writeAnd32},
+    {.id = Routine::Or32, .entry = "$$OR32", .write = writeOr32},
+    {.id = Routine::Xor32, .entry = "$$XOR32", .write = writeXor32},
 };
 
 }  // namespace

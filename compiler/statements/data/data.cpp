@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kDataLimit = 2048;
 constexpr int kDataLimitNoBounds = 32768;  // $NDABO
-constexpr int kReaderWords = 16;           // $$DATRD up to its first retlw
-constexpr int kReaderWordsEighteen = 14;   // its 18-series form up to the table
 constexpr const char* kPageRegister = "0AH";
 
 struct DataState {
@@ -196,10 +194,7 @@ void writeDataReader(CompilerState& s) {
 
 void writeDataAtProgramEnd(CompilerState& s) {
   if (state(s).values.empty() || !TargetOf(s).has(Feature::PclathJumps)) return;
-  // 18-series: two values to a program word behind the reader's 16 words
-  int words = TargetOf(s).readsTablesWithTblrd() ? kReaderWordsEighteen + (static_cast<int>(state(s).values.size()) + 1) / 2
-                                  : kReaderWords + static_cast<int>(state(s).values.size());
-  WriteRoutineAt(s, Routine::DataReader, words);
+  WriteRoutineAt(s, Routine::DataReader);
 }
 
 // ---- LOOKUP, LOOKDN --------------------------------------------------------------------------
@@ -412,7 +407,7 @@ void GenLookdn(CompilerState& s, const std::string& operands) {
 
 constexpr RoutineRecord kRoutines[] = {
     // written behind the program's end, its length follows the DATA list
-    {.id = Routine::DataReader, .entry = "$$DATRD", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeDataReader,
+    {.id = Routine::DataReader, .entry = "$$DATRD", .write = writeDataReader,
      .cores = Cores::NotTwelveBit},
 };
 

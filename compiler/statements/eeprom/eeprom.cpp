@@ -244,11 +244,8 @@ void writeEepromRoutines(CompilerState& s) {
 }
 
 constexpr RoutineRecord kRoutines[] = {
-    // counted as written for a 16F84 (EECON1 in bank 1, no EEPGD)
-    {.id = Routine::EepromProgram, .entry = "$$PRGW", .wordsTwelveBit = 0, .wordsOther = 26,
-     .write = writeEepromRoutines, .cores = Cores::NotTwelveBit},
-    {.id = Routine::SerialEeprom, .entry = "$$IICW", .wordsTwelveBit = kSerialEepromWords,
-     .wordsOther = kSerialEepromWords, .write = WriteSerialEepromRoutines},
+    {.id = Routine::EepromProgram, .entry = "$$PRGW", .write = writeEepromRoutines, .cores = Cores::NotTwelveBit},
+    {.id = Routine::SerialEeprom, .entry = "$$IICW", .write = WriteSerialEepromRoutines},
 };
 
 constexpr StatementEntry kStatements[] = {{"EEDATA", GenEedata}, {"READ", GenRead}, {"WRITE", GenWrite}};

@@ -21,10 +21,9 @@ struct SerialEepromPins {
 // The lines of the selected device, or nothing when its data memory is not a serial EEPROM.
 std::optional<SerialEepromPins> SerialEepromLines(const CompilerState& s);
 
-// $$IICW, $$IICR and their line and delay routines; the words counted for the group.
+// $$IICW, $$IICR and their line and delay routines.
 void WriteSerialEepromRoutines(CompilerState& s);
 // The start-up lines that raise both lines (and on 16E62x parts the EEPROM's supply).
 void WriteSerialEepromStartup(CompilerState& s);
-inline constexpr int kSerialEepromWords = 89;  // the 12E67x form
 
 }  // namespace ky::compiler

@@ -163,7 +163,7 @@ std::optional<SerialEepromPins> SerialEepromLines(const CompilerState& s) {
 }
 
 void WriteSerialEepromRoutines(CompilerState& s) {
-  // the catalogue counts the 12E67x form, which any other device gets as well
+  // a device without its own lines gets the 12E67x form
   SerialEepromPins p = SerialEepromLines(s).value_or(kFamilies[2]);
   SerialText t(s, p);
   writeTransfers(t);

@@ -415,7 +415,7 @@ void writeGosubStubs(CompilerState& s) {
 
 namespace {
 constexpr RoutineRecord kFlowRoutines[] = {
-    {.id = Routine::GosubStubs, .entry = "$$RETSUBS", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeGosubStubs},
+    {.id = Routine::GosubStubs, .entry = "$$RETSUBS", .write = writeGosubStubs},
 };
 constexpr StatementEntry kStatements[] = {
     {kIfStatement, GenIf},

@@ -399,9 +399,9 @@ constexpr JumpStub kSlaveStubs[] = {{"$$I2CSWT", "$$I2CSWT_"}, {"$$I2CSWX", "$$I
                                     {"$$I2CSXW", "$$I2CSXW_"}, {"$$I2CSNB", "$$I2CSNB_"}, {"$$I2CSAK", "$$I2CSAK_"}};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::I2cMaster, .entry = "$$I2CST", .wordsTwelveBit = 143, .wordsOther = 126, .write = writeMaster,
+    {.id = Routine::I2cMaster, .entry = "$$I2CST", .write = writeMaster,
      .stubs = kMasterStubs},
-    {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .wordsTwelveBit = 134, .wordsOther = 134, .write = writeSlave,
+    {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .write = writeSlave,
      .stubs = kSlaveStubs},
 };
 

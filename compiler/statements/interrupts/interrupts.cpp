@@ -244,10 +244,8 @@ void GenIntend(CompilerState& s, const std::string&) {
   WriteInterruptExit(s);
 }
 
-// $$INTER's words follow the save area, so the library counts them itself.
 constexpr RoutineRecord kRoutines[] = {
-    {.id = Routine::Interrupt, .entry = "$$INTER", .wordsTwelveBit = 0, .wordsOther = 0,
-     .write = writeInterRoutine, .cores = Cores::NotTwelveBit},
+    {.id = Routine::Interrupt, .entry = "$$INTER", .write = writeInterRoutine, .cores = Cores::NotTwelveBit},
 };
 
 constexpr StatementEntry kStatements[] = {

@@ -97,21 +97,10 @@ void writeKeyTableText(CompilerState& s) {
 // 18-series: the table is read with TBLRD from the bytes at $$KEYTB (W = key number 0..16).
 void writeKeyTableEighteen(CompilerState& s) {
   const KeypadState& k = Keypad(s);
-  line(s, "$$KEYTAB", "addlw", "$$KEYTB & 255");
-  line(s, "", "movwf", "tblptrl");
-  line(s, "", "movlw", "($$KEYTB >> 8) & 255");
-  line(s, "", "btfsc", "status,0");
-  line(s, "", "addlw", "1");
-  line(s, "", "movwf", "tblptrh");
-  line(s, "", "movlw", "$$KEYTB >> 16");
-  line(s, "", "movwf", "tblptru");
-  line(s, "", "tblrd*");
-  line(s, "", "movf", "tablat,w");
-  line(s, "", "return");
   std::string codes;
   for (int entry = 0; entry <= k.keyCount; ++entry)
     codes += (entry ? "," : "") + k.codes[static_cast<size_t>(entry)];
-  line(s, "$$KEYTB", "db", codes);
+  WriteTblrdTable(s, "$$KEYTAB", "", "$$KEYTB", codes);
 }
 
 struct KeyPort {
@@ -165,10 +154,7 @@ void writeInkey(CompilerState& s) {
   line(s, "", "jnz", "$$INK2");
   line(s, "", "bsf", "status,0");
   line(s, "", "rrf", "ARG3");
-  if (sharedWithLcd) {
-    line(s, "", "bcf", "ARG3,4");
-    AddProgramWords(s, 1);  // the catalogue counts the scan without the LCD
-  }
+  if (sharedWithLcd) line(s, "", "bcf", "ARG3,4");
   line(s, "", "decf", "ARG3+1");
   line(s, "", "jnz", "$$INK0");
   line(s, "", "clrf", "ERG");
@@ -408,21 +394,21 @@ void GenPcKeyInp(CompilerState& s, const std::string& operands) {
 
 // The table stands in the frame, before the runtime block that reads it.
 void writeKeyTable(CompilerState& s) {
-  if (s.Runtime.has(Routine::Inkey)) WriteRoutineAt(s, Routine::KeyTable, Keypad(s).keyCount + 2);
+  if (s.Runtime.has(Routine::Inkey)) WriteRoutineAt(s, Routine::KeyTable);
 }
 
 constexpr JumpStub kInkeyStubs[] = {{"$$INKEY", "$$INKEY_"}};
 constexpr Routine kInkeyNeeds[] = {Routine::KeyTable};
 
 constexpr RoutineRecord kRoutines[] = {
-    {.id = Routine::PcKeyOut, .entry = "$$PCKYO", .wordsTwelveBit = 0, .wordsOther = 75, .write = writePcKeyOut,
+    {.id = Routine::PcKeyOut, .entry = "$$PCKYO", .write = writePcKeyOut,
      .cores = Cores::NotTwelveBit},
-    {.id = Routine::PcKeyIn, .entry = "$$PCKYI", .wordsTwelveBit = 0, .wordsOther = 82, .write = writePcKeyIn,
+    {.id = Routine::PcKeyIn, .entry = "$$PCKYI", .write = writePcKeyIn,
      .cores = Cores::NotTwelveBit},
-    {.id = Routine::Inkey, .entry = "$$INKEY", .wordsTwelveBit = 43, .wordsOther = 49, .write = writeInkey,
+    {.id = Routine::Inkey, .entry = "$$INKEY", .write = writeInkey,
      .needs = kInkeyNeeds, .stubs = kInkeyStubs},
     // written by the frame hook, not in the runtime block's order
-    {.id = Routine::KeyTable, .entry = "$$KEYTAB", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeKeyTableText},
+    {.id = Routine::KeyTable, .entry = "$$KEYTAB", .write = writeKeyTableText},
 };
 
 constexpr StatementEntry kStatements[] = {

@@ -83,10 +83,8 @@ void writeCommandAndData(CompilerState& s) {
 // line's 40 addresses, so that writing goes on at the start of the next line.
 void writeSerialCommandAndData(CompilerState& s) {
   LcdState& lcd = Lcd(s);
-  int words = 0;
-  auto line = [&](const std::string& label, const char* mnemonic, const std::string& operands = {}) {
+  auto line = [&s](const std::string& label, const char* mnemonic, const std::string& operands = {}) {
     WriteLabelledLine(s, label, mnemonic, operands);
-    words += std::string(mnemonic) == "jnz" ? 2 : 1;
   };
   std::string count = std::to_string(LcdDelayCount(s, lcd.delayUnit) ? LcdDelayCount(s, lcd.delayUnit) : 255);
   std::string wrap = lcd.wrapVar.empty() ? "ERG+1" : lcd.wrapVar;
@@ -132,7 +130,6 @@ void writeSerialCommandAndData(CompilerState& s) {
   } else {
     line("", "retlw", "0");
   }
-  AddProgramWords(s, words - RoutineWords(s, Routine::Lcd));  // the record counts the parallel text
 }
 
 // Character code in W -> set-CGRAM-address command 40h + 8 x code (no addlw on 12-bit cores).
@@ -174,12 +171,10 @@ constexpr Routine kLcdNeeds[] = {Routine::Wait};
 constexpr Routine kNeedsLcd[] = {Routine::Lcd};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::Lcd, .entry = "$$LCDCMD", .wordsTwelveBit = 34, .wordsOther = 34, .write = writeCommandAndData,
+    {.id = Routine::Lcd, .entry = "$$LCDCMD", .write = writeCommandAndData,
      .needs = kLcdNeeds, .stubs = kLcdStubs},
-    {.id = Routine::LcdUserChars, .entry = "$$LCDCGA", .wordsTwelveBit = 9, .wordsOther = 9,
-     .write = writeUserCharAddress, .needs = kNeedsLcd, .stubs = kUserCharStub},
-    {.id = Routine::LcdPosition, .entry = "$$LCDPOS", .wordsTwelveBit = 9, .wordsOther = 9,
-     .write = writeLinePosition, .stubs = kPositionStub},
+    {.id = Routine::LcdUserChars, .entry = "$$LCDCGA", .write = writeUserCharAddress, .needs = kNeedsLcd, .stubs = kUserCharStub},
+    {.id = Routine::LcdPosition, .entry = "$$LCDPOS", .write = writeLinePosition, .stubs = kPositionStub},
 };
 
 }  // namespace

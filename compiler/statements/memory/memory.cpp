@@ -188,7 +188,7 @@ void writeRandom(CompilerState& s) {
 
 constexpr JumpStub kRandomStubs[] = {{"$$RAND", "$$RAND_"}};
 constexpr RoutineRecord kRoutines[] = {
-    {.id = Routine::Random, .entry = "$$RAND", .wordsTwelveBit = 15, .wordsOther = 15, .write = writeRandom,
+    {.id = Routine::Random, .entry = "$$RAND", .write = writeRandom,
      .stubs = kRandomStubs},
 };
 

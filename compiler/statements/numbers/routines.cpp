@@ -318,18 +318,17 @@ constexpr Routine kBcdCore[] = {Routine::Bcd3};
 constexpr Routine kLcd32Needs[] = {Routine::Bcd1, Routine::Lcd};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::LcdDecimal, .entry = "$$LCDDEZ", .wordsTwelveBit = 58, .wordsOther = 58,
-     .write = writeDecimal, .stubs = kDecimalStub},
-    {.id = Routine::LcdHex, .entry = "$$LCDHEX", .wordsTwelveBit = 19, .wordsOther = 19, .write = writeHex,
+    {.id = Routine::LcdDecimal, .entry = "$$LCDDEZ", .write = writeDecimal, .stubs = kDecimalStub},
+    {.id = Routine::LcdHex, .entry = "$$LCDHEX", .write = writeHex,
      .stubs = kHexStub},
-    {.id = Routine::Bcd1, .entry = "$$B2BCD1", .wordsTwelveBit = 4, .wordsOther = 4, .write = writeBcd32,
+    {.id = Routine::Bcd1, .entry = "$$B2BCD1", .write = writeBcd32,
      .needs = kBcdCore, .stubs = kBcd32Stub},
-    {.id = Routine::Bcd2, .entry = "$$B2BCD2", .wordsTwelveBit = 8, .wordsOther = 8, .write = writeBcd16,
+    {.id = Routine::Bcd2, .entry = "$$B2BCD2", .write = writeBcd16,
      .needs = kBcdCore, .stubs = kBcd16Stub},
-    {.id = Routine::Bcd3, .entry = "$$B2BCD3", .wordsTwelveBit = 44, .wordsOther = 44, .write = writeBcd8,
+    {.id = Routine::Bcd3, .entry = "$$B2BCD3", .write = writeBcd8,
      .stubs = kBcd8Stub},
     // PRTTAB, where the digits are kept, exists only on the larger cores
-    {.id = Routine::Lcd32, .entry = "$$LCD32", .wordsTwelveBit = 41, .wordsOther = 41, .write = writeLcd32,
+    {.id = Routine::Lcd32, .entry = "$$LCD32", .write = writeLcd32,
      .needs = kLcd32Needs, .cores = Cores::NotTwelveBit},
 };
 

@@ -40,9 +40,8 @@ void writeTrisShadowPair(CompilerState& s) {
 }
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::BitMask, .entry = "$$D2BN", .wordsTwelveBit = 12, .wordsOther = 12, .write = writeBitToMask},
-    // the catalogue counts a 12-bit core with three ports
-    {.id = Routine::SaveTris, .entry = "$$STRIS", .wordsTwelveBit = 8, .wordsOther = 8, .write = writeTrisShadowPair,
+    {.id = Routine::BitMask, .entry = "$$D2BN", .write = writeBitToMask},
+    {.id = Routine::SaveTris, .entry = "$$STRIS", .write = writeTrisShadowPair,
      .cores = Cores::TwelveBitOnly},
 };
 

@@ -283,20 +283,18 @@ constexpr JumpStub kFmesStub[] = {{"$$FMES", "$$FMES_"}};
 constexpr JumpStub kRcStub[] = {{"$$RCTIME", "$$RCTIM_"}};
 constexpr JumpStub kButtonStub[] = {{"$$BUTTON", "$$BUTTO_"}};
 
-// $$RCTIME on a 12-bit core: counted with three ports, as the catalogue counts $$LTRIS.
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::Pocnt, .entry = "$$POCNT", .wordsTwelveBit = 42, .wordsOther = 42, .write = writePocnt,
+    {.id = Routine::Pocnt, .entry = "$$POCNT", .write = writePocnt,
      .stubs = kPocntStub},
-    {.id = Routine::Measure, .entry = "$$MESS", .wordsTwelveBit = 98, .wordsOther = 98, .write = writeMess,
+    {.id = Routine::Measure, .entry = "$$MESS", .write = writeMess,
      .stubs = kMessStub},
-    {.id = Routine::FreqMeasure, .entry = "$$FMES", .wordsTwelveBit = 27, .wordsOther = 27, .write = writeFmes,
+    {.id = Routine::FreqMeasure, .entry = "$$FMES", .write = writeFmes,
      .stubs = kFmesStub},
-    {.id = Routine::RcTime, .entry = "$$RCTIME", .wordsTwelveBit = 25, .wordsOther = 19, .write = writeRcTime,
+    {.id = Routine::RcTime, .entry = "$$RCTIME", .write = writeRcTime,
      .stubs = kRcStub},
-    // counted as written for a converter clocked from ADCON0 that stays on, without ADDELAY
-    {.id = Routine::AdInput, .entry = "$$ADINP", .wordsTwelveBit = 0, .wordsOther = 21, .write = WriteAdInput,
+    {.id = Routine::AdInput, .entry = "$$ADINP", .write = WriteAdInput,
      .cores = Cores::NotTwelveBit},
-    {.id = Routine::Button, .entry = "$$BUTTON", .wordsTwelveBit = 46, .wordsOther = 46, .write = writeButton,
+    {.id = Routine::Button, .entry = "$$BUTTON", .write = writeButton,
      .stubs = kButtonStub},
 };
 

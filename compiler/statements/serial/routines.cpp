@@ -267,18 +267,17 @@ constexpr JumpStub kUartSendStub[] = {{"$$TXD", "$$TXD_"}};
 constexpr JumpStub kUartReceiveStub[] = {{"$$RXD", "$$RXD_"}};
 
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::BaudRate, .entry = "$$BAUDRT", .wordsTwelveBit = 0, .wordsOther = 11, .write = writeBaudRate,
+    {.id = Routine::BaudRate, .entry = "$$BAUDRT", .write = writeBaudRate,
      .cores = Cores::NotTwelveBit},
-    {.id = Routine::UartSend, .entry = "$$TXD", .wordsTwelveBit = 0, .wordsOther = 15, .write = writeUartSend,
+    {.id = Routine::UartSend, .entry = "$$TXD", .write = writeUartSend,
      .stubs = kUartSendStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
-    {.id = Routine::UartReceive, .entry = "$$RXD", .wordsTwelveBit = 0, .wordsOther = 15,
-     .write = writeUartReceive, .stubs = kUartReceiveStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
-    {.id = Routine::SerialIn, .entry = "$$SERI", .wordsTwelveBit = 36, .wordsOther = 30, .write = writeSerialIn,
+    {.id = Routine::UartReceive, .entry = "$$RXD", .write = writeUartReceive, .stubs = kUartReceiveStub, .cores = Cores::NotTwelveBit, .stubsOnEveryCore = true},
+    {.id = Routine::SerialIn, .entry = "$$SERI", .write = writeSerialIn,
      .needs = kWithDelay, .stubs = kSerialInStub},
-    {.id = Routine::Parity, .entry = "$$PARITYE", .wordsTwelveBit = 14, .wordsOther = 14, .write = writeParity},
-    {.id = Routine::SerialOut, .entry = "$$SERO", .wordsTwelveBit = 39, .wordsOther = 35, .write = writeSerialOut,
+    {.id = Routine::Parity, .entry = "$$PARITYE", .write = writeParity},
+    {.id = Routine::SerialOut, .entry = "$$SERO", .write = writeSerialOut,
      .needs = kWithDelay, .stubs = kSerialOutStub},
-    {.id = Routine::BitDelay, .entry = "$$DLY", .wordsTwelveBit = 33, .wordsOther = 25, .write = writeDelay},
+    {.id = Routine::BitDelay, .entry = "$$DLY", .write = writeDelay},
 };
 
 }  // namespace

@@ -71,9 +71,18 @@ WaitSplit MillisecondWait(double xtalMHz) {
   return w;
 }
 
-// Frame tables: digit -> entry pair, entry -> half-period count.
+// Digit -> entry pair, entry -> half-period count: retlw tables in the frame, or (18-series)
+// byte tables read with TBLRD, written with the routine.
 void WriteDtmfTables(CompilerState& s) {
   DtmfTiming t = ComputeDtmfTiming(s.Runtime.XtalMHz);
+  if (TargetOf(s).readsTablesWithTblrd()) {
+    std::string codes, counts;
+    for (const char* code : kDigitCodes) codes += (codes.empty() ? "" : ",") + std::string(code);
+    for (int count : t.counts) counts += (counts.empty() ? "" : ",") + std::to_string(count);
+    WriteTblrdTable(s, "$$DTMFTA", "15", "$$DTMFDA", codes);
+    WriteTblrdTable(s, "$$DTMFTB", "7", "$$DTMFDB", counts);
+    return;
+  }
   WriteLabelledLine(s, "$$DTMFTA", "andlw", "15");
   WriteLabelledLine(s, "", "addwf", "pc");
   for (const char* code : kDigitCodes) WriteLabelledLine(s, "", "retlw", code);
@@ -88,6 +97,9 @@ void WriteDtmfTables(CompilerState& s) {
 // routine runs on into $$WAIT, which follows it in the runtime block.
 void WriteDtmf(CompilerState& s) {
   DtmfTiming t = ComputeDtmfTiming(s.Runtime.XtalMHz);
+  // no table place in an 18-series frame: the tables stand in front of the routine
+  if (TargetOf(s).readsTablesWithTblrd()) WriteDtmfTables(s);
+  const char* jump = TargetOf(s).loopJumpMnemonic();
   auto clearBoth = [&s](const std::string& label) {
     WriteLabelledLine(s, label, "movf", "ARG2,w");
     WriteLabelledLine(s, "", "iorwf", "ARG2+1,w");
@@ -96,9 +108,9 @@ void WriteDtmf(CompilerState& s) {
   };
   // the passes without an edge, as long as those with one
   WriteLabelledLine(s, "$$DTR0", "nop");
-  WriteLabelledLine(s, "", "goto", "$$DTC");
+  WriteLabelledLine(s, "", jump, "$$DTC");
   WriteLabelledLine(s, "$$DTC0", "nop");
-  WriteLabelledLine(s, "", "goto", "$$DTT");
+  WriteLabelledLine(s, "", jump, "$$DTT");
   clearBoth(TargetOf(s).stubEntry("$$DTMF"));
   WriteLabelledLine(s, "", "movf", "ARG4+1,w");
   WriteLabelledLine(s, "", "movwf", "ARG1");
@@ -110,30 +122,30 @@ void WriteDtmf(CompilerState& s) {
   std::string label = "$$DTMFL";
   for (int i = 0; i < jumps + nops; ++i) {
     std::string next = "$$DTP" + std::to_string(i + 1);
-    if (i < jumps) WriteLabelledLine(s, label, "goto", next);
+    if (i < jumps) WriteLabelledLine(s, label, jump, next);
     else WriteLabelledLine(s, label, "nop");
     label = next;
   }
   WriteLabelledLine(s, label, "decfsz", "ARG1");
-  WriteLabelledLine(s, "", "goto", "$$DTR0");
+  WriteLabelledLine(s, "", jump, "$$DTR0");
   WriteLabelledLine(s, "", "movf", "ARG2,w");
   WriteLabelledLine(s, "", "xorwf", "indirect");
   WriteLabelledLine(s, "", "movf", "ARG4+1,w");
   WriteLabelledLine(s, "", "movwf", "ARG1");
   WriteLabelledLine(s, "$$DTC", "decfsz", "ARG1+1");
-  WriteLabelledLine(s, "", "goto", "$$DTC0");
+  WriteLabelledLine(s, "", jump, "$$DTC0");
   WriteLabelledLine(s, "", "movf", "ARG2+1,w");
   WriteLabelledLine(s, "", "xorwf", "indirect");
   WriteLabelledLine(s, "", "movf", "ARG4,w");
   WriteLabelledLine(s, "", "movwf", "ARG1+1");
   WriteLabelledLine(s, "$$DTT", "decfsz", "ARG5");
-  WriteLabelledLine(s, "", "goto", "$$DTMFL");
+  WriteLabelledLine(s, "", jump, "$$DTMFL");
   WriteLabelledLine(s, "", "movlw", std::to_string(t.prescale));
   WriteLabelledLine(s, "", "movwf", "ARG5");
   WriteLabelledLine(s, "", "decfsz", "ARG3");
-  WriteLabelledLine(s, "", "goto", "$$DTMFL");
+  WriteLabelledLine(s, "", jump, "$$DTMFL");
   WriteLabelledLine(s, "", "decfsz", "ARG3+1");
-  WriteLabelledLine(s, "", "goto", "$$DTMFL");
+  WriteLabelledLine(s, "", jump, "$$DTMFL");
   clearBoth("");
   // the pad words the loop does not use stay out of it
   for (int i = jumps + nops; i < kPadSlots; ++i) WriteLabelledLine(s, "", "nop");
@@ -180,8 +192,6 @@ void GenDtmfout(CompilerState& s, const std::string& operands) {
   if (s.ErrorCode) return;
   int count = OwnTokenCount(s);
   if (count < 6) return void(s.ErrorCode = msg::WrongOperandCount);
-  // no computed-jump tables on the 18-series here
-  if (!TargetOf(s).has(Feature::RetlwTables)) return void(s.ErrorCode = msg::NotPossibleHere);
   MaskedPin row, column;
   if (!ReadMaskedPin(s, 1, row) || !readColumnBit(s, row, column)) return;
   long toneMs = 0, pauseMs = 0;

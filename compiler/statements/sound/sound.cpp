@@ -18,11 +18,9 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr int kDtmfTableWords = 28;
-
 // The tables stand in the frame, before the runtime block that reads them.
 void writeDtmfTable(CompilerState& s) {
-  if (s.Runtime.has(Routine::Dtmf)) WriteRoutineAt(s, Routine::DtmfTable, kDtmfTableWords);
+  if (s.Runtime.has(Routine::Dtmf)) WriteRoutineAt(s, Routine::DtmfTable);
 }
 
 // --- SOUND and LOFREQ -------------------------------------------------------------------------
@@ -122,17 +120,15 @@ constexpr JumpStub kPwmStub[] = {{"$$PWM", "$$PWM_"}};
 constexpr JumpStub kLofreqStub[] = {{"$$LFR", "$$LFR_"}};
 constexpr Routine kDtmfNeeds[] = {Routine::Wait};
 constexpr Routine kPwmNeeds[] = {Routine::BitDelay};
-// $$PWM on a 12-bit core: counted with three ports, as the catalogue counts $$LTRIS.
 constexpr RoutineRecord kRoutines[] = {
-    {.id = Routine::Sound, .entry = "$$SND", .wordsTwelveBit = 42, .wordsOther = 42, .write = writeSound,
+    {.id = Routine::Sound, .entry = "$$SND", .write = writeSound,
      .stubs = kSoundStub},
-    {.id = Routine::Dtmf, .entry = "$$DTMF", .wordsTwelveBit = 44, .wordsOther = 44, .write = WriteDtmf,
+    {.id = Routine::Dtmf, .entry = "$$DTMF", .write = WriteDtmf,
      .needs = kDtmfNeeds, .stubs = kDtmfStub},
-    {.id = Routine::DtmfTable, .entry = "$$DTMFTA", .wordsTwelveBit = 0, .wordsOther = 0,
-     .write = WriteDtmfTables},
-    {.id = Routine::LowFreq, .entry = "$$LFR", .wordsTwelveBit = 30, .wordsOther = 30, .write = WriteLofreq,
+    {.id = Routine::DtmfTable, .entry = "$$DTMFTA", .write = WriteDtmfTables},
+    {.id = Routine::LowFreq, .entry = "$$LFR", .write = WriteLofreq,
      .stubs = kLofreqStub},
-    {.id = Routine::Pwm, .entry = "$$PWM", .wordsTwelveBit = 52, .wordsOther = 36, .write = WritePwm,
+    {.id = Routine::Pwm, .entry = "$$PWM", .write = WritePwm,
      .needs = kPwmNeeds, .stubs = kPwmStub},
 };
 constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm},

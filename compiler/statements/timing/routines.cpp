@@ -43,11 +43,10 @@ void writeNothingMore(CompilerState&) {}
 
 constexpr JumpStub kWaitStub[] = {{"$$WAIT", "$$WAIT_"}};
 
-// The clock's one word is the library's entry jump, counted there.
 constexpr RoutineRecord kRecords[] = {
-    {.id = Routine::Wait, .entry = "$$WAIT", .wordsTwelveBit = 17, .wordsOther = 17, .write = writeWait,
+    {.id = Routine::Wait, .entry = "$$WAIT", .write = writeWait,
      .stubs = kWaitStub},
-    {.id = Routine::Clock, .entry = "$$CLK", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeNothingMore,
+    {.id = Routine::Clock, .entry = "$$CLK", .write = writeNothingMore,
      .cores = Cores::NotTwelveBit},
 };
 
