@@ -233,6 +233,7 @@ struct Node {
   bool entry = false;     // reached from somewhere the text does not show
   bool removable = false; // outside the runtime routines and the frame before the program
   bool open = false;      // runs past the end of the text
+  bool readsBank = false; // Skip: its register lies in a bank
   std::vector<size_t> next;
 };
 
@@ -306,7 +307,13 @@ NodeKind classify(const CompilerState& s, const std::string& m, const std::strin
   if (!in(kFile)) return NodeKind::Barrier;
   std::optional<long> address = registerAddress(s, operand.substr(0, operand.find(',')));
   if (!address || (*address & 0x7F) == 3 || writesPcl(s, m, operand)) return NodeKind::Barrier;
-  if (in(kSkips)) return NodeKind::Skip;
+  if (in(kSkips)) {
+    // a skip reads its register like any other instruction: one in a bank is read there
+    long a = *address;
+    n.readsBank = a > 0x7F || !(a == 0 || a == 2 || a == 4 || a == 0x0A || a == 0x0B ||
+                                (a >= 0x70 && commonRamDevice(s)));
+    return NodeKind::Skip;
+  }
   return bankIndependent(s, line) ? NodeKind::Transparent : NodeKind::Use;
 }
 
@@ -394,7 +401,8 @@ std::vector<std::array<bool, 2>> liveAfter(const std::vector<Node>& nodes) {
       for (size_t j : n.next) o = {o[0] || in[j][0], o[1] || in[j][1]};
       std::array<bool, 2> i = o;
       if (n.kind == NodeKind::Select) i[n.bit] = false;
-      else if (n.kind == NodeKind::Use || n.kind == NodeKind::Barrier || n.kind == NodeKind::End) i = {true, true};
+      else if (n.kind == NodeKind::Use || n.kind == NodeKind::Barrier || n.kind == NodeKind::End || n.readsBank)
+        i = {true, true};
       if (i != in[k] || o != out[k]) changed = true;
       in[k] = i;
       out[k] = o;

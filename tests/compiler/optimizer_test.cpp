@@ -213,6 +213,7 @@ TEST(PeepholeBanks, SelectsFollowTheFlowOfTheProgram) {
        {2, 5, 7}},
       {"BankZeroReadAfter", {on, I("movwf", "32"), off, I("movwf", "33")}, {}},
       {"SkippedSelectStays", {on, I("movwf", "32"), I("btfsc", "status,0"), off, I("movwf", "33")}, {}},
+      {"SkipReadsItsBank", {on, I("movwf", "32"), off, I("btfss", "33,0"), I("goto", "$_Z"), on, I("movwf", "34")}, {}},
       {"PathsMeetInOneBank",
        {on, I("movwf", "32"), off, I("jz", "$_A"), on, I("movwf", "33"), "$_A", I("movlw", "1"), on, I("movwf", "34")},
        {2, 4, 8}},
