@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
+#include <set>
 #include <optional>
 
 namespace ky::compiler {
@@ -211,6 +213,250 @@ Reload applyRules(CompilerState& s, std::string& line, std::array<std::string, 4
   return Reload::None;
 }
 
+// --- Bank tracking across statements ---
+// Every statement leaves bank 0 selected, so a run of statements on bank-1 variables selects and
+// leaves bank 1 again and again. Over the whole program text two rewrites keep every register
+// access in the bank it had: a bank select is dropped when no instruction depends on that bank bit
+// before the bit is written again (on every path), and then a select that writes the value the bit
+// surely holds already. Anything the pass does not understand counts as reading both bits and
+// leaving them unknown.
+
+enum class NodeKind { Select, Transparent, Use, Barrier, Skip, Goto, CondJump, End };
+
+struct Node {
+  size_t line = 0;
+  NodeKind kind = NodeKind::Barrier;
+  int bit = 0;    // Select: 0 for RP0 (status,5), 1 for RP1 (status,6)
+  int value = 0;  // Select: the value written
+  std::string target;  // Goto, CondJump: the label, lower case
+  bool labelled = false;  // a label stands on the instruction's own line
+  bool entry = false;     // reached from somewhere the text does not show
+  bool removable = false; // outside the runtime routines and the frame before the program
+  bool open = false;      // runs past the end of the text
+  bool readsBank = false; // Skip: its register lies in a bank
+  std::vector<size_t> next;
+};
+
+const std::string kMainProgram = ";*****  main program  *****";
+
+std::string lowerCopy(std::string t) {
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return t;
+}
+
+bool labelChar(unsigned char c) {
+  return std::isalnum(c) || c == '_' || c == '$' || c == '.' || c == '?' || c == '@' || c >= 0x80;
+}
+
+std::vector<std::string> splitFields(const std::string& text) {
+  std::vector<std::string> fields;
+  std::string code = text.substr(0, text.find(';'));
+  size_t p = 0;
+  while (p < code.size()) {
+    while (p < code.size() && (code[p] == ' ' || code[p] == '\t')) ++p;
+    size_t b = p;
+    while (p < code.size() && code[p] != ' ' && code[p] != '\t') ++p;
+    if (p > b) fields.push_back(code.substr(b, p - b));
+  }
+  return fields;
+}
+
+void addNames(const std::string& text, std::set<std::string>& names) {
+  std::string lower = lowerCopy(text.substr(0, text.find(';')));
+  for (size_t p = 0; p < lower.size();) {
+    if (!labelChar(static_cast<unsigned char>(lower[p]))) {
+      ++p;
+      continue;
+    }
+    size_t b = p;
+    while (p < lower.size() && labelChar(static_cast<unsigned char>(lower[p]))) ++p;
+    names.insert(lower.substr(b, p - b));
+  }
+}
+
+// movwf PCL, or a file operation on PCL writing back: a computed jump.
+bool writesPcl(const CompilerState& s, const std::string& m, const std::string& operand) {
+  std::string reg = operand.substr(0, operand.find(','));
+  if (registerAddress(s, reg) != 2L) return false;
+  if (m == "movwf") return true;
+  std::string dest = operand.find(',') == std::string::npos ? "f" : lowerCopy(operand.substr(operand.find(',') + 1));
+  return dest != "w" && dest != "0";
+}
+
+NodeKind classify(const CompilerState& s, const std::string& m, const std::string& operand, const std::string& line,
+                  Node& n) {
+  static const char* const kCondJumps[] = {"jz", "jnz", "jc", "jnc", "jdc"};
+  static const char* const kSkips[] = {"btfsc", "btfss", "decfsz", "incfsz"};
+  static const char* const kFile[] = {"movf", "movwf", "addwf", "subwf", "andwf", "iorwf", "xorwf", "incf", "decf",
+                                      "clrf", "comf",  "rlf",   "rrf",   "swapf", "bcf",   "bsf",   "btfsc", "btfss",
+                                      "decfsz", "incfsz"};
+  auto in = [&](const auto& list) {
+    return std::any_of(std::begin(list), std::end(list), [&](const char* k) { return m == k; });
+  };
+  std::string op = lowerCopy(operand);
+  if ((m == "bcf" || m == "bsf") && (op == "status,5" || op == "status,6")) {
+    n.bit = op.back() == '5' ? 0 : 1;
+    n.value = m == "bsf";
+    return NodeKind::Select;
+  }
+  if (m == "goto") return (n.target = op, NodeKind::Goto);
+  if (in(kCondJumps)) return (n.target = op, NodeKind::CondJump);
+  if (m == "return" || m == "retlw" || m == "retfie") return NodeKind::End;
+  if (m == "nop" || m == "clrwdt") return NodeKind::Transparent;
+  if (!in(kFile) && bankIndependent(s, line)) return NodeKind::Transparent;
+  if (!in(kFile)) return NodeKind::Barrier;
+  std::optional<long> address = registerAddress(s, operand.substr(0, operand.find(',')));
+  if (!address || (*address & 0x7F) == 3 || writesPcl(s, m, operand)) return NodeKind::Barrier;
+  if (in(kSkips)) {
+    // a skip reads its register like any other instruction: one in a bank is read there
+    long a = *address;
+    n.readsBank = a > 0x7F || !(a == 0 || a == 2 || a == 4 || a == 0x0A || a == 0x0B ||
+                                (a >= 0x70 && commonRamDevice(s)));
+    return NodeKind::Skip;
+  }
+  return bankIndependent(s, line) ? NodeKind::Transparent : NodeKind::Use;
+}
+
+std::vector<Node> readProgram(const CompilerState& s, const std::vector<std::string>& lines) {
+  std::vector<Node> nodes;
+  std::map<std::string, size_t> labelAt;  // label -> node it stands before
+  std::set<std::string> escaped;          // labels named anywhere but as a jump target
+  std::vector<std::string> pending;
+  bool inRoutine = false, inProgram = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == kMainProgram) inProgram = true;
+    if (line.empty() || line[0] == ';') continue;
+    std::vector<std::string> f = splitFields(line);
+    if (f.empty()) continue;
+    size_t first = 0;
+    if (line[0] != ' ' && line[0] != '\t') {
+      std::string label = lowerCopy(f[0]);
+      if (label.ends_with(':')) label.pop_back();
+      pending.push_back(label);
+      inRoutine = label.starts_with("$$");
+      // what the frame adds behind the end keeps its text, like the runtime routines
+      if (label == "$\xb0" "end_x") inProgram = false;
+      first = 1;
+    }
+    if (f.size() <= first) continue;
+    Node n;
+    n.line = i;
+    n.labelled = first == 1;
+    std::string m = lowerCopy(f[first]);
+    std::string operand = f.size() > first + 1 ? f[first + 1] : std::string();
+    n.kind = first == 0 ? classify(s, m, operand, line, n) : NodeKind::Barrier;
+    if (first == 1 && (m == "goto" || m == "return" || m == "retlw" || m == "retfie")) {
+      n.kind = m == "goto" ? NodeKind::Goto : NodeKind::End;
+      n.target = lowerCopy(operand);
+    }
+    n.removable = inProgram && !inRoutine && !n.labelled;
+    if (n.kind != NodeKind::Goto && n.kind != NodeKind::CondJump)
+      for (size_t k = first + 1; k < f.size(); ++k) addNames(f[k], escaped);
+    for (const std::string& l : pending) labelAt[l] = nodes.size();
+    pending.clear();
+    nodes.push_back(std::move(n));
+  }
+  const size_t count = nodes.size();
+  std::vector<bool> labelled(count + 1, false);
+  for (const auto& [label, at] : labelAt) labelled[at] = true;
+  auto jumpTarget = [&](const Node& n) -> std::optional<size_t> {
+    auto it = labelAt.find(n.target);
+    if (it == labelAt.end()) return std::nullopt;
+    return it->second;
+  };
+  // a jump to something not a plain label: no path through it can be followed
+  for (Node& n : nodes)
+    if ((n.kind == NodeKind::Goto || n.kind == NodeKind::CondJump) && !jumpTarget(n)) n.kind = NodeKind::Barrier;
+  for (const auto& [label, at] : labelAt)
+    if (escaped.count(label) && at < count) nodes[at].entry = true;
+  for (size_t k = 0; k < count; ++k) {
+    Node& n = nodes[k];
+    bool falls = n.kind != NodeKind::Goto && n.kind != NodeKind::End;
+    if (falls && k + 1 < count) n.next.push_back(k + 1);
+    if (n.kind == NodeKind::Goto || n.kind == NodeKind::CondJump) n.next.push_back(*jumpTarget(n));
+    if (n.kind == NodeKind::Skip && k + 2 < count) {
+      n.next.push_back(k + 2);
+      // a skip over the first word of a jump lands on its goto
+      const Node& skipped = nodes[k + 1];
+      if (skipped.kind == NodeKind::CondJump) n.next.push_back(*jumpTarget(skipped));
+    }
+    if ((falls && k + 1 == count) || (n.kind == NodeKind::Skip && k + 2 >= count)) n.open = true;
+    // the line after a goto or return is reached only by a jump to its label, or from a table
+    if (!falls && k + 1 < count && !labelled[k + 1]) nodes[k + 1].entry = true;
+  }
+  if (count) nodes[0].entry = true;
+  return nodes;
+}
+
+// Per bank bit: which instructions' bits are read later before being written (backward), and which
+// value each bit surely has in front of each instruction (forward; -1 unknown, -2 not reached).
+std::vector<std::array<bool, 2>> liveAfter(const std::vector<Node>& nodes) {
+  std::vector<std::array<bool, 2>> in(nodes.size(), {false, false}), out(nodes.size(), {false, false});
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t k = nodes.size(); k-- > 0;) {
+      const Node& n = nodes[k];
+      std::array<bool, 2> o = {n.open, n.open};
+      for (size_t j : n.next) o = {o[0] || in[j][0], o[1] || in[j][1]};
+      std::array<bool, 2> i = o;
+      if (n.kind == NodeKind::Select) i[n.bit] = false;
+      else if (n.kind == NodeKind::Use || n.kind == NodeKind::Barrier || n.kind == NodeKind::End || n.readsBank)
+        i = {true, true};
+      if (i != in[k] || o != out[k]) changed = true;
+      in[k] = i;
+      out[k] = o;
+    }
+  }
+  return out;
+}
+
+std::vector<std::array<int, 2>> knownBefore(const std::vector<Node>& nodes, const std::vector<bool>& dropped) {
+  auto join = [](int a, int b) { return a == -2 ? b : b == -2 ? a : a == b ? a : -1; };
+  std::vector<std::array<int, 2>> in(nodes.size(), {-2, -2});
+  for (size_t k = 0; k < nodes.size(); ++k)
+    if (nodes[k].entry) in[k] = {-1, -1};
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      const Node& n = nodes[k];
+      std::array<int, 2> o = in[k];
+      if (n.kind == NodeKind::Select && !dropped[k]) o[n.bit] = n.value;
+      else if (n.kind == NodeKind::Barrier) o = {-1, -1};
+      for (size_t j : n.next) {
+        std::array<int, 2> v = {join(in[j][0], o[0]), join(in[j][1], o[1])};
+        if (v != in[j]) {
+          in[j] = v;
+          changed = true;
+        }
+      }
+    }
+  }
+  return in;
+}
+
+// A select right behind a skip is what the skip passes over, and must stay.
+void trackBanks(CompilerState& s, std::vector<std::string>& lines) {
+  if (!TargetOf(s).hasMidrangeShortForms() || s.PlainCode || s.OldVar) return;
+  std::vector<Node> nodes = readProgram(s, lines);
+  auto mayGo = [&](size_t k) {
+    return nodes[k].kind == NodeKind::Select && nodes[k].removable &&
+           (k == 0 || nodes[k - 1].kind != NodeKind::Skip);
+  };
+  std::vector<bool> dropped(nodes.size(), false);
+  std::vector<std::array<bool, 2>> live = liveAfter(nodes);
+  for (size_t k = 0; k < nodes.size(); ++k)
+    if (mayGo(k) && !live[k][nodes[k].bit]) dropped[k] = true;
+  std::vector<std::array<int, 2>> known = knownBefore(nodes, dropped);
+  for (size_t k = 0; k < nodes.size(); ++k)
+    if (mayGo(k) && known[k][nodes[k].bit] == nodes[k].value) dropped[k] = true;
+  for (size_t k = 0; k < nodes.size(); ++k)
+    if (dropped[k]) {
+      commentOut(lines[nodes[k].line]);
+      --s.ProgramWords;
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std::string>& lines) {
@@ -237,6 +483,7 @@ std::vector<std::string> OptimizeOutput(CompilerState& s, const std::vector<std:
     w = {std::move(w[1]), std::move(w[2]), std::move(w[3]), std::move(line)};
   }
   for (auto& l : w) out.push_back(std::move(l));
+  trackBanks(s, out);
   return out;
 }
 

@@ -39,7 +39,7 @@ TEST_P(BitMemoryCode, WritesTheseLines) {
 }
 
 const CodeCase kCodeCases[] = {
-    {"ShlByteBank1", "SHL B1V", {I("bcf", "status,0"), I("bsf", "status,5"), I("rlf", "32"), I("bcf", "status,5")}},
+    {"ShlByteBank1", "SHL B1V", {I("bcf", "status,0"), I("bsf", "status,5"), I("rlf", "32")}},
     {"Rotr8Byte", "ROTR8 B0V", {I("rrf", "32,W"), I("rrf", "32")}},
     // a word in bank 3: IRP and fsr,7 both set for the walk, IRP cleared after it
     {"RotlWordBank3",
@@ -71,11 +71,9 @@ const CodeCase kCodeCases[] = {
      {I("bsf", "status,7"), I("movlw", "44"), I("movwf", "fsr"), I("movlw", "5"), I("movwf", "indirect"),
       I("bcf", "status,7")}},
     {"PokeVariableAddress", "POKE BN B1V",
-     {I("movf", "33,W"), I("movwf", "fsr"), I("bsf", "status,5"), I("movf", "32,W"), I("bcf", "status,5"),
-      I("movwf", "indirect")}},
+     {I("movf", "33,W"), I("movwf", "fsr"), I("bsf", "status,5"), I("movf", "32,W"), I("movwf", "indirect")}},
     {"PeekIntoBank1", "PEEK B1V 12",
-     {I("movlw", "12"), I("movwf", "fsr"), I("movf", "indirect,W"), I("bsf", "status,5"), I("movwf", "32"),
-      I("bcf", "status,5")}},
+     {I("movlw", "12"), I("movwf", "fsr"), I("movf", "indirect,W"), I("bsf", "status,5"), I("movwf", "32")}},
     {"VarptrStoresTheOffset", "VARPTR B0V B1V", {I("movlw", "32"), I("movwf", "32")}},
     {"RandomWord",
      "RANDOM WV",

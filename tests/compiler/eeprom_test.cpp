@@ -29,11 +29,11 @@ TEST(Eeprom, WriteSelectsTheRegisterBanks) {
   const Case kCases[] = {
       {"16F84", {I("call", "$$PRGW"), I("movlw", "3"), I("movwf", "9"), I("movlw", "7"), I("movwf", "8"),
                  I("call", "$$PRG")}},
-      // bank 1 stays selected over the literal load between the two stores
+      // the register bank stays selected over the literal load between the two stores
       {"16F628A", {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,5"), I("movwf", "27"), I("movlw", "7"),
                    I("movwf", "26"), I("bcf", "status,5"), I("call", "$$PRG")}},
-      {"16F877A", {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,6"), I("movwf", "13"), I("bcf", "status,6"),
-                   I("movlw", "7"), I("bsf", "status,6"), I("movwf", "12"), I("bcf", "status,6"), I("call", "$$PRG")}},
+      {"16F877A", {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,6"), I("movwf", "13"), I("movlw", "7"),
+                   I("movwf", "12"), I("bcf", "status,6"), I("call", "$$PRG")}},
   };
   for (const Case& c : kCases) {
     auto r = compileStatements(c.device, {"WRITE 3 7"});

@@ -121,8 +121,7 @@ TEST(I2cSlave, SetUpMakesThePinsInputsAndBuildsTheRoutineOnTheBuffers) {
   auto r = compileStatements("16F84", {"DEFINE RX = AUTO (2)", "DEFINE TX = AUTO (2)",
                                        "I2CINIT RB,1,0,SLAVE,ADR=162,RXBUF=RX,TXBUF=TX"});
   ASSERT_EQ(r.error, 0);
-  EXPECT_EQ(r.code, (std::vector<std::string>{I("bsf", "status,5"), I("movlw", "3"), I("iorwf", "6"),
-                                               I("bcf", "status,5")}));
+  EXPECT_EQ(r.code, (std::vector<std::string>{I("bsf", "status,5"), I("movlw", "3"), I("iorwf", "6")}));
   auto at = std::find(r.library.begin(), r.library.end(), LabelledInstructionLine("$$I2CSWX", "movlw", "8Fh"));
   ASSERT_NE(at, r.library.end());
   ASSERT_LT(at + 6, r.library.end());

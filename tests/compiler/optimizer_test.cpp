@@ -197,5 +197,53 @@ TEST(PeepholeReloads, UpperCaseLoadGoesWhenZIsSetAgain) {
   }
 }
 
+
+// Bank selects across statements in the main program: a select goes when no instruction reads its
+// bit before the bit is written again, or when the bit surely holds that value already. Paths that
+// meet with different banks, call targets, skips and computed jumps keep theirs.
+TEST(PeepholeBanks, SelectsFollowTheFlowOfTheProgram) {
+  const std::string on = I("bsf", "status,5"), off = I("bcf", "status,5");
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<size_t> dropped;  // indices into lines
+  };
+  const Case kCases[] = {
+      {"StatementsInBankOne", {on, I("movwf", "32"), off, ";>< 00002LET", I("movlw", "1"), on, I("movwf", "33"), off},
+       {2, 5, 7}},
+      {"BankZeroReadAfter", {on, I("movwf", "32"), off, I("movwf", "33")}, {}},
+      {"SkippedSelectStays", {on, I("movwf", "32"), I("btfsc", "status,0"), off, I("movwf", "33")}, {}},
+      {"SkipReadsItsBank", {on, I("movwf", "32"), off, I("btfss", "33,0"), I("goto", "$_Z"), on, I("movwf", "34")}, {}},
+      {"PathsMeetInOneBank",
+       {on, I("movwf", "32"), off, I("jz", "$_A"), on, I("movwf", "33"), "$_A", I("movlw", "1"), on, I("movwf", "34")},
+       {2, 4, 8}},
+      {"PathsMeetInTwoBanks",
+       {off, I("movwf", "33"), I("jz", "$_A"), on, I("movwf", "32"), "$_A", on, I("movwf", "32"), off},
+       {8}},
+      {"LoopHeadSeesTheBackEdge",
+       {off, "$_L", I("movwf", "33"), on, I("movwf", "32"), I("goto", "$_L")},
+       {}},
+      {"CallTargetStays",
+       {on, I("movwf", "32"), I("call", "$_S"), I("goto", "$_E"), "$_S", on, I("movwf", "33"), I("return", ""),
+        "$_E"},
+       {}},
+      {"ComputedJumpReadsTheBank", {on, I("movwf", "32"), off, I("movwf", "PCL")}, {}},
+  };
+  for (const Case& c : kCases) {
+    CompilerState s;
+    s.Device.DeviceName = "16F877A";
+    s.ProgramWords = 100;
+    s.Symbols.push_back({"PCL", "X0~2", 0, 0, 0});
+    s.Symbols.push_back({"STATUS", "X0~3", 0, 0, 0});
+    std::vector<std::string> in = {";a", ";b", ";c", ";*****  main program  *****"};
+    in.insert(in.end(), c.lines.begin(), c.lines.end());
+    in.push_back("$_Z       goto      $_Z");  // the program's end reads no bank
+    std::vector<std::string> want = in;
+    for (size_t k : c.dropped) want[4 + k] = C(want[4 + k]);
+    EXPECT_EQ(OptimizeOutput(s, in), want) << c.name;
+    EXPECT_EQ(s.ProgramWords, 100 - static_cast<int>(c.dropped.size())) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ky::compiler

@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"ErrSetsFlags", {"ERR 128"}, {I("movlw", "128"), I("movwf", "ERR_")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Bank 1 stays selected over the jump (which reads only STATUS) and up to the end of the program.
 TEST(AssignmentCode, BankedWordIncrementJumpsOverTheBankSelection) {
   test::StatementRun r = test::compileStatements("16F877A", {"DEFINE WB = $A0 AS WORD", "INC WB"});
   ASSERT_EQ(r.error, 0);
-  std::vector<std::string> want = {I("bsf", "status,5"), I("incf", "32"), I("bcf", "status,5"),
-                                   I("jnz", "$_IDC0"),   I("bsf", "status,5"), I("incf", "32+1"),
-                                   I("bcf", "status,5"), "$_IDC0"};
+  std::vector<std::string> want = {I("bsf", "status,5"), I("incf", "32"), I("jnz", "$_IDC0"), I("incf", "32+1"),
+                                   "$_IDC0"};
   EXPECT_EQ(r.code, want);
 }
 
