@@ -3,8 +3,4 @@
 ' gpsim 0.31's model of this part; READ after WRITE is.
 ' sim base eeprom_16f84.bas
 ' sim replace "DEVICE = 16F84" with "DEVICE = 16F1825"
-' expect ram R5 = 0x5A
-' expect ram R6 = 0xA5
-' expect ram R7 = 99
-' expect ram R0 = 44
-' expect ram GIEV = 0
+' sim expectations eeprom_16f84.bas except E0 E1 E10 R10

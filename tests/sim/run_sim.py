@@ -75,6 +75,24 @@ def take_stimuli(expected, name):
                 expected["world"].add_setting(words[1], words[2].strip() if len(words) > 2 else "", number)
 
 
+def take_expectations(expected, value):
+    """'sim expectations FILE [except NAME ...]': the expect, stop and limit lines of FILE of the
+    same folder, less the RAM expectations of the names listed, so that a variant on another part
+    need not copy them."""
+    name, _, rest = value.partition(" except ")
+    skipped = {n.upper() for n in rest.split()}
+    path = os.path.join(expected["folder"], name.strip())
+    with open(path, encoding="cp1252") as f:
+        for number, line in enumerate(f, 1):
+            c = comment_text(line.rstrip("\r\n"), path.lower().endswith(".bas")) or ""
+            words = c.split()
+            if len(words) < 2 or not (words[0] == "expect" or (words[0] == "sim" and words[1] in ("stop", "limit"))):
+                continue
+            if words[0] == "expect" and words[1] in ("ram", "ram16") and len(words) > 2 and words[2].upper() in skipped:
+                continue
+            add_expectation(expected, words[0], c[len(words[0]):].strip(), number)
+
+
 def add_expectation(expected, kind, body, number):
     if kind == "sim":
         key, _, value = body.partition(" ")
@@ -88,6 +106,8 @@ def add_expectation(expected, kind, body, number):
             expected["base"] = value.strip()
         elif key == "stimuli":
             take_stimuli(expected, value.strip())
+        elif key == "expectations":
+            take_expectations(expected, value.strip())
         elif key == "replace":
             old, rest = peripherals.parse_text(value)
             if not rest.startswith("with"):

@@ -1,45 +1,4 @@
 ' Word + and - across banks on the enhanced core (16F1825): the 16F877A program with its device changed.
 ' sim base word_add_sub_16f877a.bas
 ' sim replace "DEVICE = 16F877A" with "DEVICE = 16F1825"
-' expect ram16 R1 = 256
-' expect ram ER1 = 0
-' expect ram16 R2 = 0
-' expect ram ER2 = 128
-' expect ram16 R3 = 1
-' expect ram ER3 = 128
-' expect ram16 R4 = 4661
-' expect ram ER4 = 0
-' expect ram16 R5 = 65535
-' expect ram ER5 = 128
-' expect ram16 R6 = 0
-' expect ram ER6 = 0
-' expect ram16 R7 = 1
-' expect ram ER7 = 128
-' expect ram16 R8 = 65024
-' expect ram ER8 = 128
-' expect ram16 R9 = 65535
-' expect ram ER9 = 128
-' expect ram16 R10 = 0
-' expect ram ER10 = 0
-' expect ram16 R11 = 256
-' expect ram ER11 = 0
-' expect ram16 R12 = 65535
-' expect ram ER12 = 128
-' expect ram16 R13 = 199
-' expect ram ER13 = 128
-' expect ram16 R14 = 65480
-' expect ram ER14 = 0
-' expect ram16 R15 = 45
-' expect ram ER15 = 0
-' expect ram16 R16 = 65534
-' expect ram ER16 = 128
-' expect ram16 Q1 = 1
-' expect ram EQ1 = 128
-' expect ram16 Q2 = 65535
-' expect ram EQ2 = 128
-' expect ram16 R17 = 65534
-' expect ram ER17 = 128
-' expect ram16 R18 = 0
-' expect ram ER18 = 0
-' expect ram16 T1 = 256
-' expect ram T2 = 0
+' sim expectations word_add_sub_16f877a.bas
