@@ -19,6 +19,8 @@ SKIP = 77
 DEFAULT_LIMIT = 2_000_000
 # 18-series ports are PORTA..PORTE at F80h..F84h, and RAM banks are 256 bytes long.
 PORT_ADDRESS_18 = {"RA": 0xF80, "RB": 0xF81, "RC": 0xF82, "RD": 0xF83, "RE": 0xF84}
+# the enhanced 14-bit core (12F1xxx, 16F1xxx) has its ports at 0Ch
+PORT_ADDRESS_ENHANCED = {"RA": 0x0C, "RB": 0x0D, "RC": 0x0E, "RD": 0x0F, "RE": 0x10}
 
 
 class Failure(Exception):
@@ -486,6 +488,8 @@ def main():
             if device.startswith("18"):
                 peripherals.PORT_ADDRESS.update(PORT_ADDRESS_18)
                 BANK_SIZE[0] = 256
+            elif re.match(r"1[26]L?F1\d{3}$", device.upper()):
+                peripherals.PORT_ADDRESS.update(PORT_ADDRESS_ENHANCED)
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
 
             hex_path = find_case_insensitive(work, base + ".HEX")
