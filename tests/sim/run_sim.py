@@ -200,6 +200,11 @@ def run_chain(bin_dir, work, base, is_basic):
             raise Failure(f"{tool}: {message}")
 
 
+def is_enhanced(device):
+    """The enhanced 14-bit core: 12F1xxx and 16F1xxx."""
+    return re.match(r"1[26]L?F1\d{3}$", device.upper()) is not None
+
+
 def is_twelve_bit(device):
     """The 12-bit-core devices, named as the compiler's device classes name them."""
     d = device.upper()
@@ -488,7 +493,7 @@ def main():
             if device.startswith("18"):
                 peripherals.PORT_ADDRESS.update(PORT_ADDRESS_18)
                 BANK_SIZE[0] = 256
-            elif re.match(r"1[26]L?F1\d{3}$", device.upper()):
+            elif is_enhanced(device):
                 peripherals.PORT_ADDRESS.update(PORT_ADDRESS_ENHANCED)
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
 
