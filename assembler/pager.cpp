@@ -107,10 +107,8 @@ class Pager {
     PagerResult r;
     Assembly first = assemble(m_original, m_options);
     m_device = first.device;
-    // An 18-series call or goto reaches all program memory: there is nothing to page. The
-    // enhanced core pages with movlp (up to 32K words), which two page bits cannot select: its
-    // sources page themselves (lcall, ljmp, movlp) and are left as they are.
-    if (m_device.deviceClass == DeviceClass::Series18 || m_device.core() == Core::Enhanced14) {
+    // An 18-series call or goto reaches all program memory: there is nothing to page.
+    if (m_device.deviceClass == DeviceClass::Series18) {
       r.lines = source;
       if (!m_hadMarks) r.assembly = std::move(first);
       return r;
@@ -192,8 +190,16 @@ class Pager {
     m_origin.push_back(origin);
   }
 
-  // The lines that make the page bits name `page`: both bits, so the count never changes.
+  bool selectsWithMovlp() const { return m_device.core() == Core::Enhanced14; }
+
+  // The lines that make the page bits name `page`: both bits, so the count never changes; on the
+  // enhanced core one movlp, which reaches every page.
   std::vector<std::string> selectPage(int page) const {
+    if (selectsWithMovlp()) {
+      std::string operand = std::to_string(page * m_device.pageWords >> 8);
+      operand.resize(20, ' ');
+      return {"          movlp     " + operand + kPagerMark};
+    }
     const CoreTraits& t = traitsOf(m_device.core());
     char reg[8];
     std::snprintf(reg, sizeof reg, "%02Xh", t.pageBitReg);
@@ -252,6 +258,10 @@ class Pager {
   void selectForTransfer(const Assembly& a, const SourceLine& line, const TransferKind& t, int previous, int k,
                          const SymbolLookup& lookup, Decorations& d) {
     if (t.transfer == Transfer::None || static_cast<int>(line.operands.size()) <= t.targetOperand) return;
+    // a transfer right behind the source's own movlp has its page chosen by the source
+    if (previous >= 0 && !m_stickyTransfers.count(m_origin[k]) &&
+        splitSourceLine(m_built[previous], previous + 1).lowerMnemonic == "movlp")
+      return;
     const ListingEntry& e = a.listing[k];
     int jumpWord = e.address + e.wordCount - 1;  // the goto or call itself
     EvalResult target = evaluate(line.operands[t.targetOperand], e.address, lookup);
@@ -278,7 +288,7 @@ class Pager {
     bool continuesHere = t.transfer != Transfer::Jump || guarded;
     if (continuesHere) {
       auto& after = d[m_origin[k]].second;
-      auto sel = selectPage(pageOf(e.address + e.wordCount + 2));
+      auto sel = selectPage(pageOf(e.address + e.wordCount + (selectsWithMovlp() ? 1 : 2)));
       after.insert(after.end(), sel.begin(), sel.end());
     }
   }

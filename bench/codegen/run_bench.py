@@ -5,7 +5,9 @@ Each NAME.bas here goes through the chain (Ky_DOD16, Ve_DIVI0, Za_ZUZ16), its HE
 program words, and gpsim gives the cycles from the first execution of BSTART to the end of the
 program. The program's `expect` comments (read as tests/sim reads them) are checked in the same
 run, so a faster program that computes a wrong result is reported, not measured.
-Usage: run_bench.py [--bin build/bin] [--markdown] [NAME.bas ...]
+With --device PART the programs are built for that part instead (the comparison figures stay those
+of the 16F877A); a part without RB0 toggles RC0 or RA0 instead.
+Usage: run_bench.py [--bin build/bin] [--markdown] [--device PART] [NAME.bas ...]
 """
 import argparse
 import os
@@ -67,14 +69,52 @@ def program_words(hex_path):
     return len(addresses)
 
 
-def measure(bin_dir, source):
+def digital_pins(device):
+    """The pins of `device` by the compiler's device file: {"RA": "012345", ...}."""
+    pins, inside = {}, False
+    with open(os.path.join(HERE, "..", "..", "data", "Ky_DOD16.PIC"), encoding="cp1252") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith(":"):
+                if inside:
+                    break
+                inside = line[1:].upper() == device.upper()
+            elif inside and line.startswith("DIGITAL "):
+                pins[line[8:10]] = line[10:]
+    return pins
+
+
+def on_device(expected, source, device):
+    """The program built for `device`: its DEVICE line changed, and RB0 moved to bit 0 of another
+    port where the part has none."""
+    if not device:
+        return
+    # the replacements apply to a program named as base: the file itself unless it is a variant
+    expected["base"] = expected["base"] or os.path.basename(source)
+    expected["replace"].append((0, "DEVICE = 16F877A", "DEVICE = " + device))
+    pins = digital_pins(device)
+    if "0" in pins.get("RB", ""):
+        return
+    port = next(p for p in ("RC", "RA") if "0" in pins.get(p, ""))
+    with open(os.path.join(os.path.dirname(source), expected["base"]), encoding="cp1252") as f:
+        text = f.read()
+    for old in ("LOW RB,0", "TOGGLE RB,0"):
+        if old in text:
+            expected["replace"].append((0, old, old.replace("RB", port)))
+    expected["pins"] = [(n, pin.replace("RB", port), v) for n, pin, v in expected["pins"]]
+
+
+def measure(bin_dir, source, device=None):
     expected, _ = run_sim.parse_expectations(source)
+    on_device(expected, source, device)
     base = os.path.splitext(os.path.basename(source))[0].upper()
     work = tempfile.mkdtemp(prefix="ky_bench_")
     try:
         run_sim.write_program(source, expected, os.path.join(work, base + ".BAS"))
         run_sim.run_chain(bin_dir, work, base, True)
         symbols, device = run_sim.read_listing(os.path.join(work, base + ".LST"))
+        if run_sim.is_enhanced(device):
+            run_sim.peripherals.PORT_ADDRESS.update(run_sim.PORT_ADDRESS_ENHANCED)
         run_sim.read_tds(run_sim.find_case_insensitive(work, base + ".tds"), symbols)
         hex_path = run_sim.find_case_insensitive(work, base + ".HEX")
         sim = run_sim.Gpsim("p" + device.lower(), hex_path, work)
@@ -100,6 +140,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--bin", default=os.path.join(HERE, "..", "..", "build", "bin"))
     p.add_argument("--markdown", action="store_true", help="print a Markdown table")
+    p.add_argument("--device", help="build for this part instead of the 16F877A")
     p.add_argument("programs", nargs="*")
     a = p.parse_args()
     a.bin = os.path.abspath(a.bin)
@@ -113,7 +154,7 @@ def main():
     for source in programs:
         name = os.path.splitext(os.path.basename(source))[0]
         try:
-            words, cycles, failures = measure(a.bin, source)
+            words, cycles, failures = measure(a.bin, source, a.device)
         except run_sim.Failure as e:
             words, cycles, failures = None, None, [str(e)]
         cells = [words, cycles]

@@ -69,9 +69,11 @@ std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits) {
   return {static_cast<uint16_t>(value & 0xFFFF), static_cast<uint16_t>(value >> 16)};
 }
 
-std::string PortNameFromRegister(const std::string& token) {
-  if (token.size() != 4 || (token[0] != 'B' && token[0] != 'X') || token.compare(1, 2, "0~") != 0) return {};
-  char port = PortAtAddress(token[3] - '0');
+std::string PortNameFromRegister(const std::string& token, int base) {
+  if (token.size() < 4 || token.size() > 5 || (token[0] != 'B' && token[0] != 'X') || token.compare(1, 2, "0~") != 0 ||
+      !AllDigits(token.substr(3)))
+    return {};
+  char port = PortAtAddress(std::stoi(token.substr(3)), base);
   return port ? std::string("R") + port : std::string();
 }
 

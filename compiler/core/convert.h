@@ -22,9 +22,12 @@ constexpr int PortAddress(char port) { return 5 + (port - 'A'); }
 // 18-series parts: PORTx at F80h + n and its latch LATx at F89h + n, the offset in bank 15.
 constexpr int kEighteenPortBank = 15;
 constexpr int EighteenPortOffset(char port, bool latch) { return 0x80 + (port - 'A') + (latch ? 9 : 0); }
-constexpr char PortAtAddress(int address) { return address >= 5 && address <= 9 ? static_cast<char>('A' + address - 5) : '\0'; }
+// `base` is the address of port A: 5, or 0Ch on the enhanced 14-bit core.
+constexpr char PortAtAddress(int address, int base = PortAddress('A')) {
+  return address >= base && address <= base + 4 ? static_cast<char>('A' + address - base) : '\0';
+}
 
-std::string PortNameFromRegister(const std::string& token);
+std::string PortNameFromRegister(const std::string& token, int base = PortAddress('A'));
 // True when the device has the port named by the token ("RB", or its register form "X0~6").
 bool DeviceHasPort(const CompilerState& s, const std::string& token);
 // The value of a decimal text; error 17 and -1 when it is no number.

@@ -17,6 +17,7 @@
 #include "compiler/core/passloop.h"
 #include "compiler/core/source.h"
 #include "compiler/core/state.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -136,6 +137,7 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Status.setLabel(Message(s, msg::Optimizing));
   s.Status.setLabel("... peep hole optimization");
   s.Out.lines() = OptimizeOutput(s, s.Out.lines());
+  TargetOf(s).finishText(s.Out.lines());
   s.Out.line("");
   // The RAM figure joins the header; the blank line that ends the header stays.
   auto& lines = s.Out.lines();

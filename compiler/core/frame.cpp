@@ -236,7 +236,7 @@ void writeOptionRegister(CompilerState& s) {
     return;
   }
   line(s, I("bsf", "status,5"));
-  line(s, I("movwf", "1"));
+  line(s, I("movwf", std::to_string(TargetOf(s).optionRegisterAddress() & 0x7F)));
   // bank 1 stays for the A/D set-up
   if (!s.Config.AdConfigured && !hasAnalogSelect(s)) line(s, I("bcf", "status,5"));
 }

@@ -97,13 +97,6 @@ int LoadDeviceSymbols(CompilerState& s) {
     RaiseErrorAt(s, msg::SyntaxError + 1000, s.Device.DeviceName, "the program names its device once, it is " + s.SymbolsDevice);
     return s.ErrorCode;
   }
-  // The assembler and the data files know these parts; code generation for their core does not
-  // exist yet, and the classic 14-bit code would run wrong on them.
-  if (IsEnhancedMidrangeDevice(s.Device.DeviceName)) {
-    RaiseErrorAt(s, msg::DeviceNotSupported, "",
-                 "PIC" + s.Device.DeviceName + ": the enhanced mid-range core is not yet supported by the compiler");
-    return s.ErrorCode;
-  }
   auto lines = s.Storage->readLines(DeviceSymbolFile(s));
   if (!lines) return s.ErrorCode = msg::SymbolFileMissing;
   auto section = DeviceSection(*lines, s.Device.DeviceName);

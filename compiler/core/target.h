@@ -40,6 +40,8 @@ class Target {
   virtual DeviceClass core() const = 0;
 
   // --- pins ---
+  // The register address of a port: RA = 5 ... RE = 9, on the enhanced core 0Ch ... 10h.
+  virtual int portAddress(char port) const;
   virtual DirectionAccess directionAccess() const = 0;
   // The direction register as an operand: the shadow, "134" (PORTB + 80h) or "TRISB".
   virtual std::string directionRegister(char port) const = 0;
@@ -136,12 +138,17 @@ class Target {
   virtual std::vector<SavedRegister> extraInterruptContext() const { return {}; }
   // The interrupt entry may keep the runtime registers in a DEFINE STACK save area.
   virtual bool savesContextInArea() const { return true; }
+  // The core keeps W, STATUS, BSR, FSR and PCLATH itself on interrupt and retfie restores them:
+  // the entry only selects bank 0 and page 0.
+  virtual bool savesContextInHardware() const { return false; }
   // The 14-bit forms the generators may shorten (word compares, constant FOR loops, bank-1
   // peepholes): written for the STATUS bank bits and PCLATH of that core alone.
   virtual bool hasMidrangeShortForms() const { return false; }
   // OPTION exists (18-series: the watchdog period is a configuration setting, Timer0 has T0CON),
   // and is written with the option instruction rather than as a register.
   virtual bool hasOptionRegister() const { return true; }
+  // Where OPTION lies when it is a register: 81h, on the enhanced core 95h.
+  virtual int optionRegisterAddress() const { return 0x81; }
   virtual bool optionByInstruction() const { return false; }
   // A wake from sleep is a reset: the directions start again as inputs.
   virtual bool wakesThroughReset() const { return false; }
@@ -159,6 +166,11 @@ class Target {
   virtual bool placesWorkAreasItself() const { return false; }
   // Program memory read as tables (TBLRD) rather than through retlw lists behind a computed jump.
   virtual bool readsTablesWithTblrd() const { return false; }
+
+  // --- the finished text ---
+  // The core's own forms of what the generators wrote for its family (the enhanced core selects
+  // banks through BSR where the 14-bit text sets STATUS bits).
+  virtual void finishText(std::vector<std::string>& lines) const { (void)lines; }
 };
 
 const Target& TargetFor(DeviceClass core);

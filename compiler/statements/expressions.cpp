@@ -121,7 +121,7 @@ void normalisePortForms(CompilerState& s, int k) {
     if (s.Tokens[1] == "X0~3" && (t.rfind("B0~", 0) == 0 || t.rfind("X0~", 0) == 0)) t.erase(0, 3);
     return;
   }
-  std::string port = PortNameFromRegister(t);
+  std::string port = PortNameFromRegister(t, TargetOf(s).portAddress('A'));
   if (!port.empty()) t = port;
 }
 

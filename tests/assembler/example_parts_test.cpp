@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <thread>
 
 #include "chain_build.h"
@@ -109,6 +111,31 @@ TEST(ExampleParts, The16F877AExamplesBuildForThe16F887) {
     EXPECT_EQ(v.outcome, Outcome::Built) << e.name << ": " << v.detail;
   }
   EXPECT_GE(named, 1);
+}
+
+// The enhanced core's 14-pin 16F1825 has ports A and C only: with the example's pins of ports B
+// and D moved to the same bits of port C, these build; the others are refused with a reason.
+TEST(ExampleParts, ExamplesBuildForThe16F1825WithTheirPinsOnPortC) {
+  const std::map<std::string, Outcome> expected = {
+      {"blink", Outcome::Built}, {"eeprom_counter", Outcome::Built}, {"i2c_eeprom", Outcome::Built},
+      {"int_counter", Outcome::Built}, {"lcd_counter", Outcome::Built}, {"pulse_tone", Outcome::Built},
+      {"running_light", Outcome::Built},
+      {"factorials", Outcome::Refused},       // PRINT exists on the 16F87x/62x/81x/88 alone
+      {"serial_echo", Outcome::Refused},      // likewise
+      {"keypad", Outcome::Refused},           // DEFINE KEYS wants eight pins of one port: not on RC
+      {"selfprog_loader", Outcome::Refused},  // no self-programming loader for this core
+      {"tone_dialer", Outcome::Refused},      // ADCFG2 is a 16F877A A/D code; this part has ANSEL
+  };
+  const std::regex port(R"(\bR[BD](\b|[0-7]))");
+  for (const Example& e : examples()) {
+    std::vector<std::string> lines = onPart(e.lines, "16F1825");
+    for (std::string& l : lines)
+      if (!l.starts_with("'")) l = std::regex_replace(l, port, "RC$1");
+    auto want = expected.find(e.name);
+    ASSERT_NE(want, expected.end()) << e.name << " is new: say whether it builds for a 16F1825";
+    Verdict v = build(lines);
+    EXPECT_EQ(v.outcome, want->second) << e.name << ": " << v.detail;
+  }
 }
 
 }  // namespace

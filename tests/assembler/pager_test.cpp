@@ -82,9 +82,26 @@ TEST(Pager, FarCallGetsPageBitsBeforeAndAfter) {
   EXPECT_EQ(countMarks(r.lines), 4);
 }
 
-// Two page bits cannot select the enhanced core's pages above 8K words: its sources select their
-// pages with movlp and are left as they are.
-TEST(Pager, EnhancedCoreSourceIsLeftAsItIs) {
+// The enhanced core selects a page with one movlp: a call into page 5 gets movlp 40 before it and
+// movlp 0 after it, a goto only the first; a transfer behind the source's own movlp is left alone.
+TEST(Pager, EnhancedCoreSelectsPagesWithMovlp) {
+  auto src = program("16F1938", {"          call      far", "          goto      far", "          org       2800h",
+                                  "far       return"});
+  za::PagerResult r = za::pageProgram(src, {});
+  ASSERT_TRUE(r.errors.empty());
+  size_t call = lineWith(r.lines, "call");
+  ASSERT_GE(call, 1u);
+  EXPECT_NE(r.lines[call - 1].find("movlp     40"), std::string::npos) << r.lines[call - 1];
+  EXPECT_NE(r.lines[call + 1].find("movlp     0 "), std::string::npos) << r.lines[call + 1];
+  size_t jump = lineWith(r.lines, "goto");
+  EXPECT_NE(r.lines[jump - 1].find("movlp     40"), std::string::npos) << r.lines[jump - 1];
+  EXPECT_EQ(countMarks(r.lines), 3);
+  ASSERT_TRUE(r.assembly.has_value());
+  EXPECT_EQ(r.assembly->image[0], 0x31A8) << "movlp 40";
+  EXPECT_EQ(r.assembly->image[2], 0x3180) << "movlp 0";
+}
+
+TEST(Pager, EnhancedCoreSourceWithItsOwnMovlpIsLeftAsItIs) {
   auto src = program("16F1938", {"          movlp     far >> 8", "          call      far", "          nop",
                                   "          org       2800h", "far       return"});
   za::PagerResult r = za::pageProgram(src, {});

@@ -34,7 +34,8 @@ const char* const kDevices[] = {
     "16F636", "16F639", "16F684",  "16F685",  "16F687",  "16F688",  "16F689",  "16F690",  "18F242", "18F252",
     "18F442", "18F452", "18F2520", "18F4520", "16F882", "16F883", "16F884", "16F886", "16F887", "16F913",
     "16F914", "16F916", "16F917", "18F2550", "18F4550", "18F2620", "18F4620", "18F2420", "18F4420", "18F14K22",
-    "18F26K22", "18F46K22",
+    "18F26K22", "18F46K22", "12F1822", "12F1840", "16F1503", "16F1705", "16F1709", "16F1823", "16F1825",
+    "16F1827", "16F1847", "16F1938", "16F1939",
 };
 
 struct Symbol {
@@ -318,6 +319,10 @@ TEST(ShippedDeviceFiles, AgreeWithDataSheetFacts) {
       {"18F4620", {"RA8", "RB8", "RC8", "RD8", "RE4"}, 32768, 1024, false, true},
       {"18F14K22", {"RA6", "RB8", "RC8", "", ""}, 8192, 256, false, true},
       {"18F26K22", {"RA8", "RB8", "RC8", "", "RE4"}, 32768, 1024, false, true},
+      // enhanced core: 16F1709 has RB4..RB7 only, and no data EEPROM
+      {"12F1840", {"RA6", "", "", "", ""}, 4096, 256, false, true},
+      {"16F1825", {"RA6", "", "RC6", "", ""}, 8192, 256, false, true},
+      {"16F1709", {"RA6", "RB8", "RC8", "", ""}, 8192, 0, false, true},
   };
   auto pic = readLines(std::string(kDataDir) + "/Ky_DOD16.PIC").value_or(std::vector<std::string>{});
   for (const auto& k : known) {

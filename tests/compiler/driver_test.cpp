@@ -247,10 +247,6 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
       {{device, "DEFINE AA = AUTO", "INPUT RA.4"},
        "TEST.BAS (3): ERROR: variable required (double word not allowed here): INPUT (column 1), expected INPUT "
        "source, variable"},
-      // a part whose core the compiler does not generate code for yet
-      {{"DEFINE DEVICE = 16F1825, WDT_OFF", "XTAL 4"},
-       "TEST.BAS (1): ERROR: device not supported: PIC16F1825: the enhanced mid-range core is not yet supported by "
-       "the compiler"},
       {{"REM no device", "DEFINE TT = AUTO"},
        "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
        "before it"},

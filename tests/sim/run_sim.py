@@ -19,6 +19,8 @@ SKIP = 77
 DEFAULT_LIMIT = 2_000_000
 # 18-series ports are PORTA..PORTE at F80h..F84h, and RAM banks are 256 bytes long.
 PORT_ADDRESS_18 = {"RA": 0xF80, "RB": 0xF81, "RC": 0xF82, "RD": 0xF83, "RE": 0xF84}
+# the enhanced 14-bit core (12F1xxx, 16F1xxx) has its ports at 0Ch
+PORT_ADDRESS_ENHANCED = {"RA": 0x0C, "RB": 0x0D, "RC": 0x0E, "RD": 0x0F, "RE": 0x10}
 
 
 class Failure(Exception):
@@ -75,6 +77,24 @@ def take_stimuli(expected, name):
                 expected["world"].add_setting(words[1], words[2].strip() if len(words) > 2 else "", number)
 
 
+def take_expectations(expected, value):
+    """'sim expectations FILE [except NAME ...]': the expect, stop and limit lines of FILE of the
+    same folder, less the RAM expectations of the names listed, so that a variant on another part
+    need not copy them."""
+    name, _, rest = value.partition(" except ")
+    skipped = {n.upper() for n in rest.split()}
+    path = os.path.join(expected["folder"], name.strip())
+    with open(path, encoding="cp1252") as f:
+        for number, line in enumerate(f, 1):
+            c = comment_text(line.rstrip("\r\n"), path.lower().endswith(".bas")) or ""
+            words = c.split()
+            if len(words) < 2 or not (words[0] == "expect" or (words[0] == "sim" and words[1] in ("stop", "limit"))):
+                continue
+            if words[0] == "expect" and words[1] in ("ram", "ram16") and len(words) > 2 and words[2].upper() in skipped:
+                continue
+            add_expectation(expected, words[0], c[len(words[0]):].strip(), number)
+
+
 def add_expectation(expected, kind, body, number):
     if kind == "sim":
         key, _, value = body.partition(" ")
@@ -88,6 +108,8 @@ def add_expectation(expected, kind, body, number):
             expected["base"] = value.strip()
         elif key == "stimuli":
             take_stimuli(expected, value.strip())
+        elif key == "expectations":
+            take_expectations(expected, value.strip())
         elif key == "replace":
             old, rest = peripherals.parse_text(value)
             if not rest.startswith("with"):
@@ -176,6 +198,11 @@ def run_chain(bin_dir, work, base, is_basic):
         message = last_error(found) if found else None
         if message:
             raise Failure(f"{tool}: {message}")
+
+
+def is_enhanced(device):
+    """The enhanced 14-bit core: 12F1xxx and 16F1xxx."""
+    return re.match(r"1[26]L?F1\d{3}$", device.upper()) is not None
 
 
 def is_twelve_bit(device):
@@ -466,6 +493,8 @@ def main():
             if device.startswith("18"):
                 peripherals.PORT_ADDRESS.update(PORT_ADDRESS_18)
                 BANK_SIZE[0] = 256
+            elif is_enhanced(device):
+                peripherals.PORT_ADDRESS.update(PORT_ADDRESS_ENHANCED)
             read_tds(find_case_insensitive(work, base + ".tds"), symbols, is_twelve_bit(device))
 
             hex_path = find_case_insensitive(work, base + ".HEX")

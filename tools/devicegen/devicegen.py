@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes data/Ky_DOD16.PIC, data/DEFAULT.EQU and data/KY_DOD16.EQU for every supported device.
-Parts of the enhanced 14-bit core (12F1xxx/16F1xxx) get a symbol section in data/ENHANCED.EQU only
-(their registers, bits and configuration names, for programs written in assembler): the compiler
-does not generate code for that core yet, so neither its files nor the PIC dialog name them.
+Parts of the enhanced 14-bit core (12F1xxx/16F1xxx) also get a symbol section in data/ENHANCED.EQU
+(their registers, bits and configuration names with gputils' spellings, for programs written in
+assembler); those the compiler generates code for are in its files as well.
 
 Register addresses, RAM ranges, ports and configuration bits are read from the gputils processor
 headers (/usr/share/gputils/header/pXXX.inc) and linker scripts (/usr/share/gputils/lkr/XXX_g.lkr);
@@ -78,12 +78,15 @@ DEVICES = [
     ("18F46K22", 32768, 1024),
 ]
 
-# Enhanced 14-bit core (name, code words, data EEPROM bytes): symbols only, see above.
+# Enhanced 14-bit core (name, code words, data EEPROM bytes); COMPILED_ENHANCED are in the
+# compiler's files too.
 ENHANCED_DEVICES = [
     ("12F1822", 2048, 256), ("12F1840", 4096, 256), ("16F1503", 2048, 0), ("16F1705", 8192, 0),
     ("16F1709", 8192, 0), ("16F1823", 2048, 256), ("16F1825", 8192, 256), ("16F1827", 4096, 256),
     ("16F1847", 8192, 256), ("16F1938", 16384, 256), ("16F1939", 16384, 256), ("16F1788", 16384, 256),
 ]
+COMPILED_ENHANCED = {"12F1822", "12F1840", "16F1503", "16F1705", "16F1709", "16F1823", "16F1825",
+                     "16F1827", "16F1847", "16F1938", "16F1939"}
 
 # Devices gputils does not describe, taken from the nearest part of the same family.
 SOURCE_PART = {
@@ -100,18 +103,29 @@ UART_PINS = [  # (device names, TXD, RXD); every other device with a USART uses 
     (("16F687", "16F689", "16F690"), "RB7", "RB5"),
     (("16F688",), "RC4", "RC5"),
     (("18F14K22",), "RB7", "RB5"),
+    (("12F1822", "12F1840"), "RA0", "RA1"),
+    (("16F1823", "16F1825"), "RC4", "RC5"),
+    (("16F1827", "16F1847"), "RB2", "RB1"),
 ]
+# Parts whose peripheral pins are chosen by peripheral pin select: no fixed UART or SSP pins.
+PPS_PARTS = ("16F1705", "16F1709")
 I2C_PINS = [  # (device names, SCL, SDA); every other device with an SSP uses RC3 and RC4
     (("16F818", "16F819", "16F87", "16F88"), "RB4", "RB1"),
     (("16F687", "16F689", "16F690", "18F14K22"), "RB6", "RB4"),
     (("16F913", "16F914", "16F916", "16F917"), "RC6", "RC7"),
     (("18F2550", "18F4550"), "RB1", "RB0"),
+    (("12F1822", "12F1840"), "RA1", "RA2"),
+    (("16F1503", "16F1823", "16F1825"), "RC0", "RC1"),
+    (("16F1827", "16F1847"), "RB4", "RB1"),
 ]
 # SPI data out beside the SSP's SCK (= SCL) and SDI (= SDA); every other device uses RC5.
 SDO_PINS = [
     (("16F818", "16F819", "16F87", "16F88"), "RB2"),
     (("16F687", "16F689", "16F690", "18F14K22", "18F2550", "18F4550"), "RC7"),
     (("16F913", "16F914", "16F916", "16F917"), "RC4"),
+    (("12F1822", "12F1840"), "RA0"),
+    (("16F1503", "16F1823", "16F1825"), "RC2"),
+    (("16F1827", "16F1847"), "RB2"),
 ]
 # Capture/compare pins, for the parts whose data sheets were checked (CCP1, CCP2).
 CCP_PINS = [
@@ -145,7 +159,10 @@ ANALOG_PINS = [
 # Input-only pins (the MCLR pin when it is a port pin), by device name.
 INPUT_ONLY = [
     (("12F629", "12F675", "12F683", "12F635", "16F630", "16F676", "16F684", "16F688", "16F636",
-      "16F639", "16F685", "16F687", "16F689", "16F690", "18F14K22"), "RA3"),
+      "16F639", "16F685", "16F687", "16F689", "16F690", "18F14K22", "12F1822", "12F1840", "16F1503",
+      "16F1705", "16F1709", "16F1823", "16F1825"), "RA3"),
+    (("16F1827", "16F1847"), "RA5"),
+    (("16F1938", "16F1939"), "RE3"),
     (("16F882", "16F883", "16F884", "16F886", "16F887", "16F913", "16F914", "16F916", "16F917",
       "18F2550", "18F4550", "18F2620", "18F4620", "18F2420", "18F4420", "18F26K22", "18F46K22"),
      "RE3"),
@@ -178,10 +195,10 @@ OSC_NAMES = [
                   "EXTRC_CLKOUT", "FOSC_ERCLK", "EXTRC_OSC_CLKOUTEN", "FOSC_ERCCLKOUT"]),
     ("IRC_OSC", ["INTRC_OSC", "INTRC_OSC_NOCLKOUT", "INTOSC_OSC_NOCLKOUT", "FOSC_INTOSCIO",
                  "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "OSC_INTRC", "INTRC_OSC_RB4EN",
-                 "OSC_INTIO67", "FOSC_INTIO67", "FOSC_INTOSCIO_EC", "FOSC_IRC"]),
+                 "OSC_INTIO67", "FOSC_INTIO67", "FOSC_INTOSCIO_EC", "FOSC_IRC", "FOSC_INTOSC"]),
     ("IRCP_OSC", ["INTRC_OSC_NOCLKOUT", "INTOSC_OSC_NOCLKOUT", "FOSC_INTOSCIO",
                   "FOSC_INTRCIO", "INTRC_IO", "INTOSCIO", "INTRC_OSC_RB4EN", "OSC_INTIO67",
-                  "FOSC_INTIO67", "FOSC_INTOSCIO_EC", "FOSC_IRC"]),
+                  "FOSC_INTIO67", "FOSC_INTOSCIO_EC", "FOSC_IRC", "FOSC_INTOSC"]),
     ("IRCC_OSC", ["INTRC_OSC_CLKOUT", "INTOSC_OSC_CLKOUT", "FOSC_INTOSCCLK", "FOSC_INTRCCLK",
                   "INTRC_CLKOUT", "INTOSC", "INTRC_OSC_CLKOUTEN", "OSC_INTIO7",
                   "FOSC_INTIO7", "FOSC_INTOSC_EC", "FOSC_IRCCLKOUT"]),
@@ -248,6 +265,10 @@ def is_baseline(name):
 
 def is_18(name):
     return name.startswith("18")
+
+
+def is_enhanced(name):
+    return name[:3] in ("12F", "16F") and name[3:4] == "1" and len(name) == 7
 
 
 def self_programming(name):
@@ -327,7 +348,7 @@ class Device:
         self.part = SOURCE_PART.get(name, name.lower())
         self.regs, self.bits, self.config = read_header(self.part)
         self.ram = read_linker(self.part)
-        self.baseline, self.series18 = is_baseline(name), is_18(name)
+        self.baseline, self.series18, self.enhanced = is_baseline(name), is_18(name), is_enhanced(name)
         self.bank_size = 0x20 if self.baseline else 0x100 if self.series18 else 0x80
         self.symbols = {}        # runtime name -> address
         self.blocks = {}         # bank -> (start, end) absolute
@@ -591,13 +612,13 @@ def hexval(value):
 
 
 def uart_pins(dev):
-    if "TXSTA" not in dev.regs:
+    if "TXSTA" not in dev.regs or dev.name in PPS_PARTS:
         return None
     return next(((tx, rx) for names, tx, rx in UART_PINS if dev.name in names), ("RC6", "RC7"))
 
 
 def i2c_pins(dev):
-    if "SSPCON" not in dev.regs and "SSPCON1" not in dev.regs:
+    if ("SSPCON" not in dev.regs and "SSPCON1" not in dev.regs) or dev.name in PPS_PARTS:
         return None
     return next(((scl, sda) for names, scl, sda in I2C_PINS if dev.name in names), ("RC3", "RC4"))
 
@@ -605,6 +626,14 @@ def i2c_pins(dev):
 def analog_pins(dev):
     if "ADCON0" not in dev.regs:
         return []
+    if dev.enhanced:
+        # every analog pin has its ANSx bit in ANSELx; later ports first, as the table writes them
+        out = []
+        for letter in "EDCBA":
+            bits = sorted(b for n, r, b in dev.bits if r == "ANSEL" + letter and re.fullmatch(r"ANS" + letter + r"\d", n))
+            if bits:
+                out.append("R" + letter + "".join(str(b) for b in bits))
+        return out
     for prefixes, pins in ANALOG_PINS:
         if starts(dev.name, prefixes):
             return pins
@@ -718,9 +747,11 @@ def file_bound(value):
 
 def eeprom_lines(dev, add):
     add(f"EERAM {dev.eeprom or SERIAL_EEPROM.get(dev.name, 0)}")
-    for key, reg in (("EEDTA", "EEDATA"), ("EEADR", "EEADR"), ("EECON1", "EECON1"),
-                     ("EECON2", "EECON2")):
-        if reg in dev.regs and dev.eeprom:
+    # the enhanced core names the data register EEDATL
+    for key, regs in (("EEDTA", ("EEDATA", "EEDATL")), ("EEADR", ("EEADR",)), ("EECON1", ("EECON1",)),
+                      ("EECON2", ("EECON2",))):
+        reg = next((r for r in regs if r in dev.regs), None)
+        if reg and dev.eeprom:
             add(f"{key} {dev.regs[reg]:02X}")
 
 
@@ -800,7 +831,8 @@ def register_symbols(dev):
             continue
         out[name] = addr
     aliases = [("INDIRECT", ["INDF", "INDF0"]), ("PC", ["PCL"]), ("RTCC", ["TMR0", "TMR0L"]),
-               ("OSCCAL_", ["OSCCAL"]), ("EEDTA", ["EEDATA"]), ("FSR", ["FSR0L"]),
+               ("OSCCAL_", ["OSCCAL"]), ("EEDTA", ["EEDATA", "EEDATL"]), ("FSR", ["FSR0L"]),
+               ("INDF", ["INDF0"]),
                ("CMCON", ["CMCON0"]), ("VRCON", ["CVRCON"]), ("ANSEL", ["ANSELA"]),
                ("ANSELH", ["ANSELB"]),
                ("OPTION_R", [] if dev.baseline or dev.series18 else ["OPTION_REG"])]
@@ -918,20 +950,21 @@ def main():
               ";from the gputils processor headers and linker scripts; do not edit by hand", ";"]
     header += [";" + line for line in RULE.splitlines()] + [""]
     pic, default, oldvar, enhanced = list(header), list(header), list(header), list(header[:3])
-    for name, rom, eeprom in DEVICES:
+    for name, rom, eeprom in ENHANCED_DEVICES:
+        enhanced += enhanced_symbol_section(Device(name, rom, eeprom)) + [""]
+    compiled = DEVICES + [d for d in ENHANCED_DEVICES if d[0] in COMPILED_ENHANCED]
+    for name, rom, eeprom in compiled:
         dev = Device(name, rom, eeprom)
         place_runtime(dev)
         counts, letters = oldvar_letters(dev)
         pic += definition_section(dev, counts) + [""]
         default += symbol_section(dev) + [""]
         oldvar += symbol_section(dev, letters) + [""]
-    for name, rom, eeprom in ENHANCED_DEVICES:
-        enhanced += enhanced_symbol_section(Device(name, rom, eeprom)) + [""]
     for file_name, lines in (("Ky_DOD16.PIC", pic), ("DEFAULT.EQU", default), ("KY_DOD16.EQU", oldvar),
                              ("ENHANCED.EQU", enhanced)):
         with open(os.path.join(out, file_name), "w", encoding="cp1252", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
-    print(f"{len(DEVICES)} devices and {len(ENHANCED_DEVICES)} enhanced-core symbol sections written to "
+    print(f"{len(DEVICES) + len(COMPILED_ENHANCED)} devices and {len(ENHANCED_DEVICES)} enhanced-core symbol sections written to "
           f"{os.path.normpath(out)}")
 
 

@@ -86,6 +86,13 @@ void writeInterruptEntry(CompilerState& s) {
   if (!target.hasInterrupts()) return;
   bool saveArea = usesSaveArea(s);
   line(s, "$_INTUP");
+  if (target.savesContextInHardware()) {
+    line(s, I("movlb", "0"));
+    line(s, I("movlp", "0"));
+    if (keepsErrorFlags(s)) keepErrorFlags(s, "ERR_", Interrupts(s).errorKeep);
+    line(s, I("goto", s.Runtime.has(Routine::Clock) ? "$$CLK_U" : "$$CLK"));
+    return;
+  }
   line(s, I("movwf", "PUPOPW"));
   line(s, I("swapf", "status,w"));
   if (target.selectsBanksByBits()) line(s, I("clrf", "status"));
@@ -226,6 +233,7 @@ void writeSaveAreaRestore(CompilerState& s, const std::string& area) {
 }
 
 void writeStatusAndReturn(CompilerState& s) {
+  if (TargetOf(s).savesContextInHardware()) return EmitInstruction(s, "retfie");
   EmitInstruction(s, "swapf", "PUPOPS", "w");
   EmitInstruction(s, "movwf", "status");
   EmitInstruction(s, "swapf", "PUPOPW");
@@ -274,6 +282,7 @@ void WriteInterruptExit(CompilerState& s) {
     EmitInstruction(s, "movf", Interrupts(s).errorKeep, "W");
     EmitInstruction(s, "movwf", "ERR_");
   }
+  if (TargetOf(s).savesContextInHardware()) return writeStatusAndReturn(s);
   EmitInstruction(s, "movf", "PUPOPF", "W");
   EmitInstruction(s, "movwf", "FSR");
   EmitInstruction(s, "movf", "PUPOPP", "W");

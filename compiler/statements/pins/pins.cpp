@@ -186,8 +186,10 @@ bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) 
   t.where = ClassifyPinOperand(s.Tokens[1]);
   t.bit = ClassifyPinOperand(s.Tokens[2]);
   if (t.where.kind == PinOperand::Number) {
-    if (t.where.value < PortAddress('A') || t.where.value > PortAddress('E')) return (s.ErrorCode = msg::SyntaxError), false;
-    t.where = ClassifyPinOperand(std::string("R") + PortAtAddress(static_cast<int>(t.where.value)));
+    const int base = TargetOf(s).portAddress('A');
+    char port = PortAtAddress(static_cast<int>(t.where.value), base);
+    if (!port) return (s.ErrorCode = msg::SyntaxError), false;
+    t.where = ClassifyPinOperand(std::string("R") + port);
   }
   if (t.where.kind == PinOperand::Word && !TargetOf(s).fullIndirectPointer()) return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&

@@ -56,10 +56,10 @@ void writeOptionFromW(CompilerState& s) {
     EmitInstruction(s, "option");
     return;
   }
-  constexpr int kOptionRegister = 0x81;
-  SelectBank(s, kOptionRegister);
-  EmitInstruction(s, "movwf", "1");
-  DeselectBank(s, kOptionRegister);
+  const int option = target.optionRegisterAddress();
+  SelectBank(s, option);
+  EmitInstruction(s, "movwf", std::to_string(option & 0x7F));
+  DeselectBank(s, option);
 }
 
 void writeOption(CompilerState& s, int value) {

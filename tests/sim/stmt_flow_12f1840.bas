@@ -1,0 +1,4 @@
+' IF, FOR, GOSUB and GOTO on the enhanced core (12F1840): the 16F84 program with its device changed.
+' sim base stmt_flow_16f84.bas
+' sim replace "DEVICE = 16F84" with "DEVICE = 12F1840"
+' sim expectations stmt_flow_16f84.bas
