@@ -27,8 +27,6 @@
 
 #include <utility>
 
-#include "assembler/buildsize.h"
-#include "assembler/tool_run.h"
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
@@ -102,6 +100,7 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
       m_programFolder(std::move(programFolder)),
       m_interaction(interaction ? std::move(interaction) : std::make_unique<QtInteraction>()),
       m_chain(m_programFolder),
+      m_build(m_chain, m_programFolder),
       m_projectFolder(m_programFolder),
       m_settingsFolder(chooseSettingsFolder(
           m_programFolder,
@@ -627,7 +626,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::setToolAvailability() {
-  ToolAvailability a = toolAvailability(m_programFolder);
+  m_build.refreshAvailability();
+  const ToolAvailability& a = m_build.availability();
   auto enable = [this](const char* name, bool on) {
     if (auto* act = findChild<QAction*>(name)) act->setEnabled(on);
     if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(on);
@@ -1240,57 +1240,32 @@ bool TForm1::runFullBuild() {
 
   saveProject(false);
   SpeichernClick();
-  const std::string base = mainBase();
-  BuildChain::deleteErrorFile(base);
   m_errorLine = 0;
-  int startCode = 0;
-  bool failed = true;
-  if (base.empty() || !BuildChain::inputExists(BuildStep::Compiler, base)) {
-    missingInput(base + ".bas");
-  } else {
-    m_errorExtension = ".bas";
-    StepResult r = m_chain.runStep(BuildStep::Compiler, base);
-    startCode = r.startCode;
-    failed = CheckError(r, base, stepInfo(BuildStep::Compiler).module, true);
-  }
-  if (!failed) lesePicType(base, true);
-  const bool pager = findChild<QAction*>("KyPAGE2")->isEnabled();
-  if (!failed && pager && !isEighteenSeries(m_picType)) {
-    m_errorExtension = ".src";
-    StepResult r = m_chain.runStep(BuildStep::Pager, base);
-    startCode = r.startCode;
-    failed = CheckError(r, base, stepInfo(BuildStep::Pager).module, true);
-  }
-  if (!failed) {
-    m_errorExtension = ".src";
-    StepResult r = m_chain.runStep(BuildStep::Assembler, base);
-    startCode = r.startCode;
-    failed = CheckError(r, base, stepInfo(BuildStep::Assembler).module, false);
-  }
-  if (startCode < 32) reportStartFailure(startCode);
-  // An error the pager or the assembler found in code of a BASIC line of the main file (an ASM
-  // block, a program that does not fit) is shown at that line, where the user can change it.
-  if (failed && m_errorLine > 0 && m_errorExtension == ".src") {
-    const auto src = readLines(base + ".SRC");
-    const auto [file, line] = za::basicOrigin(src.value_or(std::vector<std::string>{}), m_errorLine);
-    if (line > 0 && iequals(fileNamePart(file), fileNamePart(base) + ".bas")) {
-      m_errorExtension = ".bas";
-      m_errorLine = line;
-    }
-  }
-  // What the program takes of the part, or nothing: an old figure would belong to another build.
-  const bool built = !failed && startCode >= 32;
-  m_panels[4]->setText(built ? q(za::sizeLineOfBuild(base, m_programFolder).value_or("")) : QString());
+  const BuildOutcome outcome = m_build.runFull(
+      isEmptyTabName(m_tabs[0].fileName) ? std::string() : tabPath(0),
+      [this](const std::string& base) {
+        lesePicType(base, true);
+        return m_picType;
+      });
+  if (outcome.sourceMissing) missingInput(outcome.missingFile);
+  else if (outcome.anyStepRan)
+    CheckError(outcome.decidingStep, outcome.base, stepInfo(outcome.decidingStep.step).module,
+               stepInfo(outcome.decidingStep.step).quiet);
+  if (outcome.startCode < 32) reportStartFailure(outcome.startCode);
+  m_errorLine = outcome.errorLine;
+  m_errorExtension = outcome.errorExtension;
+  // An old figure would belong to another build.
+  m_panels[4]->setText(q(outcome.sizeLine));
   // The tools have written new files (and tab 8 may now show the error file).
   loadTabFiles();
   if (m_errorLine > 0) {
-    showErrorLine(base);
+    showErrorLine(outcome.base);
   } else {
     TabControl1Change(tab);
     m_tabs[tab].editor->setFirstVisibleLine(top);
     m_tabs[tab].editor->setCursorPosition(line, column);
   }
-  return built;
+  return outcome.built();
 }
 
 void TForm1::showErrorLine(const std::string& base) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chaindriver/buildchain.h"
+#include "editor/core/buildcontroller.h"
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/core/sidefiles.h"
@@ -260,6 +261,7 @@ class TForm1 : public QMainWindow {
   TavSettings m_settings;
   ToolProcesses m_tools;
   BuildChain m_chain;
+  BuildController m_build;
 
   std::string m_projectFolder;
   std::string m_projectName = kNoname;

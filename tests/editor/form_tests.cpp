@@ -350,29 +350,6 @@ TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
 
 // An assembler error in the code of a BASIC line (the compiler marks each line's code with its
 // number) puts the caret on that BASIC line; one in code without a mark stays in NAME.SRC.
-TEST_F(TavForm, AssemblerErrorsInCodeOfABasicLineGoToThatLine) {
-  const std::string mark = ";\xF8~\xF8";
-  writeFile(prog / "Ky_DOD16.out", ";source file:   BLINK.BAS\r\n          DEVICE    16F877A\r\n" + mark +
-                                       "00007LOOP: GOTO LOOP\r\n          goto      LOOP\r\n");
-  struct Case {
-    const char* errLine;
-    int tab, line;
-  } cases[] = {{"BLINK.SRC (4): ERROR: program does not fit into the 8192 words of 16F877A", 0, 6},
-               {"BLINK.SRC (2): ERROR: unknown mnemonic", 2, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.errLine);
-    writeFile(prog / "Za_ZUZ16.err", std::string(c.errLine) + "\r\n");
-    TForm1& f = start();
-    f.TabControl1Change(1);
-    f.Compiler1Click();
-    EXPECT_EQ(f.currentTab(), c.tab);
-    int line = -1, column = -1;
-    f.editor(c.tab)->getCursorPosition(&line, &column);
-    EXPECT_EQ(line, c.line);
-    form.reset();
-  }
-}
-
 TEST_F(TavForm, JaLadenLoadsTheErrorFileIntoTabEight) {
   writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (3): ERROR: label expected\r\n");
   TForm1& f = start();

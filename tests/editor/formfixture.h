@@ -17,6 +17,7 @@
 
 #include "common/textfile.h"
 #include "editor/tavunit1.h"
+#include "fakechain.h"
 #include "testdir.h"
 
 namespace kytest {
@@ -86,20 +87,6 @@ struct ScriptedInteraction : Interaction {
   }
   void pageSetup(QWidget*, QPrinter&) override { dialogs << "PageSetup"; }
 };
-
-// Each tool logs "name|current folder|arg|arg..." and acts by files beside it: NAME.err becomes
-// the error file, NAME.out the assembler source, NAME.sleep keeps it running, NAME.delay makes
-// it take a second.
-inline const char* const kToolScript =
-    "dir=$(dirname \"$0\"); tool=$(basename \"$0\")\n"
-    "line=\"$tool|$PWD\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
-    // one write per call: two tools started together must not interleave their lines
-    "printf '%s\\n' \"$line\" >> \"$dir/calls.log\"\n"
-    "[ -f \"$dir/$tool.err\" ] && cp \"$dir/$tool.err\" \"$1.ERR\"\n"
-    "[ -f \"$dir/$tool.out\" ] && cp \"$dir/$tool.out\" \"$1.SRC\"\n"
-    "[ -f \"$dir/$tool.sleep\" ] && exec sleep 30\n"
-    "[ -f \"$dir/$tool.delay\" ] && sleep 1\n"
-    "exit 0\n";
 
 inline std::string numberedLines(int count, const std::string& prefix) {
   std::string text;
