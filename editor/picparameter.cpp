@@ -488,7 +488,7 @@ bool replaceLine(TavEditor& editor, int line, const QString& text) {
   return true;
 }
 
-void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentEditor,
+void installPicParameterEntry(QAction& action, QMenu& popup, std::function<TavEditor*()> currentEditor,
                               std::string programFolder, Interaction& interaction,
                               const EditorTexts& texts, QWidget* parent) {
   struct Target {
@@ -496,9 +496,7 @@ void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentE
     int line = -1;
   };
   auto target = std::make_shared<Target>();
-  popup.addSeparator();
-  QAction* entry = popup.addAction("PIC-Parameter");
-  entry->setObjectName("PICParameter1");
+  QAction* entry = &action;
   entry->setEnabled(false);
   QObject::connect(&popup, &QMenu::aboutToShow, entry, [entry, target, currentEditor] {
     *target = {};

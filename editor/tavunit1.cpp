@@ -34,6 +34,7 @@
 #include "editor/errordialogs.h"
 #include "editor/findreplace.h"
 #include "editor/kylexer.h"
+#include "editor/menutable.h"
 #include "editor/panels.h"
 #include "editor/picparameter.h"
 #include "editor/taveditor.h"
@@ -113,7 +114,7 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
   createSpeedButtons();
   createStatusBar();
   createPanels();
-  connectActions();
+  connectPanels();
   resize(900, 640);
   qApp->installEventFilter(this);
 }
@@ -121,12 +122,6 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
   if (!m_insertFile.empty()) std::filesystem::remove(m_insertFile);
-}
-
-QAction* TForm1::action(QMenu* menu, const char* objectName, const QString& caption) {
-  auto* a = menu->addAction(caption);
-  a->setObjectName(objectName);
-  return a;
 }
 
 void TForm1::createEditors() {
@@ -159,141 +154,38 @@ void TForm1::createEditors() {
 void TForm1::createMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
-  QMenu* projekt = bar->addMenu("&Projekt");
-  projekt->setObjectName("Projekt1");
-  action(projekt, "Neu1", "&Neu");
-  action(projekt, "Oeffnen1", "Öffnen");
-  action(projekt, "Speichern1", "&Speichern");
-  action(projekt, "Speichernunter1", "Speichern &unter");
-  action(projekt, "Schliessen1", "S&chließen");
-  projekt->addSeparator();
-  action(projekt, "B1", "&Beenden");
-
-  QMenu* datei = bar->addMenu("&Datei");
-  datei->setObjectName("Datei1");
-  action(datei, "Neu2", "&Neu");
-  action(datei, "Oeffnen2", "Öffnen");
-  action(datei, "Speichern", "&Speichern");
-  action(datei, "Speichern_unter", "Speichern &unter");
-  action(datei, "Schliessen2", "S&chließen");
-
-  datei->addSeparator();
-  action(datei, "Drucken1", "&Drucken");
-  action(datei, "Druckereinstellung1", "Drucker &einrichten");
-
-  QMenu* bearbeiten = bar->addMenu("&Bearbeiten");
-  bearbeiten->setObjectName("Bearbeiten1");
-  action(bearbeiten, "Undo", "R&ückgängig");
-  action(bearbeiten, "Redo", "&Widerrufen");
-  bearbeiten->addSeparator();
-  action(bearbeiten, "Ausschneiden1", "&Ausschneiden");
-  action(bearbeiten, "Kopieren1", "&Kopieren");
-  action(bearbeiten, "Einfgen1", "&Einfügen");
-  action(bearbeiten, "Markieren1", "Alles &markieren");
-  bearbeiten->addSeparator();
-  action(bearbeiten, "Suchen1", "&Suchen");
-  action(bearbeiten, "Ersetzen1", "E&rsetzen");
-
-  QMenu* ansicht = bar->addMenu("&Ansicht");
-  ansicht->setObjectName("Ansicht1");
-  action(ansicht, "Zeichensatz1", "&Zeichensatz");
-  action(ansicht, "Highlight", "&Highlight");
-  action(ansicht, "ANSIASCII1", "ANSI / ASCII")->setCheckable(true);
-  // Each language named in itself, so that a user lost in the other one still finds it.
-  QMenu* sprache = ansicht->addMenu("Sprache / Language");
-  sprache->setObjectName("Sprache1");
-  action(sprache, "LanguageDE", "Deutsch")->setCheckable(true);
-  action(sprache, "LanguageEN", "English")->setCheckable(true);
-
-  QMenu* compiler = bar->addMenu("&Compilieren");
-  compiler->setObjectName("Compilieren1");
-  action(compiler, "Compiler1", "&Compiler");
-  action(compiler, "neucompilieren1", "komplett &neu compilieren");
-  compiler->addSeparator();
-  action(compiler, "KyBAS162", "Ky_DOD16");
-  action(compiler, "KyPAGE2", "Ky_PAGE16");
-  action(compiler, "KyASS162", "Za_ZUZ16");
-  compiler->addSeparator();
-  action(compiler, "CompileAndProgram1", "Compilieren und &programmieren");
-
-  QMenu* werkzeuge = bar->addMenu("&Werkzeuge");
-  werkzeuge->setObjectName("Werkzeuge1");
-  action(werkzeuge, "Prommer1", "&Prommer");
-  werkzeuge->addSeparator();
-  QAction* ky = action(werkzeuge, "KyPRG161", "Ky-RUR16");
-  QAction* pk = action(werkzeuge, "PICkit21", "PICkit2");
-  ky->setCheckable(true);
-  pk->setCheckable(true);
-  ky->setChecked(true);
-  action(werkzeuge, "PICkit2Targeton1", "PICkit2 Target on");
-  action(werkzeuge, "PICkit2Targetoff1", "PICkit2 Target off");
-  werkzeuge->addSeparator();
-  action(werkzeuge, "Debug1", "Debu&g");
-  action(werkzeuge, "Simulator1", "S&imulator");
-  action(werkzeuge, "Download1", "Download");
-
-  QMenu* utility = bar->addMenu("&Utility");
-  utility->setObjectName("Utility1");
-  utility->setToolTipsVisible(true);  // a missing program says so on its entry
-  action(utility, "DuraDidi1", "DuraDidi");
-  action(utility, "VEREzovacterDesigner1", "LCD Character Designer");
-  action(utility, "N7SegmentPatternDesigner1", "7-Segment Pattern Designer");
-  action(utility, "LCDfont5x101", "LCD font 5x10");
-
-  QMenu* hilfe = bar->addMenu("&Hilfe");
-  hilfe->setObjectName("Hilfe1");
-  action(hilfe, "Hilfe2", "&Hilfe");
-  action(hilfe, "Handbuch1", "Hand&buch");
-  action(hilfe, "Dokumentation1", "&PIC Literatur");
-  hilfe->addSeparator();
-  action(hilfe, "Info1", "&Info über Ky_Tav");
-
-  // The editors' pop-up menu, and the single steps that a speed button pops up.
   m_popup = new QMenu(this);
   m_popup->setObjectName("PopupMenu1");
-  action(m_popup, "Reload", "&Datei neu laden");
-  m_popup->addSeparator();
-  action(m_popup, "KyBAS161", "Ky_DOD16");
-  action(m_popup, "KyPAGE1", "Ky_PAGE");
-  action(m_popup, "KyASS161", "Za_ZUZ16");
-  m_popup->addSeparator();
-  action(m_popup, "Ausschneiden2", "&Ausschneiden");
-  action(m_popup, "Kopieren2", "&Kopieren");
-  action(m_popup, "Einfgen2", "&Einfügen");
-  action(m_popup, "Suchen2", "&Suchen");
-  action(m_popup, "SucheWortbeimCursor1", "Wort beim Cursor suchen");
-  m_popup->addSeparator();
-  action(m_popup, "Bereicheinklappen1", "Jalousie ein");
-  action(m_popup, "Bereichexpandieren1", "Jalousie aus");
-  action(m_popup, "ZeichenTabelle1", "Zeichentabelle");
-  action(m_popup, "Hilfe3", "&Hilfe");
-  connect(m_popup, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
-  installPicParameterEntry(*m_popup, [this] { return editor(m_current); }, m_programFolder, *m_interaction,
-                           m_texts, this);
   m_stepMenu = new QMenu(this);
   m_stepMenu->setObjectName("PopupMenu2");
-  action(m_stepMenu, "KyBAS163", "Ky_DOD16");
-  action(m_stepMenu, "KyPAGE3", "Ky_PAGE");
-  action(m_stepMenu, "KyASS163", "Za_ZUZ16");
-  // The shortcuts work anywhere in the window and show in the menus.
-  const std::pair<const char*, QKeySequence> shortcuts[] = {
-      {"Compiler1", QKeySequence(Qt::Key_F9)},
-      {"CompileAndProgram1", QKeySequence(Qt::CTRL | Qt::Key_F9)},
-      {"Speichern", QKeySequence::Save},
-      {"Undo", QKeySequence::Undo},
-      {"Redo", QKeySequence::Redo},
-      {"Ausschneiden1", QKeySequence::Cut},
-      {"Kopieren1", QKeySequence::Copy},
-      {"Einfgen1", QKeySequence::Paste},
-      {"Markieren1", QKeySequence::SelectAll},
-      {"Hilfe2", QKeySequence(Qt::Key_F1)},
-  };
-  for (const auto& [name, keys] : shortcuts)
-    if (auto* a = findChild<QAction*>(name)) {
-      a->setShortcut(keys);
+  auto menuNamed = [&](const QString& name) { return findChild<QMenu*>(name); };
+  for (const MenuEntry& e : menuTable()) {
+    const bool onBar = std::string_view(e.menu) == "MainMenu1";
+    QMenu* menu = onBar ? nullptr : menuNamed(e.menu);
+    if (e.kind == EntryKind::Separator) {
+      menu->addSeparator();
+      continue;
+    }
+    if (e.kind == EntryKind::Submenu) {
+      QMenu* sub = onBar ? bar->addMenu(e.caption) : menu->addMenu(e.caption);
+      sub->setObjectName(e.name);
+      continue;
+    }
+    QAction* a = menu->addAction(e.caption);
+    a->setObjectName(e.name);
+    a->setCheckable(e.kind == EntryKind::Checkable);
+    if (!e.shortcut.isEmpty()) {
+      a->setShortcut(e.shortcut);
       // The editor handles these keys itself while it has the focus (see FormKeyDown).
       a->setShortcutContext(Qt::WidgetShortcut);
     }
+    if (e.handler) connect(a, &QAction::triggered, this, e.handler);
+  }
+  findChild<QAction*>("KyPRG161")->setChecked(true);
+  menuNamed("Utility1")->setToolTipsVisible(true);  // a missing program says so on its entry
+  connect(m_popup, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+  installPicParameterEntry(*findChild<QAction*>("PICParameter1"), *m_popup,
+                           [this] { return editor(m_current); }, m_programFolder, *m_interaction, m_texts, this);
   for (auto& tab : m_tabs) {
     tab.editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tab.editor, &QWidget::customContextMenuRequested, this,
@@ -314,27 +206,14 @@ void TForm1::createSpeedButtons() {
   bar->setObjectName("Panel1");
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  struct Button { const char* name; const char* text; const char* hint; };
-  const Button buttons[] = {
-      {"SpeedButton1", "Compilieren", "Compilieren"},
-      {"SpeedButton7", "Schritte", "schrittweise compilieren"},
-      {"SpeedButton2", "Programmieren", "Programmieren"},
-      {"SpeedButton3", "Debugger", "Debugger"},
-      {"SpeedButton4", "Simulator", "Simulator"},
-      {"SpeedButton5", "Download", "Download"},
-      {"UndoButton", "Rückgängig", "Eingabe rückgängig"},
-      {"RedoButton", "Widerrufen", "Rücknahme rückgängig"},
-      {"SuchButton", "Suche", "Suche"},
-      {"HighlightButton", "Highlight", "Highlight ein/aus"},
-      {"HilfeButton", "Hilfe", "Hilfe"},
-  };
-  for (const Button& b : buttons) {
+  for (const SpeedButton& b : speedButtonTable()) {
     auto* button = new QToolButton(bar);
     button->setObjectName(b.name);
     button->setText(b.text);
     button->setToolTip(b.hint);
     button->setAutoRaise(true);
     bar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, b.handler);
   }
   m_stepButton = bar->findChild<QToolButton*>("SpeedButton7");
 }
@@ -368,89 +247,7 @@ void TForm1::createStatusBar() {
   m_timer1->setInterval(kStatusInterval);
 }
 
-void TForm1::connectActions() {
-  struct Binding { const char* name; void (TForm1::*handler)(); };
-  const Binding bindings[] = {
-      {"Neu1", &TForm1::Neu1Click},
-      {"Oeffnen1", &TForm1::Oeffnen1Click},
-      {"Speichern1", &TForm1::Speichern1Click},
-      {"Speichernunter1", &TForm1::Speichernunter1Click},
-      {"Schliessen1", &TForm1::Schliessen1Click},
-      {"B1", &TForm1::B1Click},
-      {"Neu2", &TForm1::Neu2Click},
-      {"Schliessen2", &TForm1::Neu2Click},
-      {"Oeffnen2", &TForm1::Oeffnen2Click},
-      {"Speichern", &TForm1::SpeichernClick},
-      {"Speichern_unter", &TForm1::Speichern_unterClick},
-      {"Zeichensatz1", &TForm1::Zeichensatz1Click},
-      {"Highlight", &TForm1::HighlightClick},
-      {"ANSIASCII1", &TForm1::ANSIASCII1Click},
-      {"Reload", &TForm1::ReloadClick},
-      {"Compiler1", &TForm1::Compiler1Click},
-      {"CompileAndProgram1", &TForm1::CompileAndProgramClick},
-      {"LanguageDE", &TForm1::LanguageDEClick},
-      {"LanguageEN", &TForm1::LanguageENClick},
-      {"neucompilieren1", &TForm1::neucompilieren1Click},
-      {"KyBAS162", &TForm1::KyBAS162Click},
-      {"KyBAS161", &TForm1::KyBAS162Click},
-      {"KyBAS163", &TForm1::KyBAS162Click},
-      {"KyPAGE2", &TForm1::KyPAGE2Click},
-      {"KyPAGE1", &TForm1::KyPAGE2Click},
-      {"KyPAGE3", &TForm1::KyPAGE2Click},
-      {"KyASS162", &TForm1::KyASS162Click},
-      {"KyASS161", &TForm1::KyASS162Click},
-      {"KyASS163", &TForm1::KyASS162Click},
-      {"Prommer1", &TForm1::Prommer1Click},
-      {"KyPRG161", &TForm1::KyPRG161Click},
-      {"PICkit21", &TForm1::PICkit21Click},
-      {"PICkit2Targeton1", &TForm1::PICkit2Targeton1Click},
-      {"PICkit2Targetoff1", &TForm1::PICkit2Targetoff1Click},
-      {"Debug1", &TForm1::Debug1Click},
-      {"Simulator1", &TForm1::Simulator1Click},
-      {"Download1", &TForm1::Download1Click},
-      {"Undo", &TForm1::UndoClick},
-      {"Redo", &TForm1::RedoClick},
-      {"Kopieren1", &TForm1::Kopieren1Click},
-      {"Kopieren2", &TForm1::Kopieren1Click},
-      {"Ausschneiden1", &TForm1::Ausschneiden1Click},
-      {"Ausschneiden2", &TForm1::Ausschneiden1Click},
-      {"Einfgen1", &TForm1::Einfgen1Click},
-      {"Einfgen2", &TForm1::Einfgen1Click},
-      {"Markieren1", &TForm1::Markieren1Click},
-      {"Suchen1", &TForm1::Suchen1Click},
-      {"Suchen2", &TForm1::Suchen1Click},
-      {"Ersetzen1", &TForm1::Ersetzen1Click},
-      {"SucheWortbeimCursor1", &TForm1::SucheWortbeimCursor1Click},
-      {"Drucken1", &TForm1::Drucken1Click},
-      {"Druckereinstellung1", &TForm1::Druckereinstellung1Click},
-      {"Bereicheinklappen1", &TForm1::Bereicheinklappen1Click},
-      {"Bereichexpandieren1", &TForm1::Bereichexpandieren1Click},
-      {"ZeichenTabelle1", &TForm1::ZeichenTabelle1Click},
-      {"Hilfe2", &TForm1::Hilfe2Click},
-      {"Hilfe3", &TForm1::Hilfe2Click},
-      {"Handbuch1", &TForm1::Handbuch1Click},
-      {"Dokumentation1", &TForm1::Dokumentation1Click},
-      {"Info1", &TForm1::Info1Click},
-      {"DuraDidi1", &TForm1::DuraDidi1Click},
-      {"VEREzovacterDesigner1", &TForm1::VEREzovacterDesigner1Click},
-      {"N7SegmentPatternDesigner1", &TForm1::N7SegmentPatternDesigner1Click},
-      {"LCDfont5x101", &TForm1::LCDfont5x101Click},
-  };
-  for (const Binding& b : bindings)
-    if (auto* a = findChild<QAction*>(b.name)) connect(a, &QAction::triggered, this, b.handler);
-
-  const Binding buttons[] = {
-      {"SpeedButton1", &TForm1::Compiler1Click}, {"SpeedButton7", &TForm1::SpeedButton7Click},
-      {"SpeedButton2", &TForm1::Prommer1Click},  {"SpeedButton3", &TForm1::Debug1Click},
-      {"SpeedButton4", &TForm1::Simulator1Click}, {"SpeedButton5", &TForm1::Download1Click},
-      {"UndoButton", &TForm1::UndoClick},         {"RedoButton", &TForm1::RedoClick},
-      {"SuchButton", &TForm1::Suchen1Click},      {"HighlightButton", &TForm1::HighlightClick},
-      {"HilfeButton", &TForm1::Hilfe2Click},
-  };
-  for (const Binding& b : buttons)
-    if (auto* button = findChild<QToolButton*>(b.name))
-      connect(button, &QToolButton::clicked, this, b.handler);
-
+void TForm1::connectPanels() {
   connect(m_tabBar, &QTabBar::currentChanged, this, &TForm1::TabControl1Change);
   for (TFindDialog* d : {m_findDialog, m_replaceDialog})
     connect(d, &TFindDialog::findNext, this, &TForm1::FindDialog1Find);
@@ -683,29 +480,13 @@ void TForm1::applyLocalisation() {
   m_lcdPanel->setTexts(m_texts);
   m_docList->setTexts(m_texts);
   for (const auto& e : entries) {
-    const int i = e.index.front();
     const QString text = q(e.text);
-    if (e.cls == "TPopupMenu1") {
-      auto acts = m_popup->actions();
-      if (i >= 0 && i < acts.size()) acts[i]->setText(text);
+    if (const MenuEntry* entry = menuEntryForKey(e)) {
+      QAction* a = entry->kind == EntryKind::Submenu ? findChild<QMenu*>(entry->name)->menuAction()
+                                                     : findChild<QAction*>(entry->name);
+      a->setText(text);
     } else if (e.cls == "TSpeedButton") {
       if (auto* b = findChild<QToolButton*>(q(e.component))) b->setToolTip(text);
-    } else if (e.cls == "TMainMenu") {
-      QList<QAction*> acts;
-      if (e.index.size() == 1 && e.component == "MainMenu1") {
-        acts = menuBar()->actions();
-      } else if (e.index.size() == 1) {
-        if (auto* menu = findChild<QMenu*>(q(e.component))) acts = menu->actions();
-      } else {
-        acts = menuBar()->actions();
-        for (size_t k = 0; k + 1 < e.index.size() && !acts.isEmpty(); ++k) {
-          int n = e.index[k];
-          QMenu* sub = n < acts.size() ? acts[n]->menu() : nullptr;
-          acts = sub ? sub->actions() : QList<QAction*>{};
-        }
-      }
-      const int last = e.index.back();
-      if (last >= 0 && last < acts.size()) acts[last]->setText(text);
     }
   }
 }

@@ -180,8 +180,7 @@ class TForm1 : public QMainWindow {
   void createMenus();
   void createSpeedButtons();
   void createStatusBar();
-  void connectActions();
-  QAction* action(QMenu* menu, const char* objectName, const QString& caption);
+  void connectPanels();
 
   // Projects and files.
   void ProjektLaden();

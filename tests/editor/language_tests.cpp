@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 #include "common/inifile.h"
 #include "editor/errordialogs.h"
 #include "editor/findreplace.h"
+#include "editor/menutable.h"
 #include "editor/taveditor.h"
 #include "formfixture.h"
 
@@ -230,3 +232,67 @@ TEST_F(Language, QtsButtonsFollowTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<LocalisationEntry> menuKeys(const char* file) {
+  std::vector<LocalisationEntry> keys;
+  for (auto& e : readLocalisationFile(std::string(KY_DATA_DIR "/") + file))
+    if (e.cls == "TMainMenu" || e.cls == "TPopupMenu1" || e.cls == "TSpeedButton") keys.push_back(e);
+  return keys;
+}
+
+std::string withoutAccelerator(std::string text) {
+  std::erase(text, '&');
+  return text;
+}
+
+}  // namespace
+
+// The language files point at entries by their menu and position: each key still finds an entry,
+// and the German file's caption is the one the program shows without it.
+TEST(LanguageFiles, EveryMenuKeyFindsTheEntryItNames) {
+  for (const char* file : {"Ky_Tav_M.txt", "Ky_Tav_M_EN.txt"}) {
+    const auto keys = menuKeys(file);
+    EXPECT_GT(keys.size(), 60u) << file;
+    for (const LocalisationEntry& key : keys) {
+      SCOPED_TRACE(std::string(file) + " " + key.cls + "." + key.component + "." + std::to_string(key.index[0]));
+      if (key.cls == "TSpeedButton") {
+        const auto buttons = speedButtonTable();
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
+                                [&](const SpeedButton& b) { return key.component == b.name; }));
+        continue;
+      }
+      const MenuEntry* entry = menuEntryForKey(key);
+      ASSERT_NE(entry, nullptr);
+      if (std::string(file) == "Ky_Tav_M.txt") {
+        EXPECT_EQ(withoutAccelerator(entry->caption), withoutAccelerator(key.text));
+      }
+    }
+  }
+}
+
+// The window's menus stand as the table says: walking the real menus by the keys' positions
+// reaches the same objects.
+TEST_F(TavForm, MenuKeysReachTheSameObjectsInTheWindow) {
+  TForm1& f = start();
+  for (const MenuEntry& e : menuTable()) {
+    if (e.kind == EntryKind::Separator) continue;
+    EXPECT_TRUE(e.kind == EntryKind::Submenu ? f.findChild<QMenu*>(e.name) != nullptr
+                                             : f.findChild<QAction*>(e.name) != nullptr)
+        << e.name;
+  }
+  for (const LocalisationEntry& key : menuKeys("Ky_Tav_M_EN.txt")) {
+    if (key.cls == "TSpeedButton") continue;
+    SCOPED_TRACE(key.component + "." + std::to_string(key.index[0]));
+    QList<QAction*> actions = key.cls == "TPopupMenu1" ? f.findChild<QMenu*>("PopupMenu1")->actions()
+                              : key.component == "MainMenu1" ? f.menuBar()->actions()
+                                                             : f.findChild<QMenu*>(key.component.c_str())->actions();
+    ASSERT_LT(key.index[0], actions.size());
+    const MenuEntry* entry = menuEntryForKey(key);
+    ASSERT_NE(entry, nullptr);
+    QAction* named = entry->kind == EntryKind::Submenu ? f.findChild<QMenu*>(entry->name)->menuAction()
+                                                       : f.findChild<QAction*>(entry->name);
+    EXPECT_EQ(actions[key.index[0]], named);
+  }
+}
