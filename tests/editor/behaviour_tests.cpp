@@ -374,8 +374,7 @@ TEST_F(Behaviour, CommandLineOpensAFileOrAProject) {
   EXPECT_EQ(form->tabFileName(0), proj + "other.bas");
   EXPECT_EQ(form->projectName(), "other");
   EXPECT_EQ(form->editor(0)->text(), "HIGH RB.1\r\n");
-  QTest::qWait(300);
-  EXPECT_TRUE(form->windowTitle().startsWith("other.bas"));
+  EXPECT_TRUE(waitFor([&] { return form->windowTitle().startsWith("other.bas"); }));
 
   auto scripted2 = std::make_unique<kytest::ScriptedInteraction>();
   ui = scripted2.get();
@@ -408,8 +407,7 @@ TEST_F(Behaviour, EnglishTextsWhenTheSettingPicksThem) {
     TForm1& f = startWith("x\r\n");
     EXPECT_EQ(f.findChild<QMenu*>("Projekt1")->menuAction()->text(), QString::fromUtf8(c.menu));
     EXPECT_EQ(f.findChild<QAction*>("Neu1")->text(), QString::fromUtf8(c.item));
-    QTest::qWait(300);
-    EXPECT_EQ(f.statusPanel(3), QString::fromUtf8(c.insert));
+    EXPECT_TRUE(waitFor([&] { return f.statusPanel(3) == QString::fromUtf8(c.insert); })) << f.statusPanel(3).toStdString();
     f.Suchen1Click();
     f.findDialog()->setFindText("nothing");
     f.FindDialog1Find();

@@ -432,10 +432,9 @@ TEST_F(TavForm, ProgrammerStartsOnceAndIsClosedWithTheEditor) {
   const pid_t pid = f.tools().pid(Tool::Programmer);
   EXPECT_TRUE(f.tools().running(Tool::Programmer));
 
-  f.Prommer1Click();  // already running: no second programmer
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(calls().size(), 1u);
+  f.Prommer1Click();  // already running: no second programmer (a start would change the pid at once)
   EXPECT_EQ(f.tools().pid(Tool::Programmer), pid);
+  EXPECT_EQ(calls().size(), 1u);
   EXPECT_TRUE(ui->errors.isEmpty());
 
   f.close();

@@ -6,14 +6,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QUrl>
+#include <QtTest/QTest>
 
 #include <deque>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "common/textfile.h"
 #include "editor/tavunit1.h"
@@ -155,15 +154,8 @@ class TavForm : public ::testing::Test {
 
   QAction* act(const char* name) { return form->findChild<QAction*>(name); }
 
-  static bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  }
+  // Waits, handling events, until `done` holds or five seconds have passed.
+  static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 };
 
 }  // namespace kytest

@@ -169,7 +169,7 @@ const DialogCase kDialogs[] = {
        return t.ui->infos + t.ui->errors + t.ui->questions;
      }},
     {"main window", [](Language&, TForm1& f) {
-       QTest::qWait(300);  // the status bar's texts
+       EXPECT_TRUE(TavForm::waitFor([&] { return !f.statusPanel(3).isEmpty(); }));  // the status bar's texts
        return visibleTexts(&f);
      }},
 };

@@ -85,7 +85,7 @@ TEST_F(NewUser, ProgramButtonGivesTheObjFileAndRefusesAnOldOne) {
       EXPECT_EQ(calls().back(), call("Ky_RUR16", {obj}));
       EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join('|').toStdString();
     } else {
-      QTest::qWait(100);
+      EXPECT_EQ(f.tools().pid(Tool::Programmer), -1);  // a start would have set it at once
       EXPECT_FALSE(called("Ky_RUR16"));
       ASSERT_EQ(ui->errors.size(), 1);
       EXPECT_TRUE(ui->errors[0].startsWith(QString::fromUtf8(c.message))) << ui->errors[0].toStdString();
