@@ -11,7 +11,7 @@
 #include "editor/core/editing.h"
 #include "editor/findreplace.h"
 #include "editor/taveditor.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 namespace ky::tav {
 
@@ -24,7 +24,7 @@ constexpr int kCompletionOffset = 50;  // px right of and below the caret
 }  // namespace
 
 // Sees every key before the editors do.
-bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
+bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
   const int k = key->key();
   if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta)
     return false;
@@ -40,7 +40,7 @@ bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
                     !key->modifiers().testFlag(Qt::AltModifier);
   if (k == Qt::Key_F9) {
     // Queued: the build runs its own event loop and must not start inside this key's delivery.
-    QMetaObject::invokeMethod(this, ctrl ? &TForm1::CompileAndProgramClick : &TForm1::Compiler1Click,
+    QMetaObject::invokeMethod(this, ctrl ? &MainWindow::compileAndProgram : &MainWindow::compile,
                               Qt::QueuedConnection);
     return true;
   }
@@ -56,7 +56,7 @@ bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
   return false;
 }
 
-bool TForm1::ctrlCommand(TavEditor* e, int k) {
+bool MainWindow::ctrlCommand(TavEditor* e, int k) {
   switch (k) {
     case Qt::Key_K:
       m_prefix = Prefix::CtrlK;
@@ -85,14 +85,14 @@ bool TForm1::ctrlCommand(TavEditor* e, int k) {
       e->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
       return true;
     case Qt::Key_S:
-      SpeichernClick();
+      saveFile();
       return true;
     default:
       return false;
   }
 }
 
-void TForm1::ctrlKCommand(TavEditor* e, int k) {
+void MainWindow::ctrlKCommand(TavEditor* e, int k) {
   if (int n = digitOf(k); n >= 0) {
     int line = 0, col = 0;
     e->getCursorPosition(&line, &col);
@@ -135,7 +135,7 @@ void TForm1::ctrlKCommand(TavEditor* e, int k) {
       }
       break;
     case Qt::Key_S:
-      Speichern1Click();
+      saveProject();
       break;
     case Qt::Key_T: {
       Range r = blankDelimitedWordAt(e->bytes(), static_cast<size_t>(caret));
@@ -152,7 +152,7 @@ void TForm1::ctrlKCommand(TavEditor* e, int k) {
   }
 }
 
-void TForm1::ctrlQCommand(TavEditor* e, int k) {
+void MainWindow::ctrlQCommand(TavEditor* e, int k) {
   if (int n = digitOf(k); n >= 0) {
     const int line = e->bookmark(n);
     if (line >= 0) {
@@ -164,20 +164,20 @@ void TForm1::ctrlQCommand(TavEditor* e, int k) {
   switch (k) {
     case Qt::Key_A:
       m_replaceDialog->setFindText(QString::fromStdString(wordAtCaret(e)));
-      Ersetzen1Click();
+      showReplace();
       break;
     case Qt::Key_F:
-      SucheWortbeimCursor1Click();
+      findWordAtCaret();
       break;
     case Qt::Key_L:
-      UndoClick();
+      undoEdit();
       break;
     default:
       break;
   }
 }
 
-void TForm1::insertTabBlanks(TavEditor* e) {
+void MainWindow::insertTabBlanks(TavEditor* e) {
   int line = 0, col = 0;
   e->getCursorPosition(&line, &col);
   const int n = blanksToTabStop(col);
@@ -185,7 +185,7 @@ void TForm1::insertTabBlanks(TavEditor* e) {
   e->setCursorPosition(line, col + n);
 }
 
-std::string TForm1::wordAtCaret(TavEditor* e) const {
+std::string MainWindow::wordAtCaret(TavEditor* e) const {
   std::string_view text = e->bytes();
   Range r = wordAt(text, static_cast<size_t>(e->caret()));
   return std::string(text.substr(r.start, r.length()));
@@ -193,7 +193,7 @@ std::string TForm1::wordAtCaret(TavEditor* e) const {
 
 // ---------------------------------------------------------------- auto-completion
 
-void TForm1::showAutoComplete(TavEditor* e) {
+void MainWindow::showAutoComplete(TavEditor* e) {
   std::string_view text = e->bytes();
   Range r = wordBefore(text, static_cast<size_t>(e->caret()));
   auto hits = r.length() > 1 ? completionsFor(text.substr(r.start, r.length()), autoCompleteSymbols())
@@ -215,7 +215,7 @@ void TForm1::showAutoComplete(TavEditor* e) {
   m_autoComplete->raise();
 }
 
-bool TForm1::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
+bool MainWindow::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -237,7 +237,7 @@ bool TForm1::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
 }
 
 // The chosen name replaces the part of the word already typed.
-void TForm1::takeCompletion(TavEditor* e) {
+void MainWindow::takeCompletion(TavEditor* e) {
   QListWidgetItem* item = m_autoComplete->currentItem();
   m_autoComplete->hide();
   if (!item) return;
@@ -248,26 +248,26 @@ void TForm1::takeCompletion(TavEditor* e) {
 
 // ---------------------------------------------------------------- search and replace
 
-void TForm1::Suchen1Click() {
+void MainWindow::showFind() {
   m_searchMode = SearchMode::Find;
   m_findDialog->show();
   m_findDialog->raise();
 }
 
-void TForm1::Ersetzen1Click() {
+void MainWindow::showReplace() {
   m_match = false;
   m_searchMode = SearchMode::Replace;
   m_replaceDialog->show();
   m_replaceDialog->raise();
 }
 
-void TForm1::SucheWortbeimCursor1Click() {
+void MainWindow::findWordAtCaret() {
   m_findDialog->setFindText(QString::fromStdString(wordAtCaret(m_tabs[m_current].editor)));
-  Suchen1Click();
+  showFind();
 }
 
 // From the end of the selection forward, without wrapping; true on a hit.
-bool TForm1::searchNext() {
+bool MainWindow::searchNext() {
   TFindDialog* dialog = m_searchMode == SearchMode::Replace ? m_replaceDialog : m_findDialog;
   if (m_searchMode == SearchMode::None) return false;
   TavEditor* e = m_tabs[m_current].editor;
@@ -289,14 +289,14 @@ bool TForm1::searchNext() {
   return true;
 }
 
-void TForm1::FindDialog1Find() {
+void MainWindow::findNext() {
   m_searchMode = sender() == m_replaceDialog ? SearchMode::Replace : SearchMode::Find;
   searchNext();
 }
 
 // One replacement goes straight into the text. Replace all runs over the whole text, whatever
 // the caret, says how many it replaced and leaves the replacement on the clipboard.
-void TForm1::ReplaceDialog1Replace(bool all) {
+void MainWindow::replaceFound(bool all) {
   m_searchMode = SearchMode::Replace;
   TavEditor* e = m_tabs[m_current].editor;
   const std::string replacement = m_replaceDialog->replaceText().toStdString();
@@ -327,7 +327,7 @@ void TForm1::ReplaceDialog1Replace(bool all) {
 
 // ---------------------------------------------------------------- edit commands
 
-void TForm1::enableUndo(bool undo, bool redo) {
+void MainWindow::enableUndo(bool undo, bool redo) {
   for (const char* n : {"Undo", "UndoButton"}) {
     if (auto* a = findChild<QAction*>(n)) a->setEnabled(undo);
     if (auto* b = findChild<QToolButton*>(n)) b->setEnabled(undo);
@@ -338,15 +338,15 @@ void TForm1::enableUndo(bool undo, bool redo) {
   }
 }
 
-void TForm1::UndoClick() {
+void MainWindow::undoEdit() {
   m_tabs[m_current].editor->undo();
   enableUndo(true, true);
 }
 
-void TForm1::RedoClick() { m_tabs[m_current].editor->redo(); }
-void TForm1::Kopieren1Click() { m_tabs[m_current].editor->copy(); }
-void TForm1::Ausschneiden1Click() { m_tabs[m_current].editor->cut(); }
-void TForm1::Einfgen1Click() { m_tabs[m_current].editor->paste(); }
-void TForm1::Markieren1Click() { m_tabs[m_current].editor->selectAll(); }
+void MainWindow::redoEdit() { m_tabs[m_current].editor->redo(); }
+void MainWindow::copySelection() { m_tabs[m_current].editor->copy(); }
+void MainWindow::cutSelection() { m_tabs[m_current].editor->cut(); }
+void MainWindow::pasteClipboard() { m_tabs[m_current].editor->paste(); }
+void MainWindow::selectAllText() { m_tabs[m_current].editor->selectAll(); }
 
 }  // namespace ky::tav

@@ -11,8 +11,8 @@
 
 namespace ky::tav {
 
-class TForm1;
-using Handler = void (TForm1::*)();
+class MainWindow;
+using Handler = void (MainWindow::*)();
 
 enum class EntryKind { Command, Checkable, Separator, Submenu };
 

@@ -68,7 +68,7 @@ TPicParameter::TPicParameter(std::string programFolder, const QString& line, Int
   setWindowTitle(t("PIC-Parameter"));
   createControls();
   connectControls();
-  FormActivate();
+  startUp();
 }
 
 QComboBox* TPicParameter::addChoice(QGridLayout* grid, int row, const char* name, const QString& caption,
@@ -286,7 +286,7 @@ std::vector<std::string> TPicParameter::readProgramFile(const std::string& name)
   return *lines;
 }
 
-void TPicParameter::FormActivate() {
+void TPicParameter::startUp() {
   m_loading->show();
   m_updating = true;
   const std::string line = m_line.toStdString();

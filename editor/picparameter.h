@@ -34,7 +34,7 @@ class TPicParameter : public QDialog {
   TPicParameter(std::string programFolder, const QString& line, Interaction& interaction,
                 QWidget* parent = nullptr, const EditorTexts* texts = nullptr);
 
-  void FormActivate();
+  void startUp();
   void PicNamenChange();
   void Select_OscChange();
   void PortDblClick(int row, int column);

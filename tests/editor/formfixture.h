@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "common/textfile.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 #include "fakechain.h"
 #include "testdir.h"
 
@@ -99,7 +99,7 @@ class TavForm : public ::testing::Test {
   TempDir projDir{"kytav proj.v2"};  // a blank and a dot in the project's folder name
   std::string proj = projDir.folder();
   ScriptedInteraction* ui = nullptr;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   void SetUp() override {
     for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Ky_RUR16", "Di_REZOR",
@@ -112,7 +112,7 @@ class TavForm : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (form) form->tools().SchliesseProgramme();
+    if (form) form->tools().closeAll();
   }
 
   void writeProject(const std::vector<std::string>& files, const std::string& name = "blink") {
@@ -121,21 +121,21 @@ class TavForm : public ::testing::Test {
     ky::writeLines(prog / "LastProj.pcl", {proj + name});
   }
 
-  TForm1& start() {
+  MainWindow& start() {
     auto scripted = std::make_unique<ScriptedInteraction>();
     ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
-    form->FormActivate();
+    form = std::make_unique<MainWindow>(prog.folder(), std::move(scripted));
+    form->startUp();
     return *form;
   }
 
   // Started on a file named as on the command line, instead of the last project.
-  TForm1& startOn(const std::string& file) {
+  MainWindow& startOn(const std::string& file) {
     auto scripted = std::make_unique<ScriptedInteraction>();
     ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form = std::make_unique<MainWindow>(prog.folder(), std::move(scripted));
     form->openOnStart(file);
-    form->FormActivate();
+    form->startUp();
     return *form;
   }
 

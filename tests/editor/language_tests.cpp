@@ -85,7 +85,7 @@ class Language : public TavForm {
     english = textsOf(prog / "Ky_Tav_M_EN.txt");
   }
 
-  TForm1& startIn(const char* language) {
+  MainWindow& startIn(const char* language) {
     ky::IniFile ini(prog / "tav.ini");
     ini.writeString("LANGUAGE", "LANG", language);
     ini.save();
@@ -109,38 +109,38 @@ class Language : public TavForm {
 // Each row opens one dialog or panel and returns what it shows.
 struct DialogCase {
   const char* name;
-  std::function<QStringList(Language&, TForm1&)> open;
+  std::function<QStringList(Language&, MainWindow&)> open;
 };
 
 const DialogCase kDialogs[] = {
-    {"find", [](Language&, TForm1& f) { f.Suchen1Click(); return visibleTexts(f.findDialog()); }},
-    {"replace", [](Language&, TForm1& f) { f.Ersetzen1Click(); return visibleTexts(f.replaceDialog()); }},
-    {"new project", [](Language& t, TForm1& f) {
+    {"find", [](Language&, MainWindow& f) { f.showFind(); return visibleTexts(f.findDialog()); }},
+    {"replace", [](Language&, MainWindow& f) { f.showReplace(); return visibleTexts(f.replaceDialog()); }},
+    {"new project", [](Language& t, MainWindow& f) {
        QStringList seen;
        t.ui->onDialog = [&seen](QDialog& d) { seen = visibleTexts(&d); };
-       f.Neu1Click();
+       f.newProject();
        return seen;
      }},
-    {"error file", [](Language& t, TForm1& f) {
+    {"error file", [](Language& t, MainWindow& f) {
        writeFile(t.base() + ".ERR", "blink.bas (3): error 17\r\n");
        TCError d(f, t.base() + ".ERR", "Ky_DOD16");
        return visibleTexts(&d);
      }},
-    {"character table", [](Language&, TForm1& f) {
-       f.ZeichenTabelle1Click();
+    {"character table", [](Language&, MainWindow& f) {
+       f.showCharTable();
        auto* table = f.findChild<QTableWidget*>("Asciitable");
        table->setCurrentCell(5, 2);
        return visibleTexts(f.findChild<QWidget*>("Panel3"));
      }},
-    {"LCD font", [](Language&, TForm1& f) {
-       f.LCDfont5x101Click();
+    {"LCD font", [](Language&, MainWindow& f) {
+       f.showLcdFont();
        return visibleTexts(f.findChild<QWidget*>("LCD10Panel"));
      }},
-    {"data sheets", [](Language&, TForm1& f) {
-       f.Dokumentation1Click();
+    {"data sheets", [](Language&, MainWindow& f) {
+       f.showDataSheets();
        return visibleTexts(f.findChild<QWidget*>("Panel2"));
      }},
-    {"PIC parameters", [](Language& t, TForm1& f) {
+    {"PIC parameters", [](Language& t, MainWindow& f) {
        TavEditor* e = f.editor(0);
        e->setText("define device 16F628, xt_osc\r\n");
        e->setCursorPosition(0, 9);
@@ -151,24 +151,24 @@ const DialogCase kDialogs[] = {
        f.findChild<QAction*>("PICParameter1")->trigger();
        return seen;
      }},
-    {"file dialogs", [](Language& t, TForm1& f) {
-       f.Speichernunter1Click();
-       f.Oeffnen2Click();
-       f.Speichern_unterClick();
+    {"file dialogs", [](Language& t, MainWindow& f) {
+       f.saveProjectAs();
+       f.openFile();
+       f.saveFileAs();
        return t.ui->fileDialogTexts;
      }},
-    {"message boxes", [](Language& t, TForm1& f) {
-       f.Info1Click();
-       f.DuraDidi1Click();  // not in the program folder
-       f.Suchen1Click();
+    {"message boxes", [](Language& t, MainWindow& f) {
+       f.showAbout();
+       f.startDuraDidi();  // not in the program folder
+       f.showFind();
        f.findDialog()->setFindText("nowhere");
-       f.FindDialog1Find();
+       f.findNext();
        f.editor(0)->setText("x");
        t.ui->answer = [](const QString&) { return false; };
-       f.Schliessen1Click();
+       f.closeProject();
        return t.ui->infos + t.ui->errors + t.ui->questions;
      }},
-    {"main window", [](Language&, TForm1& f) {
+    {"main window", [](Language&, MainWindow& f) {
        EXPECT_TRUE(TavForm::waitFor([&] { return !f.statusPanel(3).isEmpty(); }));  // the status bar's texts
        return visibleTexts(&f);
      }},
@@ -180,11 +180,11 @@ TEST_F(Language, NoDialogShowsTextsOfTheOtherLanguage) {
   for (auto lang : languages) {
     for (const DialogCase& d : kDialogs) {
       SCOPED_TRACE(std::string(lang.setting) + " " + d.name);
-      TForm1& f = startIn(lang.setting);
+      MainWindow& f = startIn(lang.setting);
       const QStringList shown = d.open(*this, f);
       EXPECT_GE(shown.size(), 2);
       EXPECT_EQ(foreign(shown, *lang.other, *lang.own).join(" | ").toStdString(), "");
-      form->tools().SchliesseProgramme();
+      form->tools().closeAll();
     }
   }
 }
@@ -210,9 +210,9 @@ TEST_F(Language, GermanFileSaysWhatTheProgramSays) {
   QStringList withFile, builtIn;
   for (QStringList* texts : {&withFile, &builtIn}) {
     if (texts == &builtIn) std::filesystem::remove(prog / "Ky_Tav_M.txt");
-    TForm1& f = startIn("");
+    MainWindow& f = startIn("");
     *texts = visibleTexts(&f);
-    form->tools().SchliesseProgramme();
+    form->tools().closeAll();
   }
   EXPECT_EQ(withFile, builtIn);
 }
@@ -227,7 +227,7 @@ TEST_F(Language, QtsButtonsFollowTheSetting) {
     startIn(c.setting);
     QMessageBox box(QMessageBox::Question, "Ky_Tav", "?", QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
-    form->tools().SchliesseProgramme();
+    form->tools().closeAll();
   }
 }
 
@@ -275,7 +275,7 @@ TEST(LanguageFiles, EveryMenuKeyFindsTheEntryItNames) {
 // The window's menus stand as the table says: walking the real menus by the keys' positions
 // reaches the same objects.
 TEST_F(TavForm, MenuKeysReachTheSameObjectsInTheWindow) {
-  TForm1& f = start();
+  MainWindow& f = start();
   for (const MenuEntry& e : menuTable()) {
     if (e.kind == EntryKind::Separator) continue;
     EXPECT_TRUE(e.kind == EntryKind::Submenu ? f.findChild<QMenu*>(e.name) != nullptr

@@ -1,4 +1,4 @@
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 #include <filesystem>
 
@@ -30,7 +30,7 @@
 #include "common/paths.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
-#include "editor/core/nachfragen.h"
+#include "editor/core/savequestions.h"
 #include "editor/errordialogs.h"
 #include "editor/findreplace.h"
 #include "editor/kylexer.h"
@@ -95,7 +95,7 @@ constexpr UtilityProgram kUtilities[] = {{"DuraDidi1", "DuraDidi"},
 
 }  // namespace
 
-TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interaction,
+MainWindow::MainWindow(std::string programFolder, std::unique_ptr<Interaction> interaction,
                QWidget* parent)
     : QMainWindow(parent),
       m_programFolder(std::move(programFolder)),
@@ -119,12 +119,12 @@ TForm1::TForm1(std::string programFolder, std::unique_ptr<Interaction> interacti
   qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   if (!m_insertFile.empty()) std::filesystem::remove(m_insertFile);
 }
 
-void TForm1::createEditors() {
+void MainWindow::createEditors() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 0);
@@ -151,7 +151,7 @@ void TForm1::createEditors() {
   setCentralWidget(central);
 }
 
-void TForm1::createMenus() {
+void MainWindow::createMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
   m_popup = new QMenu(this);
@@ -176,14 +176,14 @@ void TForm1::createMenus() {
     a->setCheckable(e.kind == EntryKind::Checkable);
     if (!e.shortcut.isEmpty()) {
       a->setShortcut(e.shortcut);
-      // The editor handles these keys itself while it has the focus (see FormKeyDown).
+      // The editor handles these keys itself while it has the focus (see handleKey).
       a->setShortcutContext(Qt::WidgetShortcut);
     }
     if (e.handler) connect(a, &QAction::triggered, this, e.handler);
   }
   findChild<QAction*>("KyPRG161")->setChecked(true);
   menuNamed("Utility1")->setToolTipsVisible(true);  // a missing program says so on its entry
-  connect(m_popup, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+  connect(m_popup, &QMenu::aboutToShow, this, &MainWindow::preparePopup);
   installPicParameterEntry(*findChild<QAction*>("PICParameter1"), *m_popup,
                            [this] { return editor(m_current); }, m_programFolder, *m_interaction, m_texts, this);
   for (auto& tab : m_tabs) {
@@ -201,7 +201,7 @@ void TForm1::createMenus() {
   }
 }
 
-void TForm1::createSpeedButtons() {
+void MainWindow::createSpeedButtons() {
   auto* bar = m_toolBar = addToolBar("Werkzeuge");
   bar->setObjectName("Panel1");
   bar->setMovable(false);
@@ -218,7 +218,7 @@ void TForm1::createSpeedButtons() {
   m_stepButton = bar->findChild<QToolButton*>("SpeedButton7");
 }
 
-void TForm1::createPanels() {
+void MainWindow::createPanels() {
   m_findDialog = new TFindDialog(this, false, m_texts);
   m_replaceDialog = new TFindDialog(this, true, m_texts);
   m_autoComplete = new QListWidget(centralWidget());
@@ -232,9 +232,9 @@ void TForm1::createPanels() {
   m_docList = new DocListPanel(centralWidget());
 }
 
-QString TForm1::statusPanel(int n) const { return m_panels[n - 1]->text(); }
+QString MainWindow::statusPanel(int n) const { return m_panels[n - 1]->text(); }
 
-void TForm1::createStatusBar() {
+void MainWindow::createStatusBar() {
   const int widths[] = {70, 80, 100, 90, 70, 0};
   for (int i = 0; i < 6; ++i) {
     m_panels[i] = new QLabel(q(kEmptyTab), this);
@@ -247,11 +247,11 @@ void TForm1::createStatusBar() {
   m_timer1->setInterval(kStatusInterval);
 }
 
-void TForm1::connectPanels() {
-  connect(m_tabBar, &QTabBar::currentChanged, this, &TForm1::TabControl1Change);
+void MainWindow::connectPanels() {
+  connect(m_tabBar, &QTabBar::currentChanged, this, &MainWindow::showTab);
   for (TFindDialog* d : {m_findDialog, m_replaceDialog})
-    connect(d, &TFindDialog::findNext, this, &TForm1::FindDialog1Find);
-  connect(m_replaceDialog, &TFindDialog::replace, this, &TForm1::ReplaceDialog1Replace);
+    connect(d, &TFindDialog::findNext, this, &MainWindow::findNext);
+  connect(m_replaceDialog, &TFindDialog::replace, this, &MainWindow::replaceFound);
   // Auto-completion looks at the word once the letter has entered it; tab 1 only.
   connect(m_tabs[0].editor, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
     if (m_settings.autoComplete && std::isalpha(ch) && ch < 128) showAutoComplete(m_tabs[0].editor);
@@ -265,47 +265,47 @@ void TForm1::connectPanels() {
               m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + s(controller) +
                                            " " + path));
           });
-  connect(m_timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  connect(m_timer1, &QTimer::timeout, this, &MainWindow::refreshStatus);
 }
 
 // ---------------------------------------------------------------- start-up and closing
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!m_activated) QTimer::singleShot(0, this, &TForm1::FormActivate);
+  if (!m_activated) QTimer::singleShot(0, this, &MainWindow::startUp);
 }
 
-void TForm1::FormActivate() {
+void MainWindow::startUp() {
   if (m_activated) return;
   m_activated = true;
   const bool fileNamed = !m_startFile.empty();
   m_initLabel->show();
-  m_tools.SchliesseProgramme();
-  SetKeywords();
-  TabControl1Change(0);
+  m_tools.closeAll();
+  loadKeywords();
+  showTab(0);
   for (auto& tab : m_tabs) tab.editor->setModified(false);
   if (m_startFile.empty()) readLastProject();
   else openStartFile();
   m_panels[5]->setText(q(m_projectName));
-  ProjektLaden();
+  loadProject();
   if (!m_startFile.empty()) loadStartFile();
   updateWindowTitle();
   m_initLabel->hide();
   readSettings();
   applyLocalisation();
   // A file named on the command line is what the user came for: no box before it.
-  if (!fileNamed) Info1Click();
-  LeseIni();
-  LoadBookmarks();
+  if (!fileNamed) showAbout();
+  readBookmarkFiles();
+  restoreBookmarks();
   readSettings();
   findChild<QAction*>("KyPRG161")->setChecked(m_settings.kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(m_settings.picKit2);
   setToolAvailability();
   m_timer1->start();
-  Timer1Timer();
+  refreshStatus();
 }
 
-void TForm1::readLastProject() {
+void MainWindow::readLastProject() {
   m_projectName = kNoname;
   m_projectFolder = m_programFolder;
   auto last = ky::tav::readLastProject(m_settingsFolder);
@@ -328,9 +328,9 @@ void TForm1::readLastProject() {
 
 // A project named on the command line is opened as the last project would be; a source file
 // becomes the main file of a project of its own name beside it (that project when it exists).
-void TForm1::openStartFile() {
+void MainWindow::openStartFile() {
   m_projectFolder = folderOf(m_startFile);
-  m_projectName = Check_ProjektName(m_startFile);
+  m_projectName = projectNameOf(m_startFile);
   if (iequals(upper(m_startFile).substr(m_startFile.size() >= 4 ? m_startFile.size() - 4 : 0), ".PCL") &&
       !fileExists(m_startFile)) {
     m_interaction->error(this, q(m_texts.missingFile(m_startFile)));
@@ -339,12 +339,12 @@ void TForm1::openStartFile() {
   }
 }
 
-void TForm1::loadStartFile() {
+void MainWindow::loadStartFile() {
   const std::string path = resolveFile(m_startFile);
   if (iequals(upper(path).substr(path.size() >= 4 ? path.size() - 4 : 0), ".PCL")) return;
   for (int t = 0; t < kTabCount; ++t)
     if (!isEmptyTabName(m_tabs[t].fileName) && iequals(tabPath(t), path)) {
-      TabControl1Change(t);
+      showTab(t);
       return;
     }
   int tab = 0;
@@ -354,15 +354,15 @@ void TForm1::loadStartFile() {
   // A name that does not exist yet is a new file, created by the first save.
   if (fileExists(path)) loadTab(tab);
   readCollapseBuffer(tab);
-  ReadCollapsFile(tab);
+  applyFolds(tab);
   m_tabs[tab].editor->setModified(false);
-  ReiterAnTabs();
-  TabControl1Change(tab);
+  updateTabCaptions();
+  showTab(tab);
 }
 
-void TForm1::B1Click() { close(); }
+void MainWindow::quit() { close(); }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (m_busy) {
     // A tool is running; its results would go nowhere.
     m_interaction->beep();
@@ -371,14 +371,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   m_closing = true;
   const bool asked = std::exchange(m_askedBeforeClose, false);
-  if (!asked && !Nachfragen()) {
+  if (!asked && !askToSaveChanges()) {
     m_closing = false;
     event->ignore();
     return;
   }
-  m_tools.SchliesseProgramme();
-  SaveBookmarks();
-  SchreibeIni();
+  m_tools.closeAll();
+  takeBookmarks();
+  writeBookmarkFiles();
   // Folding changes no text, so the fold state is kept here rather than only with a save.
   for (int t = 0; t < kTabCount; ++t) writeCollapseFile(t);
   writeProjectLines(false);
@@ -388,19 +388,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   // Eight tabs of equal width, whatever the window's width.
   int width = std::max(60, m_tabBar->width() / kTabCount - 1);
   m_tabBar->setStyleSheet(QString("QTabBar::tab { width: %1px; }").arg(width));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   TavEditor* editor = qobject_cast<TavEditor*>(watched);
   if (!editor && watched && watched->parent()) editor = qobject_cast<TavEditor*>(watched->parent());
   if (editor && editor->window() != this) editor = nullptr;
   if (editor && event->type() == QEvent::KeyPress && watched == editor &&
-      FormKeyDown(editor, static_cast<QKeyEvent*>(event)))
+      handleKey(editor, static_cast<QKeyEvent*>(event)))
     return true;
   if (event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -422,7 +422,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::setToolAvailability() {
+void MainWindow::setToolAvailability() {
   m_build.refreshAvailability();
   const ToolAvailability& a = m_build.availability();
   auto enable = [this](const char* name, bool on) {
@@ -450,7 +450,7 @@ void TForm1::setToolAvailability() {
   }
 }
 
-void TForm1::applyLocalisation() {
+void MainWindow::applyLocalisation() {
   // Back to the German captions first, so that a switch at run time starts from them too.
   static const char* const kGerman = "kyGerman";
   static const char* const kGermanTip = "kyGermanTip";
@@ -493,7 +493,7 @@ void TForm1::applyLocalisation() {
 
 // Qt's own dialogs and buttons (file and font dialogs, Yes/No) speak the language chosen here,
 // not the desktop's: German unless another language is set.
-void TForm1::installQtTranslation() {
+void MainWindow::installQtTranslation() {
   const QString code = q(m_language).toLower();
   if (!m_qtTranslator) m_qtTranslator = new QTranslator(this);
   QCoreApplication::removeTranslator(m_qtTranslator);
@@ -501,14 +501,14 @@ void TForm1::installQtTranslation() {
     QCoreApplication::installTranslator(m_qtTranslator);
 }
 
-void TForm1::readSettings() {
-  m_settings = TavIni_Lesen(m_settingsFolder);
+void MainWindow::readSettings() {
+  m_settings = readSettingsFile(m_settingsFolder);
   // Without a choice in the settings the desktop's locale decides, each time anew.
   m_language = m_settings.language.empty() ? languageForLocale(s(QLocale().name()))
                                            : upper(m_settings.language);
 }
 
-void TForm1::updateWindowTitle() {
+void MainWindow::updateWindowTitle() {
   // The file in front first, as desktop windows are named after what they show.
   const std::string shown = isEmptyTabName(m_tabs[m_current].fileName)
                                 ? std::string()
@@ -517,20 +517,20 @@ void TForm1::updateWindowTitle() {
                    m_projectFolder + m_projectName));
 }
 
-void TForm1::LanguageDEClick() { setLanguage("DE"); }
-void TForm1::LanguageENClick() { setLanguage("EN"); }
+void MainWindow::useGerman() { setLanguage("DE"); }
+void MainWindow::useEnglish() { setLanguage("EN"); }
 
-void TForm1::setLanguage(const std::string& code) {
+void MainWindow::setLanguage(const std::string& code) {
   m_settings.language = m_language = code;
-  if (std::string reason; !TavIni_Schreiben(m_settingsFolder, m_settings, &reason))
+  if (std::string reason; !writeSettingsFile(m_settingsFolder, m_settings, &reason))
     m_interaction->error(this, saveProblem(m_settingsFolder + kTavIni, reason));
   applyLocalisation();
   setToolAvailability();
   updateWindowTitle();
-  Timer1Timer();
+  refreshStatus();
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::refreshStatus() {
   updateWindowTitle();
   m_tools.reapFinished();
   insertUtilityOutput();
@@ -548,18 +548,18 @@ void TForm1::Timer1Timer() {
 
 // ---------------------------------------------------------------- tabs and files
 
-std::string TForm1::tabPath(int tab) const {
+std::string MainWindow::tabPath(int tab) const {
   return tabFilePath(m_projectFolder, m_tabs[tab].fileName);
 }
 
-void TForm1::ReiterAnTabs() {
+void MainWindow::updateTabCaptions() {
   for (int t = 0; t < kTabCount; ++t) {
     m_tabBar->setTabText(t, q(tabCaption(m_tabs[t].fileName)));
     m_tabBar->setTabToolTip(t, isEmptyTabName(m_tabs[t].fileName) ? QString() : q(tabPath(t)));
   }
 }
 
-void TForm1::TabControl1Change(int index) {
+void MainWindow::showTab(int index) {
   if (index < 0 || index >= kTabCount) return;
   m_current = index;
   if (m_tabBar->currentIndex() != index) m_tabBar->setCurrentIndex(index);
@@ -569,7 +569,7 @@ void TForm1::TabControl1Change(int index) {
   updateWindowTitle();
 }
 
-bool TForm1::loadTab(int tab) {
+bool MainWindow::loadTab(int tab) {
   if (isEmptyTabName(m_tabs[tab].fileName)) return false;
   SourceRead read;
   if (m_tabs[tab].editor->loadFile(tabPath(tab), &read)) return true;
@@ -580,7 +580,7 @@ bool TForm1::loadTab(int tab) {
   return false;
 }
 
-QString TForm1::openProblem(const std::string& path, const SourceRead& read) const {
+QString MainWindow::openProblem(const std::string& path, const SourceRead& read) const {
   std::string why = read.systemReason;
   if (read.refusal == SourceRead::Refusal::NotRegular) why = m_texts.message(kMsgNotRegular);
   if (read.refusal == SourceRead::Refusal::TooBig)
@@ -589,33 +589,33 @@ QString TForm1::openProblem(const std::string& path, const SourceRead& read) con
   return q(m_texts.message(kMsgCannotOpen) + " " + path + "\n" + why);
 }
 
-QString TForm1::saveProblem(const std::string& path, const std::string& reason) const {
+QString MainWindow::saveProblem(const std::string& path, const std::string& reason) const {
   return q(m_texts.message(kMsgCannotSave) + " " + path + (reason.empty() ? "" : "\n" + reason));
 }
 
-void TForm1::applyFont() {
+void MainWindow::applyFont() {
   // "Courier New" is rare here: whatever stands in for it must still be fixed-pitch.
   m_font.setStyleHint(QFont::TypeWriter);
   m_font.setFixedPitch(true);
   for (auto& tab : m_tabs) tab.editor->setEditorFont(m_font);
 }
 
-void TForm1::readCollapseBuffer(int tab) {
+void MainWindow::readCollapseBuffer(int tab) {
   m_tabs[tab].collapse =
       readLines(collapseFileName(tabPath(tab))).value_or(std::vector<std::string>{});
 }
 
-void TForm1::ReadCollapsFile(int tab) {
+void MainWindow::applyFolds(int tab) {
   m_tabs[tab].editor->setRegions(decodeCollapse(m_tabs[tab].collapse));
 }
 
-void TForm1::MakeCollapsFile() {
+void MainWindow::collectFolds() {
   for (auto& tab : m_tabs)
     tab.collapse = encodeCollapse(flagsFromRegions(tab.editor->regions(),
                                                    tab.editor->paragraphCount()));
 }
 
-bool TForm1::writeCollapseFile(int tab) {
+bool MainWindow::writeCollapseFile(int tab) {
   if (isEmptyTabName(m_tabs[tab].fileName)) return false;
   const std::string path = collapseFileName(tabPath(tab));
   // Without a fold there is nothing to keep, and a file left from earlier folds would be stale.
@@ -626,8 +626,8 @@ bool TForm1::writeCollapseFile(int tab) {
   return false;
 }
 
-void TForm1::ProjektLaden() {
-  m_projectName = Check_ProjektName(m_projectName);
+void MainWindow::loadProject() {
+  m_projectName = projectNameOf(m_projectName);
   // An unreadable project file starts an empty project of that name, coloured.
   ProjectLines p = readProjectFile(projectFilePath(m_projectFolder, m_projectName))
                        .value_or(newProjectLines());
@@ -642,7 +642,7 @@ void TForm1::ProjektLaden() {
   loadTabFiles();
 }
 
-void TForm1::loadTabFiles() {
+void MainWindow::loadTabFiles() {
   for (int t = 0; t < kTabCount; ++t) {
     Tab& tab = m_tabs[t];
     // A text that could not be saved is newer than its file: it stays.
@@ -652,20 +652,20 @@ void TForm1::loadTabFiles() {
       continue;
     }
     readCollapseBuffer(t);
-    ReadCollapsFile(t);
+    applyFolds(t);
     tab.editor->setModified(false);
   }
-  ReiterAnTabs();
+  updateTabCaptions();
 }
 
-void TForm1::NeuClick() {
+void MainWindow::clearEditors() {
   for (auto& tab : m_tabs) {
     tab.editor->clearText();
     tab.collapse.clear();
   }
 }
 
-bool TForm1::saveTab(int tab) {
+bool MainWindow::saveTab(int tab) {
   if (isEmptyTabName(m_tabs[tab].fileName) && !chooseNameForTab(tab)) return false;
   const std::string path = tabPath(tab);
   const CharSet set = m_tabs[tab].editor->charSet();
@@ -686,7 +686,7 @@ bool TForm1::saveTab(int tab) {
 }
 
 // A text typed into an empty tab has no file yet: the user names one.
-bool TForm1::chooseNameForTab(int tab) {
+bool MainWindow::chooseNameForTab(int tab) {
   std::string folder = folderOf(tabPath(0));
   QString chosen = m_interaction->saveFileName(this, saveDialogText(m_texts, "Speichern unter"),
                                                q(folder), QString(), fileFilter(m_texts));
@@ -694,27 +694,27 @@ bool TForm1::chooseNameForTab(int tab) {
   std::string name = s(chosen);
   if (fileNamePart(name).find('.') == std::string::npos) name += ".bas";
   m_tabs[tab].fileName = name;
-  ReiterAnTabs();
+  updateTabCaptions();
   return true;
 }
 
-bool TForm1::Nachfragen() {
-  MakeCollapsFile();
+bool MainWindow::askToSaveChanges() {
+  collectFolds();
   std::vector<TabChange> changes;
   for (const auto& tab : m_tabs) changes.push_back({tab.fileName, tab.editor->isModified()});
-  return ky::tav::Nachfragen(
+  return ky::tav::askToSaveChanges(
       changes, m_texts,
       [this](const std::string& question) { return m_interaction->askYesNo(this, q(question)); },
       [this](int tab) { return saveTab(tab); });
 }
 
-bool TForm1::askToSaveTab(int tab) {
+bool MainWindow::askToSaveTab(int tab) {
   if (!m_tabs[tab].editor->isModified()) return true;
   if (!m_interaction->askYesNo(this, q(m_texts.saveQuestion(m_tabs[tab].fileName)))) return true;
   return saveTab(tab);
 }
 
-void TForm1::writeProjectLines(bool evenWhenPlain) {
+void MainWindow::writeProjectLines(bool evenWhenPlain) {
   Project p;
   for (int t = 0; t < kTabCount; ++t) {
     p.files[t] = m_tabs[t].fileName;
@@ -722,7 +722,7 @@ void TForm1::writeProjectLines(bool evenWhenPlain) {
   }
   p.fontName = s(m_font.family());
   p.fontSize = m_font.pointSize() > 0 ? m_font.pointSize() : kDefaultFontSize;
-  m_projectName = Check_ProjektName(m_projectName);
+  m_projectName = projectNameOf(m_projectName);
   const std::string path = projectFilePath(m_projectFolder, m_projectName);
   // A single file opened on its own leaves no project file beside it unless asked to.
   const bool plain = std::all_of(p.files.begin() + 1, p.files.end(), isEmptyTabName) &&
@@ -734,49 +734,49 @@ void TForm1::writeProjectLines(bool evenWhenPlain) {
   if (!writeProjectFile(path, p, &reason)) m_interaction->error(this, saveProblem(path, reason));
 }
 
-void TForm1::Speichern1Click() { saveProject(true); }
+void MainWindow::saveProject() { writeProject(true); }
 
-void TForm1::saveProject(bool evenWhenPlain) {
+void MainWindow::writeProject(bool evenWhenPlain) {
   writeProjectLines(evenWhenPlain);
   for (int t = 0; t < kTabCount; ++t)
     if (m_tabs[t].editor->isModified()) saveTab(t);
-  MakeCollapsFile();
+  collectFolds();
   for (int t = 0; t < kTabCount; ++t) writeCollapseFile(t);
 }
 
-void TForm1::Speichernunter1Click() {
+void MainWindow::saveProjectAs() {
   QString chosen = m_interaction->saveFileName(
       this, saveDialogText(m_texts, "Projekt speichern unter"), q(m_projectFolder),
       q(m_projectName + ".PCL"), projectFilter(m_texts));
   if (chosen.isEmpty()) return;
-  m_projectName = Check_ProjektName(s(chosen));
+  m_projectName = projectNameOf(s(chosen));
   m_projectFolder = folderOf(s(chosen));
-  Speichern1Click();
+  saveProject();
 }
 
 // Bookmarks belong to the sources: they are written before a project is left and read when
 // another one is entered, so that no project's bookmarks are overwritten by another's.
-void TForm1::leaveProject() {
-  SaveBookmarks();
-  SchreibeIni();
+void MainWindow::leaveProject() {
+  takeBookmarks();
+  writeBookmarkFiles();
 }
 
-void TForm1::enterProject() {
+void MainWindow::enterProject() {
   m_picType.clear();
-  LeseIni();
-  LoadBookmarks();
+  readBookmarkFiles();
+  restoreBookmarks();
 }
 
-void TForm1::Neu1Click() {
+void MainWindow::newProject() {
   TNeuP dialog(this, m_texts, q(m_projectName));
   m_interaction->exec(dialog);
   std::string name = s(dialog.name());
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
   if (name.empty() || name == m_projectName) return;
-  if (!Nachfragen()) return;
+  if (!askToSaveChanges()) return;
   leaveProject();
-  m_projectName = Check_ProjektName(name);
-  NeuClick();
+  m_projectName = projectNameOf(name);
+  clearEditors();
   m_panels[5]->setText(q(m_projectName));
   m_tabs[0].fileName = m_projectName + ".bas";
   for (int t = 1; t < kTabCount; ++t) m_tabs[t].fileName = kEmptyTab;
@@ -785,46 +785,46 @@ void TForm1::Neu1Click() {
     tab.editor->setHighlighting(tab.highlight == 1);
   }
   for (auto& tab : m_tabs) tab.bookmarks = emptyBookmarks();
-  ReiterAnTabs();
+  updateTabCaptions();
 }
 
-void TForm1::Oeffnen1Click() {
-  if (!Nachfragen()) return;
+void MainWindow::openProject() {
+  if (!askToSaveChanges()) return;
   QString chosen = m_interaction->openFileName(
       this, q(m_texts.message(kMsgOpenProjectTitle)),
       q(m_projectFolder.empty() ? m_programFolder : m_projectFolder), "*.PCL", projectFilter(m_texts));
   if (chosen.isEmpty()) return;
   leaveProject();
   m_projectFolder = folderOf(s(chosen));
-  m_projectName = Check_ProjektName(s(chosen));
-  NeuClick();
-  ProjektLaden();
+  m_projectName = projectNameOf(s(chosen));
+  clearEditors();
+  loadProject();
   enterProject();
-  TabControl1Change(0);
+  showTab(0);
 }
 
-void TForm1::Schliessen1Click() {
-  if (!Nachfragen() || m_closing) return;
+void MainWindow::closeProject() {
+  if (!askToSaveChanges() || m_closing) return;
   if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCloseEditor)))) {
     m_askedBeforeClose = true;  // the changes were just offered for saving
     if (!close()) m_askedBeforeClose = false;
     return;
   }
-  if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCreateProject)))) Neu1Click();
-  else Oeffnen1Click();
+  if (m_interaction->askYesNo(this, q(m_texts.message(kMsgCreateProject)))) newProject();
+  else openProject();
 }
 
-void TForm1::Neu2Click() {
+void MainWindow::newFile() {
   if (!askToSaveTab(m_current)) return;
   Tab& tab = m_tabs[m_current];
   tab.editor->clearText();
   tab.collapse.clear();
   tab.bookmarks = emptyBookmarks();
   tab.fileName = m_current == 0 ? kDefaultMainFile : kEmptyTab;
-  ReiterAnTabs();
+  updateTabCaptions();
 }
 
-void TForm1::Oeffnen2Click() {
+void MainWindow::openFile() {
   Tab& tab = m_tabs[m_current];
   QString chosen = m_interaction->openFileName(this, q(m_texts.message(kMsgOpenFileTitle)),
                                                q(folderOf(tabPath(0))),
@@ -836,21 +836,21 @@ void TForm1::Oeffnen2Click() {
     return;
   }
   tab.fileName = s(chosen);
-  ReiterAnTabs();
+  updateTabCaptions();
   readCollapseBuffer(m_current);
-  ReadCollapsFile(m_current);
+  applyFolds(m_current);
   tab.editor->setModified(true);
 }
 
-void TForm1::SpeichernClick() {
-  MakeCollapsFile();
+void MainWindow::saveFile() {
+  collectFolds();
   // An empty tab that holds no text has nothing to save.
   if (isEmptyTabName(m_tabs[m_current].fileName) && !m_tabs[m_current].editor->isModified())
     return;
   saveTab(m_current);
 }
 
-void TForm1::Speichern_unterClick() {
+void MainWindow::saveFileAs() {
   Tab& tab = m_tabs[m_current];
   std::string name = fileNamePart(tab.fileName);
   size_t dot = name.find('.');
@@ -862,27 +862,27 @@ void TForm1::Speichern_unterClick() {
     std::string path = s(chosen);
     if (fileNamePart(path).find('.') == std::string::npos) path += ".bas";
     tab.fileName = path;
-    SpeichernClick();
+    saveFile();
   }
-  ReiterAnTabs();
+  updateTabCaptions();
 }
 
-void TForm1::ReloadClick() {
-  SaveBookmarks();
+void MainWindow::reloadFile() {
+  takeBookmarks();
   if (!loadTab(m_current)) return;
   m_tabs[m_current].editor->setModified(false);
-  ReadCollapsFile(m_current);
-  LoadBookmarks();
+  applyFolds(m_current);
+  restoreBookmarks();
 }
 
-void TForm1::Zeichensatz1Click() {
+void MainWindow::chooseEditorFont() {
   if (auto f = m_interaction->chooseFont(this, m_font)) {
     m_font = *f;
     applyFont();
   }
 }
 
-void TForm1::HighlightClick() {
+void MainWindow::toggleHighlight() {
   Tab& tab = m_tabs[m_current];
   const bool on = !tab.editor->highlighting();
   const bool modified = tab.editor->isModified();
@@ -891,7 +891,7 @@ void TForm1::HighlightClick() {
   tab.highlight = on ? 1 : 0;
 }
 
-void TForm1::ANSIASCII1Click() {
+void MainWindow::switchCharSet() {
   TavEditor* e = m_tabs[m_current].editor;
   const CharSet from = e->charSet();
   QString missing;
@@ -900,21 +900,21 @@ void TForm1::ANSIASCII1Click() {
   showCharSet();
 }
 
-void TForm1::showCharSet() {
+void MainWindow::showCharSet() {
   const CharSet set = m_tabs[m_current].editor->charSet();
   if (auto* a = findChild<QAction*>("ANSIASCII1")) a->setChecked(set == CharSet::Oem);
   m_charTable->setCharSet(set);
 }
 
-QString TForm1::charSetMessage(int message, CharSet set, const QString& characters) const {
+QString MainWindow::charSetMessage(int message, CharSet set, const QString& characters) const {
   return q(m_texts.message(message)) + " " + charSetName(set) + ": " + characters;
 }
 
-void TForm1::SaveBookmarks() {
+void MainWindow::takeBookmarks() {
   for (auto& tab : m_tabs) tab.bookmarks = tab.editor->bookmarks();
 }
 
-void TForm1::LoadBookmarks() {
+void MainWindow::restoreBookmarks() {
   for (auto& tab : m_tabs) {
     tab.editor->clearBookmarks();
     for (int n = 0; n < kBookmarkCount; ++n)
@@ -922,7 +922,7 @@ void TForm1::LoadBookmarks() {
   }
 }
 
-void TForm1::LeseIni() {
+void MainWindow::readBookmarkFiles() {
   for (int t = 0; t < kTabCount; ++t) {
     Tab& tab = m_tabs[t];
     tab.bookmarks = emptyBookmarks();
@@ -932,7 +932,7 @@ void TForm1::LeseIni() {
   }
 }
 
-void TForm1::SchreibeIni() {
+void MainWindow::writeBookmarkFiles() {
   for (int t = 0; t < kTabCount; ++t)
     if (std::string reason; !isEmptyTabName(m_tabs[t].fileName) &&
                             !writeBookmarks(tabPath(t), m_tabs[t].bookmarks, &reason))
@@ -941,23 +941,23 @@ void TForm1::SchreibeIni() {
 
 // ---------------------------------------------------------------- build chain
 
-std::string TForm1::mainBase() const {
+std::string MainWindow::mainBase() const {
   if (isEmptyTabName(m_tabs[0].fileName)) return {};
   return BuildChain::baseFor(tabPath(0));
 }
 
-bool TForm1::missingInput(const std::string& name) {
+bool MainWindow::missingInput(const std::string& name) {
   m_interaction->error(this, q(m_texts.missingFile(name)));
   return true;
 }
 
-void TForm1::reportStartFailure(int code) {
+void MainWindow::reportStartFailure(int code) {
   m_interaction->beep();
   m_interaction->error(this, q(m_texts.startFailed(code)));
 }
 
 // Shows what the error file says after a step; true when the step failed.
-bool TForm1::CheckError(const StepResult& step, const std::string& base,
+bool MainWindow::reportStep(const StepResult& step, const std::string& base,
                         const std::string& module, bool quiet) {
   m_errorLine = 0;
   if (step.check.failed && step.check.readable) {
@@ -980,7 +980,7 @@ bool TForm1::CheckError(const StepResult& step, const std::string& base,
 
 // The device the build is for. The compiler has just written it into NAME.SRC, which is
 // fresher than what the settings file holds from an earlier build; the settings file keeps it.
-bool TForm1::lesePicType(const std::string& base, bool preferSource) {
+bool MainWindow::determinePicType(const std::string& base, bool preferSource) {
   const std::string source = tabPath(0);
   std::string stored = readPicType(source, "");
   std::string fromSrc;
@@ -996,22 +996,22 @@ bool TForm1::lesePicType(const std::string& base, bool preferSource) {
   return true;
 }
 
-void TForm1::Compiler1Click() {
-  SaveBookmarks();
+void MainWindow::compile() {
+  takeBookmarks();
   runFullBuild();
-  LoadBookmarks();
+  restoreBookmarks();
 }
 
-void TForm1::CompileAndProgramClick() {
-  SaveBookmarks();
+void MainWindow::compileAndProgram() {
+  takeBookmarks();
   const bool built = runFullBuild();
-  LoadBookmarks();
-  if (built) Prommer1Click();
+  restoreBookmarks();
+  if (built) startProgrammer();
 }
 
-void TForm1::neucompilieren1Click() { Compiler1Click(); }
+void MainWindow::rebuildAll() { compile(); }
 
-bool TForm1::runFullBuild() {
+bool MainWindow::runFullBuild() {
   if (m_busy) return false;
   BusyGuard guard(m_busy, {menuBar(), m_toolBar});
   const int tab = m_current;
@@ -1019,18 +1019,18 @@ bool TForm1::runFullBuild() {
   m_tabs[tab].editor->getCursorPosition(&line, &column);
   const int top = m_tabs[tab].editor->firstVisibleLine();
 
-  saveProject(false);
-  SpeichernClick();
+  writeProject(false);
+  saveFile();
   m_errorLine = 0;
   const BuildOutcome outcome = m_build.runFull(
       isEmptyTabName(m_tabs[0].fileName) ? std::string() : tabPath(0),
       [this](const std::string& base) {
-        lesePicType(base, true);
+        determinePicType(base, true);
         return m_picType;
       });
   if (outcome.sourceMissing) missingInput(outcome.missingFile);
   else if (outcome.anyStepRan)
-    CheckError(outcome.decidingStep, outcome.base, stepInfo(outcome.decidingStep.step).module,
+    reportStep(outcome.decidingStep, outcome.base, stepInfo(outcome.decidingStep.step).module,
                stepInfo(outcome.decidingStep.step).quiet);
   if (outcome.startCode < 32) reportStartFailure(outcome.startCode);
   m_errorLine = outcome.errorLine;
@@ -1042,18 +1042,18 @@ bool TForm1::runFullBuild() {
   if (m_errorLine > 0) {
     showErrorLine(outcome.base);
   } else {
-    TabControl1Change(tab);
+    showTab(tab);
     m_tabs[tab].editor->setFirstVisibleLine(top);
     m_tabs[tab].editor->setCursorPosition(line, column);
   }
   return outcome.built();
 }
 
-void TForm1::showErrorLine(const std::string& base) {
+void MainWindow::showErrorLine(const std::string& base) {
   const std::string wanted = base + m_errorExtension;
   for (int t = 0; t < kTabCount; ++t) {
     if (isEmptyTabName(m_tabs[t].fileName) || !iequals(tabPath(t), wanted)) continue;
-    TabControl1Change(t);
+    showTab(t);
     TavEditor* e = m_tabs[t].editor;
     const int line = m_errorLine - 1;
     // Selected from its end back to its start, so that the caret stands on the line itself.
@@ -1066,10 +1066,10 @@ void TForm1::showErrorLine(const std::string& base) {
   }
 }
 
-void TForm1::runSingleStep(BuildStep step) {
+void MainWindow::runSingleStep(BuildStep step) {
   if (m_busy) return;
   BusyGuard guard(m_busy, {menuBar(), m_toolBar});
-  SpeichernClick();
+  saveFile();
   const std::string base = mainBase();
   BuildChain::deleteErrorFile(base);
   if (base.empty() || !BuildChain::inputExists(step, base)) {
@@ -1078,26 +1078,26 @@ void TForm1::runSingleStep(BuildStep step) {
     StepResult r = m_chain.runStep(step, base);
     if (r.startCode < 32) reportStartFailure(r.startCode);
     // The single steps name the pager "Page-Modul" and always show their outcome.
-    CheckError(r, base, step == BuildStep::Pager ? "Page-Modul" : stepInfo(step).module, false);
+    reportStep(r, base, step == BuildStep::Pager ? "Page-Modul" : stepInfo(step).module, false);
   }
 }
 
-void TForm1::KyBAS162Click() { runSingleStep(BuildStep::Compiler); }
-void TForm1::KyPAGE2Click() { runSingleStep(BuildStep::Pager); }
-void TForm1::KyASS162Click() { runSingleStep(BuildStep::Assembler); }
+void MainWindow::runCompilerStep() { runSingleStep(BuildStep::Compiler); }
+void MainWindow::runPagerStep() { runSingleStep(BuildStep::Pager); }
+void MainWindow::runAssemblerStep() { runSingleStep(BuildStep::Assembler); }
 
-void TForm1::SpeedButton7Click() { m_stepMenu->popup(QCursor::pos()); }
+void MainWindow::showStepMenu() { m_stepMenu->popup(QCursor::pos()); }
 
 // ---------------------------------------------------------------- programmer and tools
 
-void TForm1::startTool(Tool tool, const std::string& argument) {
+void MainWindow::startTool(Tool tool, const std::string& argument) {
   std::vector<std::string> args;
   if (!argument.empty()) args.push_back(argument);
   Started started = m_tools.start(tool, toolPath(m_programFolder, tool), args, m_programFolder);
   if (!started.ok()) reportStartFailure(started.code);
 }
 
-void TForm1::Prommer1Click() {
+void MainWindow::startProgrammer() {
   if (m_settings.kyRur16) {
     m_tools.close(Tool::Debugger);
     // The programmer already runs for this editor: it stays as it is, no second one.
@@ -1127,14 +1127,14 @@ void TForm1::Prommer1Click() {
       missingInput(base + ".hex");
       return;
     }
-    if (!lesePicType(base, false)) return;
+    if (!determinePicType(base, false)) return;
     startPk2cmd(pk2cmdProgramArgs(m_picType, base), m_shift);
   }
 }
 
 // pk2cmd gets its arguments as arguments; with Shift its report goes to "pk2rep.txt" in the
 // program folder, as a redirection of its output, not through a batch file.
-void TForm1::startPk2cmd(const std::vector<std::string>& args, bool toReportFile) {
+void MainWindow::startPk2cmd(const std::vector<std::string>& args, bool toReportFile) {
   auto pk2cmd = findPk2cmd(m_programFolder);
   if (!pk2cmd) {
     reportStartFailure(kStartNotFound);
@@ -1150,38 +1150,38 @@ void TForm1::startPk2cmd(const std::vector<std::string>& args, bool toReportFile
   if (!process.startDetached()) reportStartFailure(kStartNotExecutable);
 }
 
-void TForm1::choosePrommer(bool kyRur16) {
+void MainWindow::choosePrommer(bool kyRur16) {
   m_settings.kyRur16 = kyRur16;
   m_settings.picKit2 = !kyRur16;
   findChild<QAction*>("KyPRG161")->setChecked(kyRur16);
   findChild<QAction*>("PICkit21")->setChecked(!kyRur16);
-  if (std::string reason; !TavIni_Schreiben(m_settingsFolder, m_settings, &reason))
+  if (std::string reason; !writeSettingsFile(m_settingsFolder, m_settings, &reason))
     m_interaction->error(this, saveProblem(m_settingsFolder + kTavIni, reason));
   setToolAvailability();
-  Prommer1Click();
+  startProgrammer();
 }
 
-void TForm1::KyPRG161Click() { choosePrommer(true); }
-void TForm1::PICkit21Click() { choosePrommer(false); }
+void MainWindow::useKyRur16() { choosePrommer(true); }
+void MainWindow::usePicKit2() { choosePrommer(false); }
 
-void TForm1::PICkit2Targeton1Click() {
-  if (lesePicType(mainBase(), false)) startPk2cmd(pk2cmdTargetArgs(m_picType, true), false);
+void MainWindow::switchTargetOn() {
+  if (determinePicType(mainBase(), false)) startPk2cmd(pk2cmdTargetArgs(m_picType, true), false);
 }
 
-void TForm1::PICkit2Targetoff1Click() {
-  if (lesePicType(mainBase(), false)) startPk2cmd(pk2cmdTargetArgs(m_picType, false), false);
+void MainWindow::switchTargetOff() {
+  if (determinePicType(mainBase(), false)) startPk2cmd(pk2cmdTargetArgs(m_picType, false), false);
 }
 
-void TForm1::Debug1Click() {
+void MainWindow::startDebugger() {
   if (m_tools.running(Tool::Download)) m_tools.close(Tool::Download);
   else if (m_tools.running(Tool::Programmer)) m_tools.close(Tool::Programmer);
   if (m_tools.running(Tool::Debugger)) return;
   startTool(Tool::Debugger, mainBase());
 }
 
-void TForm1::Simulator1Click() { startTool(Tool::Simulator, mainBase()); }
+void MainWindow::startSimulator() { startTool(Tool::Simulator, mainBase()); }
 
-void TForm1::Download1Click() {
+void MainWindow::startDownload() {
   if (m_tools.running(Tool::Download)) return;
   m_tools.close(Tool::Debugger);
   const std::string base = mainBase();
