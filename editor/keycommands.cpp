@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "editor/core/editing.h"
+#include "editor/core/keycommands.h"
 #include "editor/findreplace.h"
 #include "editor/taveditor.h"
 #include "editor/mainwindow.h"
@@ -17,11 +18,52 @@ namespace ky::tav {
 
 namespace {
 
-int digitOf(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : -1; }
-
 constexpr int kCompletionOffset = 50;  // px right of and below the caret
 
 }  // namespace
+
+EditorBuffer::EditorBuffer(TavEditor& editor) : m_editor(editor) {}
+std::string_view EditorBuffer::bytes() const { return m_editor.bytes(); }
+std::string EditorBuffer::bytesOf(long start, long end) const { return m_editor.bytesOf(start, end); }
+long EditorBuffer::caret() const { return m_editor.caret(); }
+void EditorBuffer::caretLineColumn(int* line, int* column) const { m_editor.getCursorPosition(line, column); }
+void EditorBuffer::setCaretLineColumn(int line, int column) {
+  m_editor.setCursorPosition(line, column);
+  m_editor.ensureLineVisible(line);
+}
+void EditorBuffer::gotoPosition(long at) { m_editor.gotoPosition(at); }
+void EditorBuffer::insertBytes(long at, const std::string& text) { m_editor.insertBytes(at, text); }
+void EditorBuffer::selectRange(long anchor, long caretPos) { m_editor.selectRange(anchor, caretPos); }
+void EditorBuffer::replaceSelection(const std::string& text) { m_editor.replaceSelectionBytes(text); }
+void EditorBuffer::beginUndoStep() { m_editor.beginUndoAction(); }
+void EditorBuffer::endUndoStep() { m_editor.endUndoAction(); }
+void EditorBuffer::deleteLine() { m_editor.SendScintilla(QsciScintillaBase::SCI_LINEDELETE); }
+void EditorBuffer::deleteForward() { m_editor.SendScintilla(QsciScintillaBase::SCI_CLEAR); }
+int EditorBuffer::bookmark(int n) const { return m_editor.bookmark(n); }
+void EditorBuffer::setBookmark(int n, int line) { m_editor.setBookmark(n, line); }
+
+KeyCommandActions MainWindow::keyCommandActions() {
+  KeyCommandActions a;
+  a.saveFile = [this] { saveFile(); };
+  a.saveProject = [this] { saveProject(); };
+  a.searchNext = [this] { searchNext(); };
+  a.findWordAtCaret = [this] { findWordAtCaret(); };
+  a.undo = [this] { undoEdit(); };
+  a.closeSearch = [this] {
+    if (!m_findDialog->isVisible() && !m_replaceDialog->isVisible()) return false;
+    m_findDialog->hide();
+    m_replaceDialog->hide();
+    m_searchMode = SearchMode::None;
+    return true;
+  };
+  a.replaceWord = [this](const std::string& word) {
+    m_replaceDialog->setFindText(QString::fromStdString(word));
+    showReplace();
+  };
+  a.showPrefix = [this](const char* prefix) { m_panels[4]->setText(prefix); };
+  return a;
+}
+
 
 // Sees every key before the editors do.
 bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
@@ -29,10 +71,9 @@ bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
   if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta)
     return false;
   m_panels[4]->clear();
-  if (m_prefix != Prefix::None) {
-    const Prefix prefix = std::exchange(m_prefix, Prefix::None);
-    if (prefix == Prefix::CtrlK) ctrlKCommand(e, k);
-    else ctrlQCommand(e, k);
+  EditorBuffer text(*e);
+  if (m_keys.prefixPending()) {
+    m_keys.secondKey(text, k);
     return true;
   }
   if (m_autoComplete->isVisible() && autoCompleteKey(e, key)) return true;
@@ -44,9 +85,10 @@ bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
                               Qt::QueuedConnection);
     return true;
   }
-  if (ctrl) return ctrlCommand(e, k);
+  // Letters and digits are their ASCII codes among Qt's keys.
+  if (ctrl) return m_keys.ctrlKey(text, k);
   if (k == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
-    insertTabBlanks(e);
+    m_keys.insertTabBlanks(text);
     return true;
   }
   if (k == Qt::Key_F1) {
@@ -56,140 +98,7 @@ bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
   return false;
 }
 
-bool MainWindow::ctrlCommand(TavEditor* e, int k) {
-  switch (k) {
-    case Qt::Key_K:
-      m_prefix = Prefix::CtrlK;
-      m_panels[4]->setText("CTRL-K");
-      return true;
-    case Qt::Key_Q:
-      m_prefix = Prefix::CtrlQ;
-      m_panels[4]->setText("CTRL-Q");
-      return true;
-    case Qt::Key_L:
-      searchNext();
-      return true;
-    case Qt::Key_N: {
-      const long at = e->caret();
-      e->insertBytes(at, "\r\n");
-      e->gotoPosition(at);
-      return true;
-    }
-    case Qt::Key_U:
-      if (!m_findDialog->isVisible() && !m_replaceDialog->isVisible()) return false;
-      m_findDialog->hide();
-      m_replaceDialog->hide();
-      m_searchMode = SearchMode::None;
-      return true;
-    case Qt::Key_Y:
-      e->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
-      return true;
-    case Qt::Key_S:
-      saveFile();
-      return true;
-    default:
-      return false;
-  }
-}
-
-void MainWindow::ctrlKCommand(TavEditor* e, int k) {
-  if (int n = digitOf(k); n >= 0) {
-    int line = 0, col = 0;
-    e->getCursorPosition(&line, &col);
-    e->setBookmark(n, line);
-    return;
-  }
-  const long caret = e->caret();
-  switch (k) {
-    case Qt::Key_B:
-      m_blockStart = static_cast<int>(caret);
-      m_blockLength = 0;
-      break;
-    case Qt::Key_K: {
-      // The block is the text between its start and the caret, whichever comes first.
-      const long from = std::min<long>(caret, m_blockStart), to = std::max<long>(caret, m_blockStart);
-      e->selectRange(m_blockStart, caret);
-      m_blockStart = static_cast<int>(from);
-      m_blockLength = static_cast<int>(to - from);
-      break;
-    }
-    case Qt::Key_C:
-      if (m_blockLength != 0) {
-        const std::string block = e->bytesOf(m_blockStart, m_blockStart + m_blockLength);
-        e->insertBytes(caret, block);
-        e->selectRange(caret, caret + static_cast<long>(block.size()));
-      }
-      break;
-    case Qt::Key_V:
-      if (m_blockLength != 0) {
-        auto landing = caretAfterCut(m_blockStart, m_blockLength, caret);
-        if (!landing) break;  // into itself: nothing moves
-        const std::string block = e->bytesOf(m_blockStart, m_blockStart + m_blockLength);
-        e->beginUndoAction();
-        e->selectRange(m_blockStart, m_blockStart + m_blockLength);
-        e->replaceSelectionBytes("");
-        e->insertBytes(static_cast<long>(*landing), block);
-        e->selectRange(static_cast<long>(*landing), static_cast<long>(*landing + block.size()));
-        e->endUndoAction();
-        m_blockLength = 0;
-      }
-      break;
-    case Qt::Key_S:
-      saveProject();
-      break;
-    case Qt::Key_T: {
-      Range r = blankDelimitedWordAt(e->bytes(), static_cast<size_t>(caret));
-      e->selectRange(static_cast<long>(r.start), static_cast<long>(r.end));
-      m_blockStart = static_cast<int>(r.start);
-      m_blockLength = static_cast<int>(r.length());
-      break;
-    }
-    case Qt::Key_Y:
-      e->SendScintilla(QsciScintillaBase::SCI_CLEAR);
-      break;
-    default:
-      break;
-  }
-}
-
-void MainWindow::ctrlQCommand(TavEditor* e, int k) {
-  if (int n = digitOf(k); n >= 0) {
-    const int line = e->bookmark(n);
-    if (line >= 0) {
-      e->setCursorPosition(line, 0);
-      e->ensureLineVisible(line);
-    }
-    return;
-  }
-  switch (k) {
-    case Qt::Key_A:
-      m_replaceDialog->setFindText(QString::fromStdString(wordAtCaret(e)));
-      showReplace();
-      break;
-    case Qt::Key_F:
-      findWordAtCaret();
-      break;
-    case Qt::Key_L:
-      undoEdit();
-      break;
-    default:
-      break;
-  }
-}
-
-void MainWindow::insertTabBlanks(TavEditor* e) {
-  int line = 0, col = 0;
-  e->getCursorPosition(&line, &col);
-  const int n = blanksToTabStop(col);
-  e->insertBytes(e->caret(), std::string(static_cast<size_t>(n), ' '));
-  e->setCursorPosition(line, col + n);
-}
-
-std::string MainWindow::wordAtCaret(TavEditor* e) const {
-  std::string_view text = e->bytes();
-  Range r = wordAt(text, static_cast<size_t>(e->caret()));
-  return std::string(text.substr(r.start, r.length()));
-}
+std::string MainWindow::wordAtCaret(TavEditor* e) const { return ky::tav::wordAtCaret(EditorBuffer(*e)); }
 
 // ---------------------------------------------------------------- auto-completion
 

@@ -11,6 +11,7 @@
 
 #include "chaindriver/buildchain.h"
 #include "editor/core/buildcontroller.h"
+#include "editor/core/keycommands.h"
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/core/sidefiles.h"
@@ -41,6 +42,30 @@ class LcdFontPanel;
 class TFindDialog;
 class TavEditor;
 struct KeywordSets;
+
+// The key commands' view of an editor.
+class EditorBuffer : public TextBuffer {
+ public:
+  explicit EditorBuffer(TavEditor& editor);
+  std::string_view bytes() const override;
+  std::string bytesOf(long start, long end) const override;
+  long caret() const override;
+  void caretLineColumn(int* line, int* column) const override;
+  void setCaretLineColumn(int line, int column) override;
+  void gotoPosition(long at) override;
+  void insertBytes(long at, const std::string& text) override;
+  void selectRange(long anchor, long caretPos) override;
+  void replaceSelection(const std::string& text) override;
+  void beginUndoStep() override;
+  void endUndoStep() override;
+  void deleteLine() override;
+  void deleteForward() override;
+  int bookmark(int n) const override;
+  void setBookmark(int n, int line) override;
+
+ private:
+  TavEditor& m_editor;
+};
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -154,8 +179,8 @@ class MainWindow : public QMainWindow {
   TFindDialog* replaceDialog() const { return m_replaceDialog; }
   QListWidget* autoCompleteList() const { return m_autoComplete; }
   QString statusPanel(int n) const;  // 1..6
-  int blockStart() const { return m_blockStart; }
-  int blockLength() const { return m_blockLength; }
+  int blockStart() const { return m_keys.blockStart(); }
+  int blockLength() const { return m_keys.blockLength(); }
   // The caret line recorded when the pop-up opened on DEVICE; -1 otherwise.
   int deviceLine() const { return m_deviceLine; }
   // The Shift state of the last key event; the PICkit2 start looks at it.
@@ -218,13 +243,9 @@ class MainWindow : public QMainWindow {
   QString charSetMessage(int message, CharSet set, const QString& characters) const;
 
   // Keys (handleKey): true when the key was consumed.
-  enum class Prefix { None, CtrlK, CtrlQ };
   enum class SearchMode { None, Find, Replace };
   bool handleKey(TavEditor* editor, QKeyEvent* key);
-  void ctrlKCommand(TavEditor* e, int key);
-  void ctrlQCommand(TavEditor* e, int key);
-  bool ctrlCommand(TavEditor* e, int key);
-  void insertTabBlanks(TavEditor* e);
+  KeyCommandActions keyCommandActions();
   bool searchNext();
   std::string wordAtCaret(TavEditor* e) const;
   void showAutoComplete(TavEditor* e);
@@ -281,11 +302,9 @@ class MainWindow : public QMainWindow {
   std::string m_language = "DE";  // the texts shown: the setting's, else the locale's
   pid_t m_insertingPid = 0;       // the character designer whose "Insert" goes to the caret
   std::string m_insertFile;       // where it writes its lines
-  Prefix m_prefix = Prefix::None;
+  KeyCommands m_keys{keyCommandActions()};
   SearchMode m_searchMode = SearchMode::None;
   bool m_match = false;
-  int m_blockStart = 0;
-  int m_blockLength = 0;
   int m_deviceLine = -1;
   std::shared_ptr<KeywordSets> m_keywords;
 

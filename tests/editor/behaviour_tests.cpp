@@ -54,40 +54,7 @@ class Behaviour : public TavForm {
   void caretAt(long pos) { e->selectRange(pos, pos); }
 };
 
-TEST_F(Behaviour, KeyCommands) {
-  struct Case {
-    const char* name;
-    const char* before;
-    long caret;
-    const char* keys;
-    const char* after;
-    long caretAfter;  // -1: not checked
-  };
-  const Case cases[] = {
-      {"tab at column 1", "AB", 0, "\t", "         AB", 9},
-      {"tab at column 10", "123456789X", 9, "\t", "123456789          X", 19},
-      {"prefix keys never enter the text", "abc", 3, "^KQ^QZ", "abc", 3},
-      {"Ctrl-K C copies the block to the caret", "abcdef", 1, "^KB", "abcdef", -1},
-      {"Ctrl-Y deletes the caret's line", "one\r\ntwo\r\nthree", 6, "^Y", "one\r\nthree", -1},
-      {"Ctrl-N breaks the line and stays before it", "abcd", 2, "^N", "ab\r\ncd", 2},
-      {"Ctrl-K Y without selection deletes the character", "abcd", 1, "^KY", "acd", 1},
-      {"Ctrl-K T marks a word delimited by blanks, Ctrl-K Y deletes it", "x RB.0,1 y", 4,
-       "^KT^KY", "x  y", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!form) startWith("");
-    e->setText(c.before);
-    caretAt(c.caret);
-    keys(c.keys);
-    EXPECT_EQ(text(), c.after);
-    if (c.caretAfter >= 0) {
-      EXPECT_EQ(e->caret(), c.caretAfter);
-    }
-    EXPECT_EQ(form->statusPanel(5), "");
-  }
-}
-
+// The window hands its keys to the key commands; what they do is tested on a plain text.
 TEST_F(Behaviour, BlocksCopyAndMoveThroughCtrlK) {
   startWith("");
   e->setText("abcdefgh");
@@ -110,22 +77,7 @@ TEST_F(Behaviour, BlocksCopyAndMoveThroughCtrlK) {
   EXPECT_EQ(form->statusPanel(5), "CTRL-Q");
   QTest::keyClick(e, Qt::Key_L);  // Ctrl-Q L: undo
   EXPECT_EQ(text(), "abcdefghcde");
-}
-
-TEST_F(Behaviour, BookmarksByNumber) {
-  startWith(kytest::numberedLines(30, "LET A = "));
-  e->setCursorPosition(17, 3);
-  keys("^K#4");
-  EXPECT_EQ(e->bookmark(4), 17);
-  e->setCursorPosition(2, 0);
-  keys("^Q#4");
-  int line = 0, col = 0;
-  e->getCursorPosition(&line, &col);
-  EXPECT_EQ(line, 17);
-  EXPECT_EQ(col, 0);
-  keys("^Q#7");  // unset: the caret stays
-  e->getCursorPosition(&line, &col);
-  EXPECT_EQ(line, 17);
+  EXPECT_EQ(form->statusPanel(5), "");  // the prefix is gone with its second key
 }
 
 TEST_F(Behaviour, SearchWithAndWithoutMatchCaseAndRepeatWithCtrlL) {
