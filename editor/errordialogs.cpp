@@ -9,7 +9,7 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 namespace ky::tav {
 
@@ -35,7 +35,7 @@ QString dialogText(const EditorTexts& texts, const char* dialog, const char* ger
 
 }  // namespace
 
-TCError::TCError(TForm1& form, const std::string& errorFile, const std::string& module)
+TCError::TCError(MainWindow& form, const std::string& errorFile, const std::string& module)
     : QDialog(&form), m_form(form), m_errorFile(errorFile) {
   setObjectName("TCError");
   setWindowTitle(t("Fehler"));
@@ -73,15 +73,15 @@ TCError::TCError(TForm1& form, const std::string& errorFile, const std::string& 
 
   connect(m_laden, &QPushButton::clicked, this, &TCError::LadenClick);
   connect(m_ok, &QPushButton::clicked, this, &TCError::OKClick);
-  FormActivate();
+  startUp();
 }
 
 void TCError::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormActivate();
+  startUp();
 }
 
-void TCError::FormActivate() {
+void TCError::startUp() {
   auto lines = readLines(m_errorFile).value_or(std::vector<std::string>{});
   QStringList text;
   for (const auto& l : lines) text << QString::fromStdString(cp1252ToUtf8(l));
@@ -96,7 +96,7 @@ QString TCError::t(const char* german) const { return dialogText(m_form.texts(),
 
 void TCError::LadenClick() {
   m_form.setTabFileName(kErrorTab, m_errorFile);
-  m_form.ReiterAnTabs();
+  m_form.updateTabCaptions();
   OKClick();
 }
 

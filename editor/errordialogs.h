@@ -12,12 +12,12 @@ class QPushButton;
 namespace ky::tav {
 
 class EditorTexts;
-class TForm1;
+class MainWindow;
 
 class TCError : public QDialog {
   Q_OBJECT
  public:
-  TCError(TForm1& form, const std::string& errorFile, const std::string& module);
+  TCError(MainWindow& form, const std::string& errorFile, const std::string& module);
 
   void LadenClick();
   void OKClick();
@@ -26,10 +26,10 @@ class TCError : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void FormActivate();
+  void startUp();
   QString t(const char* german) const;
 
-  TForm1& m_form;
+  MainWindow& m_form;
   std::string m_errorFile;
   QLabel* m_title = nullptr;
   QLabel* m_label2 = nullptr;

@@ -9,30 +9,71 @@
 #include <QToolButton>
 
 #include "editor/core/editing.h"
+#include "editor/core/keycommands.h"
 #include "editor/findreplace.h"
 #include "editor/taveditor.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 namespace ky::tav {
 
 namespace {
 
-int digitOf(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : -1; }
-
 constexpr int kCompletionOffset = 50;  // px right of and below the caret
 
 }  // namespace
 
+EditorBuffer::EditorBuffer(TavEditor& editor) : m_editor(editor) {}
+std::string_view EditorBuffer::bytes() const { return m_editor.bytes(); }
+std::string EditorBuffer::bytesOf(long start, long end) const { return m_editor.bytesOf(start, end); }
+long EditorBuffer::caret() const { return m_editor.caret(); }
+void EditorBuffer::caretLineColumn(int* line, int* column) const { m_editor.getCursorPosition(line, column); }
+void EditorBuffer::setCaretLineColumn(int line, int column) {
+  m_editor.setCursorPosition(line, column);
+  m_editor.ensureLineVisible(line);
+}
+void EditorBuffer::gotoPosition(long at) { m_editor.gotoPosition(at); }
+void EditorBuffer::insertBytes(long at, const std::string& text) { m_editor.insertBytes(at, text); }
+void EditorBuffer::selectRange(long anchor, long caretPos) { m_editor.selectRange(anchor, caretPos); }
+void EditorBuffer::replaceSelection(const std::string& text) { m_editor.replaceSelectionBytes(text); }
+void EditorBuffer::beginUndoStep() { m_editor.beginUndoAction(); }
+void EditorBuffer::endUndoStep() { m_editor.endUndoAction(); }
+void EditorBuffer::deleteLine() { m_editor.SendScintilla(QsciScintillaBase::SCI_LINEDELETE); }
+void EditorBuffer::deleteForward() { m_editor.SendScintilla(QsciScintillaBase::SCI_CLEAR); }
+int EditorBuffer::bookmark(int n) const { return m_editor.bookmark(n); }
+void EditorBuffer::setBookmark(int n, int line) { m_editor.setBookmark(n, line); }
+
+KeyCommandActions MainWindow::keyCommandActions() {
+  KeyCommandActions a;
+  a.saveFile = [this] { saveFile(); };
+  a.saveProject = [this] { saveProject(); };
+  a.searchNext = [this] { searchNext(); };
+  a.findWordAtCaret = [this] { findWordAtCaret(); };
+  a.undo = [this] { undoEdit(); };
+  a.closeSearch = [this] {
+    if (!m_findDialog->isVisible() && !m_replaceDialog->isVisible()) return false;
+    m_findDialog->hide();
+    m_replaceDialog->hide();
+    m_searchMode = SearchMode::None;
+    return true;
+  };
+  a.replaceWord = [this](const std::string& word) {
+    m_replaceDialog->setFindText(QString::fromStdString(word));
+    showReplace();
+  };
+  a.showPrefix = [this](const char* prefix) { m_panels[4]->setText(prefix); };
+  return a;
+}
+
+
 // Sees every key before the editors do.
-bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
+bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
   const int k = key->key();
   if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta)
     return false;
   m_panels[4]->clear();
-  if (m_prefix != Prefix::None) {
-    const Prefix prefix = std::exchange(m_prefix, Prefix::None);
-    if (prefix == Prefix::CtrlK) ctrlKCommand(e, k);
-    else ctrlQCommand(e, k);
+  EditorBuffer text(*e);
+  if (m_keys.prefixPending()) {
+    m_keys.secondKey(text, k);
     return true;
   }
   if (m_autoComplete->isVisible() && autoCompleteKey(e, key)) return true;
@@ -40,13 +81,14 @@ bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
                     !key->modifiers().testFlag(Qt::AltModifier);
   if (k == Qt::Key_F9) {
     // Queued: the build runs its own event loop and must not start inside this key's delivery.
-    QMetaObject::invokeMethod(this, ctrl ? &TForm1::CompileAndProgramClick : &TForm1::Compiler1Click,
+    QMetaObject::invokeMethod(this, ctrl ? &MainWindow::compileAndProgram : &MainWindow::compile,
                               Qt::QueuedConnection);
     return true;
   }
-  if (ctrl) return ctrlCommand(e, k);
+  // Letters and digits are their ASCII codes among Qt's keys.
+  if (ctrl) return m_keys.ctrlKey(text, k);
   if (k == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
-    insertTabBlanks(e);
+    m_keys.insertTabBlanks(text);
     return true;
   }
   if (k == Qt::Key_F1) {
@@ -56,144 +98,11 @@ bool TForm1::FormKeyDown(TavEditor* e, QKeyEvent* key) {
   return false;
 }
 
-bool TForm1::ctrlCommand(TavEditor* e, int k) {
-  switch (k) {
-    case Qt::Key_K:
-      m_prefix = Prefix::CtrlK;
-      m_panels[4]->setText("CTRL-K");
-      return true;
-    case Qt::Key_Q:
-      m_prefix = Prefix::CtrlQ;
-      m_panels[4]->setText("CTRL-Q");
-      return true;
-    case Qt::Key_L:
-      searchNext();
-      return true;
-    case Qt::Key_N: {
-      const long at = e->caret();
-      e->insertBytes(at, "\r\n");
-      e->gotoPosition(at);
-      return true;
-    }
-    case Qt::Key_U:
-      if (!m_findDialog->isVisible() && !m_replaceDialog->isVisible()) return false;
-      m_findDialog->hide();
-      m_replaceDialog->hide();
-      m_searchMode = SearchMode::None;
-      return true;
-    case Qt::Key_Y:
-      e->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
-      return true;
-    case Qt::Key_S:
-      SpeichernClick();
-      return true;
-    default:
-      return false;
-  }
-}
-
-void TForm1::ctrlKCommand(TavEditor* e, int k) {
-  if (int n = digitOf(k); n >= 0) {
-    int line = 0, col = 0;
-    e->getCursorPosition(&line, &col);
-    e->setBookmark(n, line);
-    return;
-  }
-  const long caret = e->caret();
-  switch (k) {
-    case Qt::Key_B:
-      m_blockStart = static_cast<int>(caret);
-      m_blockLength = 0;
-      break;
-    case Qt::Key_K: {
-      // The block is the text between its start and the caret, whichever comes first.
-      const long from = std::min<long>(caret, m_blockStart), to = std::max<long>(caret, m_blockStart);
-      e->selectRange(m_blockStart, caret);
-      m_blockStart = static_cast<int>(from);
-      m_blockLength = static_cast<int>(to - from);
-      break;
-    }
-    case Qt::Key_C:
-      if (m_blockLength != 0) {
-        const std::string block = e->bytesOf(m_blockStart, m_blockStart + m_blockLength);
-        e->insertBytes(caret, block);
-        e->selectRange(caret, caret + static_cast<long>(block.size()));
-      }
-      break;
-    case Qt::Key_V:
-      if (m_blockLength != 0) {
-        auto landing = caretAfterCut(m_blockStart, m_blockLength, caret);
-        if (!landing) break;  // into itself: nothing moves
-        const std::string block = e->bytesOf(m_blockStart, m_blockStart + m_blockLength);
-        e->beginUndoAction();
-        e->selectRange(m_blockStart, m_blockStart + m_blockLength);
-        e->replaceSelectionBytes("");
-        e->insertBytes(static_cast<long>(*landing), block);
-        e->selectRange(static_cast<long>(*landing), static_cast<long>(*landing + block.size()));
-        e->endUndoAction();
-        m_blockLength = 0;
-      }
-      break;
-    case Qt::Key_S:
-      Speichern1Click();
-      break;
-    case Qt::Key_T: {
-      Range r = blankDelimitedWordAt(e->bytes(), static_cast<size_t>(caret));
-      e->selectRange(static_cast<long>(r.start), static_cast<long>(r.end));
-      m_blockStart = static_cast<int>(r.start);
-      m_blockLength = static_cast<int>(r.length());
-      break;
-    }
-    case Qt::Key_Y:
-      e->SendScintilla(QsciScintillaBase::SCI_CLEAR);
-      break;
-    default:
-      break;
-  }
-}
-
-void TForm1::ctrlQCommand(TavEditor* e, int k) {
-  if (int n = digitOf(k); n >= 0) {
-    const int line = e->bookmark(n);
-    if (line >= 0) {
-      e->setCursorPosition(line, 0);
-      e->ensureLineVisible(line);
-    }
-    return;
-  }
-  switch (k) {
-    case Qt::Key_A:
-      m_replaceDialog->setFindText(QString::fromStdString(wordAtCaret(e)));
-      Ersetzen1Click();
-      break;
-    case Qt::Key_F:
-      SucheWortbeimCursor1Click();
-      break;
-    case Qt::Key_L:
-      UndoClick();
-      break;
-    default:
-      break;
-  }
-}
-
-void TForm1::insertTabBlanks(TavEditor* e) {
-  int line = 0, col = 0;
-  e->getCursorPosition(&line, &col);
-  const int n = blanksToTabStop(col);
-  e->insertBytes(e->caret(), std::string(static_cast<size_t>(n), ' '));
-  e->setCursorPosition(line, col + n);
-}
-
-std::string TForm1::wordAtCaret(TavEditor* e) const {
-  std::string_view text = e->bytes();
-  Range r = wordAt(text, static_cast<size_t>(e->caret()));
-  return std::string(text.substr(r.start, r.length()));
-}
+std::string MainWindow::wordAtCaret(TavEditor* e) const { return ky::tav::wordAtCaret(EditorBuffer(*e)); }
 
 // ---------------------------------------------------------------- auto-completion
 
-void TForm1::showAutoComplete(TavEditor* e) {
+void MainWindow::showAutoComplete(TavEditor* e) {
   std::string_view text = e->bytes();
   Range r = wordBefore(text, static_cast<size_t>(e->caret()));
   auto hits = r.length() > 1 ? completionsFor(text.substr(r.start, r.length()), autoCompleteSymbols())
@@ -215,7 +124,7 @@ void TForm1::showAutoComplete(TavEditor* e) {
   m_autoComplete->raise();
 }
 
-bool TForm1::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
+bool MainWindow::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -237,7 +146,7 @@ bool TForm1::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
 }
 
 // The chosen name replaces the part of the word already typed.
-void TForm1::takeCompletion(TavEditor* e) {
+void MainWindow::takeCompletion(TavEditor* e) {
   QListWidgetItem* item = m_autoComplete->currentItem();
   m_autoComplete->hide();
   if (!item) return;
@@ -248,26 +157,26 @@ void TForm1::takeCompletion(TavEditor* e) {
 
 // ---------------------------------------------------------------- search and replace
 
-void TForm1::Suchen1Click() {
+void MainWindow::showFind() {
   m_searchMode = SearchMode::Find;
   m_findDialog->show();
   m_findDialog->raise();
 }
 
-void TForm1::Ersetzen1Click() {
+void MainWindow::showReplace() {
   m_match = false;
   m_searchMode = SearchMode::Replace;
   m_replaceDialog->show();
   m_replaceDialog->raise();
 }
 
-void TForm1::SucheWortbeimCursor1Click() {
+void MainWindow::findWordAtCaret() {
   m_findDialog->setFindText(QString::fromStdString(wordAtCaret(m_tabs[m_current].editor)));
-  Suchen1Click();
+  showFind();
 }
 
 // From the end of the selection forward, without wrapping; true on a hit.
-bool TForm1::searchNext() {
+bool MainWindow::searchNext() {
   TFindDialog* dialog = m_searchMode == SearchMode::Replace ? m_replaceDialog : m_findDialog;
   if (m_searchMode == SearchMode::None) return false;
   TavEditor* e = m_tabs[m_current].editor;
@@ -289,14 +198,14 @@ bool TForm1::searchNext() {
   return true;
 }
 
-void TForm1::FindDialog1Find() {
+void MainWindow::findNext() {
   m_searchMode = sender() == m_replaceDialog ? SearchMode::Replace : SearchMode::Find;
   searchNext();
 }
 
 // One replacement goes straight into the text. Replace all runs over the whole text, whatever
 // the caret, says how many it replaced and leaves the replacement on the clipboard.
-void TForm1::ReplaceDialog1Replace(bool all) {
+void MainWindow::replaceFound(bool all) {
   m_searchMode = SearchMode::Replace;
   TavEditor* e = m_tabs[m_current].editor;
   const std::string replacement = m_replaceDialog->replaceText().toStdString();
@@ -327,7 +236,7 @@ void TForm1::ReplaceDialog1Replace(bool all) {
 
 // ---------------------------------------------------------------- edit commands
 
-void TForm1::enableUndo(bool undo, bool redo) {
+void MainWindow::enableUndo(bool undo, bool redo) {
   for (const char* n : {"Undo", "UndoButton"}) {
     if (auto* a = findChild<QAction*>(n)) a->setEnabled(undo);
     if (auto* b = findChild<QToolButton*>(n)) b->setEnabled(undo);
@@ -338,15 +247,15 @@ void TForm1::enableUndo(bool undo, bool redo) {
   }
 }
 
-void TForm1::UndoClick() {
+void MainWindow::undoEdit() {
   m_tabs[m_current].editor->undo();
   enableUndo(true, true);
 }
 
-void TForm1::RedoClick() { m_tabs[m_current].editor->redo(); }
-void TForm1::Kopieren1Click() { m_tabs[m_current].editor->copy(); }
-void TForm1::Ausschneiden1Click() { m_tabs[m_current].editor->cut(); }
-void TForm1::Einfgen1Click() { m_tabs[m_current].editor->paste(); }
-void TForm1::Markieren1Click() { m_tabs[m_current].editor->selectAll(); }
+void MainWindow::redoEdit() { m_tabs[m_current].editor->redo(); }
+void MainWindow::copySelection() { m_tabs[m_current].editor->copy(); }
+void MainWindow::cutSelection() { m_tabs[m_current].editor->cut(); }
+void MainWindow::pasteClipboard() { m_tabs[m_current].editor->paste(); }
+void MainWindow::selectAllText() { m_tabs[m_current].editor->selectAll(); }
 
 }  // namespace ky::tav

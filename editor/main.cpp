@@ -6,7 +6,7 @@
 
 #include "common/cli.h"
 #include "common/paths.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ky_Tav");
   QApplication::setOrganizationName("ky");
-  ky::tav::TForm1 form(ky::programFolder());
+  ky::tav::MainWindow form(ky::programFolder());
   const QStringList qargs = QApplication::arguments();
   for (int i = 1; i < qargs.size(); ++i)
     if (!qargs[i].startsWith('-')) {

@@ -68,7 +68,7 @@ TPicParameter::TPicParameter(std::string programFolder, const QString& line, Int
   setWindowTitle(t("PIC-Parameter"));
   createControls();
   connectControls();
-  FormActivate();
+  startUp();
 }
 
 QComboBox* TPicParameter::addChoice(QGridLayout* grid, int row, const char* name, const QString& caption,
@@ -286,7 +286,7 @@ std::vector<std::string> TPicParameter::readProgramFile(const std::string& name)
   return *lines;
 }
 
-void TPicParameter::FormActivate() {
+void TPicParameter::startUp() {
   m_loading->show();
   m_updating = true;
   const std::string line = m_line.toStdString();
@@ -488,7 +488,7 @@ bool replaceLine(TavEditor& editor, int line, const QString& text) {
   return true;
 }
 
-void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentEditor,
+void installPicParameterEntry(QAction& action, QMenu& popup, std::function<TavEditor*()> currentEditor,
                               std::string programFolder, Interaction& interaction,
                               const EditorTexts& texts, QWidget* parent) {
   struct Target {
@@ -496,9 +496,7 @@ void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentE
     int line = -1;
   };
   auto target = std::make_shared<Target>();
-  popup.addSeparator();
-  QAction* entry = popup.addAction("PIC-Parameter");
-  entry->setObjectName("PICParameter1");
+  QAction* entry = &action;
   entry->setEnabled(false);
   QObject::connect(&popup, &QMenu::aboutToShow, entry, [entry, target, currentEditor] {
     *target = {};

@@ -15,6 +15,7 @@ class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QAction;
 class QMenu;
 class QRadioButton;
 class QTableWidget;
@@ -33,7 +34,7 @@ class TPicParameter : public QDialog {
   TPicParameter(std::string programFolder, const QString& line, Interaction& interaction,
                 QWidget* parent = nullptr, const EditorTexts* texts = nullptr);
 
-  void FormActivate();
+  void startUp();
   void PicNamenChange();
   void Select_OscChange();
   void PortDblClick(int row, int column);
@@ -106,9 +107,10 @@ class TPicParameter : public QDialog {
   QLabel* m_comparatorPicture = nullptr;
 };
 
-// Adds "PIC-Parameter" to the editors' pop-up menu: enabled when the word at the caret of the
-// current editor is DEVICE; the dialog's line then replaces that caret line as one undo step.
-void installPicParameterEntry(QMenu& popup, std::function<TavEditor*()> currentEditor,
+// Makes `action` of the editors' pop-up menu the "PIC-Parameter" entry: enabled when the word at
+// the caret of the current editor is DEVICE; the dialog's line then replaces that caret line as
+// one undo step.
+void installPicParameterEntry(QAction& action, QMenu& popup, std::function<TavEditor*()> currentEditor,
                               std::string programFolder, Interaction& interaction,
                               const EditorTexts& texts, QWidget* parent);
 

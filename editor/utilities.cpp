@@ -20,7 +20,7 @@
 #include "editor/kylexer.h"
 #include "editor/panels.h"
 #include "editor/taveditor.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 namespace ky::tav {
 
@@ -55,7 +55,7 @@ class TavPrinter : public QsciPrinter {
 
 // ---------------------------------------------------------------- keyword lists
 
-void TForm1::SetKeywords() {
+void MainWindow::loadKeywords() {
   auto sets = std::make_shared<KeywordSets>();
   if (auto list = readWordList(resolveFile(m_programFolder + kKeywordFile))) {
     sets->statements.insert(list->words.begin(), list->words.end());
@@ -71,8 +71,8 @@ void TForm1::SetKeywords() {
 
 // ---------------------------------------------------------------- utilities
 
-void TForm1::startUtility(const char* name) {
-  SpeichernClick();
+void MainWindow::startUtility(const char* name) {
+  saveFile();
   const std::string path = resolveFile(m_programFolder + name);
   if (!fileExists(path)) {
     m_interaction->error(this, q(m_texts.missingFile(path)));
@@ -103,7 +103,7 @@ void TForm1::startUtility(const char* name) {
   }
 }
 
-void TForm1::insertUtilityOutput() {
+void MainWindow::insertUtilityOutput() {
   if (m_insertingPid == 0 || processRunning(m_insertingPid)) return;
   m_insertingPid = 0;
   auto bytes = readBytes(m_insertFile);
@@ -122,17 +122,17 @@ void TForm1::insertUtilityOutput() {
   e->insert(text);
 }
 
-void TForm1::DuraDidi1Click() { startUtility("DuraDidi"); }
-void TForm1::VEREzovacterDesigner1Click() { startUtility("VerEzov"); }
-void TForm1::N7SegmentPatternDesigner1Click() { startUtility("Zar7Adoz"); }
+void MainWindow::startDuraDidi() { startUtility("DuraDidi"); }
+void MainWindow::startCharacterDesigner() { startUtility("VerEzov"); }
+void MainWindow::startSegmentDesigner() { startUtility("Zar7Adoz"); }
 
-void TForm1::LCDfont5x101Click() {
+void MainWindow::showLcdFont() {
   m_lcdPanel->move(40, 40);
   m_lcdPanel->show();
   m_lcdPanel->raise();
 }
 
-void TForm1::ZeichenTabelle1Click() {
+void MainWindow::showCharTable() {
   m_charTable->move(40, 40);
   m_charTable->show();
   m_charTable->raise();
@@ -140,7 +140,7 @@ void TForm1::ZeichenTabelle1Click() {
 
 // ---------------------------------------------------------------- help and documents
 
-bool TForm1::openDocument(const std::string& path, const QString& fragment) {
+bool MainWindow::openDocument(const std::string& path, const QString& fragment) {
   QUrl url = QUrl::fromLocalFile(q(path));
   if (!fragment.isEmpty()) url.setFragment(fragment);
   return m_interaction->openUrl(url);
@@ -148,7 +148,7 @@ bool TForm1::openDocument(const std::string& path, const QString& fragment) {
 
 // The help file's name comes from the localisation file ("Ky_DOD16.hlp"); here it is an HTML
 // page of the same base name.
-std::string TForm1::helpFilePath() const {
+std::string MainWindow::helpFilePath() const {
   std::string name = m_texts.helpFile();
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
   return resolveFile(m_programFolder + name + ".html");
@@ -156,14 +156,14 @@ std::string TForm1::helpFilePath() const {
 
 // F1 comes while typing: without a help page or a browser it only leaves a note in the status
 // bar, no box to click away.
-void TForm1::contextHelp(const std::string& word) {
+void MainWindow::contextHelp(const std::string& word) {
   const std::string help = helpFilePath();
   const std::string topic = word.empty() ? kHelpTopic : kTopicPrefix + upper(word);
   if (!fileExists(help) || !openDocument(help, q(topic)))
     m_panels[4]->setText(q(m_texts.message(kMsgNoHelp) + " " + help));
 }
 
-void TForm1::Hilfe2Click() {
+void MainWindow::showHelp() {
   const std::string help = helpFilePath();
   if (!fileExists(help)) {
     m_interaction->error(this, q(m_texts.missingFile(help)));
@@ -172,7 +172,7 @@ void TForm1::Hilfe2Click() {
   openDocument(help, q(kHelpTopic));
 }
 
-void TForm1::Handbuch1Click() {
+void MainWindow::openManual() {
   std::string manual = resolveFile(m_programFolder + kManual);
   // Without the PDF the suite's own HTML page is the manual.
   if (!fileExists(manual)) manual = helpFilePath();
@@ -180,7 +180,7 @@ void TForm1::Handbuch1Click() {
     m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + manual));
 }
 
-void TForm1::Dokumentation1Click() {
+void MainWindow::showDataSheets() {
   m_docList->setTexts(m_texts);
   const std::string list = resolveFile(m_programFolder + kDocList);
   auto lines = readLines(list);
@@ -195,7 +195,7 @@ void TForm1::Dokumentation1Click() {
   m_docList->raise();
 }
 
-void TForm1::Info1Click() {
+void MainWindow::showAbout() {
   m_interaction->information(this, "Ky_Tav",
                              q(m_texts.dialog("Info1", "Ky_Tav - Editor der Ky-Suite für PIC-BASIC") + "\n" +
                                m_texts.dialog("Info1", "Compiler Ky_DOD16, Programmiergerät Ky_RUR16")));
@@ -203,13 +203,13 @@ void TForm1::Info1Click() {
 
 // ---------------------------------------------------------------- printing
 
-void TForm1::Drucken1Click() {
+void MainWindow::printFile() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(windowTitle());
   if (m_interaction->choosePrinter(this, printer)) printCurrent(printer);
 }
 
-bool TForm1::printCurrent(QPrinter& printer) {
+bool MainWindow::printCurrent(QPrinter& printer) {
   TavPrinter tp(QPrinter::HighResolution);
   tp.setOutputFormat(printer.outputFormat());
   tp.setOutputFileName(printer.outputFileName());
@@ -237,14 +237,14 @@ bool TForm1::printCurrent(QPrinter& printer) {
   return true;
 }
 
-void TForm1::Druckereinstellung1Click() {
+void MainWindow::setUpPrinter() {
   QPrinter printer(QPrinter::HighResolution);
   m_interaction->pageSetup(this, printer);
 }
 
 // ---------------------------------------------------------------- folding and pop-up
 
-void TForm1::Bereicheinklappen1Click() {
+void MainWindow::foldRegion() {
   TavEditor* e = m_tabs[m_current].editor;
   int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
   e->getSelection(&l1, &c1, &l2, &c2);
@@ -252,7 +252,7 @@ void TForm1::Bereicheinklappen1Click() {
   if (e->addRegion(l1, l2)) e->setModified(true);
 }
 
-void TForm1::Bereichexpandieren1Click() {
+void MainWindow::unfoldRegion() {
   TavEditor* e = m_tabs[m_current].editor;
   int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
   e->getSelection(&l1, &c1, &l2, &c2);
@@ -261,7 +261,7 @@ void TForm1::Bereichexpandieren1Click() {
 }
 
 // The PIC parameter dialog attaches to "PICParameter1": it is offered on the word DEVICE only.
-void TForm1::PopupMenu1Popup() {
+void MainWindow::preparePopup() {
   TavEditor* e = m_tabs[m_current].editor;
   int line = 0, col = 0;
   e->getCursorPosition(&line, &col);

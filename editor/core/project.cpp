@@ -31,7 +31,7 @@ bool isEmptyTabName(const std::string& name) {
   return name.empty() || name.front() == ' ';
 }
 
-std::string Check_ProjektName(const std::string& name) {
+std::string projectNameOf(const std::string& name) {
   std::string n = name;
   if (size_t colon = n.find(':'); colon != std::string::npos) n.erase(0, colon + 1);
   n = fileNamePart(n);

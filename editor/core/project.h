@@ -38,7 +38,7 @@ struct ProjectLines {
 };
 
 // "C:\Work\test.old.PCL" -> "test": drive, folders and everything from the first "." go.
-std::string Check_ProjektName(const std::string& name);
+std::string projectNameOf(const std::string& name);
 
 // Fills missing lines with their defaults so that every line keeps its number:
 // a four-line file becomes 18 lines, tabs 5-8 " ", "Courier New", "8", switches "0".

@@ -58,7 +58,7 @@ std::string languageForLocale(const std::string& localeName) {
   return upper(localeName.substr(0, 2)) == "DE" ? "DE" : "EN";
 }
 
-TavSettings TavIni_Lesen(const std::string& programFolder) {
+TavSettings readSettingsFile(const std::string& programFolder) {
   IniFile ini(programFolder + kTavIni);
   TavSettings s;
   s.autoComplete = ini.readBool(kAutoSection, kAutoKey, s.autoComplete);
@@ -68,7 +68,7 @@ TavSettings TavIni_Lesen(const std::string& programFolder) {
   return s;
 }
 
-bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings,
+bool writeSettingsFile(const std::string& programFolder, const TavSettings& settings,
                       std::string* reason) {
   IniFile ini(programFolder + kTavIni);
   ini.writeBool(kAutoSection, kAutoKey, settings.autoComplete);

@@ -24,9 +24,9 @@ std::string languageForLocale(const std::string& localeName);
 // Both end in "/".
 std::string chooseSettingsFolder(const std::string& programFolder, const std::string& configFolder);
 
-TavSettings TavIni_Lesen(const std::string& programFolder);
+TavSettings readSettingsFile(const std::string& programFolder);
 // Writes the keys (the language only when one is chosen); other entries of the file stay.
-bool TavIni_Schreiben(const std::string& programFolder, const TavSettings& settings,
+bool writeSettingsFile(const std::string& programFolder, const TavSettings& settings,
                       std::string* reason = nullptr);
 
 }  // namespace ky::tav

@@ -104,7 +104,7 @@ int ToolProcesses::reapFinished() {
   return count + static_cast<int>(m_unattended.size());
 }
 
-void ToolProcesses::SchliesseProgramme() {
+void ToolProcesses::closeAll() {
   for (Tool t : {Tool::Debugger, Tool::Download, Tool::Programmer, Tool::Simulator}) close(t);
 }
 

@@ -55,7 +55,7 @@ class ToolProcesses {
   pid_t pid(Tool tool) const { return m_pids[static_cast<int>(tool)]; }
   void close(Tool tool);
   // Debugger, download tool, programmer and simulator, as the editor closes them.
-  void SchliesseProgramme();
+  void closeAll();
   // A program that is left to run on its own (a utility): only reaped when it ends.
   Started startUnattended(const std::string& executable, const std::string& workingFolder,
                           const std::vector<std::string>& arguments = {});

@@ -17,7 +17,7 @@
 #include "editor/core/helpsource.h"
 #include "editor/findreplace.h"
 #include "editor/taveditor.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 #include "formfixture.h"
 
 using namespace ky::tav;
@@ -29,9 +29,9 @@ namespace {
 class Behaviour : public TavForm {
  public:
   TavEditor* e = nullptr;
-  TForm1& startWith(const std::string& text) {
+  MainWindow& startWith(const std::string& text) {
     writeFile(proj + "blink.bas", text);
-    TForm1& f = start();
+    MainWindow& f = start();
     e = f.editor(0);
     return f;
   }
@@ -54,40 +54,7 @@ class Behaviour : public TavForm {
   void caretAt(long pos) { e->selectRange(pos, pos); }
 };
 
-TEST_F(Behaviour, KeyCommands) {
-  struct Case {
-    const char* name;
-    const char* before;
-    long caret;
-    const char* keys;
-    const char* after;
-    long caretAfter;  // -1: not checked
-  };
-  const Case cases[] = {
-      {"tab at column 1", "AB", 0, "\t", "         AB", 9},
-      {"tab at column 10", "123456789X", 9, "\t", "123456789          X", 19},
-      {"prefix keys never enter the text", "abc", 3, "^KQ^QZ", "abc", 3},
-      {"Ctrl-K C copies the block to the caret", "abcdef", 1, "^KB", "abcdef", -1},
-      {"Ctrl-Y deletes the caret's line", "one\r\ntwo\r\nthree", 6, "^Y", "one\r\nthree", -1},
-      {"Ctrl-N breaks the line and stays before it", "abcd", 2, "^N", "ab\r\ncd", 2},
-      {"Ctrl-K Y without selection deletes the character", "abcd", 1, "^KY", "acd", 1},
-      {"Ctrl-K T marks a word delimited by blanks, Ctrl-K Y deletes it", "x RB.0,1 y", 4,
-       "^KT^KY", "x  y", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!form) startWith("");
-    e->setText(c.before);
-    caretAt(c.caret);
-    keys(c.keys);
-    EXPECT_EQ(text(), c.after);
-    if (c.caretAfter >= 0) {
-      EXPECT_EQ(e->caret(), c.caretAfter);
-    }
-    EXPECT_EQ(form->statusPanel(5), "");
-  }
-}
-
+// The window hands its keys to the key commands; what they do is tested on a plain text.
 TEST_F(Behaviour, BlocksCopyAndMoveThroughCtrlK) {
   startWith("");
   e->setText("abcdefgh");
@@ -110,37 +77,22 @@ TEST_F(Behaviour, BlocksCopyAndMoveThroughCtrlK) {
   EXPECT_EQ(form->statusPanel(5), "CTRL-Q");
   QTest::keyClick(e, Qt::Key_L);  // Ctrl-Q L: undo
   EXPECT_EQ(text(), "abcdefghcde");
-}
-
-TEST_F(Behaviour, BookmarksByNumber) {
-  startWith(kytest::numberedLines(30, "LET A = "));
-  e->setCursorPosition(17, 3);
-  keys("^K#4");
-  EXPECT_EQ(e->bookmark(4), 17);
-  e->setCursorPosition(2, 0);
-  keys("^Q#4");
-  int line = 0, col = 0;
-  e->getCursorPosition(&line, &col);
-  EXPECT_EQ(line, 17);
-  EXPECT_EQ(col, 0);
-  keys("^Q#7");  // unset: the caret stays
-  e->getCursorPosition(&line, &col);
-  EXPECT_EQ(line, 17);
+  EXPECT_EQ(form->statusPanel(5), "");  // the prefix is gone with its second key
 }
 
 TEST_F(Behaviour, SearchWithAndWithoutMatchCaseAndRepeatWithCtrlL) {
   startWith("GOTO A\r\ngoto B\r\nGoTo C\r\n");
-  TForm1& f = *form;
-  f.Suchen1Click();
+  MainWindow& f = *form;
+  f.showFind();
   f.findDialog()->setFindText("goto");
-  f.FindDialog1Find();
+  f.findNext();
   EXPECT_EQ(e->selectionStart(), 0);
   EXPECT_EQ(e->selectedText(), "GOTO");
   keys("^L");
   EXPECT_EQ(e->selectionStart(), 8);
   f.findDialog()->findChild<QCheckBox*>("MatchCase")->setChecked(true);
   caretAt(0);
-  f.FindDialog1Find();
+  f.findNext();
   EXPECT_EQ(e->selectionStart(), 8);
   keys("^L");  // no further "goto": message 10, both dialogs closed
   EXPECT_EQ(ui->infos.back(), "Suchstring nicht gefunden");
@@ -150,16 +102,16 @@ TEST_F(Behaviour, SearchWithAndWithoutMatchCaseAndRepeatWithCtrlL) {
 
 TEST_F(Behaviour, ReplaceOneAndAllKeepsTheClipboard) {
   startWith("LET A = 1\r\nlet B = 2\r\nLET C = 3\r\n");
-  TForm1& f = *form;
+  MainWindow& f = *form;
   QApplication::clipboard()->setText("mine");
-  f.Ersetzen1Click();
+  f.showReplace();
   auto* d = f.replaceDialog();
   d->setFindText("let");
   d->findChild<QLineEdit*>("ReplaceText")->setText("DIM");
-  f.ReplaceDialog1Replace(false);
+  f.replaceFound(false);
   EXPECT_EQ(text(), "DIM A = 1\r\nlet B = 2\r\nLET C = 3\r\n");
   EXPECT_EQ(QApplication::clipboard()->text(), "mine");
-  f.ReplaceDialog1Replace(true);
+  f.replaceFound(true);
   EXPECT_EQ(text(), "DIM A = 1\r\nDIM B = 2\r\nDIM C = 3\r\n");
   // Replace all leaves the replacement on the clipboard.
   EXPECT_EQ(QApplication::clipboard()->text(), "DIM");
@@ -174,24 +126,24 @@ TEST_F(Behaviour, ReplaceOneAndAllKeepsTheClipboard) {
 
 TEST_F(Behaviour, FoldingRoundTripThroughTheCollapseFile) {
   startWith(kytest::numberedLines(12, "LET A = "));
-  TForm1& f = *form;
+  MainWindow& f = *form;
   e->setSelection(2, 0, 8, 0);
-  f.Bereicheinklappen1Click();
+  f.foldRegion();
   e->setSelection(4, 0, 6, 3);
-  f.Bereicheinklappen1Click();
+  f.foldRegion();
   e->setSelection(5, 0, 5, 2);
-  f.Bereicheinklappen1Click();  // a single paragraph is no region
+  f.foldRegion();  // a single paragraph is no region
   e->setSelection(7, 0, 10, 0);
-  f.Bereicheinklappen1Click();  // crosses the outer region's end: refused
+  f.foldRegion();  // crosses the outer region's end: refused
   EXPECT_TRUE(e->isModified());
   e->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 2, QsciScintillaBase::SC_FOLDACTION_CONTRACT);
   const std::vector<Region> expected = {{2, 8, true}, {4, 6, false}};
   EXPECT_EQ(e->regions(), expected);
-  f.SpeichernClick();
-  f.ReloadClick();
+  f.saveFile();
+  f.reloadFile();
   EXPECT_EQ(e->regions(), expected);
   e->setSelection(5, 0, 5, 0);
-  f.Bereichexpandieren1Click();
+  f.unfoldRegion();
   EXPECT_EQ(e->regions(), (std::vector<Region>{{2, 8, true}}));
 }
 
@@ -222,7 +174,7 @@ TEST_F(Behaviour, ContextHelpOpensTheStatementsEntry) {
   // The page as the build writes it, from the one source.
   writeFile(prog / "Ky_DOD16.html", kytest::readFile(std::string(KY_PROGRAM_DIR) + "/Ky_DOD16.html"));
   startWith("LOOP: HIGH RB.0\r\n      lcdwrite \"x\"\r\n");
-  TForm1& f = *form;
+  MainWindow& f = *form;
   const std::string page = kytest::readFile(prog / "Ky_DOD16.html");
   struct { int line, col; const char* topic; } cases[] = {
       {0, 7, "Marke_HIGH"}, {1, 8, "Marke_LCDWRITE"}, {0, 1, "Marke_LOOP"}};
@@ -235,7 +187,7 @@ TEST_F(Behaviour, ContextHelpOpensTheStatementsEntry) {
   }
   EXPECT_NE(page.find("id=\"Marke_HIGH\""), std::string::npos);
   EXPECT_NE(page.find("id=\"Marke_LCDWRITE\""), std::string::npos);
-  f.Hilfe2Click();
+  f.showHelp();
   EXPECT_EQ(ui->opened.back().fragment(), "Help_Topic");
   // Without the page, or without a program to show it: a note in the status bar, no box.
   const auto errors = ui->errors.size();
@@ -255,8 +207,8 @@ TEST_F(Behaviour, ContextHelpOpensTheStatementsEntry) {
 
 TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
   kytest::writeScript(prog / "VerEzov", kytest::kToolScript);
-  TForm1& f = startWith("REM x\r\n");
-  f.VEREzovacterDesigner1Click();
+  MainWindow& f = startWith("REM x\r\n");
+  f.startCharacterDesigner();
   EXPECT_TRUE(waitFor([&] { return !calls().empty(); }));
   EXPECT_EQ(calls().front().rfind("VerEzov|" + prog.path.string() + "|--lang|DE|--output|", 0), 0u) << calls().front();
   // A program that is not there is disabled, and its entry says why.
@@ -264,14 +216,14 @@ TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
   EXPECT_FALSE(act("DuraDidi1")->isEnabled());
   EXPECT_TRUE(act("DuraDidi1")->toolTip().contains("DuraDidi"));
   EXPECT_FALSE(act("N7SegmentPatternDesigner1")->isEnabled());
-  f.Handbuch1Click();
+  f.openManual();
   EXPECT_TRUE(ui->errors.back().startsWith("Kann PDF-Datei nicht öffnen"));
   // Without the PDF the HTML page is the manual; the PDF comes first when it is there.
   writeFile(prog / "Ky_DOD16.html", "<html></html>");
-  f.Handbuch1Click();
+  f.openManual();
   EXPECT_EQ(ui->opened.back().toLocalFile().toStdString(), prog / "Ky_DOD16.html");
   writeFile(prog / "ky_dod16.PDF", "%PDF");
-  f.Handbuch1Click();
+  f.openManual();
   EXPECT_EQ(ui->opened.back().toLocalFile().toStdString(), prog / "ky_dod16.PDF");
 }
 
@@ -281,9 +233,9 @@ TEST_F(Behaviour, TheCharacterDesignersLinesLandAtTheCaret) {
                       "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
                       "echo \"$out\" > \"$(dirname \"$0\")/output.name\"\n"
                       "printf 'VEREZOV 0, 4,14,31\\r\\nLCDWRITE 1 1 0\\r\\n' > \"$out\"\n");
-  TForm1& f = startWith("REM a\nREM b\n");
+  MainWindow& f = startWith("REM a\nREM b\n");
   caretAt(6);
-  f.VEREzovacterDesigner1Click();
+  f.startCharacterDesigner();
   // The editor's own timer looks for the ended designer.
   EXPECT_TRUE(waitFor([&] { return text() != "REM a\nREM b\n"; }));
   EXPECT_EQ(text(), "REM a\nVEREZOV 0, 4,14,31\nLCDWRITE 1 1 0\nREM b\n");
@@ -295,8 +247,8 @@ TEST_F(Behaviour, TheCharacterDesignersLinesLandAtTheCaret) {
 TEST_F(Behaviour, DataSheetListAndCharacterTable) {
   writeFile(prog / "PIC_LIT.LST", "16F84, 16f84.pdf\r\n16F628,16F628.pdf\r\nno comma\r\n");
   writeFile(prog / "DOC/16f84.pdf", "%PDF");
-  TForm1& f = startWith("");
-  f.Dokumentation1Click();
+  MainWindow& f = startWith("");
+  f.showDataSheets();
   auto* grid = f.findChild<QTableWidget*>("StringGrid1");
   ASSERT_EQ(grid->rowCount(), 2);  // "no comma" names no document: skipped, and said so
   EXPECT_TRUE(f.statusPanel(5).endsWith(" 1")) << f.statusPanel(5).toStdString();
@@ -307,7 +259,7 @@ TEST_F(Behaviour, DataSheetListAndCharacterTable) {
   emit grid->cellDoubleClicked(1, 0);  // no such document
   EXPECT_TRUE(ui->errors.back().startsWith("Kann PDF-Datei nicht öffnen"));
 
-  f.ZeichenTabelle1Click();
+  f.showCharTable();
   auto* table = f.findChild<QTableWidget*>("Asciitable");
   EXPECT_EQ(table->item(0, 0)->text(), "Hex");
   EXPECT_EQ(table->item(5, 0)->text(), "4x");
@@ -316,14 +268,14 @@ TEST_F(Behaviour, DataSheetListAndCharacterTable) {
   EXPECT_EQ(table->item(5, 2)->text(), "A");
   EXPECT_EQ(f.findChild<QLabel*>("AsciiLabel")->text(), "Hex: 41 <=> Dez: 65");
   EXPECT_EQ(table->item(9, 1)->text(), QString::fromUtf8("\u20ac"));  // 80h in Windows-1252
-  f.LCDfont5x101Click();
+  f.showLcdFont();
   EXPECT_TRUE(f.findChild<QWidget*>("LCD10Panel")->isVisibleTo(&f));
 }
 
 TEST_F(Behaviour, PrintsToAPdfFile) {
-  TForm1& f = startWith(kytest::numberedLines(150, "LET A = "));
+  MainWindow& f = startWith(kytest::numberedLines(150, "LET A = "));
   ui->pdfFile = QString::fromStdString(proj + "out.pdf");
-  f.Drucken1Click();
+  f.printFile();
   const std::string pdf = kytest::readFile(proj + "out.pdf");
   ASSERT_GT(pdf.size(), 1000u);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
@@ -333,32 +285,32 @@ TEST_F(Behaviour, PrintsToAPdfFile) {
   EXPECT_GE(pages.captured(1).toInt(), 2);
   ui->pdfFile.clear();
   std::filesystem::remove(proj + "out.pdf");
-  f.Drucken1Click();  // cancelled
+  f.printFile();  // cancelled
   EXPECT_FALSE(std::filesystem::exists(proj + "out.pdf"));
 }
 
 TEST_F(Behaviour, HighlightToggleKeepsTheModifiedMarkAndPopupOffersDeviceParameters) {
   for (const char* file : {"Keyword.dat", "Directiv.dat"})
     writeFile(prog / file, kytest::readFile(std::string(KY_DATA_DIR) + "/" + file));
-  TForm1& f = startWith("DEFINE DEVICE 16F84\r\nHIGH RB.0\r\n");
+  MainWindow& f = startWith("DEFINE DEVICE 16F84\r\nHIGH RB.0\r\n");
   e->setModified(true);
-  f.HighlightClick();
+  f.toggleHighlight();
   EXPECT_TRUE(e->highlighting());
   EXPECT_EQ(f.highlightSwitch(0), 1);
   EXPECT_TRUE(e->isModified());
   e->recolor();
   const long highPos = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1);
   EXPECT_EQ(e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, highPos), KyLexer::Keyword);
-  f.HighlightClick();
+  f.toggleHighlight();
   EXPECT_FALSE(e->highlighting());
   EXPECT_TRUE(e->isModified());
 
   e->setCursorPosition(0, 9);
   ASSERT_EQ(e->selectedText(), "");
-  f.PopupMenu1Popup();
+  f.preparePopup();
   EXPECT_EQ(f.deviceLine(), 0);
   e->setCursorPosition(1, 1);
-  f.PopupMenu1Popup();
+  f.preparePopup();
   EXPECT_EQ(f.deviceLine(), -1);
   // The dialog's place in the pop-up menu, hidden until a dialog is attached to it.
   EXPECT_TRUE(f.findChild<QMenu*>("PopupMenu1")->actions().contains(f.findChild<QAction*>("PICParameter1")));
@@ -368,21 +320,20 @@ TEST_F(Behaviour, CommandLineOpensAFileOrAProject) {
   writeFile(proj + "other.bas", "HIGH RB.1\r\n");
   auto scripted = std::make_unique<kytest::ScriptedInteraction>();
   ui = scripted.get();
-  form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+  form = std::make_unique<MainWindow>(prog.folder(), std::move(scripted));
   form->openOnStart(proj + "other.bas");
-  form->FormActivate();
+  form->startUp();
   EXPECT_EQ(form->tabFileName(0), proj + "other.bas");
   EXPECT_EQ(form->projectName(), "other");
   EXPECT_EQ(form->editor(0)->text(), "HIGH RB.1\r\n");
-  QTest::qWait(300);
-  EXPECT_TRUE(form->windowTitle().startsWith("other.bas"));
+  EXPECT_TRUE(waitFor([&] { return form->windowTitle().startsWith("other.bas"); }));
 
   auto scripted2 = std::make_unique<kytest::ScriptedInteraction>();
   ui = scripted2.get();
-  form = std::make_unique<TForm1>(prog.folder(), std::move(scripted2));
+  form = std::make_unique<MainWindow>(prog.folder(), std::move(scripted2));
   ky::writeLines(prog / "LastProj.pcl", {proj + "nothing"});
   form->openOnStart(proj + "blink.PCL");
-  form->FormActivate();
+  form->startUp();
   EXPECT_EQ(form->projectName(), "blink");
   EXPECT_EQ(form->tabFileName(1), proj + "lib.bas");
   EXPECT_TRUE(ui->errors.isEmpty());
@@ -405,16 +356,15 @@ TEST_F(Behaviour, EnglishTextsWhenTheSettingPicksThem) {
     ky::IniFile ini(prog / "tav.ini");
     ini.writeString("LANGUAGE", "LANG", c.lang);
     ini.save();
-    TForm1& f = startWith("x\r\n");
+    MainWindow& f = startWith("x\r\n");
     EXPECT_EQ(f.findChild<QMenu*>("Projekt1")->menuAction()->text(), QString::fromUtf8(c.menu));
     EXPECT_EQ(f.findChild<QAction*>("Neu1")->text(), QString::fromUtf8(c.item));
-    QTest::qWait(300);
-    EXPECT_EQ(f.statusPanel(3), QString::fromUtf8(c.insert));
-    f.Suchen1Click();
+    EXPECT_TRUE(waitFor([&] { return f.statusPanel(3) == QString::fromUtf8(c.insert); })) << f.statusPanel(3).toStdString();
+    f.showFind();
     f.findDialog()->setFindText("nothing");
-    f.FindDialog1Find();
+    f.findNext();
     EXPECT_EQ(ui->infos.back(), QString::fromUtf8(c.notFound));
-    form->tools().SchliesseProgramme();
+    form->tools().closeAll();
   }
 }
 

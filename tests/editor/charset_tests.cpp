@@ -53,9 +53,9 @@ class CharSetForm : public TavForm {
  public:
   TavEditor* e = nullptr;
   std::string file() const { return proj + "blink.bas"; }
-  TForm1& startWith(const std::string& bytes) {
+  MainWindow& startWith(const std::string& bytes) {
     writeFile(file(), bytes);
-    TForm1& f = start();
+    MainWindow& f = start();
     e = f.editor(0);
     return f;
   }
@@ -70,13 +70,13 @@ class CharSetForm : public TavForm {
 };
 
 TEST_F(CharSetForm, DosSourceReadsInTheOtherSetAndSavesByteForByte) {
-  TForm1& f = startWith(kDosSource);
+  MainWindow& f = startWith(kDosSource);
   EXPECT_EQ(e->charSet(), CharSet::Ansi);
   EXPECT_EQ(line(1), QString::fromUtf8("REM ÉÍÍ»"));  // the Windows reading of the box
   e->setBookmark(3, 2);
   e->setCursorPosition(4, 2);
 
-  f.ANSIASCII1Click();
+  f.switchCharSet();
   EXPECT_EQ(e->charSet(), CharSet::Oem);
   EXPECT_TRUE(act("ANSIASCII1")->isChecked());
   EXPECT_EQ(line(0), QString::fromUtf8("REM Grüße, äöü ÄÖÜ"));
@@ -90,18 +90,18 @@ TEST_F(CharSetForm, DosSourceReadsInTheOtherSetAndSavesByteForByte) {
   EXPECT_EQ(caretLine, 4);
   EXPECT_EQ(caretIndex, 2);
 
-  f.SpeichernClick();
+  f.saveFile();
   EXPECT_EQ(readFile(file()), kDosSource);
-  f.ANSIASCII1Click();
+  f.switchCharSet();
   EXPECT_EQ(e->charSet(), CharSet::Ansi);
-  f.SpeichernClick();
+  f.saveFile();
   EXPECT_EQ(readFile(file()), kDosSource);
 
   // What is typed in the DOS reading is written in the DOS set.
-  f.ANSIASCII1Click();
+  f.switchCharSet();
   e->selectRange(0, 0);
   type(QString::fromUtf8("ö╬"));
-  f.SpeichernClick();
+  f.saveFile();
   EXPECT_EQ(readFile(file()), "\x94\xCE" + kDosSource);
   EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join('|').toStdString();
 }
@@ -117,39 +117,39 @@ TEST_F(CharSetForm, CharactersTheSetCannotStoreAreRefusedNotDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TForm1& f = startWith("LET A = 1\r\n");
-    if (c.toOem) f.ANSIASCII1Click();
+    MainWindow& f = startWith("LET A = 1\r\n");
+    if (c.toOem) f.switchCharSet();
     const CharSet set = e->charSet();
     e->selectRange(0, 0);
     type(QString::fromUtf8(c.typed));
     const QString text = e->text();
 
-    f.ANSIASCII1Click();
+    f.switchCharSet();
     EXPECT_EQ(e->charSet(), set);
     EXPECT_EQ(e->text(), text);
     ASSERT_EQ(ui->errors.size(), 1);
     EXPECT_TRUE(ui->errors.back().contains(QString::fromUtf8(c.typed)));
     EXPECT_TRUE(ui->errors.back().contains(charSetName(set)));
 
-    f.SpeichernClick();
+    f.saveFile();
     ASSERT_EQ(ui->errors.size(), 2);
     EXPECT_TRUE(ui->errors.back().startsWith("Nicht gespeichert"));
     EXPECT_EQ(readFile(file()), "LET A = 1\r\n");
     EXPECT_TRUE(e->isModified());
-    form->tools().SchliesseProgramme();
+    form->tools().closeAll();
   }
 }
 
 TEST_F(CharSetForm, CharacterTableShowsTheCurrentTabsSet) {
-  TForm1& f = startWith("x\r\n");
-  f.ZeichenTabelle1Click();
+  MainWindow& f = startWith("x\r\n");
+  f.showCharTable();
   auto* table = f.findChild<QTableWidget*>("Asciitable");
   auto cell = [table](int code) { return table->item(code / 16 + 1, code % 16 + 1)->text(); };
   EXPECT_EQ(cell(0xC4), QString::fromUtf8("Ä"));
-  f.ANSIASCII1Click();
+  f.switchCharSet();
   EXPECT_EQ(cell(0xC4), QString::fromUtf8("─"));
   EXPECT_EQ(cell(0x81), QString::fromUtf8("ü"));
-  f.TabControl1Change(1);  // another tab, still in the Windows set
+  f.showTab(1);  // another tab, still in the Windows set
   EXPECT_EQ(cell(0x81), QString());
   EXPECT_FALSE(act("ANSIASCII1")->isChecked());
 }

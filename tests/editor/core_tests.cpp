@@ -7,7 +7,7 @@
 #include "common/inifile.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
-#include "editor/core/nachfragen.h"
+#include "editor/core/savequestions.h"
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/core/sidefiles.h"
@@ -35,7 +35,7 @@ TEST(ProjectName, KeepsOnlyTheFileNameBeforeItsFirstDot) {
       {"", "Noname"},                     {".PCL", "Noname"},
       {"C:\\Work\\", "Noname"},
   };
-  for (auto& c : cases) EXPECT_EQ(Check_ProjektName(c.in), c.out) << c.in;
+  for (auto& c : cases) EXPECT_EQ(projectNameOf(c.in), c.out) << c.in;
 }
 
 TEST(ProjectFile, AShortFileTakesTheDefaultsAndIsWrittenBackWithAllLines) {
@@ -196,21 +196,21 @@ TEST(Collapse, RegionsSurviveEncodingAndFoldLevels) {
 
 TEST(Settings, TavIniDefaultsAndRoundTrip) {
   TempDir d;
-  TavSettings s = TavIni_Lesen(d.folder());
+  TavSettings s = readSettingsFile(d.folder());
   EXPECT_FALSE(s.autoComplete);
   EXPECT_TRUE(s.kyRur16);
   EXPECT_FALSE(s.picKit2);
   writeFile(d / "tav.ini", "[AUTOCOMPLETE]\r\nAUTOCOMPL=1\r\n[OTHER]\r\nX=y\r\n");
-  s = TavIni_Lesen(d.folder());
+  s = readSettingsFile(d.folder());
   EXPECT_TRUE(s.autoComplete);
   s.kyRur16 = false;
   s.picKit2 = true;
-  ASSERT_TRUE(TavIni_Schreiben(d.folder(), s));
+  ASSERT_TRUE(writeSettingsFile(d.folder(), s));
   ky::IniFile ini(d / "tav.ini");
   EXPECT_EQ(ini.readString("PROMMER", "KY_RUR16"), "0");
   EXPECT_EQ(ini.readString("PROMMER", "PICKIT2"), "1");
   EXPECT_EQ(ini.readString("OTHER", "X"), "y");
-  TavSettings back = TavIni_Lesen(d.folder());
+  TavSettings back = readSettingsFile(d.folder());
   EXPECT_TRUE(back.autoComplete);
   EXPECT_FALSE(back.kyRur16);
   EXPECT_TRUE(back.picKit2);
@@ -259,12 +259,12 @@ TEST(Localisation, ShippedFileHoldsTheGermanDefaults) {
   for (int n = 1; n <= kStatusCount; ++n) EXPECT_EQ(shipped.status(n), defaults.status(n)) << n;
 }
 
-TEST(Nachfragen, AsksForEachModifiedTabAndSavesOnYes) {
+TEST(askToSaveChanges, AsksForEachModifiedTabAndSavesOnYes) {
   EditorTexts texts;
   std::vector<TabChange> tabs = {{"a.bas", true}, {"b.bas", false}, {"c.bas", true}, {"d", true}};
   std::vector<std::string> questions;
   std::vector<int> saved;
-  bool ok = Nachfragen(
+  bool ok = askToSaveChanges(
       tabs, texts,
       [&](const std::string& q) { questions.push_back(q); return q.find("c.bas") == std::string::npos; },
       [&](int t) { saved.push_back(t); return true; });
@@ -275,7 +275,7 @@ TEST(Nachfragen, AsksForEachModifiedTabAndSavesOnYes) {
   EXPECT_EQ(saved, (std::vector<int>{0, 3}));
 
   saved.clear();
-  ok = Nachfragen(tabs, texts, [](const std::string&) { return true; },
+  ok = askToSaveChanges(tabs, texts, [](const std::string&) { return true; },
                   [&](int t) { saved.push_back(t); return t != 2; });
   EXPECT_FALSE(ok);
   EXPECT_EQ(saved, (std::vector<int>{0, 2}));  // stops at the failed save
@@ -329,7 +329,7 @@ TEST(Tools, OnlyTheEditorsOwnToolProcessesAreClosed) {
   ASSERT_TRUE(s.ok());
   EXPECT_TRUE(tools.running(Tool::Programmer));
   EXPECT_FALSE(tools.running(Tool::Debugger));
-  tools.SchliesseProgramme();
+  tools.closeAll();
   EXPECT_FALSE(tools.running(Tool::Programmer));
   EXPECT_NE(kill(s.pid, 0), 0);  // reaped, gone
 

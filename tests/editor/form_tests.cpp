@@ -26,7 +26,7 @@
 #include "editor/core/project.h"
 #include "editor/core/sidefiles.h"
 #include "editor/taveditor.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 #include "testdir.h"
 #include "formfixture.h"
 
@@ -64,7 +64,7 @@ TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorLineEndsKeptWhenSaved) {
 }
 
 TEST_F(TavForm, StartsWithTheLastProjectInItsTabs) {
-  TForm1& f = start();
+  MainWindow& f = start();
   EXPECT_EQ(f.projectName(), "blink");
   EXPECT_EQ(f.projectFolder(), proj);
   EXPECT_EQ(f.tabFileName(0), proj + "blink.bas");
@@ -81,7 +81,7 @@ TEST_F(TavForm, StartsWithTheLastProjectInItsTabs) {
 
 TEST_F(TavForm, AMissingProjectFileGivesNonameAfterTheMessage) {
   ky::writeLines(prog / "LastProj.pcl", {proj + "gone"});
-  TForm1& f = start();
+  MainWindow& f = start();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(proj + "gone.pcl"));
   EXPECT_EQ(f.projectName(), "Noname");
@@ -89,13 +89,13 @@ TEST_F(TavForm, AMissingProjectFileGivesNonameAfterTheMessage) {
 }
 
 TEST_F(TavForm, ProjectSurvivesSaveCloseAndReopen) {
-  TForm1& f = start();
+  MainWindow& f = start();
   f.editor(0)->setRegions({{2, 8, false}, {4, 6, true}});
   f.editor(1)->setBookmark(3, 2);  // moves down with the line inserted above it
   f.editor(0)->setBookmark(0, 15);
-  f.TabControl1Change(1);
-  f.HighlightClick();
-  f.Zeichensatz1Click();
+  f.showTab(1);
+  f.toggleHighlight();
+  f.chooseEditorFont();
   f.editor(1)->insertAt("REM new\r\n", 0, 0);
   closeForm();
 
@@ -110,7 +110,7 @@ TEST_F(TavForm, ProjectSurvivesSaveCloseAndReopen) {
   EXPECT_EQ(ky::readLines(proj + "blinkbas.clp").value()[0], "@@AAMMMAA@@@@@@@@@@@");
   EXPECT_EQ(ky::readLines(prog / "LastProj.pcl").value()[0], proj + "blink");
 
-  TForm1& g = start();
+  MainWindow& g = start();
   EXPECT_EQ(g.tabFileName(1), proj + "lib.bas");
   EXPECT_EQ(g.editorFont().family(), "DejaVu Sans Mono");
   EXPECT_EQ(g.editorFont().pointSize(), 13);
@@ -136,7 +136,7 @@ TEST_F(TavForm, UnsavedChangesAreNeverLost) {
       {"opening another project", true,
        [](TavForm& t) {
          t.ui->openNames.push_back(QString::fromStdString(t.proj + "other.PCL"));
-         t.form->Oeffnen1Click();
+         t.form->openProject();
        }},
       {"a new project", true,
        [](TavForm& t) {
@@ -144,16 +144,16 @@ TEST_F(TavForm, UnsavedChangesAreNeverLost) {
            d.findChild<QLineEdit*>("Edit1")->setText("fresh");
            d.accept();
          };
-         t.form->Neu1Click();
+         t.form->newProject();
        }},
-      {"emptying the tab", true, [](TavForm& t) { t.form->Neu2Click(); }},
-      {"building all", false, [](TavForm& t) { t.form->Compiler1Click(); }},
+      {"emptying the tab", true, [](TavForm& t) { t.form->newFile(); }},
+      {"building all", false, [](TavForm& t) { t.form->compile(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(proj + "blink.bas", numberedLines(20, "LET A = "));
     ky::writeLines(proj + "other.PCL", {proj + "lib.bas"});
-    TForm1& f = start();
+    MainWindow& f = start();
     f.editor(0)->insertAt("REM edited\r\n", 0, 0);
     c.run(*this);
     EXPECT_EQ(ui->questions.size(), c.asks ? 1 : 0);
@@ -167,7 +167,7 @@ TEST_F(TavForm, UnsavedChangesAreNeverLost) {
 
 TEST_F(TavForm, AnsweringNoKeepsTheFileAsItWas) {
   const std::string before = readFile(proj + "blink.bas");
-  TForm1& f = start();
+  MainWindow& f = start();
   f.editor(0)->insertAt("REM edited\r\n", 0, 0);
   ui->answer = [](const QString&) { return false; };
   f.close();
@@ -178,8 +178,8 @@ TEST_F(TavForm, AnsweringNoKeepsTheFileAsItWas) {
 TEST_F(TavForm, FullBuildRunsThreeStepsWithTheBaseNameAsOneArgument) {
   writeFile(prog / "Ky_DOD16.out", "; BLINK\r\nDEVICE    16F84,WDT_ON\r\n");
   writeFile(prog / "Za_ZUZ16.err", "Using 16F84\r\n");
-  TForm1& f = start();
-  f.Compiler1Click();
+  MainWindow& f = start();
+  f.compile();
   EXPECT_EQ(calls(), (std::vector<std::string>{call("Ky_DOD16", {base(), "/E"}),
                                                call("Ve_DIVI0", {base()}),
                                                call("Za_ZUZ16", {base()})}));
@@ -191,17 +191,17 @@ TEST_F(TavForm, FullBuildRunsThreeStepsWithTheBaseNameAsOneArgument) {
 
 TEST_F(TavForm, WhileAToolRunsTheWindowAnswersButStartsNoSecondBuild) {
   writeFile(prog / "Ky_DOD16.delay", "");
-  TForm1& f = start();
+  MainWindow& f = start();
   bool menusEnabled = true;
   int ticks = 0;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     ++ticks;
     menusEnabled = menusEnabled && f.menuBar()->isEnabled();
-    f.Compiler1Click();  // a second click while the compiler runs
+    f.compile();  // a second click while the compiler runs
   });
   probe.start(100);
-  f.Compiler1Click();
+  f.compile();
   probe.stop();
   EXPECT_GE(ticks, 3);  // events went on while the compiler ran
   EXPECT_FALSE(menusEnabled);
@@ -210,20 +210,20 @@ TEST_F(TavForm, WhileAToolRunsTheWindowAnswersButStartsNoSecondBuild) {
 }
 
 TEST_F(TavForm, ClosingThroughTheProjectMenuAsksOnce) {
-  TForm1& f = start();
+  MainWindow& f = start();
   kytest::fs::remove(prog / "LastProj.pcl");  // the closing sequence writes it again
   f.editor(1)->insertAt("REM x\r\n", 0, 0);
   ui->answer = [&](const QString& q) { return q.toStdString() == f.texts().message(13); };
-  f.Schliessen1Click();
+  f.closeProject();
   EXPECT_EQ(ui->questions.size(), 2);
   EXPECT_EQ(ui->questions[1].toStdString(), f.texts().message(13));
   EXPECT_EQ(ky::readLines(prog / "LastProj.pcl").value()[0], proj + "blink");
 
   // "No" to closing and to a new project leads to opening one.
-  TForm1& g = start();
+  MainWindow& g = start();
   ui->answer = [](const QString&) { return false; };
   ui->openNames.push_back(QString::fromStdString(proj + "blink.PCL"));
-  g.Schliessen1Click();
+  g.closeProject();
   EXPECT_EQ(ui->questions.size(), 2);
   EXPECT_EQ(ui->questions[1].toStdString(), g.texts().message(14));
   EXPECT_TRUE(ui->openNames.empty());
@@ -232,19 +232,19 @@ TEST_F(TavForm, ClosingThroughTheProjectMenuAsksOnce) {
 TEST_F(TavForm, SingleStepsRunOneToolAndAlwaysReport) {
   struct Case {
     const char* tool;
-    void (TForm1::*click)();
+    void (MainWindow::*click)();
     const char* module;  // as the error dialog names it
     bool withE;          // the compiler gets "/E" after the base name
   };
   const Case cases[] = {
-      {"Ky_DOD16", &TForm1::KyBAS162Click, "by Compiler-Modul", true},
-      {"Ve_DIVI0", &TForm1::KyPAGE2Click, "by Page-Modul", false},
-      {"Za_ZUZ16", &TForm1::KyASS162Click, "by Assembler-Modul", false},
+      {"Ky_DOD16", &MainWindow::runCompilerStep, "by Compiler-Modul", true},
+      {"Ve_DIVI0", &MainWindow::runPagerStep, "by Page-Modul", false},
+      {"Za_ZUZ16", &MainWindow::runAssemblerStep, "by Assembler-Modul", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     kytest::fs::remove(prog / "calls.log");
-    TForm1& f = start();
+    MainWindow& f = start();
     (f.*c.click)();
     std::vector<std::string> args{base()};
     if (c.withE) args.push_back("/E");
@@ -261,22 +261,22 @@ TEST_F(TavForm, SingleStepsRunOneToolAndAlwaysReport) {
   // A step whose input is missing does not start its tool.
   kytest::fs::remove(prog / "calls.log");
   kytest::fs::remove(proj + "blink.src");
-  TForm1& f = start();
-  f.KyASS162Click();
+  MainWindow& f = start();
+  f.runAssemblerStep();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".SRC"));
   EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(TavForm, DownloadNeedsAnObjectOrHexFileAndSimulatorStarts) {
-  TForm1& f = start();
-  f.Download1Click();
+  MainWindow& f = start();
+  f.startDownload();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(),
             f.texts().missingFile(base() + ".OBJ") + " or " + base() + ".HEX");
   writeFile(base() + ".hex", ":00000001FF\r\n");
-  f.Download1Click();
-  f.Simulator1Click();
+  f.startDownload();
+  f.startSimulator();
   ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
   auto log = calls();
   std::sort(log.begin(), log.end());
@@ -290,8 +290,8 @@ TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
     SCOPED_TRACE(c.device);
     kytest::fs::remove(prog / "calls.log");
     writeFile(prog / "Ky_DOD16.out", std::string("DEVICE    ") + c.device + ",HS_OSC\r\n");
-    TForm1& f = start();
-    f.Compiler1Click();
+    MainWindow& f = start();
+    f.compile();
     auto log = calls();
     ASSERT_EQ(log.size(), c.pager ? 3u : 2u);
     EXPECT_EQ(log[1].rfind(c.pager ? "Ve_DIVI0" : "Za_ZUZ16", 0), 0u);
@@ -308,11 +308,11 @@ TEST_F(TavForm, SizeOfTheBuiltProgramOnTheStatusLine) {
   // words 0-2, one more at 0800h, the configuration word 2007h and two EEPROM bytes
   writeFile(kytest::fs::path(base() + ".HEX"),
             ":06000000831600308A00A7\r\n:02100000FF3FB0\r\n:02400E00723FFF\r\n:0442000001000200B7\r\n:00000001FF\r\n");
-  TForm1& f = start();
-  f.Compiler1Click();
+  MainWindow& f = start();
+  f.compile();
   EXPECT_EQ(f.statusPanel(5), "blink.HEX: 4 of 8192 words (0 %), RAM 37 of 368 bytes");
   writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (3): ERROR: label expected\r\n");
-  f.Compiler1Click();
+  f.compile();
   EXPECT_EQ(f.statusPanel(5), "");
 }
 
@@ -333,9 +333,9 @@ TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
     kytest::fs::remove(prog / "calls.log");
     writeFile(prog / (std::string(c.tool) + ".err"),
               std::string("Using x\r\n") + c.errLine + "\r\nend\r\n");
-    TForm1& f = start();
-    f.TabControl1Change(1);
-    f.Compiler1Click();
+    MainWindow& f = start();
+    f.showTab(1);
+    f.compile();
     EXPECT_EQ(calls().size(), c.steps);
     EXPECT_EQ(ui->dialogs, QStringList{"TCError"});
     EXPECT_EQ(f.currentTab(), c.tab);
@@ -350,39 +350,16 @@ TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
 
 // An assembler error in the code of a BASIC line (the compiler marks each line's code with its
 // number) puts the caret on that BASIC line; one in code without a mark stays in NAME.SRC.
-TEST_F(TavForm, AssemblerErrorsInCodeOfABasicLineGoToThatLine) {
-  const std::string mark = ";\xF8~\xF8";
-  writeFile(prog / "Ky_DOD16.out", ";source file:   BLINK.BAS\r\n          DEVICE    16F877A\r\n" + mark +
-                                       "00007LOOP: GOTO LOOP\r\n          goto      LOOP\r\n");
-  struct Case {
-    const char* errLine;
-    int tab, line;
-  } cases[] = {{"BLINK.SRC (4): ERROR: program does not fit into the 8192 words of 16F877A", 0, 6},
-               {"BLINK.SRC (2): ERROR: unknown mnemonic", 2, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.errLine);
-    writeFile(prog / "Za_ZUZ16.err", std::string(c.errLine) + "\r\n");
-    TForm1& f = start();
-    f.TabControl1Change(1);
-    f.Compiler1Click();
-    EXPECT_EQ(f.currentTab(), c.tab);
-    int line = -1, column = -1;
-    f.editor(c.tab)->getCursorPosition(&line, &column);
-    EXPECT_EQ(line, c.line);
-    form.reset();
-  }
-}
-
 TEST_F(TavForm, JaLadenLoadsTheErrorFileIntoTabEight) {
   writeFile(prog / "Ky_DOD16.err", "BLINK.BAS (3): ERROR: label expected\r\n");
-  TForm1& f = start();
+  MainWindow& f = start();
   bool offered = false;
   ui->onDialog = [&](QDialog& d) {
     auto* laden = d.findChild<QPushButton*>("Laden");
     offered = laden->isEnabled() && d.findChild<QPushButton*>("OK")->text() == "Nein, nicht laden";
     laden->click();
   };
-  f.Compiler1Click();
+  f.compile();
   EXPECT_TRUE(offered);
   EXPECT_EQ(f.tabFileName(7), base() + ".ERR");
   EXPECT_EQ(f.editor(7)->text().toStdString(), "BLINK.BAS (3): ERROR: label expected\r\n");
@@ -395,16 +372,16 @@ TEST_F(TavForm, JaLadenLoadsTheErrorFileIntoTabEight) {
     EXPECT_EQ(d.findChild<QPushButton*>("OK")->text(), "OK");
     d.findChild<QPushButton*>("OK")->click();
   };
-  f.Compiler1Click();
+  f.compile();
   EXPECT_FALSE(offered);
   EXPECT_EQ(f.editor(7)->text().toStdString(), "BLINK.BAS (4): ERROR: other\r\n");
 }
 
 TEST_F(TavForm, ToolThatCannotBeStartedIsReported) {
   writeFile(prog / "Ky_DOD16", "not a program");  // present but not executable
-  TForm1& f = start();
+  MainWindow& f = start();
   EXPECT_TRUE(act("Compiler1")->isEnabled());
-  f.Compiler1Click();
+  f.compile();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().startFailed(ky::kStartNotExecutable));
   EXPECT_EQ(ui->beeps, 1);
@@ -413,18 +390,18 @@ TEST_F(TavForm, ToolThatCannotBeStartedIsReported) {
 
 TEST_F(TavForm, ToolThatDiesIsReportedAndStopsTheBuild) {
   kytest::writeScript(prog / "Ky_DOD16", "echo started >> \"$(dirname \"$0\")/calls.log\"\nkill -9 $$\n");
-  TForm1& f = start();
-  f.Compiler1Click();
+  MainWindow& f = start();
+  f.compile();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().message(kMsgToolBroken) + " Compiler-Modul");
   EXPECT_EQ(calls(), std::vector<std::string>{"started"});  // no pager, no assembler
 }
 
 TEST_F(TavForm, MissingSourceIsReportedAndNothingRuns) {
-  TForm1& f = start();
+  MainWindow& f = start();
   kytest::fs::remove(proj + "blink.bas");  // gone behind the editor's back
-  f.TabControl1Change(1);
-  f.Compiler1Click();
+  f.showTab(1);
+  f.compile();
   ASSERT_EQ(ui->errors.size(), 2);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".bas"));
   EXPECT_EQ(ui->errors[1].toStdString(), f.texts().startFailed(0));
@@ -435,11 +412,11 @@ TEST_F(TavForm, ToolsAreEnabledByTheFilesInTheProgramFolder) {
   kytest::fs::remove(prog / "Ve_DIVI0");
   kytest::fs::remove(prog / "Di_REZOR");
   writeFile(prog / "Ky_DOD16.out", "DEVICE 16F84\r\n");
-  TForm1& f = start();
+  MainWindow& f = start();
   EXPECT_FALSE(act("KyPAGE2")->isEnabled());
   EXPECT_FALSE(act("Debug1")->isEnabled());
   EXPECT_TRUE(act("Simulator1")->isEnabled());
-  f.Compiler1Click();  // without the pager the build goes from compiler to assembler
+  f.compile();  // without the pager the build goes from compiler to assembler
   auto log = calls();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1], call("Za_ZUZ16", {base()}));
@@ -448,17 +425,16 @@ TEST_F(TavForm, ToolsAreEnabledByTheFilesInTheProgramFolder) {
 TEST_F(TavForm, ProgrammerStartsOnceAndIsClosedWithTheEditor) {
   writeFile(prog / "Ky_RUR16.sleep", "");
   writeFile(base() + ".OBJ", ":00000001FF\r\n");
-  TForm1& f = start();
-  f.Prommer1Click();
+  MainWindow& f = start();
+  f.startProgrammer();
   ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
   EXPECT_EQ(calls()[0], call("Ky_RUR16", {base() + ".OBJ"}));
   const pid_t pid = f.tools().pid(Tool::Programmer);
   EXPECT_TRUE(f.tools().running(Tool::Programmer));
 
-  f.Prommer1Click();  // already running: no second programmer
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(calls().size(), 1u);
+  f.startProgrammer();  // already running: no second programmer (a start would change the pid at once)
   EXPECT_EQ(f.tools().pid(Tool::Programmer), pid);
+  EXPECT_EQ(calls().size(), 1u);
   EXPECT_TRUE(ui->errors.isEmpty());
 
   f.close();
@@ -466,8 +442,8 @@ TEST_F(TavForm, ProgrammerStartsOnceAndIsClosedWithTheEditor) {
 }
 
 TEST_F(TavForm, ProgrammerWithoutObjectFileWarnsAndStillStarts) {
-  TForm1& f = start();
-  f.Prommer1Click();
+  MainWindow& f = start();
+  f.startProgrammer();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".OBJ"));
   EXPECT_TRUE(waitFor([&] { return calls().size() == 1; }));
@@ -478,11 +454,11 @@ TEST_F(TavForm, ProgrammerWithoutObjectFileWarnsAndStillStarts) {
 TEST_F(TavForm, DebuggerClosesTheProgrammerFirst) {
   writeFile(prog / "Ky_RUR16.sleep", "");
   writeFile(prog / "Di_REZOR.sleep", "");
-  TForm1& f = start();
-  f.Prommer1Click();
+  MainWindow& f = start();
+  f.startProgrammer();
   ASSERT_TRUE(waitFor([&] { return calls().size() == 1; }));
   ASSERT_TRUE(f.tools().running(Tool::Programmer));
-  f.Debug1Click();
+  f.startDebugger();
   EXPECT_FALSE(f.tools().running(Tool::Programmer));
   EXPECT_TRUE(f.tools().running(Tool::Debugger));
   ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
@@ -497,11 +473,11 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
                       "printf '%s\\n' \"$line\" >> \"$(dirname \"$0\")/calls.log\"\n");
   writeFile(base() + ".hex", ":00000001FF\r\n");
   writeFile(proj + "blinkbas.INI", "[DEVICE]\r\nPICTYPE=16F628A\r\n");
-  TForm1& f = start();
+  MainWindow& f = start();
   // The Shift state comes from the last key event anywhere in the editor.
   QKeyEvent shifted(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
   QApplication::sendEvent(f.editor(0), &shifted);
-  f.PICkit21Click();
+  f.usePicKit2();
   EXPECT_TRUE(act("PICkit21")->isChecked());
   EXPECT_FALSE(act("KyPRG161")->isChecked());
   ky::IniFile tav(prog / "tav.ini");
@@ -516,13 +492,13 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
   // Started again, the editor keeps the choice; without Shift there is no report file, and the
   // target commands go to pk2cmd as well.
   kytest::fs::remove(prog / "pk2rep.txt");
-  TForm1& g = start();
+  MainWindow& g = start();
   EXPECT_TRUE(act("PICkit21")->isChecked());
   QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
   QApplication::sendEvent(g.editor(0), &plain);
-  g.Prommer1Click();
-  g.PICkit2Targeton1Click();
-  g.PICkit2Targetoff1Click();
+  g.startProgrammer();
+  g.switchTargetOn();
+  g.switchTargetOff();
   ASSERT_TRUE(waitFor([&] { return calls().size() == 4; }));
   auto log = calls();
   std::sort(log.begin() + 1, log.end());
@@ -535,8 +511,8 @@ TEST_F(TavForm, PicKitChoiceIsKeptAndShiftWritesTheReport) {
 TEST_F(TavForm, PicTypeMissingStopsThePicKitStart) {
   writeFile(base() + ".hex", ":00000001FF\r\n");
   writeFile(proj + "blink.src", "; no device line yet\r\n");
-  TForm1& f = start();
-  f.PICkit2Targeton1Click();
+  MainWindow& f = start();
+  f.switchTargetOn();
   ASSERT_EQ(ui->errors.size(), 1);
   EXPECT_EQ(ui->errors[0], "PIC type not defined");
   EXPECT_TRUE(calls().empty());
@@ -547,7 +523,7 @@ TEST_F(TavForm, LocalisationReplacesMenuCaptionsHintsAndMessages) {
   writeFile(prog / "Ky_Tav_M.txt",
             "{TMainMenu.Projekt1.2:&Save}{TMainMenu..1.0:&New file}{TSpeedButton.SpeedButton1.0:"
             "Build}\r\n{TPopupMenu1..0:&Reload}{TMeldung..13:Close editor?}\r\n");
-  TForm1& f = start();
+  MainWindow& f = start();
   EXPECT_EQ(act("Speichern1")->text(), "&Save");
   EXPECT_EQ(act("Neu2")->text(), "&New file");
   EXPECT_EQ(act("Reload")->text(), "&Reload");
@@ -556,9 +532,9 @@ TEST_F(TavForm, LocalisationReplacesMenuCaptionsHintsAndMessages) {
 }
 
 TEST_F(TavForm, NewProjectWithTheSameNameLeavesTheTabs) {
-  TForm1& f = start();
+  MainWindow& f = start();
   ui->onDialog = [](QDialog& d) { d.accept(); };  // the field holds the current name
-  f.Neu1Click();
+  f.newProject();
   EXPECT_EQ(f.tabFileName(1), proj + "lib.bas");
   EXPECT_FALSE(f.editor(0)->text().isEmpty());
 
@@ -566,7 +542,7 @@ TEST_F(TavForm, NewProjectWithTheSameNameLeavesTheTabs) {
     d.findChild<QLineEdit*>("Edit1")->setText("motor.v1");
     d.accept();
   };
-  f.Neu1Click();
+  f.newProject();
   EXPECT_EQ(f.projectName(), "motor");
   EXPECT_EQ(f.tabFileName(0), "motor.bas");
   EXPECT_EQ(f.tabFileName(1), " ");
@@ -592,8 +568,8 @@ class RealChain : public TavForm {
 TEST_F(RealChain, CompilerErrorPutsTheCaretOnItsLine) {
   writeFile(proj + "bad.bas", "REM the third line is wrong\r\n\r\nFOO BAR 12\r\nREM end\r\n");
   writeProject({proj + "bad.bas"}, "bad");
-  TForm1& f = start();
-  f.Compiler1Click();
+  MainWindow& f = start();
+  f.compile();
   EXPECT_EQ(ui->dialogs, QStringList{"TCError"});
   EXPECT_EQ(f.errorLine(), 3);
   int line = -1, column = -1;
@@ -605,8 +581,8 @@ TEST_F(RealChain, CompilerErrorPutsTheCaretOnItsLine) {
 TEST_F(RealChain, ProgramWithoutErrorsBecomesAnObjectFile) {
   writeFile(proj + "ok.bas", "REM nothing to do\r\n");
   writeProject({proj + "ok.bas"}, "ok");
-  TForm1& f = start();
-  f.Compiler1Click();
+  MainWindow& f = start();
+  f.compile();
   EXPECT_FALSE(ui->dialogs.contains("TCError")) << readFile(proj + "ok.ERR");
   EXPECT_EQ(f.errorLine(), 0);
   EXPECT_TRUE(ky::fileExists(proj + "ok.OBJ"));

@@ -6,17 +6,17 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QUrl>
+#include <QtTest/QTest>
 
 #include <deque>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "common/textfile.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
+#include "fakechain.h"
 #include "testdir.h"
 
 namespace kytest {
@@ -87,20 +87,6 @@ struct ScriptedInteraction : Interaction {
   void pageSetup(QWidget*, QPrinter&) override { dialogs << "PageSetup"; }
 };
 
-// Each tool logs "name|current folder|arg|arg..." and acts by files beside it: NAME.err becomes
-// the error file, NAME.out the assembler source, NAME.sleep keeps it running, NAME.delay makes
-// it take a second.
-inline const char* const kToolScript =
-    "dir=$(dirname \"$0\"); tool=$(basename \"$0\")\n"
-    "line=\"$tool|$PWD\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
-    // one write per call: two tools started together must not interleave their lines
-    "printf '%s\\n' \"$line\" >> \"$dir/calls.log\"\n"
-    "[ -f \"$dir/$tool.err\" ] && cp \"$dir/$tool.err\" \"$1.ERR\"\n"
-    "[ -f \"$dir/$tool.out\" ] && cp \"$dir/$tool.out\" \"$1.SRC\"\n"
-    "[ -f \"$dir/$tool.sleep\" ] && exec sleep 30\n"
-    "[ -f \"$dir/$tool.delay\" ] && sleep 1\n"
-    "exit 0\n";
-
 inline std::string numberedLines(int count, const std::string& prefix) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\r\n";
@@ -113,7 +99,7 @@ class TavForm : public ::testing::Test {
   TempDir projDir{"kytav proj.v2"};  // a blank and a dot in the project's folder name
   std::string proj = projDir.folder();
   ScriptedInteraction* ui = nullptr;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   void SetUp() override {
     for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Ky_RUR16", "Di_REZOR",
@@ -126,7 +112,7 @@ class TavForm : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (form) form->tools().SchliesseProgramme();
+    if (form) form->tools().closeAll();
   }
 
   void writeProject(const std::vector<std::string>& files, const std::string& name = "blink") {
@@ -135,21 +121,21 @@ class TavForm : public ::testing::Test {
     ky::writeLines(prog / "LastProj.pcl", {proj + name});
   }
 
-  TForm1& start() {
+  MainWindow& start() {
     auto scripted = std::make_unique<ScriptedInteraction>();
     ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
-    form->FormActivate();
+    form = std::make_unique<MainWindow>(prog.folder(), std::move(scripted));
+    form->startUp();
     return *form;
   }
 
   // Started on a file named as on the command line, instead of the last project.
-  TForm1& startOn(const std::string& file) {
+  MainWindow& startOn(const std::string& file) {
     auto scripted = std::make_unique<ScriptedInteraction>();
     ui = scripted.get();
-    form = std::make_unique<TForm1>(prog.folder(), std::move(scripted));
+    form = std::make_unique<MainWindow>(prog.folder(), std::move(scripted));
     form->openOnStart(file);
-    form->FormActivate();
+    form->startUp();
     return *form;
   }
 
@@ -168,15 +154,8 @@ class TavForm : public ::testing::Test {
 
   QAction* act(const char* name) { return form->findChild<QAction*>(name); }
 
-  static bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  }
+  // Waits, handling events, until `done` holds or five seconds have passed.
+  static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 };
 
 }  // namespace kytest

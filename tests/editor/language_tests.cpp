@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 #include "common/inifile.h"
 #include "editor/errordialogs.h"
 #include "editor/findreplace.h"
+#include "editor/menutable.h"
 #include "editor/taveditor.h"
 #include "formfixture.h"
 
@@ -83,7 +85,7 @@ class Language : public TavForm {
     english = textsOf(prog / "Ky_Tav_M_EN.txt");
   }
 
-  TForm1& startIn(const char* language) {
+  MainWindow& startIn(const char* language) {
     ky::IniFile ini(prog / "tav.ini");
     ini.writeString("LANGUAGE", "LANG", language);
     ini.save();
@@ -107,38 +109,38 @@ class Language : public TavForm {
 // Each row opens one dialog or panel and returns what it shows.
 struct DialogCase {
   const char* name;
-  std::function<QStringList(Language&, TForm1&)> open;
+  std::function<QStringList(Language&, MainWindow&)> open;
 };
 
 const DialogCase kDialogs[] = {
-    {"find", [](Language&, TForm1& f) { f.Suchen1Click(); return visibleTexts(f.findDialog()); }},
-    {"replace", [](Language&, TForm1& f) { f.Ersetzen1Click(); return visibleTexts(f.replaceDialog()); }},
-    {"new project", [](Language& t, TForm1& f) {
+    {"find", [](Language&, MainWindow& f) { f.showFind(); return visibleTexts(f.findDialog()); }},
+    {"replace", [](Language&, MainWindow& f) { f.showReplace(); return visibleTexts(f.replaceDialog()); }},
+    {"new project", [](Language& t, MainWindow& f) {
        QStringList seen;
        t.ui->onDialog = [&seen](QDialog& d) { seen = visibleTexts(&d); };
-       f.Neu1Click();
+       f.newProject();
        return seen;
      }},
-    {"error file", [](Language& t, TForm1& f) {
+    {"error file", [](Language& t, MainWindow& f) {
        writeFile(t.base() + ".ERR", "blink.bas (3): error 17\r\n");
        TCError d(f, t.base() + ".ERR", "Ky_DOD16");
        return visibleTexts(&d);
      }},
-    {"character table", [](Language&, TForm1& f) {
-       f.ZeichenTabelle1Click();
+    {"character table", [](Language&, MainWindow& f) {
+       f.showCharTable();
        auto* table = f.findChild<QTableWidget*>("Asciitable");
        table->setCurrentCell(5, 2);
        return visibleTexts(f.findChild<QWidget*>("Panel3"));
      }},
-    {"LCD font", [](Language&, TForm1& f) {
-       f.LCDfont5x101Click();
+    {"LCD font", [](Language&, MainWindow& f) {
+       f.showLcdFont();
        return visibleTexts(f.findChild<QWidget*>("LCD10Panel"));
      }},
-    {"data sheets", [](Language&, TForm1& f) {
-       f.Dokumentation1Click();
+    {"data sheets", [](Language&, MainWindow& f) {
+       f.showDataSheets();
        return visibleTexts(f.findChild<QWidget*>("Panel2"));
      }},
-    {"PIC parameters", [](Language& t, TForm1& f) {
+    {"PIC parameters", [](Language& t, MainWindow& f) {
        TavEditor* e = f.editor(0);
        e->setText("define device 16F628, xt_osc\r\n");
        e->setCursorPosition(0, 9);
@@ -149,25 +151,25 @@ const DialogCase kDialogs[] = {
        f.findChild<QAction*>("PICParameter1")->trigger();
        return seen;
      }},
-    {"file dialogs", [](Language& t, TForm1& f) {
-       f.Speichernunter1Click();
-       f.Oeffnen2Click();
-       f.Speichern_unterClick();
+    {"file dialogs", [](Language& t, MainWindow& f) {
+       f.saveProjectAs();
+       f.openFile();
+       f.saveFileAs();
        return t.ui->fileDialogTexts;
      }},
-    {"message boxes", [](Language& t, TForm1& f) {
-       f.Info1Click();
-       f.DuraDidi1Click();  // not in the program folder
-       f.Suchen1Click();
+    {"message boxes", [](Language& t, MainWindow& f) {
+       f.showAbout();
+       f.startDuraDidi();  // not in the program folder
+       f.showFind();
        f.findDialog()->setFindText("nowhere");
-       f.FindDialog1Find();
+       f.findNext();
        f.editor(0)->setText("x");
        t.ui->answer = [](const QString&) { return false; };
-       f.Schliessen1Click();
+       f.closeProject();
        return t.ui->infos + t.ui->errors + t.ui->questions;
      }},
-    {"main window", [](Language&, TForm1& f) {
-       QTest::qWait(300);  // the status bar's texts
+    {"main window", [](Language&, MainWindow& f) {
+       EXPECT_TRUE(TavForm::waitFor([&] { return !f.statusPanel(3).isEmpty(); }));  // the status bar's texts
        return visibleTexts(&f);
      }},
 };
@@ -178,11 +180,11 @@ TEST_F(Language, NoDialogShowsTextsOfTheOtherLanguage) {
   for (auto lang : languages) {
     for (const DialogCase& d : kDialogs) {
       SCOPED_TRACE(std::string(lang.setting) + " " + d.name);
-      TForm1& f = startIn(lang.setting);
+      MainWindow& f = startIn(lang.setting);
       const QStringList shown = d.open(*this, f);
       EXPECT_GE(shown.size(), 2);
       EXPECT_EQ(foreign(shown, *lang.other, *lang.own).join(" | ").toStdString(), "");
-      form->tools().SchliesseProgramme();
+      form->tools().closeAll();
     }
   }
 }
@@ -208,9 +210,9 @@ TEST_F(Language, GermanFileSaysWhatTheProgramSays) {
   QStringList withFile, builtIn;
   for (QStringList* texts : {&withFile, &builtIn}) {
     if (texts == &builtIn) std::filesystem::remove(prog / "Ky_Tav_M.txt");
-    TForm1& f = startIn("");
+    MainWindow& f = startIn("");
     *texts = visibleTexts(&f);
-    form->tools().SchliesseProgramme();
+    form->tools().closeAll();
   }
   EXPECT_EQ(withFile, builtIn);
 }
@@ -225,8 +227,72 @@ TEST_F(Language, QtsButtonsFollowTheSetting) {
     startIn(c.setting);
     QMessageBox box(QMessageBox::Question, "Ky_Tav", "?", QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
-    form->tools().SchliesseProgramme();
+    form->tools().closeAll();
   }
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<LocalisationEntry> menuKeys(const char* file) {
+  std::vector<LocalisationEntry> keys;
+  for (auto& e : readLocalisationFile(std::string(KY_DATA_DIR "/") + file))
+    if (e.cls == "TMainMenu" || e.cls == "TPopupMenu1" || e.cls == "TSpeedButton") keys.push_back(e);
+  return keys;
+}
+
+std::string withoutAccelerator(std::string text) {
+  std::erase(text, '&');
+  return text;
+}
+
+}  // namespace
+
+// The language files point at entries by their menu and position: each key still finds an entry,
+// and the German file's caption is the one the program shows without it.
+TEST(LanguageFiles, EveryMenuKeyFindsTheEntryItNames) {
+  for (const char* file : {"Ky_Tav_M.txt", "Ky_Tav_M_EN.txt"}) {
+    const auto keys = menuKeys(file);
+    EXPECT_GT(keys.size(), 60u) << file;
+    for (const LocalisationEntry& key : keys) {
+      SCOPED_TRACE(std::string(file) + " " + key.cls + "." + key.component + "." + std::to_string(key.index[0]));
+      if (key.cls == "TSpeedButton") {
+        const auto buttons = speedButtonTable();
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
+                                [&](const SpeedButton& b) { return key.component == b.name; }));
+        continue;
+      }
+      const MenuEntry* entry = menuEntryForKey(key);
+      ASSERT_NE(entry, nullptr);
+      if (std::string(file) == "Ky_Tav_M.txt") {
+        EXPECT_EQ(withoutAccelerator(entry->caption), withoutAccelerator(key.text));
+      }
+    }
+  }
+}
+
+// The window's menus stand as the table says: walking the real menus by the keys' positions
+// reaches the same objects.
+TEST_F(TavForm, MenuKeysReachTheSameObjectsInTheWindow) {
+  MainWindow& f = start();
+  for (const MenuEntry& e : menuTable()) {
+    if (e.kind == EntryKind::Separator) continue;
+    EXPECT_TRUE(e.kind == EntryKind::Submenu ? f.findChild<QMenu*>(e.name) != nullptr
+                                             : f.findChild<QAction*>(e.name) != nullptr)
+        << e.name;
+  }
+  for (const LocalisationEntry& key : menuKeys("Ky_Tav_M_EN.txt")) {
+    if (key.cls == "TSpeedButton") continue;
+    SCOPED_TRACE(key.component + "." + std::to_string(key.index[0]));
+    QList<QAction*> actions = key.cls == "TPopupMenu1" ? f.findChild<QMenu*>("PopupMenu1")->actions()
+                              : key.component == "MainMenu1" ? f.menuBar()->actions()
+                                                             : f.findChild<QMenu*>(key.component.c_str())->actions();
+    ASSERT_LT(key.index[0], actions.size());
+    const MenuEntry* entry = menuEntryForKey(key);
+    ASSERT_NE(entry, nullptr);
+    QAction* named = entry->kind == EntryKind::Submenu ? f.findChild<QMenu*>(entry->name)->menuAction()
+                                                       : f.findChild<QAction*>(entry->name);
+    EXPECT_EQ(actions[key.index[0]], named);
+  }
+}

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 class NewUser : public TavForm {
  public:
   TavEditor* e = nullptr;
-  TForm1& startWith(const std::string& text) {
+  MainWindow& startWith(const std::string& text) {
     writeFile(proj + "blink.bas", text);
     e = start().editor(0);
     return *form;
@@ -51,7 +51,7 @@ class NewUser : public TavForm {
 };
 
 TEST_F(NewUser, ProgramButtonGivesTheObjFileAndRefusesAnOldOne) {
-  TForm1& f = startWith("HIGH RB.0\r\n");
+  MainWindow& f = startWith("HIGH RB.0\r\n");
   const std::string obj = base() + ".OBJ";
   struct Case {
     const char* name;
@@ -69,7 +69,7 @@ TEST_F(NewUser, ProgramButtonGivesTheObjFileAndRefusesAnOldOne) {
       {"source changed in the editor", [&] { e->insertBytes(0, "REM\r\n"); }, false, "OBJ-Datei ist älter"},
       {"OBJ newer than the source",
        [&] {
-         f.SpeichernClick();
+         f.saveFile();
          age(proj + "blink.bas", 60);
          age(obj, 0);
        },
@@ -79,13 +79,13 @@ TEST_F(NewUser, ProgramButtonGivesTheObjFileAndRefusesAnOldOne) {
     SCOPED_TRACE(c.name);
     ui->errors.clear();
     c.prepare();
-    f.Prommer1Click();
+    f.startProgrammer();
     if (c.starts) {
       ASSERT_TRUE(waitFor([&] { return called("Ky_RUR16"); }));
       EXPECT_EQ(calls().back(), call("Ky_RUR16", {obj}));
       EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join('|').toStdString();
     } else {
-      QTest::qWait(100);
+      EXPECT_EQ(f.tools().pid(Tool::Programmer), -1);  // a start would have set it at once
       EXPECT_FALSE(called("Ky_RUR16"));
       ASSERT_EQ(ui->errors.size(), 1);
       EXPECT_TRUE(ui->errors[0].startsWith(QString::fromUtf8(c.message))) << ui->errors[0].toStdString();
@@ -95,7 +95,7 @@ TEST_F(NewUser, ProgramButtonGivesTheObjFileAndRefusesAnOldOne) {
 
 TEST_F(NewUser, KeysCompileProgramAndSaveAndTheMenusShowThem) {
   assemblerWritesObj();
-  TForm1& f = startWith("HIGH RB.0\r\n");
+  MainWindow& f = startWith("HIGH RB.0\r\n");
   ASSERT_NE(act("CompileAndProgram1"), nullptr);
   EXPECT_EQ(act("Compiler1")->shortcut(), QKeySequence(Qt::Key_F9));
   EXPECT_EQ(act("CompileAndProgram1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F9));
@@ -121,12 +121,12 @@ TEST_F(NewUser, KeysCompileProgramAndSaveAndTheMenusShowThem) {
 
 TEST_F(NewUser, ReplaceAllCoversTheWholeTextCountsAndUndoesAsOne) {
   const std::string text = "LET A = 1\r\nlet B = 2\r\nLET C = 3\r\n";
-  TForm1& f = startWith(text);
+  MainWindow& f = startWith(text);
   e->setCursorPosition(2, 5);  // after the last hit
-  f.Ersetzen1Click();
+  f.showReplace();
   f.replaceDialog()->setFindText("let");
   f.replaceDialog()->findChild<QLineEdit*>("ReplaceText")->setText("LETTER");
-  f.ReplaceDialog1Replace(true);
+  f.replaceFound(true);
   EXPECT_EQ(e->text().toStdString(), "LETTER A = 1\r\nLETTER B = 2\r\nLETTER C = 3\r\n");
   ASSERT_FALSE(ui->infos.isEmpty());
   EXPECT_TRUE(ui->infos.back().endsWith(" 3")) << ui->infos.back().toStdString();
@@ -137,7 +137,7 @@ TEST_F(NewUser, ReplaceAllCoversTheWholeTextCountsAndUndoesAsOne) {
 
 TEST_F(NewUser, TitleTabsAboutBoxColouringAndIndent) {
   // Started on its own: the about box, shown under a title that names file and project.
-  TForm1& f = startWith("HIGH RB.0\r\n");
+  MainWindow& f = startWith("HIGH RB.0\r\n");
   ASSERT_EQ(ui->infoTitles.size(), 1);
   EXPECT_TRUE(ui->infoTitles[0].startsWith("blink.bas - Ky_Tav")) << ui->infoTitles[0].toStdString();
   EXPECT_TRUE(ui->infoTitles[0].endsWith(QString::fromStdString(proj + "blink")));
@@ -145,9 +145,9 @@ TEST_F(NewUser, TitleTabsAboutBoxColouringAndIndent) {
   EXPECT_EQ(tabs->tabText(0), "blink.bas");
   EXPECT_EQ(tabs->tabText(1), "lib.bas");
   EXPECT_EQ(tabs->tabToolTip(1).toStdString(), proj + "lib.bas");
-  f.TabControl1Change(1);
+  f.showTab(1);
   EXPECT_TRUE(f.windowTitle().startsWith("lib.bas - Ky_Tav"));
-  f.TabControl1Change(0);
+  f.showTab(0);
 
   // A new line takes the indent of the line above.
   e->setText("    HIGH RB.0");
@@ -172,7 +172,7 @@ TEST_F(NewUser, LanguageFollowsTheLocaleAndTheMenuSwitchesIt) {
     ~Guard() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
   } guard;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  TForm1& f = startWith("HIGH RB.0\r\n");
+  MainWindow& f = startWith("HIGH RB.0\r\n");
   auto menuText = [&] { return f.findChild<QMenu*>("Projekt1")->menuAction()->text(); };
   auto byLabel = [&](const char* module) {
     writeFile(base() + ".ERR", "blink.bas (1): ERROR: x\r\n");
@@ -205,7 +205,7 @@ TEST_F(NewUser, FinishedProgramsAreReaped) {
   writeFile(base() + ".OBJ", "obj");
   startWith("HIGH RB.0\r\n");
   age(proj + "blink.bas", 60);
-  form->Prommer1Click();
+  form->startProgrammer();
   const pid_t pid = form->tools().pid(Tool::Programmer);
   ASSERT_GT(pid, 0);
   // Gone from the process table, not left as a zombie.
@@ -213,7 +213,7 @@ TEST_F(NewUser, FinishedProgramsAreReaped) {
 }
 
 TEST_F(NewUser, PopupOnTheDeviceLineUnderTheMouse) {
-  TForm1& f = startWith("HIGH RB.0\r\nDEFINE DEVICE 16F877A\r\nLOW RB.0\r\n");
+  MainWindow& f = startWith("HIGH RB.0\r\nDEFINE DEVICE 16F877A\r\nLOW RB.0\r\n");
   f.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   e->setCursorPosition(2, 0);

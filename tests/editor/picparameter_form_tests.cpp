@@ -16,7 +16,7 @@
 #include "editor/interaction.h"
 #include "editor/picparameter.h"
 #include "editor/taveditor.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 #include "testdir.h"
 
 using namespace ky::tav;
@@ -214,7 +214,7 @@ TEST_F(PicParameterForm, MissingDeviceFilesAreReported) {
 TEST_F(PicParameterForm, EditorEntryWritesTheLineBackWithUndo) {
   auto owned = std::make_unique<DialogUser>();
   DialogUser& ui = *owned;
-  TForm1 form(prog.folder(), std::move(owned));
+  MainWindow form(prog.folder(), std::move(owned));
   auto* menu = form.findChild<QMenu*>("PopupMenu1");
   auto* entry = form.findChild<QAction*>("PICParameter1");
   ASSERT_NE(menu, nullptr);
@@ -251,7 +251,7 @@ TEST_F(PicParameterForm, EditorEntryWritesTheLineBackWithUndo) {
   EXPECT_EQ(e->text(), original);
 
   // Opened from another tab, the line of that tab's text is replaced, not tab 1's.
-  form.TabControl1Change(2);
+  form.showTab(2);
   TavEditor* third = form.editor(2);
   third->setText("define device 16F84\r\n");
   third->setCursorPosition(0, 8);

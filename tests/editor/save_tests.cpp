@@ -48,12 +48,12 @@ class Saves : public TavForm {
 
 TEST_F(Saves, AFailedSaveLeavesTheOldFileAndSaysWhy) {
   const std::string old = kytest::numberedLines(20, "LET A = ");
-  TForm1& f = start();
+  MainWindow& f = start();
   TavEditor* e = f.editor(0);
   e->insertBytes(0, std::string(4000, 'x') + "\r\n");
   {
     FileSizeLimit limit(1000);
-    f.SpeichernClick();
+    f.saveFile();
   }
   EXPECT_EQ(readFile(file()), old);
   ASSERT_EQ(ui->errors.size(), 1);
@@ -69,7 +69,7 @@ TEST_F(Saves, AFailedSaveLeavesTheOldFileAndSaysWhy) {
   const std::string pcl = readFile(proj + "blink.PCL");
   {
     FileSizeLimit limit(10);
-    f.Speichern1Click();
+    f.saveProject();
   }
   EXPECT_EQ(readFile(proj + "blink.PCL"), pcl);
   ASSERT_GE(ui->errors.size(), 2);
@@ -92,15 +92,15 @@ TEST_F(Saves, EveryByteOfAFileIsShownAndSavedAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(file(), c.bytes);
-    TForm1& f = start();
+    MainWindow& f = start();
     TavEditor* e = f.editor(0);
     const QByteArray shown = decodeText(c.bytes, CharSet::Ansi).toUtf8();
     EXPECT_EQ(e->bytes(), std::string_view(shown.constData(), static_cast<size_t>(shown.size())));
     e->insertBytes(0, "A");
-    f.SpeichernClick();
+    f.saveFile();
     EXPECT_EQ(readFile(file()), "A" + c.bytes);
     EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join('|').toStdString();
-    f.tools().SchliesseProgramme();
+    f.tools().closeAll();
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(Saves, FilesTheEditorCannotHoldAreRefusedWithAMessage) {
   // Sparse, so the test costs no disk; far beyond any source.
   { std::ofstream(big, std::ios::binary).seekp(std::streamoff(1) << 30) << 'x'; }
   writeProject({proj + "blink.bas", "/dev/zero", fifo, big});
-  TForm1& f = start();
+  MainWindow& f = start();
   EXPECT_EQ(f.editor(0)->text().toStdString(), kytest::numberedLines(20, "LET A = "));
   ASSERT_EQ(ui->errors.size(), 3) << ui->errors.join('|').toStdString();
   const std::string names[] = {"/dev/zero", fifo, big};
@@ -136,7 +136,7 @@ TEST_F(Saves, SideFilesOnlyWhenThereIsSomethingToKeep) {
   };
   startOn(single);
   form->editor(0)->insertBytes(0, "REM\r\n");
-  form->SpeichernClick();
+  form->saveFile();
   closeForm();
   EXPECT_EQ(sideFiles(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(readFile(single), "REM\r\nHIGH RB.0\r\n");
@@ -149,7 +149,7 @@ TEST_F(Saves, SideFilesOnlyWhenThereIsSomethingToKeep) {
   startOn(single);
   form->editor(0)->setBookmark(3, 1);
   ASSERT_TRUE(form->editor(0)->addRegion(0, 1));
-  form->Speichern1Click();
+  form->saveProject();
   closeForm();
   EXPECT_EQ(sideFiles(), (std::vector<bool>{true, true, true}));
 }
@@ -157,11 +157,11 @@ TEST_F(Saves, SideFilesOnlyWhenThereIsSomethingToKeep) {
 TEST_F(Saves, CompilingKeepsLineEndsAndTheUndoHistory) {
   const std::string text = "LET A = 1\nLET B = 2\n";
   writeFile(file(), text);
-  TForm1& f = start();
+  MainWindow& f = start();
   TavEditor* e = f.editor(0);
   e->setCursorPosition(0, 0);
   e->insert("REM x\n");
-  f.Compiler1Click();
+  f.compile();
   EXPECT_EQ(readFile(file()), "REM x\n" + text);
   EXPECT_TRUE(e->isUndoAvailable());
   e->undo();

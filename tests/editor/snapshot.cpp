@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "editor/errordialogs.h"
-#include "editor/tavunit1.h"
+#include "editor/mainwindow.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::string folder = argv[1];
   if (folder.back() != '/') folder += '/';
-  ky::tav::TForm1 form(folder, std::make_unique<Silent>());
+  ky::tav::MainWindow form(folder, std::make_unique<Silent>());
   form.resize(argc > 4 ? std::atoi(argv[3]) : 900, argc > 4 ? std::atoi(argv[4]) : 600);
   form.show();
-  form.FormActivate();
+  form.startUp();
   QTimer::singleShot(600, [&] {
     bool ok = form.grab().save(QString::fromLocal8Bit(argv[2]));
     if (argc > 5) {
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       ok = ok && dialog.grab().save(QString::fromLocal8Bit(argv[2]) + ".error.png");
     }
-    form.tools().SchliesseProgramme();
+    form.tools().closeAll();
     app.exit(ok ? 0 : 1);
   });
   return app.exec();

@@ -16,7 +16,7 @@ struct TabChange {
 // For each modified tab in order asks message 2 + name + message 3; on Yes `save(tab)` runs.
 // Returns false when a save the user asked for failed, so the caller can stop before anything
 // is lost.
-bool Nachfragen(const std::vector<TabChange>& tabs, const EditorTexts& texts,
+bool askToSaveChanges(const std::vector<TabChange>& tabs, const EditorTexts& texts,
                 const std::function<bool(const std::string& question)>& askYes,
                 const std::function<bool(int tab)>& save);
 

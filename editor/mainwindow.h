@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "chaindriver/buildchain.h"
+#include "editor/core/buildcontroller.h"
+#include "editor/core/keycommands.h"
 #include "editor/core/project.h"
 #include "editor/core/settings.h"
 #include "editor/core/sidefiles.h"
@@ -41,89 +43,113 @@ class TFindDialog;
 class TavEditor;
 struct KeywordSets;
 
-class TForm1 : public QMainWindow {
+// The key commands' view of an editor.
+class EditorBuffer : public TextBuffer {
+ public:
+  explicit EditorBuffer(TavEditor& editor);
+  std::string_view bytes() const override;
+  std::string bytesOf(long start, long end) const override;
+  long caret() const override;
+  void caretLineColumn(int* line, int* column) const override;
+  void setCaretLineColumn(int line, int column) override;
+  void gotoPosition(long at) override;
+  void insertBytes(long at, const std::string& text) override;
+  void selectRange(long anchor, long caretPos) override;
+  void replaceSelection(const std::string& text) override;
+  void beginUndoStep() override;
+  void endUndoStep() override;
+  void deleteLine() override;
+  void deleteForward() override;
+  int bookmark(int n) const override;
+  void setBookmark(int n, int line) override;
+
+ private:
+  TavEditor& m_editor;
+};
+
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   // `interaction` answers every question and dialog (Qt's boxes when null).
-  explicit TForm1(std::string programFolder, std::unique_ptr<Interaction> interaction = nullptr,
+  explicit MainWindow(std::string programFolder, std::unique_ptr<Interaction> interaction = nullptr,
                   QWidget* parent = nullptr);
-  ~TForm1() override;
+  ~MainWindow() override;
 
   // Start-up, run once on the first activation.
-  void FormActivate();
+  void startUp();
 
   // Project menu.
-  void Neu1Click();
-  void Oeffnen1Click();
-  void Speichern1Click();
-  void Speichernunter1Click();
-  void Schliessen1Click();
-  void B1Click();
+  void newProject();
+  void openProject();
+  void saveProject();
+  void saveProjectAs();
+  void closeProject();
+  void quit();
   // File menu and pop-up.
-  void Neu2Click();
-  void Oeffnen2Click();
-  void SpeichernClick();
-  void Speichern_unterClick();
-  void ReloadClick();
-  void Zeichensatz1Click();
-  void HighlightClick();
+  void newFile();
+  void openFile();
+  void saveFile();
+  void saveFileAs();
+  void reloadFile();
+  void chooseEditorFont();
+  void toggleHighlight();
   // The current tab reads its file bytes in the other character set (CP1252 <-> CP437).
-  void ANSIASCII1Click();
-  void TabControl1Change(int index);
+  void switchCharSet();
+  void showTab(int index);
   // Build and tools.
-  void Compiler1Click();
+  void compile();
   // Ctrl+F9: the full build, then the programmer when the build succeeded.
-  void CompileAndProgramClick();
-  void LanguageDEClick();
-  void LanguageENClick();
+  void compileAndProgram();
+  void useGerman();
+  void useEnglish();
   // "DE" or "EN": the texts switch at once and the choice is kept in the settings.
   void setLanguage(const std::string& code);
-  void neucompilieren1Click();
-  void KyBAS162Click();
-  void KyPAGE2Click();
-  void KyASS162Click();
-  void SpeedButton7Click();
-  void Prommer1Click();
-  void KyPRG161Click();
-  void PICkit21Click();
-  void PICkit2Targeton1Click();
-  void PICkit2Targetoff1Click();
-  void Debug1Click();
-  void Simulator1Click();
-  void Download1Click();
+  void rebuildAll();
+  void runCompilerStep();
+  void runPagerStep();
+  void runAssemblerStep();
+  void showStepMenu();
+  void startProgrammer();
+  void useKyRur16();
+  void usePicKit2();
+  void switchTargetOn();
+  void switchTargetOff();
+  void startDebugger();
+  void startSimulator();
+  void startDownload();
   // Edit commands, search, printing and folding.
-  void UndoClick();
-  void RedoClick();
-  void Kopieren1Click();
-  void Ausschneiden1Click();
-  void Einfgen1Click();
-  void Markieren1Click();
-  void Suchen1Click();
-  void Ersetzen1Click();
-  void SucheWortbeimCursor1Click();
-  void FindDialog1Find();
-  void ReplaceDialog1Replace(bool all);
-  void Drucken1Click();
-  void Druckereinstellung1Click();
+  void undoEdit();
+  void redoEdit();
+  void copySelection();
+  void cutSelection();
+  void pasteClipboard();
+  void selectAllText();
+  void showFind();
+  void showReplace();
+  void findWordAtCaret();
+  void findNext();
+  void replaceFound(bool all);
+  void printFile();
+  void setUpPrinter();
   // Prints the current tab on a printer the caller has set up (the print dialog's result).
   bool printCurrent(QPrinter& printer);
-  void Bereicheinklappen1Click();
-  void Bereichexpandieren1Click();
-  void PopupMenu1Popup();
+  void foldRegion();
+  void unfoldRegion();
+  void preparePopup();
   // Utilities and help.
-  void DuraDidi1Click();
-  void VEREzovacterDesigner1Click();
-  void N7SegmentPatternDesigner1Click();
-  void LCDfont5x101Click();
-  void ZeichenTabelle1Click();
-  void Hilfe2Click();
-  void Handbuch1Click();
-  void Dokumentation1Click();
-  void Info1Click();
+  void startDuraDidi();
+  void startCharacterDesigner();
+  void startSegmentDesigner();
+  void showLcdFont();
+  void showCharTable();
+  void showHelp();
+  void openManual();
+  void showDataSheets();
+  void showAbout();
   // Opens the help page at "Marke_" + word.
   void contextHelp(const std::string& word);
   // Reads the two keyword files into the eight editors.
-  void SetKeywords();
+  void loadKeywords();
   // A file or project named on the command line, opened instead of the last project.
   void openOnStart(const std::string& path) { m_startFile = path; }
   // Where "tav.ini" and "LastProj.pcl" live: the program folder, or the user's configuration
@@ -134,7 +160,7 @@ class TForm1 : public QMainWindow {
   std::string tabFileName(int tab) const { return m_tabs[tab].fileName; }
   void setTabFileName(int tab, const std::string& name) { m_tabs[tab].fileName = name; }
   std::string tabPath(int tab) const;
-  void ReiterAnTabs();
+  void updateTabCaptions();
   bool loadTab(int tab);
   TavEditor* editor(int tab) const { return m_tabs[tab].editor; }
   int currentTab() const { return m_current; }
@@ -153,8 +179,8 @@ class TForm1 : public QMainWindow {
   TFindDialog* replaceDialog() const { return m_replaceDialog; }
   QListWidget* autoCompleteList() const { return m_autoComplete; }
   QString statusPanel(int n) const;  // 1..6
-  int blockStart() const { return m_blockStart; }
-  int blockLength() const { return m_blockLength; }
+  int blockStart() const { return m_keys.blockStart(); }
+  int blockLength() const { return m_keys.blockLength(); }
   // The caret line recorded when the pop-up opened on DEVICE; -1 otherwise.
   int deviceLine() const { return m_deviceLine; }
   // The Shift state of the last key event; the PICkit2 start looks at it.
@@ -179,37 +205,36 @@ class TForm1 : public QMainWindow {
   void createMenus();
   void createSpeedButtons();
   void createStatusBar();
-  void connectActions();
-  QAction* action(QMenu* menu, const char* objectName, const QString& caption);
+  void connectPanels();
 
   // Projects and files.
-  void ProjektLaden();
+  void loadProject();
   void loadTabFiles();
   QString openProblem(const std::string& path, const SourceRead& read) const;
   QString saveProblem(const std::string& path, const std::string& reason) const;
-  void NeuClick();
-  bool Nachfragen();
+  void clearEditors();
+  bool askToSaveChanges();
   bool askToSaveTab(int tab);
   bool saveTab(int tab);
   bool chooseNameForTab(int tab);
   void applyFont();
-  void LeseIni();
-  void SchreibeIni();
-  void SaveBookmarks();
-  void LoadBookmarks();
-  void MakeCollapsFile();
-  void ReadCollapsFile(int tab);
+  void readBookmarkFiles();
+  void writeBookmarkFiles();
+  void takeBookmarks();
+  void restoreBookmarks();
+  void collectFolds();
+  void applyFolds(int tab);
   void readCollapseBuffer(int tab);
   bool writeCollapseFile(int tab);
   void writeProjectLines(bool evenWhenPlain);
-  void saveProject(bool evenWhenPlain);
+  void writeProject(bool evenWhenPlain);
   void leaveProject();
   void enterProject();
   void readLastProject();
   void applyLocalisation();
   void installQtTranslation();
   void setToolAvailability();
-  void Timer1Timer();
+  void refreshStatus();
   void createPanels();
   void openStartFile();
   void loadStartFile();
@@ -217,14 +242,10 @@ class TForm1 : public QMainWindow {
   void showCharSet();
   QString charSetMessage(int message, CharSet set, const QString& characters) const;
 
-  // Keys (FormKeyDown): true when the key was consumed.
-  enum class Prefix { None, CtrlK, CtrlQ };
+  // Keys (handleKey): true when the key was consumed.
   enum class SearchMode { None, Find, Replace };
-  bool FormKeyDown(TavEditor* editor, QKeyEvent* key);
-  void ctrlKCommand(TavEditor* e, int key);
-  void ctrlQCommand(TavEditor* e, int key);
-  bool ctrlCommand(TavEditor* e, int key);
-  void insertTabBlanks(TavEditor* e);
+  bool handleKey(TavEditor* editor, QKeyEvent* key);
+  KeyCommandActions keyCommandActions();
   bool searchNext();
   std::string wordAtCaret(TavEditor* e) const;
   void showAutoComplete(TavEditor* e);
@@ -242,11 +263,11 @@ class TForm1 : public QMainWindow {
   bool runFullBuild();
   void readSettings();
   void updateWindowTitle();
-  bool CheckError(const StepResult& step, const std::string& base, const std::string& module,
+  bool reportStep(const StepResult& step, const std::string& base, const std::string& module,
                   bool quiet);
   void runSingleStep(BuildStep step);
   void showErrorLine(const std::string& base);
-  bool lesePicType(const std::string& base, bool preferSource);
+  bool determinePicType(const std::string& base, bool preferSource);
   void reportStartFailure(int code);
   bool missingInput(const std::string& name);
   // Tools that keep running.
@@ -260,6 +281,7 @@ class TForm1 : public QMainWindow {
   TavSettings m_settings;
   ToolProcesses m_tools;
   BuildChain m_chain;
+  BuildController m_build;
 
   std::string m_projectFolder;
   std::string m_projectName = kNoname;
@@ -280,11 +302,9 @@ class TForm1 : public QMainWindow {
   std::string m_language = "DE";  // the texts shown: the setting's, else the locale's
   pid_t m_insertingPid = 0;       // the character designer whose "Insert" goes to the caret
   std::string m_insertFile;       // where it writes its lines
-  Prefix m_prefix = Prefix::None;
+  KeyCommands m_keys{keyCommandActions()};
   SearchMode m_searchMode = SearchMode::None;
   bool m_match = false;
-  int m_blockStart = 0;
-  int m_blockLength = 0;
   int m_deviceLine = -1;
   std::shared_ptr<KeywordSets> m_keywords;
 

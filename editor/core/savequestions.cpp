@@ -1,8 +1,8 @@
-#include "editor/core/nachfragen.h"
+#include "editor/core/savequestions.h"
 
 namespace ky::tav {
 
-bool Nachfragen(const std::vector<TabChange>& tabs, const EditorTexts& texts,
+bool askToSaveChanges(const std::vector<TabChange>& tabs, const EditorTexts& texts,
                 const std::function<bool(const std::string& question)>& askYes,
                 const std::function<bool(int tab)>& save) {
   for (size_t t = 0; t < tabs.size(); ++t) {
