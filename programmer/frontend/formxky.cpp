@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +33,7 @@
 #include "programmer/devicetable.h"
 #include "programmer/frontend/ops/faults.h"
 #include "programmer/objfile.h"
+#include "memoryimagemodel.h"
 #include "serselform.h"
 #include "socketpicture.h"
 
@@ -39,7 +41,6 @@ using namespace ky;
 
 namespace {
 
-constexpr int kGridColumns = 18;
 // Message lines of the panel titles and the About text.
 constexpr int kPanelNewPartLine = 37;
 constexpr int kPanelCalibrationLine = 38;
@@ -49,7 +50,6 @@ constexpr int kAboutLine = 52;
 constexpr int kSpeedDefaultLine = 124, kSpeedSlowLine = 125, kSpeedFastLine = 126;
 constexpr int kBoardLine = 127, kOkLine = 128, kNoPortLine = 129;
 constexpr int kNewValueLine = 130, kValueExampleLine = 131;
-constexpr int kGridRows = 513;
 constexpr int kPollMs = 1500;
 constexpr int kRemoteMs = 250;
 constexpr int kOnlineTries = 5;   // start-up identifies until online, but not for ever
@@ -262,8 +262,10 @@ void TFormXKy::buildCentre() {
   }
   switchRow->addStretch();
   left->addLayout(switchRow);
-  StringGrid1 = new QTableWidget(kGridRows, kGridColumns, centre);
+  m_grid = new MemoryImageModel(m_image, this);
+  StringGrid1 = new QTableView(centre);
   StringGrid1->setObjectName("StringGrid1");
+  StringGrid1->setModel(m_grid);
   StringGrid1->horizontalHeader()->hide();
   StringGrid1->verticalHeader()->hide();
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -536,10 +538,8 @@ void TFormXKy::connectAll() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_start.programFolder + "Ky_RUR16.html"));
   });
 
-  connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
-    if (auto* item = StringGrid1->item(row, column); item && row > 0 && column > 0) item->setBackground(QBrush());
-  });
-  connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, &TFormXKy::gridDoubleClicked);
+  connect(StringGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { m_grid->setMarked(index, false); });
+  connect(StringGrid1, &QTableView::doubleClicked, this, &TFormXKy::gridDoubleClicked);
   connect(Edit1, &QLineEdit::textEdited, this, &TFormXKy::editTyped);
 
   for (int i = 0; i < kConfigBoxCount; ++i)
@@ -998,15 +998,6 @@ void TFormXKy::initGrid() {
   QFont font = StringGrid1->font();
   font.setPointSize(9);
   StringGrid1->setFont(font);
-  for (int r = 0; r < kGridRows; ++r) {
-    for (int c = 0; c < kGridColumns; ++c) {
-      auto* item = new QTableWidgetItem;
-      if (r == 0 || c == 0) item->setBackground(kLime);
-      StringGrid1->setItem(r, c, item);
-    }
-  }
-  for (int c = 1; c <= 16; ++c) StringGrid1->item(0, c)->setText("  " + QString::fromStdString(hexByteText(c - 1)));
-  for (int r = 1; r < kGridRows; ++r) StringGrid1->item(r, 0)->setText(QString::fromStdString(hexWordText((r - 1) * 16)));
   StringGrid1->setColumnWidth(0, 34 + 10);
   StringGrid1->setColumnWidth(17, 128);
   for (int c = 1; c <= 16; ++c) StringGrid1->setColumnWidth(c, 40);
@@ -1014,16 +1005,7 @@ void TFormXKy::initGrid() {
 
 void TFormXKy::CodeToGrid() {
   const int device = m_link.device();
-  const unsigned mask = device == kNoDevice ? 0x3FFF : wordMask(device);
-  const bool data = m_ops.dataView();
-  const int cells = data ? kDataImageBytes : kProgramMemoryWords;
-  StringGrid1->setUpdatesEnabled(false);
-  for (int a = 0; a < cells && a / 16 + 1 < kGridRows; ++a) {
-    QString cell = data ? QString::fromStdString(hexByteText(m_image.data[a]))
-                        : QString::fromStdString(hexWordText(m_image.code[a] & mask));
-    StringGrid1->item(a / 16 + 1, a % 16 + 1)->setText(cell);
-  }
-  StringGrid1->setUpdatesEnabled(true);
+  m_grid->refresh(m_ops.dataView(), device == kNoDevice ? 0x3FFF : wordMask(device));
   setGridRows();
 }
 
@@ -1031,8 +1013,8 @@ void TFormXKy::setGridRows() {
   const int device = m_link.device();
   int size = m_ops.dataView() ? dataBytes(device) : fileWords(device);
   if (size <= 0) size = kProgramMemoryWords;
-  const int rows = std::min(size / 16 + 1, kGridRows);
-  for (int r = 1; r < kGridRows; ++r) StringGrid1->setRowHidden(r, r >= rows);
+  const int rows = std::min(size / 16 + 1, MemoryImageModel::kRows);
+  for (int r = 1; r < MemoryImageModel::kRows; ++r) StringGrid1->setRowHidden(r, r >= rows);
 }
 
 // The grid shows data when Label12's caption does not start with "P" ("Programmcode").
@@ -1055,12 +1037,11 @@ void TFormXKy::switchCodeData() {
   setDataView(!m_ops.dataView());
 }
 
-void TFormXKy::gridDoubleClicked(int row, int column) {
-  if (row < 1 || column < 1 || column > 16) return;
-  m_editRow = row;
-  m_editColumn = column;
-  StringGrid1->item(row, column)->setBackground(QColor(Qt::red));
-  Label14->setText(StringGrid1->item(row, column)->text());
+void TFormXKy::gridDoubleClicked(const QModelIndex& index) {
+  if (MemoryImageModel::addressAt(index.row(), index.column()) < 0) return;
+  m_editCell = index;
+  m_grid->setMarked(index, true);
+  Label14->setText(index.data().toString());
   Edit1->clear();
   GroupBox3->show();
   GroupBox3->raise();
@@ -1074,16 +1055,15 @@ void TFormXKy::editTyped(const QString& typed) {
     if (c.isDigit() || (c >= 'A' && c <= 'F')) digits += c;
   digits = digits.right(4);
   Edit1->setText(digits);
-  if (m_editRow < 1 || digits.isEmpty()) return;
-  const int address = (m_editRow - 1) * 16 + (m_editColumn - 1);
+  const int address = MemoryImageModel::addressAt(m_editCell.row(), m_editCell.column());
+  if (address < 0 || digits.isEmpty()) return;
   if (m_ops.dataView()) {
     if (address >= kDataImageBytes) return;
     m_image.data[address] = static_cast<uint8_t>(digits.right(2).toUInt(nullptr, 16));
-    StringGrid1->item(m_editRow, m_editColumn)->setText(QString::fromStdString(hexByteText(m_image.data[address])));
   } else {
     m_image.code[address] = static_cast<uint16_t>(digits.toUInt(nullptr, 16));
-    StringGrid1->item(m_editRow, m_editColumn)->setText(digits.rightJustified(4, '0'));
   }
+  CodeToGrid();
 }
 
 bool TFormXKy::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 // The work itself is done by ky::Operations and ky::ProgrammerLink; this form shows and asks.
 #pragma once
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <array>
 #include <chrono>
@@ -29,7 +30,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
+class MemoryImageModel;
 class QTimer;
 class QWidget;
 class SocketPicture;
@@ -130,7 +133,7 @@ class TFormXKy : public QMainWindow {
   void setGridRows();
   void setDataView(bool data);
   void switchCodeData();
-  void gridDoubleClicked(int row, int column);
+  void gridDoubleClicked(const QModelIndex& index);
   void editTyped(const QString& typed);
 
   // Configuration word
@@ -172,11 +175,12 @@ class TFormXKy : public QMainWindow {
   bool m_fileLoaded = false;
   bool m_heartbeat = false;
   int m_exitCode = 0;
-  int m_editRow = -1, m_editColumn = -1;
+  QPersistentModelIndex m_editCell;
   std::array<bool, 2> m_protectionTicks{};
 
   // Controls by their documented names
-  QTableWidget* StringGrid1 = nullptr;
+  QTableView* StringGrid1 = nullptr;
+  MemoryImageModel* m_grid = nullptr;
   QTableWidget* StringGrid2 = nullptr;
   QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
   QLabel *Label6 = nullptr, *Label7 = nullptr, *Label9 = nullptr, *Label10 = nullptr;

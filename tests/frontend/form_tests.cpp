@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +37,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTestData = std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/";
+
+QString cellText(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data().toString();
+}
 
 // A program folder with the message file, a board on a pseudo-terminal, and the window.
 struct Window {
@@ -114,7 +118,7 @@ TEST(Window, StartsOnlineWithTheFileFromTheCommandLine) {
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));
   EXPECT_EQ(w.find<QLabel>("Label4")->text(), w.line(42));
   EXPECT_EQ(w.find<QWidget>("StatusBar1Panel0")->property("text").toString(), QString::fromStdString(file));
-  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 1)->text(), "2804");  // goto start
+  EXPECT_EQ(cellText(w.find<QTableView>("StringGrid1"), 1, 1), "2804");  // goto start
   EXPECT_TRUE(w.find<QGroupBox>("GroupBox1")->title().startsWith(w.line(48)));
   EXPECT_TRUE(w.find<QGroupBox>("GroupBox1")->title().endsWith("H"));
   EXPECT_EQ(w.find<QAction>("Laden1")->text(), w.line(111));
@@ -206,7 +210,7 @@ TEST(Window, OffersToReloadAChangedFile) {
   ASSERT_EQ(w.questions.size(), 1u);
   EXPECT_EQ(w.questions[0], w.line(83));
   EXPECT_EQ(w.form->image().code[2], 0x0ABC);
-  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 3)->text(), "0ABC");
+  EXPECT_EQ(cellText(w.find<QTableView>("StringGrid1"), 1, 3), "0ABC");
   w.form->AppRestore();
   EXPECT_EQ(w.questions.size(), 1u);  // asked once per change
 }
@@ -250,9 +254,9 @@ TEST(Window, TooNewDeviceForTheFirmwareIsRefused) {
 TEST(Window, CellEditingAndTheCodeDataSwitch) {
   Window w;
   w.form->FormActivate();
-  auto* grid = w.find<QTableWidget>("StringGrid1");
+  auto* grid = w.find<QTableView>("StringGrid1");
   auto* edit = w.find<QLineEdit>("Edit1");
-  emit grid->cellDoubleClicked(2, 3);  // address 0x12
+  emit grid->doubleClicked(grid->model()->index(2, 3));  // address 0x12
   EXPECT_TRUE(w.find<QWidget>("GroupBox3")->isVisibleTo(w.form.get()));
   EXPECT_EQ(w.find<QLabel>("Label14")->text(), "3FFF");
   struct Step { const char* typed; uint16_t word; const char* cell; };
@@ -260,7 +264,7 @@ TEST(Window, CellEditingAndTheCodeDataSwitch) {
     edit->setText("");
     emit edit->textEdited(s.typed);
     EXPECT_EQ(w.form->image().code[0x12], s.word) << s.typed;
-    EXPECT_EQ(grid->item(2, 3)->text(), s.cell) << s.typed;
+    EXPECT_EQ(cellText(grid, 2, 3), s.cell) << s.typed;
   }
 
   w.form->image().data[0x21] = 0x5A;
@@ -268,13 +272,13 @@ TEST(Window, CellEditingAndTheCodeDataSwitch) {
   QApplication::sendEvent(w.find<QLabel>("Label13"), &press);
   EXPECT_TRUE(w.form->operations().dataView());
   EXPECT_EQ(w.find<QLabel>("Label12")->text(), w.line(71));
-  EXPECT_EQ(grid->item(3, 2)->text(), "5A");
-  emit grid->cellDoubleClicked(3, 2);
+  EXPECT_EQ(cellText(grid, 3, 2), "5A");
+  emit grid->doubleClicked(grid->model()->index(3, 2));
   emit edit->textEdited("7c3");
   EXPECT_EQ(w.form->image().data[0x21], 0xC3);
   QApplication::sendEvent(w.find<QLabel>("Label12"), &press);
   EXPECT_FALSE(w.form->operations().dataView());
-  EXPECT_EQ(grid->item(2, 3)->text(), "2A45");
+  EXPECT_EQ(cellText(grid, 2, 3), "2A45");
 }
 
 TEST(Window, ConfigurationBoxesEditTheWord) {
@@ -395,7 +399,7 @@ TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
   EXPECT_TRUE(w.questions.empty()) << w.questions.front().toStdString();
   EXPECT_LE(w.reports.size(), 1u);
   EXPECT_EQ(w.form->currentFile(), QString::fromStdString((w.folder / "blink.OBJ").string()));
-  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 1)->text(), "2804");
+  EXPECT_EQ(cellText(w.find<QTableView>("StringGrid1"), 1, 1), "2804");
   EXPECT_TRUE(w.find<QAction>("Schnittstelle1")->isEnabled());
   EXPECT_NE(w.find<QLabel>("Label1")->text(), w.line(44));  // not online
 
