@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace {
 const QColor kHeaderColour(0x00, 0xFF, 0x00);

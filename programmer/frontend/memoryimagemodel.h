@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "programmer/memimage.h"
+#include "common/memimage.h"
 
 class MemoryImageModel : public QAbstractTableModel {
   Q_OBJECT
