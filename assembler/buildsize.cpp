@@ -7,7 +7,7 @@
 
 #include "assembler/device_info.h"
 #include "common/paths.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace za {
 

@@ -6,7 +6,7 @@
 #include "assembler/source_line.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace za {
 namespace {

@@ -1,15 +1,15 @@
 #include "assembler/object_file.h"
 
-#include "programmer/devicetable.h"
-#include "programmer/memimage.h"
-#include "programmer/objfile.h"
+#include "common/devicetable.h"
+#include "common/memimage.h"
+#include "common/objfile.h"
 
 namespace za {
 
 int programmerDeviceNumber(const std::string& deviceName) { return ky::deviceNumberByName(deviceName); }
 
 // The programmer's own writer, so that there is one object format: the assembled words go into
-// its memory image (unused words stay blank) and `Schreibe_obj` writes them.
+// its memory image (unused words stay blank) and `writeObjFile` writes them.
 bool writeObjectFile(const std::string& path, const Assembly& a, ky::FileSystem& files) {
   auto image = std::make_unique<ky::MemoryImage>();
   image->device = programmerDeviceNumber(a.device.name);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "assembler/instruction_set.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace za {
 

@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
   call.input = &std::cin;
   call.console = &std::cout;
   call.errors = &std::cerr;
-  return ky::compiler::Hauptprogramm(call);
+  return ky::compiler::compileProgram(call);
 }

@@ -204,7 +204,7 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
     }
     for (const compiler::Label& l : s.LabelTable) a.labelWords[upper(l.name)] = l.words;
   };
-  compiler::Hauptprogramm(call);
+  compiler::compileProgram(call);
   a.compileMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
   // "NAME.BAS (12): ERROR: text", "NAME.BAS (3): WARNING: text"

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace ky {
 
@@ -71,7 +71,7 @@ ProgrammerLink::ProgrammerLink(ByteChannel& channel, LinkEvents events)
   m_channel.setReadTimeout(kLinkReadTimeOut);
 }
 
-void ProgrammerLink::Wait(std::chrono::milliseconds ms) { m_sleep(ms); }
+void ProgrammerLink::pause(std::chrono::milliseconds ms) { m_sleep(ms); }
 
 void ProgrammerLink::dropQueued() {
   for (int dropped = 0; dropped < kMaxDrainBytes;) {
@@ -93,7 +93,7 @@ void ProgrammerLink::clearErrorCount() {
   if (m_events.exchangeResult) m_events.exchangeResult(false, 0);
 }
 
-void ProgrammerLink::Txdb(uint8_t value, int replyCount) {
+void ProgrammerLink::sendByte(uint8_t value, int replyCount) {
   replyCount = std::clamp(replyCount, 1, kReplyBufferSize);
   dropQueued();
   if (writingAllowed()) m_channel.write(&value, 1);
@@ -107,7 +107,7 @@ void ProgrammerLink::Txdb(uint8_t value, int replyCount) {
   reportExchange(failed);
 }
 
-int ProgrammerLink::Rxd() {
+int ProgrammerLink::receiveByte() {
   m_channel.setReadTimeout(m_longRead ? kLongReadTimeOut : kByteTimeOut);
   if (m_channel.read(m_reply.data(), 1) < 1) {
     m_reply[0] = 0;
@@ -123,9 +123,9 @@ int ProgrammerLink::readBytes(uint8_t* out, int count) {
   return got;
 }
 
-bool ProgrammerLink::Synchronisiere() {
+bool ProgrammerLink::synchronise() {
   for (int attempt = 0; attempt < kSyncAttempts; ++attempt) {
-    Txdb(kSyncByte);
+    sendByte(kSyncByte);
     if (answeredSync()) return true;
   }
   m_stop = true;
@@ -133,7 +133,7 @@ bool ProgrammerLink::Synchronisiere() {
   return false;
 }
 
-bool ProgrammerLink::OeffneSchnittstelle() {
+bool ProgrammerLink::openPort() {
   bool ok = m_channel.open();
   if (!ok) {
     m_channel.close();
@@ -156,13 +156,13 @@ bool ProgrammerLink::searchLoop() {
       drained += std::max(1, m_channel.read(&byte, 1));
       continue;
     }
-    Txdb(kSyncByte);
-    Wait(kSearchAnswerPause);
+    sendByte(kSyncByte);
+    pause(kSearchAnswerPause);
     if (answeredSync()) return true;
     if (ask({47, 79})) {
       if (m_events.portDialog) m_events.portDialog();
-      Wait(kPortDialogPause);
-      Txdb(kSyncByte);
+      pause(kPortDialogPause);
+      sendByte(kSyncByte);
       if (answeredSync()) return true;
     } else {
       m_stop = true;
@@ -172,16 +172,16 @@ bool ProgrammerLink::searchLoop() {
   return false;
 }
 
-void ProgrammerLink::SuchePrommer() {
+void ProgrammerLink::findProgrammer() {
   m_searching = true;
   if (m_events.searchState) m_events.searchState(true);
   if (m_device == kNoDevice) {
     if (m_events.closeProgram) m_events.closeProgram();
   } else {
     m_stop = false;
-    Synchronisiere();
+    synchronise();
     if (!m_stop) {
-      Rom_datum();
+      readFirmwareDate();
       searchLoop();
     }
     if (m_stop && ask({40})) m_stop = false;
@@ -191,7 +191,7 @@ void ProgrammerLink::SuchePrommer() {
 }
 
 void ProgrammerLink::identify() {
-  Txdb(kIdentifyByte, 5);
+  sendByte(kIdentifyByte, 5);
   if (m_linkState != kLinkGood) return;
   m_a = m_reply[1];
   m_b = m_reply[2];
@@ -211,33 +211,33 @@ void ProgrammerLink::showOnline(bool online) {
   if (m_events.onlineChanged) m_events.onlineChanged(online);
 }
 
-void ProgrammerLink::Rom_datum() {
+void ProgrammerLink::readFirmwareDate() {
   m_mode = programmingMode(m_device);
   m_linkState = kLinkGood;
-  Txdb('M');
-  Txdb(static_cast<uint8_t>(m_mode));
+  sendByte('M');
+  sendByte(static_cast<uint8_t>(m_mode));
   if (m_linkState == kLinkGood) identify();
   if (m_linkState == kLinkGood && m_firmwareDate < kOldestFirmware && m_events.error) m_events.error(28);
   applyBoardMode(m_boardMode);
   if (m_events.modeShown) m_events.modeShown(m_mode);
   showOnline(m_linkState == kLinkGood);
   const DeviceInfo* d = deviceInfo(m_device);
-  if (d && d->algorithm != (m_c & 0x0F)) set_pic();
+  if (d && d->algorithm != (m_c & 0x0F)) sendDevice();
 }
 
-void ProgrammerLink::set_pic() {
+void ProgrammerLink::sendDevice() {
   const DeviceInfo* d = deviceInfo(m_device);
   if (!d) return;
-  Wait(kSelectPause);
-  Txdb('D');
-  Txdb(static_cast<uint8_t>(d->algorithm));
-  Wait(kSelectPause);
+  pause(kSelectPause);
+  sendByte('D');
+  sendByte(static_cast<uint8_t>(d->algorithm));
+  pause(kSelectPause);
   if (!(m_firmwareDate > kSelectParameterSince)) return;
-  Txdb(static_cast<uint8_t>(d->selectParameter));
-  Wait(kSelectPause);
-  Txdb('I');
-  Txdb(static_cast<uint8_t>(m_timing.delay));
-  Txdb(static_cast<uint8_t>(m_timing.count));
+  sendByte(static_cast<uint8_t>(d->selectParameter));
+  pause(kSelectPause);
+  sendByte('I');
+  sendByte(static_cast<uint8_t>(m_timing.delay));
+  sendByte(static_cast<uint8_t>(m_timing.count));
 }
 
 void ProgrammerLink::setVoltageIndex(int index) {
@@ -249,20 +249,20 @@ void ProgrammerLink::setSpeedMode(int mode) {
   m_timing = kSpeedTimings[m_speedMode];
 }
 
-void ProgrammerLink::Set_voltage() {
-  Txdb('V');
-  Txdb(kVoltageCodes[m_voltageIndex]);
+void ProgrammerLink::sendVoltage() {
+  sendByte('V');
+  sendByte(kVoltageCodes[m_voltageIndex]);
 }
 
 bool ProgrammerLink::pollStep() {
   if (m_abortRequest) {
-    Abbrechen();
+    abortOperation();
     m_abortRequest = false;
   }
   // Bounded: an unplugged board must not hold the program in this loop.
   bool synced = false;
   for (int attempt = 0; attempt < kSyncAttempts && !synced; ++attempt) {
-    Txdb(kSyncByte);
+    sendByte(kSyncByte);
     synced = answeredSync();
   }
   if (!synced) {
@@ -270,22 +270,22 @@ bool ProgrammerLink::pollStep() {
     showOnline(false);
     return false;
   }
-  Wait(kSelectPause);
-  Rom_datum();
-  Wait(kPollPause);
-  Set_voltage();
-  Wait(kPollPause);
+  pause(kSelectPause);
+  readFirmwareDate();
+  pause(kPollPause);
+  sendVoltage();
+  pause(kPollPause);
   return true;
 }
 
 // The board leaves a running data phase when it sees bytes at a quarter of its rate.
-void ProgrammerLink::Abbrechen() {
+void ProgrammerLink::abortOperation() {
   static const uint8_t kZeros[10] = {};
   m_channel.close();
   m_channel.setLineSpeed(2400);
   m_channel.open();
   m_channel.write(kZeros, sizeof kZeros);
-  // A real pause even where tests shorten Wait: the board must see the bytes while the line
+  // A real pause even where tests shorten pause: the board must see the bytes while the line
   // still runs at 2400 baud, or it takes them for commands.
   std::this_thread::sleep_for(kAbortLineTime);
   m_channel.close();
@@ -297,11 +297,11 @@ void ProgrammerLink::endOperation() {
   m_longRead = false;
   m_channel.setReadTimeout(kLinkReadTimeOut);
   if (m_linkState != kLinkNoAnswer) return;
-  Abbrechen();
+  abortOperation();
   dropQueued();
 }
 
-bool ProgrammerLink::Pic_ok(int device) {
+bool ProgrammerLink::acceptDevice(int device) {
   bool ok = firmwareSupports(m_firmwareDate, device);
   if (!ok && m_events.warning) m_events.warning(66);
   return ok;

@@ -32,9 +32,9 @@ constexpr int kSyncAttempts = 5;
 // not drained for ever.
 constexpr int kMaxDrainBytes = 20000;
 
-constexpr auto kLinkReadTimeOut = 5000ms;   // set with the port, until the first read of Rxd
-constexpr auto kByteTimeOut = 1250ms;       // Rxd
-constexpr auto kLongReadTimeOut = 8000ms;   // Rxd with the long-read flag
+constexpr auto kLinkReadTimeOut = 5000ms;   // set with the port, until the first read of receiveByte
+constexpr auto kByteTimeOut = 1250ms;       // receiveByte
+constexpr auto kLongReadTimeOut = 8000ms;   // receiveByte with the long-read flag
 constexpr auto kPollInterval = 1500ms;
 constexpr auto kSelectPause = 2ms;
 constexpr auto kSearchAnswerPause = 250ms;
@@ -91,25 +91,25 @@ class ProgrammerLink {
   explicit ProgrammerLink(ByteChannel& channel, LinkEvents events = {});
 
   // Primitives
-  void Wait(std::chrono::milliseconds ms);
-  void Txdb(uint8_t value, int replyCount = 1);
-  int Rxd();
+  void pause(std::chrono::milliseconds ms);
+  void sendByte(uint8_t value, int replyCount = 1);
+  int receiveByte();
   // Reads up to `count` bytes within the read time-out; a short read sets link state 1.
   int readBytes(uint8_t* out, int count);
   int queued() const { return m_channel.inQueue(); }
   void dropQueued();
 
   // Procedures
-  bool Synchronisiere();
-  bool OeffneSchnittstelle();
-  void SuchePrommer();
-  void Rom_datum();
-  void set_pic();
-  void Set_voltage();
+  bool synchronise();
+  bool openPort();
+  void findProgrammer();
+  void readFirmwareDate();
+  void sendDevice();
+  void sendVoltage();
   // Poll steps 2 and 3 up to the voltage; false when the board did not answer the sync.
   bool pollStep();
-  void Abbrechen();
-  bool Pic_ok(int device);
+  void abortOperation();
+  bool acceptDevice(int device);
   // The end of every operation: the link's own read time-out again, long-read off; and after a
   // missing answer the abort sequence, so that a board left inside a data phase takes the next
   // bytes as commands again.

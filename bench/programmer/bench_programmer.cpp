@@ -10,7 +10,7 @@
 
 #include "common/messages.h"
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/link.h"
 #include "programmer/serial/serial.h"
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
     fixedWaits += ms;
     std::this_thread::sleep_for(ms);
   });
-  if (!link.OeffneSchnittstelle()) return std::fputs("cannot open the board's terminal\n", stderr), 1;
+  if (!link.openPort()) return std::fputs("cannot open the board's terminal\n", stderr), 1;
   link.setDevice(k16F84);
-  link.Rom_datum();
+  link.readFirmwareDate();
 
   ky::MemoryImage image;
   image.device = k16F84;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   const long sent0 = line.sent(), received0 = line.received();
   fixedWaits = {};
   auto start = Clock::now();
-  bool ok = ops.CodeProgClick(false);
+  bool ok = ops.programCode(false);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   board.stop();
 

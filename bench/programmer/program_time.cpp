@@ -8,7 +8,7 @@
 
 #include "common/messages.h"
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/serial/serial.h"
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   if (!port.setActive(true)) return 1;
   ky::ProgrammerLink link(port);
   link.setDevice(device);
-  link.Rom_datum();
+  link.readFirmwareDate();
 
   ky::MemoryImage image;
   image.device = device;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   ky::Operations operations(link, image, messages, ui);
 
   auto start = std::chrono::steady_clock::now();
-  operations.CodeProgClick(false);
+  operations.programCode(false);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%s, %d words: %.2f s (%s, %d exchange errors)\n", ky::deviceInfo(device)->name, words, seconds,
               ui.result.c_str(), link.errorCount());

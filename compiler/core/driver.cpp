@@ -174,7 +174,7 @@ void printError(CompilerState& s, const Invocation& call) {
 
 }  // namespace
 
-int Hauptprogramm(const Invocation& call) {
+int compileProgram(const Invocation& call) {
   RegisterStatementFamilies();
   CompilerState s;
   CommandLine cl = readCommandLine(call.args);

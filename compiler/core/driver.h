@@ -33,6 +33,6 @@ struct Invocation {
 };
 
 // One compilation; returns what it wrote into the result file (0, 44 or 1).
-int Hauptprogramm(const Invocation& call);
+int compileProgram(const Invocation& call);
 
 }  // namespace ky::compiler

@@ -12,7 +12,6 @@
 #include "compiler/core/device.h"
 #include "compiler/core/family_state.h"
 #include "compiler/core/output.h"
-#include "compiler/statements/device/device_select.h"
 #include "compiler/core/status.h"
 #include "compiler/runtime/requests.h"
 

@@ -7,8 +7,8 @@
 #include "common/deviceclass.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "programmer/devicetable.h"
-#include "programmer/objfile.h"
+#include "common/devicetable.h"
+#include "common/objfile.h"
 
 namespace ky::host {
 namespace {

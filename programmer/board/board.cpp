@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/textfile.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/link.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace ky {
 namespace {
@@ -364,7 +364,7 @@ VirtualBoard::Bytes VirtualBoard::eepromByte(uint8_t byte) {
 bool VirtualBoard::loadHex(const std::string& path) {
   MemoryImage image;
   image.config = 0xFFFF;
-  if (!Lese_obj(path, image)) return false;
+  if (!readObjFile(path, image)) return false;
   if (deviceInfo(image.device)) setDevice(image.device);
   const int calibration = calibrationAddress();
   const uint16_t keptCalibration = calibration >= 0 ? readWord(calibration) : 0;

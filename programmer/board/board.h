@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "programmer/memimage.h"
+#include "common/memimage.h"
 
 namespace ky {
 

@@ -13,7 +13,7 @@
 
 #include "common/cli.h"
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace {
 

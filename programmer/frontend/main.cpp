@@ -13,8 +13,8 @@
 #include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "formxky.h"
-#include "programmer/devicetable.h"
+#include "programmerwindow.h"
+#include "common/devicetable.h"
 #include "programmer/frontend/ops/remote.h"
 
 namespace {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   start.programFolder = QCoreApplication::applicationDirPath() + "/";
 
-  TFormXKy form(start);
+  ProgrammerWindow form(start);
   const bool remote = form.remoteMode();
   form.remoteOutput = [](const QString& line) {
     std::fputs((line + "\n").toUtf8().constData(), stdout);
@@ -102,12 +102,12 @@ int main(int argc, char** argv) {
     };
   }
   int exitCode = -1;
-  QObject::connect(&form, &TFormXKy::finished, &app, [&](int code) {
+  QObject::connect(&form, &ProgrammerWindow::finished, &app, [&](int code) {
     exitCode = code;
     app.exit(code);
   });
   if (!remote) form.show();
-  form.FormActivate();
+  form.start();
   if (exitCode >= 0) return exitCode;
   int code = app.exec();
   return exitCode >= 0 ? exitCode : code;

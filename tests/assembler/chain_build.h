@@ -28,7 +28,7 @@ inline Verdict buildProgram(const std::vector<std::string>& source, ky::MemoryFi
   files.writeLines("PROG.bas", source);
   std::istringstream in;
   std::ostringstream console;
-  int compiled = ky::compiler::Hauptprogramm({{"PROG", "/E"}, "data/", &in, &console, &files});
+  int compiled = ky::compiler::compileProgram({{"PROG", "/E"}, "data/", &in, &console, &files});
   auto errorLine = [&]() -> std::string {
     auto err = files.readLines("PROG.ERR");
     return err && ky::parseErrorLines(*err).failed ? err->back() : "";

@@ -69,7 +69,7 @@ class Compilations {
     std::istringstream in;
     std::ostringstream console;
     ky::compiler::Invocation call{{base, "/E"}, std::string(KY_DATA_DIR) + "/", &in, &console};
-    int result = ky::compiler::Hauptprogramm(call);
+    int result = ky::compiler::compileProgram(call);
     fs::current_path(before);
     Compiled c{origin, {}};
     auto err = ky::readLines((m_dir / (base + ".ERR")).string());

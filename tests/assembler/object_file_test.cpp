@@ -10,7 +10,7 @@
 #include "assembler/assembler.h"
 #include "assembler/object_file.h"
 #include "common/textfile.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ RoundTrip throughObjectFile(const std::vector<std::string>& source, const za::As
   fs::path p = fs::temp_directory_path() / ("za_obj_" + std::to_string(::getpid()) + ".OBJ");
   EXPECT_TRUE(za::writeObjectFile(p.string(), a));
   if (auto lines = ky::readLines(p.string())) r.lines = *lines;
-  EXPECT_TRUE(ky::Lese_obj(p.string(), *r.image));
+  EXPECT_TRUE(ky::readObjFile(p.string(), *r.image));
   fs::remove(p);
   return r;
 }

@@ -14,9 +14,9 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/textfile.h"
-#include "programmer/devicetable.h"
-#include "programmer/memimage.h"
-#include "programmer/objfile.h"
+#include "common/devicetable.h"
+#include "common/memimage.h"
+#include "common/objfile.h"
 #include "tests/intel_hex.h"
 #include "toolfolder.h"
 
@@ -62,7 +62,7 @@ class RealChain : public ::testing::Test {
   // The device number the programmer reads from the object file's trailer.
   static int objectDevice(const std::string& path) {
     auto image = std::make_unique<ky::MemoryImage>();
-    return ky::Lese_obj(path, *image) ? image->device : ky::kNoDevice;
+    return ky::readObjFile(path, *image) ? image->device : ky::kNoDevice;
   }
 
   ToolFolder m_folder{"my work"};

@@ -36,7 +36,7 @@ Outputs compileInMemory(const std::string& source, const std::string& include) {
   files.writeBytes("LIB.inc", include);
   std::istringstream in;
   std::ostringstream console;
-  Hauptprogramm({{"PROG", "/E"}, "prog/", &in, &console, &files});
+  compileProgram({{"PROG", "/E"}, "prog/", &in, &console, &files});
   Outputs out{{}, console.str()};
   for (const auto& name : kOutputs)
     if (auto bytes = files.readBytes(name)) out.files[name] = withoutTime(*bytes);

@@ -290,7 +290,7 @@ void compileOnBoard(BoardRun& r, const std::string& part, const std::vector<std:
   r.files.writeBytes("T.bas", source);
   std::istringstream in;
   std::ostringstream console;
-  Hauptprogramm({{"T", "/E"}, "prog/", &in, &console, &r.files});
+  compileProgram({{"T", "/E"}, "prog/", &in, &console, &r.files});
   r.error = test::errorNumber(memoryLines(r.files, "T.ERR"));
   r.src = memoryLines(r.files, "T.SRC");
 }

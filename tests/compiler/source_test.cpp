@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/filesystem.h"
 #include "common/textfile.h"
 #include "compiler/core/source.h"
 #include "test_util.h"
@@ -18,11 +19,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 TEST(Include, NameRules) {
-  ScratchFolder dir;
-  std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  std::filesystem::create_directories("PROJ");
-  std::filesystem::create_directories("SUB");
+  MemoryFiles files;
   struct Case { const char* source; const char* dir; const char* operand; const char* opened; };
   // names are text rules: a drive letter stays part of the name, "\\" separates folders
   const Case cases[] = {{"C:\\PROJ\\TEST", "C:\\PROJ\\", "LIB ", "C:LIB.inc"},
@@ -31,17 +28,17 @@ TEST(Include, NameRules) {
                         {"work/TEST", "work/", "SUB/LIB", "SUB/LIB.inc"}};
   for (const Case& c : cases) {
     CompilerState s;
+    s.Storage = &files;
     s.SourceName = c.source;
     s.SourceDir = c.dir;
     std::string opened = c.opened;
-    ASSERT_TRUE(writeLines(opened, {"REM"})) << opened;
+    ASSERT_TRUE(files.writeLines(opened, {"REM"})) << opened;
     OpenInclude(s, c.operand);
     EXPECT_EQ(s.IncludeName[1], opened) << c.operand;
     EXPECT_EQ(s.ErrorCode, 0);
     EXPECT_EQ(s.IncludeLevel, 1);
     EXPECT_TRUE(s.ReadingInclude);
   }
-  std::filesystem::current_path(before);
 }
 
 TEST(Include, FailedIncludeStaysAtTheIncludingLine) {

@@ -66,7 +66,7 @@ RunResult ScratchFolder::run(const std::vector<std::string>& args, const std::st
   Invocation call{args, programDir.empty() ? m_path.string() + "/" : programDir, &in, &console};
   call.errors = &errors;
   RunResult r;
-  r.exitCode = Hauptprogramm(call);
+  r.exitCode = compileProgram(call);
   r.console = console.str();
   r.errors = errors.str();
   bool resultPresent = false;

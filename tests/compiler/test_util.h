@@ -25,7 +25,7 @@ struct RunResult {
   bool srcWritten = false;
   std::string console;
   std::string errors;  // the error stream
-  int exitCode = -1;   // what Hauptprogramm returned
+  int exitCode = -1;   // what compileProgram returned
 };
 
 class ScratchFolder {

@@ -12,7 +12,7 @@
 
 #include "common/messages.h"
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/link.h"
 #include "programmer/serial/serial.h"
@@ -70,12 +70,12 @@ struct BoardSession {
     serial.setCOMPort(serial.addPort(board.path()));
     serial.setBaudrate(ky::br_009600);
     serial.setRecTimeOut(static_cast<int>(ky::kLinkReadTimeOut.count()));
-    EXPECT_TRUE(link.OeffneSchnittstelle());
+    EXPECT_TRUE(link.openPort());
     link.setSleeper([](std::chrono::milliseconds) {});
     ops.setSettlePause(std::chrono::milliseconds(0));
     link.setDevice(config.device);
     image.device = config.device;
-    link.Rom_datum();
+    link.readFirmwareDate();
     EXPECT_TRUE(link.online());
   }
 

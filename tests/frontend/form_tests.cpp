@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +26,10 @@
 
 #include "common/inifile.h"
 #include "common/textfile.h"
-#include "formxky.h"
+#include "programmerwindow.h"
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
-#include "programmer/objfile.h"
+#include "common/devicetable.h"
+#include "common/objfile.h"
 
 using namespace ky;
 namespace fs = std::filesystem;
@@ -38,11 +38,15 @@ namespace {
 
 const std::string kTestData = std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/";
 
+QString cellText(QTableView* grid, int row, int column) {
+  return grid->model()->index(row, column).data().toString();
+}
+
 // A program folder with the message file, a board on a pseudo-terminal, and the window.
 struct Window {
   fs::path folder;
   PtyBoard board;
-  std::unique_ptr<TFormXKy> form;
+  std::unique_ptr<ProgrammerWindow> form;
   std::vector<std::pair<Severity, QString>> reports;
   std::vector<QString> questions;
   bool answer = true;
@@ -60,7 +64,7 @@ struct Window {
     start.programFolder = QString::fromStdString(folder.string() + "/");
     start.port = QString::fromStdString(board.path());
     start.fileArgument = file;
-    form = std::make_unique<TFormXKy>(start);
+    form = std::make_unique<ProgrammerWindow>(start);
     form->askHook = [this](const QString& q) {
       questions.push_back(q);
       return answer;
@@ -105,16 +109,16 @@ TEST(Window, StartsOnlineWithTheFileFromTheCommandLine) {
   start.programFolder = QString::fromStdString(w.folder.string() + "/");
   start.port = QString::fromStdString(w.board.path());
   start.fileArgument = QString::fromStdString(file);
-  w.form = std::make_unique<TFormXKy>(start);
+  w.form = std::make_unique<ProgrammerWindow>(start);
   w.form->askHook = [&](const QString&) { return true; };
   w.form->reportHook = [&](Severity s, const QString& t) { w.reports.push_back({s, t}); };
-  w.form->FormActivate();
+  w.form->start();
 
   EXPECT_EQ(w.find<QLabel>("Label3")->text(), "16F84");
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));
   EXPECT_EQ(w.find<QLabel>("Label4")->text(), w.line(42));
   EXPECT_EQ(w.find<QWidget>("StatusBar1Panel0")->property("text").toString(), QString::fromStdString(file));
-  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 1)->text(), "2804");  // goto start
+  EXPECT_EQ(cellText(w.find<QTableView>("StringGrid1"), 1, 1), "2804");  // goto start
   EXPECT_TRUE(w.find<QGroupBox>("GroupBox1")->title().startsWith(w.line(48)));
   EXPECT_TRUE(w.find<QGroupBox>("GroupBox1")->title().endsWith("H"));
   EXPECT_EQ(w.find<QAction>("Laden1")->text(), w.line(111));
@@ -124,8 +128,8 @@ TEST(Window, StartsOnlineWithTheFileFromTheCommandLine) {
 
 TEST(Window, ProgramsTheLoadedFileThroughTheMenu) {
   Window w;
-  w.form->FormActivate();
-  w.form->Laden(QString::fromStdString(w.copyIntoFolder("blink_16f877a.obj")));
+  w.form->start();
+  w.form->loadFile(QString::fromStdString(w.copyIntoFolder("blink_16f877a.obj")));
   EXPECT_EQ(w.find<QLabel>("Label3")->text(), "16F877A");
   w.trigger("Code1");
   ASSERT_FALSE(w.reports.empty());
@@ -139,7 +143,7 @@ TEST(Window, SilentBoardEndsTheRunAndTheWindowStaysUsable) {
   FaultPlan faults;
   faults.silentAfter = 400;
   Window w(BoardConfig{}, faults);
-  w.form->FormActivate();
+  w.form->start();
   MemoryImage& image = w.form->image();
   for (int a = 0; a < 1024; ++a) image.code[a] = static_cast<uint16_t>(a);
   w.trigger("Code1");
@@ -153,13 +157,13 @@ TEST(Window, SilentBoardEndsTheRunAndTheWindowStaysUsable) {
   auto start = std::chrono::steady_clock::now();
   w.trigger("DatumSoftware1");
   EXPECT_TRUE(w.lastReport().contains("4.97"));
-  w.form->Baustein1Click();
+  w.form->showDeviceChoice();
   EXPECT_TRUE(w.find<QWidget>("Panel1")->isVisibleTo(w.form.get()));
-  w.form->Button1Click();
+  w.form->cancelDeviceChoice();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   // The next poll finds the board silent and shows the programmer offline, in bounded time.
   start = std::chrono::steady_clock::now();
-  w.form->Timer1Timer();
+  w.form->pollBoard();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(43));
 }
@@ -168,7 +172,7 @@ TEST(Window, AbortButtonStopsProgrammingBetweenWords) {
   FaultPlan paced;
   paced.pace = true;  // slow enough for the click to come in the middle
   Window w(BoardConfig{}, paced);
-  w.form->FormActivate();
+  w.form->start();
   int f84 = nameIndexOfDevice(34);
   w.form->chooseDeviceCell(f84 / 10, f84 % 10);
   for (int a = 0; a < 1024; ++a) w.form->image().code[a] = static_cast<uint16_t>(a);
@@ -182,39 +186,39 @@ TEST(Window, AbortButtonStopsProgrammingBetweenWords) {
   EXPECT_EQ(w.boardWord(1000), 0x3FFF);  // never reached
   EXPECT_TRUE(w.form->menuBar()->isEnabled());
   // The next poll sends the abort sequence once more, clears the request and finds the board.
-  w.form->Timer1Timer();
+  w.form->pollBoard();
   EXPECT_FALSE(w.form->link().abortRequest());
   EXPECT_EQ(w.find<QLabel>("Label1")->text(), w.line(44));
 }
 
 TEST(Window, OffersToReloadAChangedFile) {
   Window w;
-  w.form->FormActivate();
+  w.form->start();
   std::string file = w.copyIntoFolder("blink_16f84.obj");
-  w.form->Laden(QString::fromStdString(file));
+  w.form->loadFile(QString::fromStdString(file));
   w.questions.clear();
-  w.form->AppRestore();
+  w.form->reloadIfChanged();
   EXPECT_TRUE(w.questions.empty());  // unchanged: no question
 
   MemoryImage changed;
-  ASSERT_TRUE(Lese_obj(file, changed));
+  ASSERT_TRUE(readObjFile(file, changed));
   changed.code[2] = 0x0ABC;
-  ASSERT_TRUE(Schreibe_obj(file, changed));
+  ASSERT_TRUE(writeObjFile(file, changed));
   fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
   w.answer = true;
-  w.form->AppRestore();
+  w.form->reloadIfChanged();
   ASSERT_EQ(w.questions.size(), 1u);
   EXPECT_EQ(w.questions[0], w.line(83));
   EXPECT_EQ(w.form->image().code[2], 0x0ABC);
-  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 3)->text(), "0ABC");
-  w.form->AppRestore();
+  EXPECT_EQ(cellText(w.find<QTableView>("StringGrid1"), 1, 3), "0ABC");
+  w.form->reloadIfChanged();
   EXPECT_EQ(w.questions.size(), 1u);  // asked once per change
 }
 
 TEST(Window, DeviceSelectionGridAndEraseItems) {
   Window w;
-  w.form->FormActivate();
-  w.form->Baustein1Click();
+  w.form->start();
+  w.form->showDeviceChoice();
   w.form->chooseDeviceCell(9, 7);
   EXPECT_EQ(w.form->link().device(), 65);
   EXPECT_EQ(w.find<QLabel>("Label3")->text(), "16F877A");
@@ -237,7 +241,7 @@ TEST(Window, TooNewDeviceForTheFirmwareIsRefused) {
   BoardConfig old;
   ASSERT_TRUE(encodeFirmwareDate("20030101", old.dateA, old.dateB));
   Window w(old);
-  w.form->FormActivate();
+  w.form->start();
   const int before = w.form->link().device();
   int f690 = nameIndexOfDevice(97);
   w.form->chooseDeviceCell(f690 / 10, f690 % 10);
@@ -249,10 +253,10 @@ TEST(Window, TooNewDeviceForTheFirmwareIsRefused) {
 
 TEST(Window, CellEditingAndTheCodeDataSwitch) {
   Window w;
-  w.form->FormActivate();
-  auto* grid = w.find<QTableWidget>("StringGrid1");
+  w.form->start();
+  auto* grid = w.find<QTableView>("StringGrid1");
   auto* edit = w.find<QLineEdit>("Edit1");
-  emit grid->cellDoubleClicked(2, 3);  // address 0x12
+  emit grid->doubleClicked(grid->model()->index(2, 3));  // address 0x12
   EXPECT_TRUE(w.find<QWidget>("GroupBox3")->isVisibleTo(w.form.get()));
   EXPECT_EQ(w.find<QLabel>("Label14")->text(), "3FFF");
   struct Step { const char* typed; uint16_t word; const char* cell; };
@@ -260,7 +264,7 @@ TEST(Window, CellEditingAndTheCodeDataSwitch) {
     edit->setText("");
     emit edit->textEdited(s.typed);
     EXPECT_EQ(w.form->image().code[0x12], s.word) << s.typed;
-    EXPECT_EQ(grid->item(2, 3)->text(), s.cell) << s.typed;
+    EXPECT_EQ(cellText(grid, 2, 3), s.cell) << s.typed;
   }
 
   w.form->image().data[0x21] = 0x5A;
@@ -268,22 +272,22 @@ TEST(Window, CellEditingAndTheCodeDataSwitch) {
   QApplication::sendEvent(w.find<QLabel>("Label13"), &press);
   EXPECT_TRUE(w.form->operations().dataView());
   EXPECT_EQ(w.find<QLabel>("Label12")->text(), w.line(71));
-  EXPECT_EQ(grid->item(3, 2)->text(), "5A");
-  emit grid->cellDoubleClicked(3, 2);
+  EXPECT_EQ(cellText(grid, 3, 2), "5A");
+  emit grid->doubleClicked(grid->model()->index(3, 2));
   emit edit->textEdited("7c3");
   EXPECT_EQ(w.form->image().data[0x21], 0xC3);
   QApplication::sendEvent(w.find<QLabel>("Label12"), &press);
   EXPECT_FALSE(w.form->operations().dataView());
-  EXPECT_EQ(grid->item(2, 3)->text(), "2A45");
+  EXPECT_EQ(cellText(grid, 2, 3), "2A45");
 }
 
 TEST(Window, ConfigurationBoxesEditTheWord) {
   Window w;
-  w.form->FormActivate();
+  w.form->start();
   int f84 = nameIndexOfDevice(34);
   w.form->chooseDeviceCell(f84 / 10, f84 % 10);
   w.form->image().config = 0x3FF1;
-  w.form->Write_config();
+  w.form->showAndSendConfig();
   auto* watchdog = w.find<QCheckBox>("CheckBox3");
   EXPECT_FALSE(watchdog->isChecked());
   watchdog->click();
@@ -322,7 +326,7 @@ TEST(Window, LoadedObjectShowsTheOscillatorOfItsDeviceLine) {
       {"12F675, ERCC_OSC", "12F675", 8},
   };
   Window w;
-  w.form->FormActivate();
+  w.form->start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceLine);
     fs::path source = w.folder / "osc.bas";
@@ -333,7 +337,7 @@ TEST(Window, LoadedObjectShowsTheOscillatorOfItsDeviceLine) {
                 QStringList{"--console", QString::fromStdString(source.string())});
     ASSERT_TRUE(chain.waitForFinished(60000));
     ASSERT_EQ(chain.exitCode(), 0) << chain.readAllStandardError().toStdString();
-    ASSERT_TRUE(w.form->Laden(QString::fromStdString((w.folder / "osc.OBJ").string())));
+    ASSERT_TRUE(w.form->loadFile(QString::fromStdString((w.folder / "osc.OBJ").string())));
     EXPECT_EQ(w.find<QLabel>("Label3")->text(), c.device);
     for (int b = 1; b <= kOscillatorCount; ++b) {
       std::string name = "RadioButton" + std::to_string(b);
@@ -344,9 +348,9 @@ TEST(Window, LoadedObjectShowsTheOscillatorOfItsDeviceLine) {
 
 TEST(Window, ExitWritesTheSettings) {
   Window w;
-  w.form->FormActivate();
-  w.form->Laden(QString::fromStdString(w.copyIntoFolder("blink_16f84.obj")));
-  w.form->Ende1Click();
+  w.form->start();
+  w.form->loadFile(QString::fromStdString(w.copyIntoFolder("blink_16f84.obj")));
+  w.form->exitProgram();
   IniFile ini((w.folder / "Ky_RUR16.ini").string());
   EXPECT_EQ(ini.readString("FILEFORMAT", "FORMAT"), "1");
   EXPECT_EQ(ini.readInt("DEVICE", "PIC", -1), 34);
@@ -371,7 +375,7 @@ TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
   start.programFolder = QString::fromStdString(w.folder.string() + "/");
   start.port = QString::fromStdString((w.folder / "ttyGONE").string());
   start.fileArgument = QString::fromStdString((w.folder / "blink").string());
-  w.form = std::make_unique<TFormXKy>(start);
+  w.form = std::make_unique<ProgrammerWindow>(start);
   w.form->askHook = [&](const QString& q) {
     w.questions.push_back(q);
     return false;  // "No" to whatever is asked
@@ -385,9 +389,9 @@ TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
     return choice;
   };
   bool finished = false;
-  QObject::connect(w.form.get(), &TFormXKy::finished, [&](int) { finished = true; });
+  QObject::connect(w.form.get(), &ProgrammerWindow::finished, [&](int) { finished = true; });
   w.form->link().setSleeper([](std::chrono::milliseconds) {});
-  w.form->FormActivate();
+  w.form->start();
   QCoreApplication::processEvents();
 
   EXPECT_FALSE(finished);
@@ -395,7 +399,7 @@ TEST(Window, AMissingPortAsksOnceAndTheWindowStaysOpen) {
   EXPECT_TRUE(w.questions.empty()) << w.questions.front().toStdString();
   EXPECT_LE(w.reports.size(), 1u);
   EXPECT_EQ(w.form->currentFile(), QString::fromStdString((w.folder / "blink.OBJ").string()));
-  EXPECT_EQ(w.find<QTableWidget>("StringGrid1")->item(1, 1)->text(), "2804");
+  EXPECT_EQ(cellText(w.find<QTableView>("StringGrid1"), 1, 1), "2804");
   EXPECT_TRUE(w.find<QAction>("Schnittstelle1")->isEnabled());
   EXPECT_NE(w.find<QLabel>("Label1")->text(), w.line(44));  // not online
 
@@ -414,8 +418,8 @@ namespace {
 // bar take about 70 of them).
 TEST(Window, FitsAnEightHundredPixelHighScreen) {
   Window w;
-  w.form->FormActivate();
-  w.form->Laden(QString::fromStdString(w.copyIntoFolder("blink_16f877a.obj")));
+  w.form->start();
+  w.form->loadFile(QString::fromStdString(w.copyIntoFolder("blink_16f877a.obj")));
   w.form->show();
   QCoreApplication::processEvents();
   EXPECT_LE(w.form->minimumSizeHint().height(), 730);
@@ -450,7 +454,7 @@ TEST(Window, CaptionsFollowTheChosenLanguage) {
     ::unsetenv("LC_MESSAGES");
     Window w;
     fs::copy_file(std::string(KY_SOURCE_DIR) + "/data/ky_rur16_EN.txt", w.folder / "ky_rur16_EN.txt");
-    w.form->FormActivate();
+    w.form->start();
     EXPECT_EQ(w.find<QAction>("Laden1")->text(), QString::fromUtf8(c.load));
     EXPECT_EQ(w.find<QGroupBox>("Panel1")->title(), QString::fromUtf8(c.part));
     EXPECT_EQ(w.find<QGroupBox>("GroupBox3")->title(), QString::fromUtf8(c.edit));

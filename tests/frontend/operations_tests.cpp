@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "boardsession.h"
-#include "programmer/devicetable.h"
-#include "programmer/objfile.h"
+#include "common/devicetable.h"
+#include "common/objfile.h"
 
 using namespace ky;
 using kytest::BoardSession;
@@ -25,7 +25,7 @@ constexpr int k10F200 = 73;
 
 // A program with distinct words at 0 .. used-1, a configuration word and an ID.
 void fillProgram(MemoryImage& image, int device, int used, uint16_t config) {
-  Clear(image, kCodePart);
+  clearProgramMemory(image, kCodePart);
   image.device = device;
   for (int a = 0; a < used; ++a) image.code[a] = static_cast<uint16_t>((a * 37 + 0x0123) & wordMask(device));
   image.config = config;
@@ -39,7 +39,7 @@ TEST(Programming, SixteenF84ProgramsTheUsedPartAndVerifies) {
   for (Case c : {Case{300, 512}, Case{1024, 1024}}) {
     BoardSession s(boardWith(k16F84));
     fillProgram(s.image, k16F84, c.used, 0x3FF1);
-    ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+    ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
     EXPECT_EQ(s.ops.programmedWords(), c.programmed);
     EXPECT_EQ(s.ui.lastReport(), line(s, 6));
     ASSERT_EQ(s.ui.questions.size(), 1u);
@@ -54,7 +54,7 @@ TEST(Programming, SixteenF877AWritesWholeBlocks) {
   BoardSession s(boardWith(k16F877A));
   fillProgram(s.image, k16F877A, 512, 0x3F72);
   s.image.code[511] = 0x2FFF;
-  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
   EXPECT_EQ(s.ops.programmedWords(), 2048);  // announced as 1, 0: 256 blocks of 8 words
   for (int a = 0; a < 2048; ++a) ASSERT_EQ(s.boardWord(a), s.image.code[a] & 0x3FFF) << "address " << a;
   // Bit 9 set: bit 10 goes with it; protection off: bits 12-13 follow bits 4-5.
@@ -64,14 +64,14 @@ TEST(Programming, SixteenF877AWritesWholeBlocks) {
 TEST(Programming, CompiledExampleFromAnObjectFile) {
   for (const char* name : {"blink_16f84.obj", "blink_16f877a.obj"}) {
     MemoryImage file;
-    ASSERT_TRUE(Lese_obj(std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/" + name, file)) << name;
+    ASSERT_TRUE(readObjFile(std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/" + name, file)) << name;
     BoardSession s(boardWith(file.device));
     s.image = file;
-    ASSERT_TRUE(s.ops.CodeProgClick(false)) << name << ": " << s.ui.lastReport();
+    ASSERT_TRUE(s.ops.programCode(false)) << name << ": " << s.ui.lastReport();
     for (int a = 0; a < codeWords(file.device); ++a)
       ASSERT_EQ(s.boardWord(a), file.code[a] & 0x3FFF) << name << " address " << a;
     // Reading the part back gives the file's words and configuration word again.
-    Clear(s.image, kCodePart);
+    clearProgramMemory(s.image, kCodePart);
     s.image.config = 0;
     ASSERT_TRUE(s.ops.readProgram(false));
     for (int a = 0; a < codeWords(file.device); ++a)
@@ -84,7 +84,7 @@ TEST(Programming, CompiledExampleFromAnObjectFile) {
 TEST(Programming, VerifyNamesTheFirstDifferingAddress) {
   BoardSession s(boardWith(k16F84));
   fillProgram(s.image, k16F84, 300, 0x3FF1);
-  ASSERT_TRUE(s.ops.CodeProgClick(false));
+  ASSERT_TRUE(s.ops.programCode(false));
   ASSERT_TRUE(s.ops.verifyProgram());
   EXPECT_EQ(s.ui.lastReport(), line(s, 3));
 
@@ -104,12 +104,12 @@ TEST(Programming, VerifyNamesTheFirstDifferingAddress) {
 TEST(Programming, VerifyOfAProtectedPartComparesTheScrambledWords) {
   BoardSession s(boardWith(k16F84));
   fillProgram(s.image, k16F84, 40, 0x3FE1);  // code protection on
-  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
   EXPECT_TRUE(s.ops.verifyProgram()) << s.ui.lastReport();
   EXPECT_NE(s.image.compare[1] & 0x3FFF, s.image.code[1] & 0x3FFF);  // the part hides its words
 }
 
-TEST(BlankCheck, ProgrammedAndErasedParts) {
+TEST(checkBlank, ProgrammedAndErasedParts) {
   BoardSession s(boardWith(k16F84));
   s.onBoard([](VirtualBoard& b) { b.setWord(0x1A0, 0x0000); return 0; });
   EXPECT_FALSE(s.ops.blankCheck());
@@ -124,7 +124,7 @@ TEST(BlankCheck, ProgrammedAndErasedParts) {
   EXPECT_EQ(s.ui.lastReport(), line(s, 5));
 }
 
-TEST(BlankCheck, SerialTwelveBitPartsAreReadOutWhole) {
+TEST(checkBlank, SerialTwelveBitPartsAreReadOutWhole) {
   struct Case { int device; int address; bool blank; };
   // 12F508 (81): the calibration word on top stays; a word in the upper half is found.
   for (Case c : {Case{81, -1, true}, Case{81, 400, false}, Case{81, 0, false}, Case{83, 500, false}}) {
@@ -135,7 +135,7 @@ TEST(BlankCheck, SerialTwelveBitPartsAreReadOutWhole) {
   }
 }
 
-TEST(BlankCheck, OneTimeProgrammablePartsGetTheirRemark) {
+TEST(checkBlank, OneTimeProgrammablePartsGetTheirRemark) {
   struct Case { int status; int remark; };
   for (Case c : {Case{253, 54}, Case{254, 55}, Case{252, 56}}) {
     BoardConfig config = boardWith(0);  // 16C54
@@ -177,7 +177,7 @@ TEST(Erase, AnsweringNoLosesTheCalibrationWord) {
 TEST(Programming, KeepsTheCalibrationWordOfAnInternalOscillatorPart) {
   BoardSession s(boardWith(k12F675, 0x3468));
   fillProgram(s.image, k12F675, 100, 0x01C4);  // INTRC I/O
-  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
   EXPECT_EQ(s.ops.programmedWords(), 1024);
   EXPECT_EQ(s.boardWord(0x3FF), 0x3468);
   EXPECT_EQ(s.boardWord(99), s.image.code[99] & 0x3FFF);
@@ -187,13 +187,13 @@ TEST(Programming, TenF200WithoutCalibrationAsksForOne) {
   {
     BoardSession s(boardWith(k10F200, 0x0FFF));
     fillProgram(s.image, k10F200, 20, 0x001C);
-    EXPECT_FALSE(s.ops.CodeProgClick(false));  // nobody typed a value
+    EXPECT_FALSE(s.ops.programCode(false));  // nobody typed a value
     EXPECT_EQ(s.ui.shownCalibration, 0xFFFF);
   }
   BoardSession s(boardWith(k10F200, 0x0FFF));
   fillProgram(s.image, k10F200, 20, 0x001C);
   s.ui.calibrationAnswer = 0x0C1A;
-  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
   EXPECT_EQ(s.boardWord(0xFF), 0x0C1A);
   EXPECT_EQ(s.boardWord(19), s.image.code[19] & 0x0FFF);
   EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }) & 0x1F, 0x1F);  // bits 0-1 set
@@ -204,7 +204,7 @@ TEST(DataEeprom, RoundTrip) {
     BoardSession s(boardWith(device));
     const int size = dataBytes(device);
     for (int i = 0; i < size; ++i) s.image.data[i] = static_cast<uint8_t>(i * 3 + 1);
-    ASSERT_TRUE(s.ops.DatenProgClick(false)) << s.ui.lastReport();
+    ASSERT_TRUE(s.ops.programData(false)) << s.ui.lastReport();
     EXPECT_EQ(s.ui.lastReport(), line(s, 76));
     for (int i = 0; i < size; ++i)
       ASSERT_EQ(s.onBoard([&](VirtualBoard& b) { return b.eeprom(i); }), s.image.data[i]) << i;
@@ -233,7 +233,7 @@ TEST(Configuration, ADifferingReadBackIsTriedSixTimesThenReported) {
   faults.corruptEvery = 1;  // every byte the board sends arrives inverted
   BoardSession s(boardWith(k16F84), faults);
   // The garbled identify may have left the board waiting for one more parameter.
-  s.link.Abbrechen();
+  s.link.abortOperation();
   s.image.config = 0x3FF2;
   const int before = s.received('F');
   EXPECT_FALSE(s.ops.configurationOnly());
@@ -248,7 +248,7 @@ TEST(SilentBoard, ProgrammingEndsWithNoAnswerInBoundedTime) {
   BoardSession s(boardWith(k16F84), faults);
   fillProgram(s.image, k16F84, 1024, 0x3FF1);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(s.ops.CodeProgClick(false));
+  EXPECT_FALSE(s.ops.programCode(false));
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::seconds(15));
   EXPECT_EQ(s.ops.linkState(), kLinkNoAnswer);
@@ -282,11 +282,11 @@ TEST(SilentBoard, ALostEchoLeavesTheBoardTakingCommands) {
   faults.dropEvery = 400;
   BoardSession s(boardWith(k16F84), faults);
   fillProgram(s.image, k16F84, 1024, 0x3FF1);
-  EXPECT_FALSE(s.ops.CodeProgClick(false));
+  EXPECT_FALSE(s.ops.programCode(false));
   EXPECT_EQ(s.ops.linkState(), kLinkNoAnswer);
   const int before = s.onBoard([](VirtualBoard& b) { return b.commandsSeen(); });
   s.link.setLinkState(kLinkGood);
-  s.link.Txdb(kSyncByte);
+  s.link.sendByte(kSyncByte);
   EXPECT_EQ(s.link.reply()[0], kSyncAnswer);
   EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.commandsSeen(); }), before + 1);
 }
@@ -302,7 +302,7 @@ TEST(SilentBoard, EveryOperationGivesUpWithinItsFirstTimeOuts) {
     std::function<bool(Operations&)> run;
   };
   const Case cases[] = {
-      {"data", k16F84, 40, [](Operations& o) { return o.DatenProgClick(false); }},
+      {"data", k16F84, 40, [](Operations& o) { return o.programData(false); }},
       {"data read", k16F84, 2, [](Operations& o) { return o.readData(); }},
       {"erase", k12F675, 10, [](Operations& o) { return o.erase(); }},
       {"erase 16F877A", k16F877A, 0, [](Operations& o) { return o.erase(); }},
@@ -340,7 +340,7 @@ TEST(Erase, ThenProgrammingVerifiesAndKeepsTheCalibrationWord) {
   s.onBoard([](VirtualBoard& b) { b.setWord(5, 0x1234); return 0; });
   ASSERT_TRUE(s.ops.erase()) << s.ui.lastReport();
   fillProgram(s.image, k12F675, 100, 0x31C1);  // XT: the short program leaves the top alone
-  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
   EXPECT_EQ(s.boardWord(0x3FF), 0x3480);
   EXPECT_EQ(s.boardWord(99), s.image.code[99] & 0x3FFF);
   EXPECT_EQ(s.ops.programmedWords(), 256);
@@ -351,7 +351,7 @@ TEST(Programming, SixteenF877AUsingTheTopPageVerifies) {
   fillProgram(s.image, k16F877A, 0, 0x3F72);
   for (int a = 0x1F00; a < 0x2000; ++a) s.image.code[a] = static_cast<uint16_t>(a & 0x3FFF);
   s.image.code[0] = 0x2F00;
-  ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+  ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
   EXPECT_EQ(s.boardWord(0x1FFF), 0x1FFF);
   EXPECT_TRUE(s.ops.verifyProgram()) << s.ui.lastReport();
   for (int k = 0; k < 4; ++k) EXPECT_EQ(s.boardWord(kIdAddress + k) & 0x0F, k + 1);
@@ -394,13 +394,13 @@ TEST(Programming, ThePartsConfigurationWordIsTheFilesInEveryGroup) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("ky_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(c.device) + ".obj"))
                                  .string();
-    ASSERT_TRUE(Schreibe_obj(path, *file));
+    ASSERT_TRUE(writeObjFile(path, *file));
     ASSERT_TRUE(loadObjFile(path, s.image).ok());
     std::filesystem::remove(path);
     if (isElectricallyErasable(c.device)) {
-      ASSERT_TRUE(s.ops.Bulk_erase(true)) << s.ui.lastReport();
+      ASSERT_TRUE(s.ops.eraseChip(true)) << s.ui.lastReport();
     }
-    ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+    ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
     const unsigned mask = wordMask(c.device);
     EXPECT_EQ(s.onBoard([](VirtualBoard& b) { return b.config(); }) & mask, c.config & mask);
     EXPECT_EQ(s.boardWord(20), file->code[20] & mask);
@@ -416,7 +416,7 @@ TEST(Programming, TheFilesCalibrationWordOnlyWhenAskedFor) {
     fillProgram(s.image, k12F675, 1024, 0x31C4);  // every word, the calibration word too
     s.image.code[0x3FF] = 0x3455;
     s.ops.setCalibrationFromFile(fromFile);
-    ASSERT_TRUE(s.ops.CodeProgClick(false)) << s.ui.lastReport();
+    ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
     EXPECT_EQ(s.boardWord(0x3FF), fromFile ? 0x3455 : 0x3474);
     EXPECT_EQ(s.boardWord(0x3FE), s.image.code[0x3FE] & 0x3FFF);
   }

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "common/textfile.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 using namespace ky;
 namespace fs = std::filesystem;
@@ -83,7 +83,7 @@ TEST(RemoteMode, ErasesProgramsCodeAndDataAndQuits) {
   EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
   EXPECT_EQ(r.lines, (QStringList{"ERASE: OK", "PROGCODE: OK", "PROGDATA: OK", "QUIT: OK"}));
   MemoryImage expected;
-  ASSERT_TRUE(Lese_obj(file, expected));
+  ASSERT_TRUE(readObjFile(file, expected));
   for (int a = 0; a < 1024; ++a) ASSERT_EQ(f.word(a), expected.code[a] & 0x3FFF) << a;
   EXPECT_TRUE(fs::exists(f.folder / "Ky_RUR16.ini"));
 }
@@ -117,7 +117,7 @@ TEST(RemoteMode, CompiledProgramsAreProgrammedAsBuilt) {
     RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(object)});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     MemoryImage expected;
-    ASSERT_TRUE(Lese_obj(object, expected));
+    ASSERT_TRUE(readObjFile(object, expected));
     EXPECT_EQ(expected.device, c.device);
     int used = 0;
     for (int a = 0; a < c.words; ++a) {
@@ -169,11 +169,11 @@ TEST(RemoteMode, SerialNumberIsCountedAndSavedWithoutAQuestion) {
   RemoteFixture f(BoardConfig{});
   std::string file = f.copyObject("blink_16f84.obj");
   MemoryImage before;
-  ASSERT_TRUE(Lese_obj(file, before));
+  ASSERT_TRUE(readObjFile(file, before));
   RemoteRun r = f.run({"--remote", "SERIAL 0,SERIAL 0,SAVE,QUIT", QString::fromStdString(file)});
   EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
   MemoryImage after;
-  ASSERT_TRUE(Lese_obj(file, after));
+  ASSERT_TRUE(readObjFile(file, after));
   EXPECT_EQ(after.data[0], static_cast<uint8_t>(before.data[0] + 2));
   EXPECT_EQ(after.data[1], static_cast<uint8_t>(before.data[1] + (before.data[0] >= 0xFE ? 1 : 0)));
   EXPECT_EQ(after.code[0], before.code[0]);
@@ -390,7 +390,7 @@ TEST(RemoteMode, SaveWritesTheFormatItsNameAsksFor) {
   RemoteFixture f(BoardConfig{});
   const std::string object = f.copyObject("blink_16f84.obj");
   MemoryImage original;
-  ASSERT_TRUE(Lese_obj(object, original));
+  ASSERT_TRUE(readObjFile(object, original));
   const std::string hex = (f.folder / "blink.hex").string();
   fs::copy_file(object, hex);
   RemoteRun r = f.run({"--remote", "SERIAL 0,SAVE,QUIT", QString::fromStdString(hex)});
@@ -402,7 +402,7 @@ TEST(RemoteMode, SaveWritesTheFormatItsNameAsksFor) {
     EXPECT_NE(line.substr(0, 7), ":064100") << line;
   }
   MemoryImage saved;
-  ASSERT_TRUE(Lese_obj(hex, saved));
+  ASSERT_TRUE(readObjFile(hex, saved));
   EXPECT_EQ(saved.device, kNoDevice);
   EXPECT_EQ(saved.config & 0xFF, original.config & 0xFF);  // the bits the trailer carried
   EXPECT_EQ(saved.data[0], static_cast<uint8_t>(original.data[0] + 1));
@@ -460,7 +460,7 @@ TEST(RemoteMode, AFailedVerifyNamesTheAddressAndBothWords) {
   RemoteFixture f(config);
   const std::string file = f.copyObject("blink_16f84.obj");
   MemoryImage image;
-  ASSERT_TRUE(Lese_obj(file, image));
+  ASSERT_TRUE(readObjFile(file, image));
   ASSERT_NE(image.code[5] & 0x3FFF, 0x3FFF);
   RemoteRun r = f.run({"--remote", "ERASE,PROGCODE,QUIT", QString::fromStdString(file)});
   EXPECT_EQ(r.exitCode, 1);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "boardchannel.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/link.h"
 
 using kytest::BoardChannel;
@@ -18,7 +18,7 @@ struct Pc {
     link.setSleeper([](std::chrono::milliseconds) {});
     ch.open();
     link.setDevice(device);
-    link.Rom_datum();
+    link.readFirmwareDate();
   }
   static ky::BoardConfig config(int device) {
     ky::BoardConfig c;
@@ -26,8 +26,8 @@ struct Pc {
     return c;
   }
   void command(uint8_t c, std::vector<uint8_t> params = {}) {
-    link.Txdb(c);
-    for (uint8_t p : params) link.Txdb(p);
+    link.sendByte(c);
+    for (uint8_t p : params) link.sendByte(p);
   }
   // A count in the +1 form: (n div 256) + 1, n mod 256.
   static std::vector<uint8_t> plusOne(int n) {
@@ -40,8 +40,8 @@ struct Pc {
   }
   void sendWords(const std::vector<uint16_t>& words, bool parallel) {
     for (uint16_t w : words) {
-      link.Txdb(static_cast<uint8_t>(parallel ? w >> 4 : w >> 8));
-      link.Txdb(static_cast<uint8_t>(parallel ? w & 0x0F : w & 0xFF));
+      link.sendByte(static_cast<uint8_t>(parallel ? w >> 4 : w >> 8));
+      link.sendByte(static_cast<uint8_t>(parallel ? w & 0x0F : w & 0xFF));
     }
   }
   ky::VirtualBoard& board() { return ch.board; }
@@ -143,7 +143,7 @@ TEST(BoardProgram, BlockWritesAreCountedInBlocks) {
   EXPECT_EQ(pc.board().word(511), 0x0064);
   EXPECT_EQ(pc.board().word(0x2003), 0x3FF4);
   EXPECT_EQ(pc.link.linkState(), ky::kLinkGood);
-  pc.link.Txdb(ky::kSyncByte);  // the board is back at the command level
+  pc.link.sendByte(ky::kSyncByte);  // the board is back at the command level
   EXPECT_EQ(pc.link.reply()[0], ky::kSyncAnswer);
 }
 
@@ -162,7 +162,7 @@ TEST(BoardProgram, SerialTwelveBitStreamKeepsCalibrationAndIds) {
   EXPECT_EQ(pc.board().word(511), 0x0C22);
   EXPECT_EQ(pc.board().word(pc.board().idAddress(3)) & 0xF, 4);
   EXPECT_EQ(pc.board().config() & 0x0FFF, 0x0FFF);
-  pc.link.Txdb(ky::kSyncByte);
+  pc.link.sendByte(ky::kSyncByte);
   EXPECT_EQ(pc.link.reply()[0], ky::kSyncAnswer);
 }
 
@@ -217,7 +217,7 @@ TEST(BoardBlankCheck, ReportsTheFirstUsedAddress) {
 TEST(BoardBlankCheck, SizeNamedByTheCountPicksAmongLookAlikes) {
   Pc pc(34);  // a 16F84 in the socket, the PC works with a 16F628
   pc.link.setDevice(59);
-  pc.link.set_pic();
+  pc.link.sendDevice();
   EXPECT_EQ(pc.board().device(), 34);  // same algorithm and select parameter
   pc.command('B', Pc::plusOne(ky::blankCheckCount(59) - 2));
   EXPECT_EQ(pc.read(4).size(), 4u);
@@ -234,7 +234,7 @@ TEST(BoardBlankCheck, OneTimeProgrammablePartsSayWhatTheyAre) {
   BoardChannel ch(config);
   ky::ProgrammerLink link(ch);
   ch.open();
-  for (uint8_t byte : {uint8_t('B'), uint8_t(3), uint8_t(3)}) link.Txdb(byte);
+  for (uint8_t byte : {uint8_t('B'), uint8_t(3), uint8_t(3)}) link.sendByte(byte);
   std::vector<uint8_t> r(4);
   ASSERT_EQ(link.readBytes(r.data(), 4), 4);
   EXPECT_EQ(r, (std::vector<uint8_t>{0xFD, 0xFF, 0x00, 0x00}));
@@ -261,8 +261,8 @@ TEST(BoardEeprom, ProgramThenReadBack) {
   Pc pc(58);  // 16F627: 128 bytes
   pc.command('p', {1, 128});
   for (int i = 0; i < 128; ++i) {
-    pc.link.Txdb(0x00);
-    pc.link.Txdb(static_cast<uint8_t>(i * 3));
+    pc.link.sendByte(0x00);
+    pc.link.sendByte(static_cast<uint8_t>(i * 3));
   }
   EXPECT_EQ(pc.board().eeprom(127), static_cast<uint8_t>(127 * 3));
   pc.command('r');

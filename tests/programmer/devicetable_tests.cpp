@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace {
 
@@ -57,6 +57,16 @@ TEST(DeviceTable, NumbersAreTheirOwnIndexAndNamesAreUnique) {
   }
   EXPECT_EQ(ky::deviceInfo(-1), nullptr);
   EXPECT_EQ(ky::deviceInfo(kDeviceCount), nullptr);
+}
+
+// The programmer, compiler and assembler must agree on a part's core: the table's column is
+// checked against the rule the other programs apply to the name.
+TEST(DeviceTable, CoreAgreesWithTheSuitesRuleForTheName) {
+  for (int n = 0; n < kDeviceCount; ++n) {
+    const ky::DeviceInfo* d = ky::deviceInfo(n);
+    EXPECT_EQ(d->core, ky::ClassOfDevice(d->name)) << d->name;
+    EXPECT_EQ(ky::isTwelveBit(n), d->core == ky::DeviceClass::Baseline12) << d->name;
+  }
 }
 
 TEST(DeviceTable, DerivedCounts) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/textfile.h"
-#include "programmer/devicetable.h"
-#include "programmer/objfile.h"
+#include "common/devicetable.h"
+#include "common/objfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines = ky::splitLines(std::string(reinterpret_cast<const char*>(data), size));

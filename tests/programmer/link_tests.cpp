@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boardchannel.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/link.h"
 
 using kytest::BoardChannel;
@@ -54,7 +54,7 @@ TEST(Voltage, LabelAndCodes) {
   BoardChannel ch;
   ProgrammerLink link(ch);
   link.setVoltageIndex(12);
-  link.Set_voltage();
+  link.sendVoltage();
   EXPECT_EQ(ch.written, (std::vector<uint8_t>{'V', 194}));
   EXPECT_EQ(ch.board.voltageCode(), 194);
   link.setVoltageIndex(40);
@@ -95,16 +95,16 @@ struct LinkFixture : ::testing::Test {
 };
 
 TEST_F(LinkFixture, ExchangeCountsFailuresAndForgetsStaleAnswers) {
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   EXPECT_EQ(link.reply()[0], ky::kSyncAnswer);
   EXPECT_FALSE(lastFailed);
   ch.silent = true;
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   EXPECT_NE(link.reply()[0], ky::kSyncAnswer);  // the old 0xF5 is not taken for an answer
   EXPECT_EQ(link.linkState(), ky::kLinkNoAnswer);
   EXPECT_TRUE(lastFailed);
   EXPECT_EQ(lastCount, 1);
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   EXPECT_EQ(link.errorCount(), 2);
   link.clearErrorCount();
   EXPECT_EQ(lastCount, 0);
@@ -112,24 +112,24 @@ TEST_F(LinkFixture, ExchangeCountsFailuresAndForgetsStaleAnswers) {
 
 TEST_F(LinkFixture, ExchangeDrainsOldBytesAndWritesNothingWhileStopped) {
   ch.inject({1, 2, 3});
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   EXPECT_EQ(link.reply()[0], ky::kSyncAnswer);
 
   link.setStopFlag(true);
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   link.setStopFlag(false);
   link.setAbortRequest(true);
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   EXPECT_EQ(count(ky::kSyncByte), 1);
   EXPECT_EQ(link.linkState(), ky::kLinkNoAnswer);
 }
 
 TEST_F(LinkFixture, ReadsUseTheByteAndLongTimeOuts) {
   ch.inject({0x42});
-  EXPECT_EQ(link.Rxd(), 0x42);
+  EXPECT_EQ(link.receiveByte(), 0x42);
   EXPECT_EQ(ch.readTimeout, ky::kByteTimeOut);
   link.setLongRead(true);
-  EXPECT_EQ(link.Rxd(), 0);
+  EXPECT_EQ(link.receiveByte(), 0);
   EXPECT_EQ(ch.readTimeout, ky::kLongReadTimeOut);
   EXPECT_EQ(link.linkState(), ky::kLinkNoAnswer);
 }
@@ -139,7 +139,7 @@ TEST_F(LinkFixture, SyncOnTheSecondTryIsAcceptedWithoutMessage) {
   ch.tamper = [&](uint8_t written, std::vector<uint8_t>& answer) {
     if (written == ky::kSyncByte && ++syncs == 1) answer.clear();
   };
-  EXPECT_TRUE(link.Synchronisiere());
+  EXPECT_TRUE(link.synchronise());
   EXPECT_EQ(count(ky::kSyncByte), 2);
   EXPECT_TRUE(errors.empty());
   EXPECT_FALSE(link.stopFlag());
@@ -147,7 +147,7 @@ TEST_F(LinkFixture, SyncOnTheSecondTryIsAcceptedWithoutMessage) {
 
 TEST_F(LinkFixture, SyncGivesUpAfterFiveAttempts) {
   ch.tamper = [](uint8_t, std::vector<uint8_t>& answer) { answer = {0x00}; };
-  EXPECT_FALSE(link.Synchronisiere());
+  EXPECT_FALSE(link.synchronise());
   EXPECT_EQ(count(ky::kSyncByte), 5);
   EXPECT_EQ(errors, std::vector<int>{47});
   EXPECT_TRUE(link.stopFlag());
@@ -155,7 +155,7 @@ TEST_F(LinkFixture, SyncGivesUpAfterFiveAttempts) {
 
 TEST_F(LinkFixture, IdentifyReadsDateModeAndAlgorithm) {
   link.setDevice(34);
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_EQ(link.linkState(), ky::kLinkGood);
   EXPECT_EQ(link.firmwareDate(), "20080912");
   EXPECT_EQ(link.mode(), 'S');
@@ -166,7 +166,7 @@ TEST_F(LinkFixture, IdentifyReadsDateModeAndAlgorithm) {
   EXPECT_EQ(count('D'), 0);
 
   link.setDevice(0);  // 16C54, parallel, another algorithm
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_EQ(ch.board.mode(), 'P');
   EXPECT_EQ(link.mode(), 'P');
   EXPECT_EQ(count('D'), 1);
@@ -175,14 +175,14 @@ TEST_F(LinkFixture, IdentifyReadsDateModeAndAlgorithm) {
 
 TEST_F(LinkFixture, ShortIdentifyKeepsThePreviousDate) {
   link.setDevice(34);
-  link.Rom_datum();
+  link.readFirmwareDate();
   ASSERT_EQ(link.firmwareDate(), "20080912");
   ch.tamper = [](uint8_t written, std::vector<uint8_t>& answer) {
     if (written == ky::kIdentifyByte) {
       answer = {0x40, 0x44, 0x93, 0x0B};  // one byte short, and another date
     }
   };
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_EQ(link.linkState(), ky::kLinkNoAnswer);
   EXPECT_EQ(link.firmwareDate(), "20080912");
   EXPECT_EQ(online.back(), false);
@@ -193,7 +193,7 @@ TEST_F(LinkFixture, OldFirmwareIsReported) {
     if (written == ky::kIdentifyByte) answer = {0x40, 0x40, 0x85, 0x0B, 'S'};  // 19950410
   };
   link.setDevice(34);
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_EQ(link.firmwareDate(), "19950410");
   EXPECT_EQ(errors, std::vector<int>{28});
 }
@@ -203,11 +203,11 @@ TEST_F(LinkFixture, BoardVariantAnswersLowerCaseS) {
     if (written == ky::kIdentifyByte) answer.back() = 's';
   };
   link.setDevice(34);
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_TRUE(link.boardVariant());
   EXPECT_EQ(link.mode(), 'S');
   ch.tamper = nullptr;
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_FALSE(link.boardVariant());
 }
 
@@ -250,7 +250,7 @@ TEST_F(LinkFixture, PollStepGivesUpOnASilentBoard) {
 }
 
 TEST_F(LinkFixture, SearchWithoutDeviceClosesTheProgram) {
-  link.SuchePrommer();
+  link.findProgrammer();
   EXPECT_TRUE(closed);
   EXPECT_TRUE(ch.written.empty());
   EXPECT_FALSE(link.searching());
@@ -258,7 +258,7 @@ TEST_F(LinkFixture, SearchWithoutDeviceClosesTheProgram) {
 
 TEST_F(LinkFixture, SearchFindsTheBoard) {
   link.setDevice(34);
-  link.SuchePrommer();
+  link.findProgrammer();
   EXPECT_FALSE(link.stopFlag());
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(link.firmwareDate(), "20080912");
@@ -269,13 +269,13 @@ TEST_F(LinkFixture, SearchOnASilentBoardAsksWhetherToGoOn) {
   link.setDevice(34);
   ch.silent = true;
   answerYes = true;
-  link.SuchePrommer();
+  link.findProgrammer();
   EXPECT_EQ(errors, std::vector<int>{47});
   EXPECT_EQ(questions, (std::vector<std::vector<int>>{{40}}));
   EXPECT_FALSE(link.stopFlag());  // "Yes" lets the start-up offer the port dialog
 
   answerYes = false;
-  link.SuchePrommer();
+  link.findProgrammer();
   EXPECT_TRUE(link.stopFlag());
 }
 
@@ -286,7 +286,7 @@ TEST_F(LinkFixture, SearchThatLosesTheBoardAfterIdentifyOffersThePortDialog) {
     if (written == ky::kIdentifyByte) ++identifies;
     if (identifies > 0 && written == ky::kSyncByte) answer.clear();
   };
-  link.SuchePrommer();
+  link.findProgrammer();
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0], (std::vector<int>{47, 79}));
   EXPECT_EQ(questions[1], std::vector<int>{40});
@@ -309,7 +309,7 @@ TEST_P(SelectByDate, SendsTheSelectParameterOnlyToNewerFirmware) {
   std::vector<long long> pauses;
   link.setSleeper([&](std::chrono::milliseconds ms) { pauses.push_back(ms.count()); });
   link.setDevice(34);
-  link.Rom_datum();
+  link.readFirmwareDate();
   ASSERT_EQ(link.firmwareDate(), GetParam().date);
   auto d = std::find(ch.written.begin(), ch.written.end(), 'D');
   ASSERT_NE(d, ch.written.end());
@@ -344,9 +344,9 @@ TEST_F(LinkFixture, DeviceRefusedByOldFirmwareWarns) {
     if (written == ky::kIdentifyByte) answer = {0x40, 0x44, 0x93, 0x0B, 'S'};  // 20030411
   };
   link.setDevice(34);
-  link.Rom_datum();
-  EXPECT_TRUE(link.Pic_ok(63));
-  EXPECT_FALSE(link.Pic_ok(66));
+  link.readFirmwareDate();
+  EXPECT_TRUE(link.acceptDevice(63));
+  EXPECT_FALSE(link.acceptDevice(66));
   EXPECT_EQ(warnings, std::vector<int>{66});
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/textfile.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace fs = std::filesystem;
 using ky::HexFormat;
@@ -229,7 +229,7 @@ TEST(Loading, ClearsCodeAndCompareButKeepsData) {
   image.data[7] = 0x12;
   image.device = 34;
   ASSERT_TRUE(ky::writeLines(dir / "A.OBJ", {":040000008316013032", ":00000001FF"}));
-  EXPECT_TRUE(ky::Lese_obj(dir / "a.obj", image));  // found without regard to case
+  EXPECT_TRUE(ky::readObjFile(dir / "a.obj", image));  // found without regard to case
   EXPECT_EQ(image.code[0], 0x1683);
   EXPECT_EQ(image.code[5], ky::kBlankWord);
   EXPECT_EQ(image.compare[6], ky::kBlankWord);
@@ -317,10 +317,10 @@ TEST_P(Writing, WritesRecordsThatReadBackToTheSameImage) {
   }
 
   TempDir dir;
-  ASSERT_TRUE(ky::Schreibe_obj(dir / "T.OBJ", image));
+  ASSERT_TRUE(ky::writeObjFile(dir / "T.OBJ", image));
   MemoryImage back;
   back.format = c.format == HexFormat::IntelHex8 ? HexFormat::IntelHex16 : HexFormat::IntelHex8;
-  ASSERT_TRUE(ky::Lese_obj(dir / "T.OBJ", back));
+  ASSERT_TRUE(ky::readObjFile(dir / "T.OBJ", back));
   EXPECT_EQ(back.format, c.format);
   EXPECT_EQ(back.device, c.device);
   EXPECT_EQ(back.id, "1A20");
@@ -379,7 +379,7 @@ TEST(Writing, AHexNameGetsPlainIntelHex) {
   image.data[1] = 0x42;
   image.config = 0x3FF1;
   image.id = "12AB";
-  ASSERT_TRUE(ky::Schreibe_obj(dir / "P.HEX", image));
+  ASSERT_TRUE(ky::writeObjFile(dir / "P.HEX", image));
   auto lines = ky::readLines(dir / "P.HEX");
   ASSERT_TRUE(lines);
   for (const std::string& line : *lines) {
@@ -398,7 +398,7 @@ TEST(Writing, AHexNameGetsPlainIntelHex) {
   EXPECT_EQ(back.device, ky::kNoDevice);
   EXPECT_EQ(ky::addressOutsidePart(back, 34), std::nullopt);
   // An .OBJ name keeps our own format with its trailer.
-  ASSERT_TRUE(ky::Schreibe_obj(dir / "P.OBJ", image));
+  ASSERT_TRUE(ky::writeObjFile(dir / "P.OBJ", image));
   MemoryImage obj;
   ASSERT_TRUE(ky::loadObjFile(dir / "P.OBJ", obj).ok());
   EXPECT_EQ(obj.device, 34);
@@ -408,7 +408,7 @@ TEST(Writing, RefusesAnUnknownDevice) {
   TempDir dir;
   MemoryImage image;
   EXPECT_TRUE(ky::objLines(image).empty());
-  EXPECT_FALSE(ky::Schreibe_obj(dir / "X.OBJ", image));
+  EXPECT_FALSE(ky::writeObjFile(dir / "X.OBJ", image));
   EXPECT_FALSE(fs::exists(dir / "X.OBJ"));
 }
 

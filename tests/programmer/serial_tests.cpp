@@ -6,13 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "common/process.h"
 #include "programmer/board/ptyboard.h"
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 #include "programmer/link.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 #include "programmer/serial/serial.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,16 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Polls `done` until it holds or `limit` has passed; the answer is whether it held.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
+  const auto end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
 
 long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -131,7 +142,7 @@ TEST_F(PtyFixture, PortIsExclusiveAndReopens) {
 TEST_F(PtyFixture, LinkIdentifiesAndSelectsOverTheTerminal) {
   startBoard();
   link.setDevice(59);
-  link.SuchePrommer();
+  link.findProgrammer();
   EXPECT_FALSE(link.stopFlag());
   EXPECT_EQ(link.firmwareDate(), "20080912");
   EXPECT_TRUE(link.online());
@@ -149,15 +160,15 @@ TEST_F(PtyFixture, SilentBoardGivesABoundedWaitAndLinkStateOne) {
   ky::FaultPlan faults;
   faults.silentAfter = 2;  // answers the first sync and 'M', then nothing
   startBoard(faults);
-  link.Txdb(ky::kSyncByte);
+  link.sendByte(ky::kSyncByte);
   ASSERT_EQ(link.linkState(), ky::kLinkGood);
   auto start = Clock::now();
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_EQ(link.linkState(), ky::kLinkNoAnswer);
   EXPECT_FALSE(link.online());
   EXPECT_TRUE(link.firmwareDate().empty());
   EXPECT_FALSE(link.pollStep());
-  // Rom_datum: one missed echo; the poll: five missed syncs, 300 ms each.
+  // readFirmwareDate: one missed echo; the poll: five missed syncs, 300 ms each.
   EXPECT_LT(msSince(start), 6 * 300 + 1500);
   EXPECT_GE(link.errorCount(), 6);
 }
@@ -187,7 +198,7 @@ TEST_F(PtyFixture, FaultsReachThePc) {
     startBoard(c.faults);
     ky::ProgrammerLink fresh(port);
     auto start = Clock::now();
-    EXPECT_EQ(fresh.Synchronisiere(), c.synced);
+    EXPECT_EQ(fresh.synchronise(), c.synced);
     EXPECT_GE(msSince(start), c.minimumMs);
   }
 }
@@ -196,7 +207,7 @@ TEST_F(PtyFixture, PacedAnswerTakesTheLineTime) {
   ky::FaultPlan faults;
   faults.pace = true;
   startBoard(faults);
-  for (uint8_t b : {uint8_t('r'), uint8_t(1), uint8_t(64)}) link.Txdb(b);
+  for (uint8_t b : {uint8_t('r'), uint8_t(1), uint8_t(64)}) link.sendByte(b);
   std::vector<uint8_t> data(128);
   auto start = Clock::now();
   EXPECT_EQ(link.readBytes(data.data(), 128), 128);
@@ -208,15 +219,23 @@ TEST_F(PtyFixture, AbortStopsALongAnswer) {
   ky::FaultPlan faults;
   faults.pace = true;
   startBoard(faults);
-  link.Txdb('L');
-  link.Txdb(static_cast<uint8_t>(8193 / 256 + 1));
-  link.Txdb(static_cast<uint8_t>(8193 % 256));  // 16 seconds of words at 9600 baud
-  std::this_thread::sleep_for(100ms);
-  link.Abbrechen();
-  std::this_thread::sleep_for(100ms);
+  link.sendByte('L');
+  link.sendByte(static_cast<uint8_t>(8193 / 256 + 1));
+  link.sendByte(static_cast<uint8_t>(8193 % 256));  // 16 seconds of words at 9600 baud
+  ASSERT_TRUE(waitFor([&] { return link.queued() > 0; }));  // the answer is under way
+  link.abortOperation();
+  // The board has stopped when nothing more arrives in far longer than a paced byte takes (1 ms).
+  int last = -1;
+  ASSERT_TRUE(waitFor([&] {
+    std::this_thread::sleep_for(30ms);
+    const int now = link.queued();
+    const bool still = now == last;
+    last = now;
+    return still;
+  }));
   link.dropQueued();
   link.setLinkState(ky::kLinkGood);
-  EXPECT_TRUE(link.Synchronisiere());
+  EXPECT_TRUE(link.synchronise());
   EXPECT_EQ(port.Baudrate(), ky::br_009600);
 }
 
@@ -228,8 +247,7 @@ TEST(KyBoardProgram, ServesATerminalAndDumpsTheDeviceOnExit) {
                                        {"--device", "16F628", "--date", "20030411", "--link", linkPath,
                                         "--dump", dump});
   ASSERT_TRUE(board.ok());
-  for (int i = 0; i < 100 && !fs::exists(linkPath); ++i) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(fs::exists(linkPath));
+  ASSERT_TRUE(waitFor([&] { return fs::exists(linkPath); }));
 
   ky::TSerial port;
   port.setCOMPort(port.addPort(linkPath));
@@ -238,16 +256,16 @@ TEST(KyBoardProgram, ServesATerminalAndDumpsTheDeviceOnExit) {
   EXPECT_EQ(port.RecTimeOut(), 5000);  // the link never leaves the port without a time-out
   port.setRecTimeOut(500);
   link.setDevice(59);
-  link.Rom_datum();
+  link.readFirmwareDate();
   EXPECT_EQ(link.firmwareDate(), "20030411");
-  for (uint8_t b : {uint8_t('F'), uint8_t(0x3F), uint8_t(0x62)}) link.Txdb(b);
+  for (uint8_t b : {uint8_t('F'), uint8_t(0x3F), uint8_t(0x62)}) link.sendByte(b);
   std::vector<uint8_t> readBack(16);
   EXPECT_EQ(link.readBytes(readBack.data(), 16), 16);
   port.setActive(false);
 
   ky::terminateProcess(board.pid);
   ky::MemoryImage image;
-  ASSERT_TRUE(ky::Lese_obj(dump, image));
+  ASSERT_TRUE(ky::readObjFile(dump, image));
   EXPECT_EQ(image.device, 59);
   EXPECT_EQ(image.code[ky::kConfigAddress], 0x3F62);
   EXPECT_FALSE(fs::exists(linkPath));

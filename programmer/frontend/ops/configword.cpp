@@ -1,6 +1,6 @@
 #include "programmer/frontend/ops/configword.h"
 
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace ky {
 namespace {
@@ -75,7 +75,7 @@ uint16_t normaliseMidrange(int d, uint16_t w, ConfigModes m) {
   return w;
 }
 
-// Write_config's further adjustment: the second protection bit follows the first.
+// showAndSendConfig's further adjustment: the second protection bit follows the first.
 uint16_t adjustForDisplay(int d, uint16_t w) {
   if (deviceIn(d, {{35, 36}, {53, 54}})) return bitSet(w, 5) ? w16(w | 0x3F60) : w16(w & 0xFFBF);
   // The 16F873/874 keep bit 5: in the split mode it is a protection bit of its own.

@@ -40,7 +40,7 @@ struct ConfigView {
 
 // Run before the word is shown and before it is programmed with 'F'.
 uint16_t normaliseConfig(int device, uint16_t word, ConfigModes modes);
-// Write_config's view: normalisation, the display adjustment, then every control.
+// showAndSendConfig's view: normalisation, the display adjustment, then every control.
 ConfigView viewConfig(int device, uint16_t word, ConfigModes modes);
 
 // Click on oscillator button `value` (0..7).
@@ -50,7 +50,7 @@ uint16_t clickConfigBox(int device, uint16_t word, ConfigBox box, bool shift, Co
 // The 16F873/874 protection bits follow the two protection ticks on every poll.
 uint16_t protectionFromTicks(uint16_t word, bool tick0, bool tick1, bool split);
 
-// The word as Fuse sends it ('F', or the 12-bit configuration slot of 'S').
+// The word as writeConfigWord sends it ('F', or the 12-bit configuration slot of 'S').
 uint16_t fuseWord(int device, uint16_t word, ConfigModes modes);
 // 14-bit and parallel parts: d, r are the two bytes the programmer reads back after 'F'.
 bool fuseReadBackMatches(int device, uint16_t word, uint8_t d, uint8_t r);

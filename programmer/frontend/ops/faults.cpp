@@ -1,6 +1,6 @@
 #include "programmer/frontend/ops/faults.h"
 
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace ky {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/messages.h"
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 namespace ky {
 

@@ -2,35 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
+#include "common/objfile.h"
 #include "programmer/frontend/ops/faults.h"
-#include "programmer/objfile.h"
+#include "programmer/frontend/ops/wire.h"
 
 namespace ky {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace wire;
 
 constexpr auto kEraseWait = 300ms;
-constexpr auto kAfterProgramWait = 100ms;
-constexpr auto kFuseRetryWait = 100ms;
-constexpr auto kParallelWordWait = 3ms;
-constexpr int kFuseAttempts = 6;          // five, and once more when the fifth failed
-constexpr int kTwelveBitCountExtra = 261; // program count minus this is the last word index
 constexpr int kMaxStatusShifts = 16;      // blank-check answers that start with 'S'
-
-uint8_t high(unsigned w) { return static_cast<uint8_t>((w >> 8) & 0xFF); }
-uint8_t low(unsigned w) { return static_cast<uint8_t>(w & 0xFF); }
-
-int idNibble(const std::string& id, int k) {
-  std::string padded = id;
-  padded.resize(4, '0');
-  int v = hexByte(padded.substr(k, 1));
-  return v < 0 ? 0 : v;
-}
 
 }  // namespace
 
@@ -58,7 +44,7 @@ void Operations::beginFrame(bool settle) {
   m_deadline = std::chrono::steady_clock::now() + m_limit;
   m_overdue = false;
   m_ui.frame(true);
-  if (settle) m_link.Wait(m_settle);
+  if (settle) m_link.pause(m_settle);
 }
 
 void Operations::endFrame() {
@@ -166,12 +152,12 @@ void Operations::decodeRead(int n, int got) {
   m_ui.imageChanged();
 }
 
-bool Operations::Lesen() {
+bool Operations::readProgramMemory() {
   if (!m_link.longRead()) {
     if (m_compareRead) {
-      Clear(m_image, kComparePart);
+      clearProgramMemory(m_image, kComparePart);
     } else {
-      Clear(m_image, kCodePart);
+      clearProgramMemory(m_image, kCodePart);
       m_ui.imageChanged();
     }
   }
@@ -240,7 +226,7 @@ bool Operations::Verify() {
   const int d = device();
   m_mismatch.reset();
   m_compareRead = true;
-  bool read = Lesen();
+  bool read = readProgramMemory();
   m_compareRead = false;
   int counter = 0;
   int failedAt = -1;
@@ -323,7 +309,7 @@ void Operations::blankCheckCommand(int& m, uint8_t& h) {
   }
 }
 
-bool Operations::BlankCheck(bool silent) {
+bool Operations::checkBlank(bool silent) {
   const int d = device();
   beginFrame();
   showStatus(53);
@@ -332,7 +318,7 @@ bool Operations::BlankCheck(bool silent) {
   uint8_t h = 0xFF;
   if (isOtherTwelveBit(d)) {
     m_link.setLinkState(kLinkGood);
-    if (Lesen() && !twelveBitBufferBlank()) m_link.setLinkState(kLinkNotBlank);
+    if (readProgramMemory() && !twelveBitBufferBlank()) m_link.setLinkState(kLinkNotBlank);
     if (!good()) reportLine(Severity::Error, m_link.linkState());
   } else {
     int m = 0;
@@ -355,7 +341,7 @@ bool Operations::BlankCheck(bool silent) {
 
 // ---- calibration word, erase ----
 
-void Operations::check_osc() {
+void Operations::checkCalibration() {
   const int d = device();
   const uint16_t mask = calibrationMask();
   m_calibration = mask;
@@ -364,7 +350,7 @@ void Operations::check_osc() {
   m_compareRead = true;
   m_verifyAfterProgram = false;
   showStatus(81);
-  bool ok = Lesen();
+  bool ok = readProgramMemory();
   m_compareRead = false;
   m_link.setLongRead(false);
   int k = programCount(d);
@@ -375,13 +361,13 @@ void Operations::check_osc() {
   m_calibration = m_image.compare[k] & mask;
 }
 
-bool Operations::Bulk_erase(bool silent) {
+bool Operations::eraseChip(bool silent) {
   const int d = device();
   if (m_remote) silent = true;
   if (!silent && !ask(57)) return false;
   beginFrame();
   m_link.setLinkState(kLinkGood);
-  check_osc();
+  checkCalibration();
   // Said before the erase, so that a board failing midway leaves the user the value to write back.
   const bool calibrationKnown = good() && m_calibration != calibrationMask();
   const std::string calibration = "OSCCAL = " + hexWordText(m_calibration);
@@ -390,9 +376,9 @@ bool Operations::Bulk_erase(bool silent) {
   if (info && isElectricallyErasable(d) && good()) {
     showStatus(58);
     send(static_cast<uint8_t>(info->erase));
-    m_link.Wait(kEraseWait);
+    m_link.pause(kEraseWait);
     m_calibrationRestore = true;
-    BlankCheck(silent);
+    checkBlank(silent);
     if (!good() && calibrationKnown) reportLine(Severity::Error, kMsgEraseLost, hexWordText(m_calibration) + "h");
   }
   if (good() && m_calibration != calibrationMask()) {
@@ -402,246 +388,12 @@ bool Operations::Bulk_erase(bool silent) {
       m_calibrationRestore = true;
       showStatus(63);
       m_ui.progress(0, hexWordText(0));
-      Schreiben();
+      writeProgramMemory();
     }
   }
   m_calibrationRestore = false;
   endFrame();
   return good();
-}
-
-// ---- programming ----
-
-// The part's own calibration word is read before programming whenever the run would write the
-// calibration address: always on the 12-bit parts (their tail carries it), on the others when
-// the whole memory goes or the internal oscillator needs the word.
-bool Operations::keepCalibration(int size, int& count) {
-  const int d = device();
-  if (m_calibrationRestore || !keepsCalibrationWord(d)) return true;
-  const bool twelve = deviceIn(d, {{73, 76}, {81, 82}});
-  if (m_calibrationFromFile) {
-    m_calibration = static_cast<uint16_t>(m_image.code[codeWords(d) - 1] & calibrationMask());
-    return true;
-  }
-  int osc = viewConfig(d, m_image.config, m_modes).oscillator;
-  const bool internal = osc == kIntrcIo || osc == kIntrcClkout || osc == 2;
-  if (!twelve && count != size && !internal) return true;
-  check_osc();
-  if (silenced()) return false;
-  const uint16_t mask = calibrationMask();
-  if (twelve && (m_calibration == mask || m_calibration == 0)) {
-    const int at = count - kTwelveBitCountExtra;
-    std::optional<uint16_t> typed = m_ui.askCalibration(m_image.code[at]);
-    if (!typed) return false;
-    m_calibration = *typed & mask;
-    m_calibrationEntered = true;
-    m_image.code[at] = m_image.compare[at] = m_calibration;
-    m_ui.imageChanged();
-  }
-  if (m_calibration != mask) {
-    m_image.code[size - 1] = m_image.compare[size - 1] = m_calibration;
-    count = size;
-    m_ui.imageChanged();
-  }
-  return true;
-}
-
-// Block-writing parts count in blocks, and a count that is not a whole number of 256 blocks is
-// rounded up to one: 512 words on a 16F877A go as 256 blocks of 8.
-void Operations::sendCount(int& count) {
-  const int g = deviceInfo(device())->blockFactor;
-  if (g > 1 && ((count / g) & 0xFF) != 0) count = g * 256 * ((count / g) / 256 + 1);
-  const int announced = count / g;
-  send(high(announced));
-  send(low(announced));
-}
-
-void Operations::sendPair(uint8_t first, uint8_t second) {
-  send(first);
-  send(second);
-}
-
-// Every exchange of an operation goes through here: after the first missing answer nothing more
-// is sent, so a board that fell silent costs one time-out, not one for every byte left.
-void Operations::send(uint8_t byte) {
-  if (!silenced() && !overdue()) m_link.Txdb(byte);
-}
-
-void Operations::sendWords(int last) {
-  const int d = device();
-  const auto& source = m_calibrationRestore ? m_image.compare : m_image.code;
-  for (int i = 0; i <= last && i < kCodeImageWords; ++i) {
-    // A board that stopped answering would cost a time-out per byte for the rest of the run.
-    if (stopped() || !good()) return;
-    const uint16_t w = source[i];
-    if (isParallelGroup(d)) {
-      sendPair(static_cast<uint8_t>((w >> 4) & 0xFF), static_cast<uint8_t>(w & 0x0F));
-      m_link.Wait(kParallelWordWait);
-    } else {
-      sendPair(high(w), low(w));
-    }
-    if (i % 16 == 0) showProgress(i, last + 1, i);
-  }
-}
-
-void Operations::sendTail() {
-  const int d = device();
-  if (stopped() || !good()) return;
-  const bool other = isOtherTwelveBit(d) && !deviceIn(d, {{83, 85}});
-  if (other && !m_calibrationEntered) {
-    if (deviceIn(d, {{73, 76}, {81, 82}})) {
-      send(high(m_calibration));
-      send(low(m_calibration));
-    } else {
-      send(0xFF);
-      send(0xFF);
-    }
-  }
-  for (int k = 0; k < 4; ++k) {
-    send(0xFF);
-    send(deviceIn(d, {{83, 85}}) ? 0xFF : static_cast<uint8_t>(idNibble(m_image.id, k) | 0xF0));
-  }
-  if (isOtherTwelveBit(d)) {
-    for (int k = 0; k < 3; ++k) {
-      send(0xFF);
-      send(0xFF);
-    }
-  }
-}
-
-bool Operations::Schreiben() {
-  const int d = device();
-  const int size = programCount(d);
-  int count = m_calibrationRestore ? size : trim(size - 1) + 1;
-  if (size > 0 && !keepCalibration(size, count)) return false;
-  showStatus(m_calibrationRestore ? 84 : 61);
-  m_ui.progress(0, hexWordText(0));
-  if (size == 0 || count == 0) {
-    reportLine(Severity::Error, 59);
-    return false;
-  }
-  send('S');
-  sendCount(count);
-  int last = isTwelveBit(d) ? count - kTwelveBitCountExtra : count - 1;
-  if (isOtherTwelveBit(d)) {
-    send(0xFF);
-    send(0xFF);
-    if (!deviceIn(d, {{83, 85}}) && !m_calibrationEntered) --last;
-  }
-  sendWords(last);
-  sendTail();
-  m_link.Wait(kAfterProgramWait);
-  m_lastCount = count;
-  return good() && !stopped();
-}
-
-// ---- configuration word ----
-
-bool Operations::waitQueued(int count, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (m_link.queued() < count) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
-bool Operations::fuseTwelveBit(uint16_t word) {
-  const int d = device();
-  for (uint8_t b : {uint8_t('S'), uint8_t(1), uint8_t(1), high(word), low(word)}) send(b);
-  for (int k = 0; k < 8; ++k) send(0xFF);
-  m_link.dropQueued();
-  for (uint8_t b : {uint8_t('L'), uint8_t(1), uint8_t(3)}) send(b);
-  uint8_t answer[16] = {};
-  if (silenced() || m_link.readBytes(answer, 16) < 16) return false;
-  uint16_t readBack = answer[0] == 0xFF ? answer[2] : answer[1];
-  if (!fuseReadBackMatches12(d, word, readBack)) m_link.setLinkState(kLinkConfigDiffers);
-  return good();
-}
-
-bool Operations::fuseMidrange(uint16_t word) {
-  const int d = device();
-  send('F');
-  send(high(word));
-  send(low(word));
-  if (silenced()) return false;
-  uint8_t dByte = 0, rByte = 0;
-  if (isParallelGroup(d)) {
-    uint8_t answer[2] = {};
-    if (m_link.readBytes(answer, 2) < 2) return false;
-    dByte = answer[0];
-    rByte = answer[1];
-  } else {
-    // The read-back is taken as soon as its 16 bytes are in, rather than after a fixed pause;
-    // a board that stays silent ends in "no answer" after the link's time-out.
-    waitQueued(16, kLinkReadTimeOut);
-    std::vector<uint8_t> answer(std::max(16, m_link.queued()));
-    if (m_link.readBytes(answer.data(), static_cast<int>(answer.size())) < 16) return false;
-    dByte = answer[14];
-    rByte = answer[15];
-  }
-  if (!fuseReadBackMatches(d, word, dByte, rByte)) m_link.setLinkState(kLinkConfigDiffers);
-  return good();
-}
-
-bool Operations::Fuse() {
-  const int d = device();
-  m_link.setLinkState(kLinkGood);
-  uint16_t word = fuseWord(d, m_image.config, m_modes);
-  return isOtherTwelveBit(d) ? fuseTwelveBit(word) : fuseMidrange(word);
-}
-
-bool Operations::fuseWithRetries(bool pauses) {
-  for (int attempt = 0; attempt < kFuseAttempts && !stopped(); ++attempt) {
-    if (Fuse()) return true;
-    if (silenced()) return false;  // retries are for a differing read-back, not for silence
-    if (pauses) m_link.Wait(kFuseRetryWait);
-  }
-  return false;
-}
-
-// ---- data EEPROM ----
-
-bool Operations::Data_read() {
-  const int size = dataBytes(device());
-  auto& buffer = m_image.readBuffer;
-  std::fill(buffer.begin(), buffer.begin() + kDataImageBytes, 0xFF);
-  send('r');
-  if (m_link.reply()[0] != 'r') m_link.setLinkState(kLinkNoAnswer);
-  send(1);
-  send(low(size));
-  if (!silenced()) waitQueued(2 * size, kLinkReadTimeOut);
-  for (int i = 0; i < size && !silenced(); ++i) {
-    uint8_t pair[2];
-    if (m_link.readBytes(pair, 2) < 2) break;
-    buffer[i] = pair[1];
-    if (i % 16 == 0) m_ui.progress(static_cast<int>(std::lround(i * 100.0 / size)), hexByteText(i) + "0");
-  }
-  if (good()) {
-    if (m_verifyAfterProgram) {
-      if (!std::equal(buffer.begin(), buffer.begin() + size, m_image.data.begin()))
-        m_link.setLinkState(kLinkDataDiffers);
-    } else {
-      std::copy(buffer.begin(), buffer.begin() + kDataImageBytes, m_image.data.begin());
-    }
-  }
-  m_ui.showDataView(true);
-  m_dataView = true;
-  m_ui.imageChanged();
-  return good();
-}
-
-bool Operations::Prog_data() {
-  const int size = dataBytes(device());
-  send('p');
-  send(1);
-  send(low(size));
-  for (int i = 0; i < size && !stopped() && !silenced(); ++i) {
-    send(0x00);
-    send(m_image.data[i]);
-    if (i % 16 == 0) m_ui.progress(static_cast<int>(std::lround(i * 100.0 / size)), hexByteText(i) + "0");
-  }
-  return good() && !stopped();
 }
 
 // ---- menu actions ----
@@ -653,7 +405,7 @@ bool Operations::readProgram(bool askFirst) {
   m_ui.showDataView(false);
   m_dataView = false;
   m_link.setLinkState(kLinkGood);
-  if (!Lesen()) reportLine(Severity::Error, kLinkNoAnswer);
+  if (!readProgramMemory()) reportLine(Severity::Error, kLinkNoAnswer);
   endFrame();
   return good();
 }
@@ -669,26 +421,26 @@ bool Operations::verifyProgram() {
 
 bool Operations::blankCheck() {
   m_link.setLinkState(kLinkGood);
-  return BlankCheck(false);
+  return checkBlank(false);
 }
 
-bool Operations::erase() { return Bulk_erase(false); }
+bool Operations::erase() { return eraseChip(false); }
 
-bool Operations::CodeProgClick(bool combined) {
+bool Operations::programCode(bool combined) {
   if (!m_remote && !combined && !ask(60)) return false;
   beginFrame();
   m_link.clearErrorCount();
   m_link.setLinkState(kLinkGood);
   m_calibrationEntered = false;
   m_mismatch.reset();
-  Schreiben();
-  m_link.Wait(kAfterProgramWait);
+  writeProgramMemory();
+  m_link.pause(kAfterProgramWait);
   if (!stopped() && good()) {
     showStatus(62);
     m_verifyAfterProgram = true;
     Verify();
     m_verifyAfterProgram = false;
-    m_link.Wait(kAfterProgramWait);
+    m_link.pause(kAfterProgramWait);
   }
   if (!stopped() && good()) {
     showStatus(63);
@@ -712,7 +464,7 @@ void Operations::reportProgrammingFailure() {
   reportLine(Severity::Error, 7, suffix);
 }
 
-bool Operations::DatenProgClick(bool combined) {
+bool Operations::programData(bool combined) {
   if (!hasDataEeprom(device())) {
     reportLine(Severity::Error, 59);
     return false;
@@ -721,11 +473,11 @@ bool Operations::DatenProgClick(bool combined) {
   beginFrame(false);
   m_link.setLinkState(kLinkGood);
   showStatus(73);
-  Prog_data();
+  writeDataMemory();
   if (good() && !stopped()) {
     m_verifyAfterProgram = true;
     showStatus(74);
-    Data_read();
+    readDataMemory();
     m_verifyAfterProgram = false;
   }
   if (!good()) reportLine(Severity::Error, 75);
@@ -735,7 +487,7 @@ bool Operations::DatenProgClick(bool combined) {
 }
 
 bool Operations::codeAndData() {
-  return DatenProgClick(false) && CodeProgClick(false);
+  return programData(false) && programCode(false);
 }
 
 bool Operations::configurationOnly() {
@@ -744,7 +496,7 @@ bool Operations::configurationOnly() {
   m_link.clearErrorCount();
   m_link.setLinkState(kLinkGood);
   m_calibrationEntered = false;
-  check_osc();
+  checkCalibration();
   showStatus(69);
   fuseWithRetries(false);
   if (!good()) reportProgrammingFailure();
@@ -755,15 +507,15 @@ bool Operations::configurationOnly() {
 
 bool Operations::eraseAndCode(bool askFirst) {
   if (askFirst && !m_remote && !ask(60)) return false;
-  return Bulk_erase(true) && CodeProgClick(true);
+  return eraseChip(true) && programCode(true);
 }
 
 bool Operations::eraseAndCodeAndData() {
   if (!m_remote && !ask(60)) return false;
-  if (!Bulk_erase(true) || !DatenProgClick(true)) return false;
+  if (!eraseChip(true) || !programData(true)) return false;
   m_ui.showDataView(false);
   m_dataView = false;
-  return CodeProgClick(true);
+  return programCode(true);
 }
 
 bool Operations::readData() {
@@ -771,7 +523,7 @@ bool Operations::readData() {
   beginFrame(false);
   m_link.setLinkState(kLinkGood);
   showStatus(78);
-  if (!Data_read()) reportLine(Severity::Error, kLinkNoAnswer);
+  if (!readDataMemory()) reportLine(Severity::Error, kLinkNoAnswer);
   endFrame();
   return good();
 }

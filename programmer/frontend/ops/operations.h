@@ -11,7 +11,7 @@
 #include "common/messages.h"
 #include "programmer/frontend/ops/configword.h"
 #include "programmer/link.h"
-#include "programmer/memimage.h"
+#include "common/memimage.h"
 
 namespace ky {
 
@@ -58,23 +58,23 @@ class Operations {
 
   // Building blocks.
   int trim(int count) const;
-  bool Lesen();
+  bool readProgramMemory();
   bool Verify();
-  bool BlankCheck(bool silent);
-  void check_osc();
-  bool Bulk_erase(bool silent);
-  bool Schreiben();
-  bool Fuse();
-  bool Data_read();
-  bool Prog_data();
+  bool checkBlank(bool silent);
+  void checkCalibration();
+  bool eraseChip(bool silent);
+  bool writeProgramMemory();
+  bool writeConfigWord();
+  bool readDataMemory();
+  bool writeDataMemory();
 
   // Menu actions; each returns true when its result is good.
   bool readProgram(bool ask = true);             // "&Lesen" -> "&Programm"
   bool verifyProgram();                          // "&Vergleichen"
   bool blankCheck();                             // "Leert&est"
   bool erase();                                  // "PIC &löschen"
-  bool CodeProgClick(bool combined);             // "C&ode"
-  bool DatenProgClick(bool combined);            // "D&aten"
+  bool programCode(bool combined);             // "C&ode"
+  bool programData(bool combined);            // "D&aten"
   bool codeAndData();                            // "Code&+Daten"
   bool configurationOnly();                      // "&Konfigurationswort"
   bool eraseAndCode(bool ask = true);            // Ctrl+P and the "Erase + Prog" label

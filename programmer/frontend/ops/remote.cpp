@@ -80,9 +80,9 @@ bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
     if (!m_error.empty()) return false;
   }
   switch (command.action) {
-    case RemoteAction::Erase: return ops.Bulk_erase(true);
-    case RemoteAction::ProgCode: return ops.CodeProgClick(false);
-    case RemoteAction::ProgData: return ops.DatenProgClick(false);
+    case RemoteAction::Erase: return ops.eraseChip(true);
+    case RemoteAction::ProgCode: return ops.programCode(false);
+    case RemoteAction::ProgData: return ops.programData(false);
     case RemoteAction::Verify: return ops.verifyProgram();
     case RemoteAction::Save: return m_hooks.save && m_hooks.save();
     case RemoteAction::Quit: m_quit = true; return true;

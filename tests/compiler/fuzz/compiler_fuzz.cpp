@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in;
   std::ostringstream console;
   ky::compiler::Invocation call{{"FUZZ", "/R"}, "data/", &in, &console, &f};
-  int result = ky::compiler::Hauptprogramm(call);
+  int result = ky::compiler::compileProgram(call);
   if (result == 44 || !f.exists("$$$RES.TC$")) std::abort();
   static const bool assembleToo = [] {
     const char* v = std::getenv("KY_FUZZ_ASSEMBLE");

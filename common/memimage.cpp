@@ -1,10 +1,10 @@
-#include "programmer/memimage.h"
+#include "common/memimage.h"
 
 #include <algorithm>
 
 namespace ky {
 
-void Clear(MemoryImage& image, int which) {
+void clearProgramMemory(MemoryImage& image, int which) {
   auto& words = which == kComparePart ? image.compare : image.code;
   std::fill(words.begin(), words.begin() + kProgramMemoryWords, kBlankWord);
 }

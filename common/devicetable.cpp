@@ -1,4 +1,4 @@
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 namespace ky {
 namespace {
 
-constexpr Core k12 = Core::Bit12;
-constexpr Core k14 = Core::Bit14;
+constexpr DeviceClass k12 = DeviceClass::Baseline12;
+constexpr DeviceClass k14 = DeviceClass::Midrange14;
 
 // clang-format off
 constexpr std::array<DeviceInfo, kDeviceCount> kDevices{{
@@ -223,7 +223,7 @@ int deviceAtNameIndex(int nameIndex) {
 
 bool isTwelveBit(int number) {
   const DeviceInfo* d = deviceInfo(number);
-  return d && d->core == Core::Bit12;
+  return d && d->core == DeviceClass::Baseline12;
 }
 
 bool isParallelGroup(int number) { return deviceIn(number, {{0, 3}, {6, 7}}); }

@@ -1,8 +1,10 @@
-// TFormXKy, the programmer's main window: the memory grid, the configuration word, the socket
-// picture, the menus of every operation, the poll of the board and the remote command mode.
-// The work itself is done by ky::Operations and ky::ProgrammerLink; this form shows and asks.
+// ProgrammerWindow, the programmer's main window: the memory grid, the configuration word, the
+// socket picture, the menus of every operation, the poll of the board and the remote command mode.
+// The work itself is done by ky::Operations and ky::ProgrammerLink; this window shows and asks.
+// Its object name stays "FormXKy", the documented name of the form.
 #pragma once
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <array>
 #include <chrono>
@@ -16,7 +18,7 @@
 #include "programmer/frontend/ops/settings.h"
 #include "programmer/frontend/serselform.h"
 #include "programmer/link.h"
-#include "programmer/memimage.h"
+#include "common/memimage.h"
 #include "programmer/serial/serial.h"
 
 class QAction;
@@ -29,7 +31,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
+class MemoryImageModel;
 class QTimer;
 class QWidget;
 class SocketPicture;
@@ -42,14 +46,14 @@ struct FrontendStart {
   QStringList remoteCommands;   // non-empty: remote mode
 };
 
-class TFormXKy : public QMainWindow {
+class ProgrammerWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormXKy(FrontendStart start, QWidget* parent = nullptr);
-  ~TFormXKy() override;
+  explicit ProgrammerWindow(FrontendStart start, QWidget* parent = nullptr);
+  ~ProgrammerWindow() override;
 
   // The start-up: settings, messages, port, programmer search, file, poll.
-  void FormActivate();
+  void start();
 
   // Tests and the remote mode answer questions and see reports here instead of in dialogs.
   std::function<bool(const QString& text)> askHook;
@@ -69,20 +73,20 @@ class TFormXKy : public QMainWindow {
 
   // Menu handlers (public so that the window can be driven like a user would).
   // Loads a file; false (after the message) when it cannot be read whole.
-  bool Laden(const QString& fileName);
-  void Speichern1Click();
+  bool loadFile(const QString& fileName);
+  void saveAsking();
   // Writes the current file without asking; false after the message.
   bool saveFile();
-  void Baustein1Click();
-  void Button3Click();
-  void Button1Click();
+  void showDeviceChoice();
+  void acceptDeviceChoice();
+  void cancelDeviceChoice();
   void chooseDeviceCell(int row, int column);
-  void Write_config();
+  void showAndSendConfig();
   void showConfig();
-  void Timer1Timer();
-  void AppRestore();
-  void Ende1Click();
-  void Bauteil(int device);
+  void pollBoard();
+  void reloadIfChanged();
+  void exitProgram();
+  void showDevice(int device);
 
  signals:
   void finished(int exitCode);
@@ -114,23 +118,23 @@ class TFormXKy : public QMainWindow {
   void report(ky::Severity severity, const QString& text);
 
   // Start-up pieces
-  void Lese_config();
+  void loadSettings();
   void applyPortChoice();
   bool loadStartFile();
   bool checkStartFile();
   QString startFileName() const;
   void goOnline();
-  void Schnittstelle1Click();
+  void choosePortAndConnect();
   bool connectQuietly();
   bool choosePort();
 
   // Grid and views
   void initGrid();
-  void CodeToGrid();
+  void refreshGrid();
   void setGridRows();
   void setDataView(bool data);
   void switchCodeData();
-  void gridDoubleClicked(int row, int column);
+  void gridDoubleClicked(const QModelIndex& index);
   void editTyped(const QString& typed);
 
   // Configuration word
@@ -147,7 +151,7 @@ class TFormXKy : public QMainWindow {
   void showDeviceSizes();
 
   // Remote mode
-  void RemoteTimerTimer();
+  void runNextRemoteCommand();
   void finish(int code);
 
   FrontendStart m_start;
@@ -172,11 +176,12 @@ class TFormXKy : public QMainWindow {
   bool m_fileLoaded = false;
   bool m_heartbeat = false;
   int m_exitCode = 0;
-  int m_editRow = -1, m_editColumn = -1;
+  QPersistentModelIndex m_editCell;
   std::array<bool, 2> m_protectionTicks{};
 
   // Controls by their documented names
-  QTableWidget* StringGrid1 = nullptr;
+  QTableView* StringGrid1 = nullptr;
+  MemoryImageModel* m_grid = nullptr;
   QTableWidget* StringGrid2 = nullptr;
   QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
   QLabel *Label6 = nullptr, *Label7 = nullptr, *Label9 = nullptr, *Label10 = nullptr;

@@ -1,4 +1,4 @@
-#include "programmer/objfile.h"
+#include "common/objfile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -238,8 +238,8 @@ LoadResult readObjLines(const std::vector<std::string>& lines, MemoryImage& imag
       result.address = address;
     }
   };
-  Clear(image, kCodePart);
-  Clear(image, kComparePart);
+  clearProgramMemory(image, kCodePart);
+  clearProgramMemory(image, kComparePart);
   image.codeStored.reset();
   image.codeListed.reset();
   image.dataStored.reset();
@@ -387,7 +387,7 @@ LoadResult loadObjFile(const std::string& path, MemoryImage& image) {
   return r;
 }
 
-bool Lese_obj(const std::string& path, MemoryImage& image) { return loadObjFile(path, image).ok(); }
+bool readObjFile(const std::string& path, MemoryImage& image) { return loadObjFile(path, image).ok(); }
 
 namespace {
 
@@ -501,7 +501,7 @@ std::vector<std::string> hexLines(const MemoryImage& image) {
   return out;
 }
 
-bool Schreibe_obj(const std::string& path, const MemoryImage& image, std::string* reason) {
+bool writeObjFile(const std::string& path, const MemoryImage& image, std::string* reason) {
   const bool plainHex = upper(fileNamePart(path)).ends_with(".HEX");
   std::vector<std::string> lines = plainHex ? hexLines(image) : objLines(image);
   if (lines.empty()) return false;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "programmer/devicetable.h"
+#include "common/devicetable.h"
 
 namespace ky {
 
@@ -51,6 +51,6 @@ struct MemoryImage {
 
 // Blanks program memory (8192 words from address 0) of the code image (kCodePart) or the compare
 // image (kComparePart); ID and configuration locations keep their words.
-void Clear(MemoryImage& image, int which);
+void clearProgramMemory(MemoryImage& image, int which);
 
 }  // namespace ky

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/deviceclass.h"
+
 namespace ky {
 
 constexpr int kNoDevice = -1;
@@ -17,12 +19,10 @@ constexpr int kDeviceCount = 98;
 constexpr int kStartDevice = 34;          // 16F84, before the settings are read
 constexpr int kSettingsDefaultDevice = 43;
 
-enum class Core { Bit12, Bit14 };
-
 struct DeviceInfo {
   int number;
   const char* name;       // without the "PIC" prefix, e.g. "16F84A"
-  Core core;
+  DeviceClass core;       // Baseline12 or Midrange14: the cores the programmer serves
   int pins;               // package pin count
   bool parallelPackage;   // the 28-pin package of the parallel-mode parts
   int algorithm;          // sent after 'D'

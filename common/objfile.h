@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "programmer/memimage.h"
+#include "common/memimage.h"
 
 namespace ky {
 
@@ -33,7 +33,7 @@ LoadResult checkObjLines(const std::vector<std::string>& lines);
 // Loads a HEX/OBJ file into the image; on any fault the image stays exactly as it was.
 LoadResult loadObjFile(const std::string& path, MemoryImage& image);
 // The same, for callers that only need to know whether the file was taken.
-bool Lese_obj(const std::string& path, MemoryImage& image);
+bool readObjFile(const std::string& path, MemoryImage& image);
 
 // The loading steps on lines already read: clears, detects the format, parses every record.
 // The result names the first address outside every memory or stored twice with different words.
@@ -51,7 +51,7 @@ std::optional<HexFormat> detectHexFormat(const std::vector<std::string>& lines);
 // Word address of the trailer record we write.
 constexpr unsigned kTrailerWordAddress = 0x2080;
 
-// The lines Schreibe_obj writes; empty when the image names no known device.
+// The lines writeObjFile writes; empty when the image names no known device.
 std::vector<std::string> objLines(const MemoryImage& image);
 
 // Plain Intel HEX of the image, as any HEX reader takes it: program memory and data EEPROM of
@@ -61,7 +61,7 @@ std::vector<std::string> hexLines(const MemoryImage& image);
 // Writes the image in its format (a ".HEX" name gets plain Intel HEX) whole: a temporary file
 // renamed into place; false, with the system's reason, when the device is unknown or the file
 // cannot be written. Asking before an existing file is replaced is the caller's part.
-bool Schreibe_obj(const std::string& path, const MemoryImage& image, std::string* reason = nullptr);
+bool writeObjFile(const std::string& path, const MemoryImage& image, std::string* reason = nullptr);
 
 // The configuration word a trailer record stands for on this device: the record carries only
 // some bits, the rest are the device's fixed ones.
