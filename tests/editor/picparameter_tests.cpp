@@ -83,8 +83,8 @@ TEST(PicDeviceList, NamesFromTheSymbolFile) {
   EXPECT_EQ(picDeviceList({":16F84", "ARG0 EQU 20h", ":16F84", ":KY_VANTA", ":18F452", ":X", ":", ":10F200\r"}),
             (std::vector<std::string>{"10F200", "16F84", "18F452", "KY_VANTA"}));
   auto shipped = picDeviceList(shippedLines("DEFAULT.EQU"));
-  EXPECT_EQ(shipped.size(), 122u);
-  for (const char* d : {"16F84", "16F877A", "12F675", "10F200", "18F4520", "16F887", "16F917", "18F4550", "18F26K22"})
+  EXPECT_EQ(shipped.size(), 133u);
+  for (const char* d : {"16F84", "16F877A", "12F675", "10F200", "18F4520", "16F887", "16F917", "18F4550", "18F26K22", "16F1825", "12F1840"})
     EXPECT_NE(std::find(shipped.begin(), shipped.end(), d), shipped.end()) << d;
 }
 
