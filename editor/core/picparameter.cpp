@@ -19,8 +19,10 @@ constexpr int kPrescalerSteps = 8;
 const int kChannelOrder[kPortCount] = {0, 2, 1, 3, 4};  // RA, RC, RB, RD, RE
 constexpr int kNoPrescalerPosition = 7;
 
+// clang-format off
 enum PropertyRow { kRowRom, kRowRam, kRowRa, kRowEeprom = 7, kRowAdcA, kRowAdcB, kRowComp, kRowTimer0,
                    kRowTimer1, kRowTimer2, kRowTimer3, kRowCcp0, kRowCcp1, kRowUsart, kRowI2c, kRowSpi };
+// clang-format on
 
 std::string upperCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -94,6 +96,7 @@ struct AdRow {
   int value;
 };
 
+// clang-format off
 const AdRow kFamily1[] = {
     {"XXXXAAAA", "", 0}, {"XXXXVAAA", "", 1}, {"XXXXDDAA", "", 2}, {"XXXXDDDD", "", 3}};
 const AdRow kFamily2[] = {
@@ -104,6 +107,7 @@ const AdRow kFamily3Extra[] = {
     {"XXADVVAA", "XXXXXAAA", 8},  {"XXADAAAA", "XXXXXDDA", 9},  {"XXADVAAA", "XXXXXDDA", 10},
     {"XXADVVAA", "XXXXXDDA", 11}, {"XXADVVAA", "XXXXXDDD", 12}, {"XXDDVVAA", "XXXXXDDD", 13},
     {"XXDDDDDA", "XXXXXDDD", 14}, {"XXDDVVDA", "XXXXXDDD", 15}};
+// clang-format on
 const AdRow kFamily4All = {"XXAXAAAA", "XXXXXAAA", 0};
 const char* const kFamily4Rb = "XXAAAAAA";
 
@@ -258,6 +262,7 @@ void romOrRam(SectionReader& r, const std::string& key, const std::string& value
   r.row(key == "ROM" ? kRowRom : kRowRam) = std::to_string(v) + " (" + hexDigits(v, 4) + "H)";
 }
 
+// clang-format off
 const SectionKey kSectionKeys[] = {
     {"ROM", romOrRam},
     {"RAM", romOrRam},
@@ -311,6 +316,7 @@ const SectionKey kSectionKeys[] = {
     {"SCL", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
     {"SDA", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
 };
+// clang-format on
 
 // Digital pins offer Input and, unless input-only, Output; analog and reference pins add theirs.
 void combinePins(SectionReader& r) {

@@ -587,6 +587,7 @@ void TFormXKy::setCaptionsFromMessages() {
                                           {Programmieren1, 107}, {Info1, 108}, {ProgModus1, 123}};
   for (auto [menu, line] : menus)
     if (!text(line).isEmpty()) menu->setTitle(text(line));
+  // clang-format off
   const std::pair<QAction*, int> actions[] = {
       {Baustein1, 103},  {LeerTest, 104},     {Vergleichen1, 106}, {Hilfe1, 109},   {Laden1, 111},
       {Speichern1, 112}, {Speichernunter1, 113}, {FormatdesHexfiles1, 115}, {Ende1, 117},
@@ -594,6 +595,7 @@ void TFormXKy::setCaptionsFromMessages() {
       {EraseAndCode, 168}, {EraseAndCodeAndData, 169}, {Code1, 171}, {Daten1, 172}, {CodeDaten1, 173},
       {Konfigurationswort1, 175}, {Loeschen1, 177}, {DatumFirmware1, 181}, {DatumSoftware1, 182}, {Ueber1, 184},
       {Default1, kSpeedDefaultLine}, {slow1, kSpeedSlowLine}, {Fast1, kSpeedFastLine}};
+  // clang-format on
   for (auto [a, line] : actions) set(a, line);
 }
 

@@ -110,6 +110,7 @@ struct DialogCase {
   std::function<QStringList(Language&, TForm1&)> open;
 };
 
+// clang-format off
 const DialogCase kDialogs[] = {
     {"find", [](Language&, TForm1& f) { f.Suchen1Click(); return visibleTexts(f.findDialog()); }},
     {"replace", [](Language&, TForm1& f) { f.Ersetzen1Click(); return visibleTexts(f.replaceDialog()); }},
@@ -171,6 +172,7 @@ const DialogCase kDialogs[] = {
        return visibleTexts(&f);
      }},
 };
+// clang-format on
 
 TEST_F(Language, NoDialogShowsTextsOfTheOtherLanguage) {
   struct { const char* setting; const TextSet* own; const TextSet* other; } languages[] = {

@@ -410,11 +410,13 @@ void GenLookdn(CompilerState& s, const std::string& operands) {
   defer(s, "goto", "$LOOKX" + std::to_string(n));
 }
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     // written behind the program's end, its length follows the DATA list
     {.id = Routine::DataReader, .entry = "$$DATRD", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeDataReader,
      .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"DATA", GenData},     {"RESTORE", GenRestore}, {"READDATA", GenReadData},

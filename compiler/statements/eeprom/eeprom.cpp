@@ -243,6 +243,7 @@ void writeEepromRoutines(CompilerState& s) {
   b.line("return");
 }
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     // counted as written for a 16F84 (EECON1 in bank 1, no EEPGD)
     {.id = Routine::EepromProgram, .entry = "$$PRGW", .wordsTwelveBit = 0, .wordsOther = 26,
@@ -250,6 +251,7 @@ constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::SerialEeprom, .entry = "$$IICW", .wordsTwelveBit = kSerialEepromWords,
      .wordsOther = kSerialEepromWords, .write = WriteSerialEepromRoutines},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {{"EEDATA", GenEedata}, {"READ", GenRead}, {"WRITE", GenWrite}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::EepromPins, WriteSerialEepromStartup}};

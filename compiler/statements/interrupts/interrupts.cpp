@@ -245,10 +245,12 @@ void GenIntend(CompilerState& s, const std::string&) {
 }
 
 // $$INTER's words follow the save area, so the library counts them itself.
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Interrupt, .entry = "$$INTER", .wordsTwelveBit = 0, .wordsOther = 0,
      .write = writeInterRoutine, .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"INTERRUPT", GenInterrupt},

@@ -414,6 +414,7 @@ void writeKeyTable(CompilerState& s) {
 constexpr JumpStub kInkeyStubs[] = {{"$$INKEY", "$$INKEY_"}};
 constexpr Routine kInkeyNeeds[] = {Routine::KeyTable};
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::PcKeyOut, .entry = "$$PCKYO", .wordsTwelveBit = 0, .wordsOther = 75, .write = writePcKeyOut,
      .cores = Cores::NotTwelveBit},
@@ -424,6 +425,7 @@ constexpr RoutineRecord kRoutines[] = {
     // written by the frame hook, not in the runtime block's order
     {.id = Routine::KeyTable, .entry = "$$KEYTAB", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeKeyTableText},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"DEFINE KEYS", GenDefineKeys}, {"INKEY", GenInkey}, {"PCKEYOUT", GenPcKeyOut}, {"PCKEYINP", GenPcKeyInp}};

@@ -173,6 +173,7 @@ constexpr JumpStub kPositionStub[] = {{"$$LCDPOS", "$$LCDPO_"}};
 constexpr Routine kLcdNeeds[] = {Routine::Wait};
 constexpr Routine kNeedsLcd[] = {Routine::Lcd};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Lcd, .entry = "$$LCDCMD", .wordsTwelveBit = 34, .wordsOther = 34, .write = writeCommandAndData,
      .needs = kLcdNeeds, .stubs = kLcdStubs},
@@ -181,6 +182,7 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::LcdPosition, .entry = "$$LCDPOS", .wordsTwelveBit = 9, .wordsOther = 9,
      .write = writeLinePosition, .stubs = kPositionStub},
 };
+// clang-format on
 
 }  // namespace
 

@@ -467,6 +467,7 @@ void GenOutput(CompilerState& s, const std::string& operands) {
 }
 
 namespace {
+// clang-format off
 constexpr StatementEntry kStatements[] = {
     {"HIGH", GenHigh},
     {"LOW", GenLow},
@@ -480,6 +481,7 @@ constexpr StatementEntry kStatements[] = {
     {"INPUT", GenInput},
     {"OUTPUT", GenOutput},
 };
+// clang-format on
 }  // namespace
 
 std::string PortWriteOperand(const CompilerState& s, char port) { return TargetOf(s).outputRegister(port); }

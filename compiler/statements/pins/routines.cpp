@@ -39,12 +39,14 @@ void writeTrisShadowPair(CompilerState& s) {
   WriteLabelledLine(s, label, "retlw", "0");
 }
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::BitMask, .entry = "$$D2BN", .wordsTwelveBit = 12, .wordsOther = 12, .write = writeBitToMask},
     // the catalogue counts a 12-bit core with three ports
     {.id = Routine::SaveTris, .entry = "$$STRIS", .wordsTwelveBit = 8, .wordsOther = 8, .write = writeTrisShadowPair,
      .cores = Cores::TwelveBitOnly},
 };
+// clang-format on
 
 }  // namespace
 

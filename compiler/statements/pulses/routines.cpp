@@ -284,6 +284,7 @@ constexpr JumpStub kRcStub[] = {{"$$RCTIME", "$$RCTIM_"}};
 constexpr JumpStub kButtonStub[] = {{"$$BUTTON", "$$BUTTO_"}};
 
 // $$RCTIME on a 12-bit core: counted with three ports, as the catalogue counts $$LTRIS.
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Pocnt, .entry = "$$POCNT", .wordsTwelveBit = 42, .wordsOther = 42, .write = writePocnt,
      .stubs = kPocntStub},
@@ -299,6 +300,7 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Button, .entry = "$$BUTTON", .wordsTwelveBit = 46, .wordsOther = 46, .write = writeButton,
      .stubs = kButtonStub},
 };
+// clang-format on
 
 }  // namespace
 

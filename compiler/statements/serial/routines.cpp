@@ -266,6 +266,7 @@ constexpr JumpStub kSerialOutStub[] = {{"$$SERO", "$$SERO_"}};
 constexpr JumpStub kUartSendStub[] = {{"$$TXD", "$$TXD_"}};
 constexpr JumpStub kUartReceiveStub[] = {{"$$RXD", "$$RXD_"}};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::BaudRate, .entry = "$$BAUDRT", .wordsTwelveBit = 0, .wordsOther = 11, .write = writeBaudRate,
      .cores = Cores::NotTwelveBit},
@@ -280,6 +281,7 @@ constexpr RoutineRecord kRecords[] = {
      .needs = kWithDelay, .stubs = kSerialOutStub},
     {.id = Routine::BitDelay, .entry = "$$DLY", .wordsTwelveBit = 33, .wordsOther = 25, .write = writeDelay},
 };
+// clang-format on
 
 }  // namespace
 

@@ -123,6 +123,7 @@ constexpr JumpStub kLofreqStub[] = {{"$$LFR", "$$LFR_"}};
 constexpr Routine kDtmfNeeds[] = {Routine::Wait};
 constexpr Routine kPwmNeeds[] = {Routine::BitDelay};
 // $$PWM on a 12-bit core: counted with three ports, as the catalogue counts $$LTRIS.
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Sound, .entry = "$$SND", .wordsTwelveBit = 42, .wordsOther = 42, .write = writeSound,
      .stubs = kSoundStub},
@@ -135,6 +136,7 @@ constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Pwm, .entry = "$$PWM", .wordsTwelveBit = 52, .wordsOther = 36, .write = WritePwm,
      .needs = kPwmNeeds, .stubs = kPwmStub},
 };
+// clang-format on
 constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm},
                                              {"LOFREQ", GenLofreq}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::DtmfTable, writeDtmfTable}};

@@ -44,12 +44,14 @@ void writeNothingMore(CompilerState&) {}
 constexpr JumpStub kWaitStub[] = {{"$$WAIT", "$$WAIT_"}};
 
 // The clock's one word is the library's entry jump, counted there.
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Wait, .entry = "$$WAIT", .wordsTwelveBit = 17, .wordsOther = 17, .write = writeWait,
      .stubs = kWaitStub},
     {.id = Routine::Clock, .entry = "$$CLK", .wordsTwelveBit = 0, .wordsOther = 0, .write = writeNothingMore,
      .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 }  // namespace
 
