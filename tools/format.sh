@@ -65,7 +65,8 @@ report=$(sed -n 's/^\(.*\):\([0-9][0-9]*\):[0-9][0-9]*: \(warning\|error\): code
   sort -t: -k1,1 -k2,2n -u)
 if [ -n "$report" ]; then
   printf '%s\n' "$report"
-  echo "format.sh: $(printf '%s\n' "$report" | wc -l) lines in $(printf '%s\n' "$report" | cut -d: -f1 | sort -u | wc -l)" \
-    "files differ from .clang-format ($("$CLANG_FORMAT" --version)); tools/format.sh --fix formats them" >&2
+  echo "format.sh: lines differ from .clang-format: $(printf '%s\n' "$report" | wc -l) in" \
+    "$(printf '%s\n' "$report" | cut -d: -f1 | sort -u | wc -l) file(s) ($("$CLANG_FORMAT" --version));" \
+    "tools/format.sh --fix formats them" >&2
   exit 1
 fi

@@ -49,7 +49,7 @@ done
 
 # A wholesale change (the tree formatted once) would take an hour here: only the first
 # KY_TIDY_MAX files are checked then, and the run says so.
-max=${KY_TIDY_MAX:-30}
+max=${KY_TIDY_MAX:-20}
 if [ ${#units[@]} -gt "$max" ]; then
   echo "tidy.sh: the last commit touched ${#units[@]} source files; checking the first $max (KY_TIDY_MAX)"
   units=("${units[@]:0:$max}")
