@@ -15,6 +15,7 @@ namespace {
 enum class Directive { None, Equ, Org, End, List, Lrange, Device, Config, RawConfig, Dw, Db, Eeprom, Ignored };
 
 struct DirectiveName { std::string_view name; Directive directive; };
+// clang-format off
 constexpr std::array<DirectiveName, 14> kDirectives = {{
     {"equ", Directive::Equ},       {"org", Directive::Org},         {"end", Directive::End},
     {"list", Directive::List},     {"lrange", Directive::Lrange},   {"device", Directive::Device},
@@ -22,6 +23,7 @@ constexpr std::array<DirectiveName, 14> kDirectives = {{
     {"dw", Directive::Dw},         {"nolist", Directive::Ignored},  {"title", Directive::Ignored},
     {"db", Directive::Db},         {"de", Directive::Db},
 }};
+// clang-format on
 
 // "EEPROM[5] 1,2,3": the compiler's initial data-EEPROM bytes from EEPROM address 5.
 constexpr std::string_view kEepromDirective = "eeprom[";

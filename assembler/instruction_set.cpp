@@ -8,6 +8,7 @@ namespace {
 using OC = OperandClass;
 
 // 14-bit core (PIC16 midrange): opcodes as in the data sheets' instruction tables.
+// clang-format off
 const std::vector<MachineOp> kMidrangeOps = {
     {"addwf", 0x0700, OC::FileDest, 1}, {"andwf", 0x0500, OC::FileDest, 1},
     {"clrf", 0x0180, OC::File, 1},      {"clrw", 0x0103, OC::None, 1},
@@ -29,9 +30,11 @@ const std::vector<MachineOp> kMidrangeOps = {
     {"xorlw", 0x3A00, OC::Literal8, 1}, {"option", 0x0062, OC::None, 1},
     {"tris", 0x0060, OC::TrisPort, 1},
 };
+// clang-format on
 
 // Enhanced 14-bit core (12F1xxx/16F1xxx): the 14-bit set with carry-in arithmetic, shifts, bank
 // and page literals, relative and computed branches, the FSR instructions and a software reset.
+// clang-format off
 const std::vector<MachineOp> kEnhancedOps = {
     {"addwf", 0x0700, OC::FileDest, 1},  {"addwfc", 0x3D00, OC::FileDest, 1},
     {"andwf", 0x0500, OC::FileDest, 1},  {"asrf", 0x3700, OC::FileDest, 1},
@@ -61,8 +64,10 @@ const std::vector<MachineOp> kEnhancedOps = {
     {"addfsr", 0x3100, OC::FsrOffset, 1},
     {"moviw", 0x0010, OC::Indirect, 1},  {"movwi", 0x0018, OC::Indirect, 1},
 };
+// clang-format on
 
 // 12-bit core (PIC10/12C5xx/16C5x): no addlw, sublw, return or retfie.
+// clang-format off
 const std::vector<MachineOp> kBaselineOps = {
     {"addwf", 0x1C0, OC::FileDest, 1}, {"andwf", 0x140, OC::FileDest, 1},
     {"clrf", 0x060, OC::File, 1},      {"clrw", 0x040, OC::None, 1},
@@ -82,9 +87,11 @@ const std::vector<MachineOp> kBaselineOps = {
     {"sleep", 0x003, OC::None, 1},     {"tris", 0x000, OC::TrisPort, 1},
     {"xorlw", 0xF00, OC::Literal8, 1},
 };
+// clang-format on
 
 // 18-series (PIC18): the data sheets' instruction set summary. Skips take 2 cycles, 3 when they
 // skip a two-word instruction; the listing shows 2.
+// clang-format off
 const std::vector<MachineOp> kPic18Ops = {
     {"addwf", 0x2400, OC::FileDestAccess, 1},  {"addwfc", 0x2000, OC::FileDestAccess, 1},
     {"andwf", 0x1400, OC::FileDestAccess, 1},  {"clrf", 0x6A00, OC::FileAccess, 1},
@@ -126,12 +133,14 @@ const std::vector<MachineOp> kPic18Ops = {
     {"tblwt*", 0x000C, OC::None, 2},           {"tblwt*+", 0x000D, OC::None, 2},
     {"tblwt*-", 0x000E, OC::None, 2},          {"tblwt+*", 0x000F, OC::None, 2},
 };
+// clang-format on
 
 // STATUS is register 3 on both cores: C is bit 0, DC bit 1, Z bit 2.
 constexpr int kStatus = 3;
 
 // The runtime routines count on these exact sequences: a conditional jump is one skip and one
 // goto (2 cycles straight through, 3 when it jumps), so `$$WAIT`'s nop/nop/decf/jnz is 6 cycles.
+// clang-format off
 const std::vector<PseudoOp> kPseudoOps = {
     {"jz", 1, {{"btfsc", Arg::Fixed, kStatus, Arg::Fixed, 2}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 2, 3},
     {"jnz", 1, {{"btfss", Arg::Fixed, kStatus, Arg::Fixed, 2}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 2, 3},
@@ -151,8 +160,10 @@ const std::vector<PseudoOp> kPseudoOps = {
                  {"pagebit1", Arg::PageBit1Reg, 0, Arg::None, 0},
                  {"goto", Arg::Operand0, 0, Arg::None, 0}}, 4, 4},
 };
+// clang-format on
 
 // The enhanced core selects a page with one movlp, which also reaches beyond 8K words.
+// clang-format off
 const std::vector<PseudoOp> kEnhancedPseudoOps = [] {
   std::vector<PseudoOp> ops;
   for (const PseudoOp& p : kPseudoOps)
@@ -161,12 +172,14 @@ const std::vector<PseudoOp> kEnhancedPseudoOps = [] {
   ops.push_back({"ljmp", 1, {{"movlp", Arg::PageOfOperand0, 0, Arg::None, 0}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3});
   return ops;
 }();
+// clang-format on
 
 // The compiler's texts for the 12- and 14-bit cores, in their 18-series forms. STATUS is FD8h
 // (access bank); a jump stays a skip and a two-word goto, 3 cycles either way, so that `$$WAIT`'s
 // inner pass is 6 cycles as on the other cores. No page bits: call and goto reach everything.
 constexpr int kStatus18 = 0xFD8;
 constexpr int kWreg18 = 0xFE8;
+// clang-format off
 const std::vector<PseudoOp> kPic18PseudoOps = {
     {"jz", 1, {{"btfsc", Arg::Fixed, kStatus18, Arg::Fixed, 2}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
     {"jnz", 1, {{"btfss", Arg::Fixed, kStatus18, Arg::Fixed, 2}, {"goto", Arg::Operand0, 0, Arg::None, 0}}, 3, 3},
@@ -180,6 +193,7 @@ const std::vector<PseudoOp> kPic18PseudoOps = {
     {"ljmp", 1, {{"goto", Arg::Operand0, 0, Arg::None, 0}}, 2, 2},
     {"clrw", 0, {{"clrf", Arg::Fixed, kWreg18, Arg::None, 0}}, 1, 1},
 };
+// clang-format on
 
 // The 14-bit names of the rotations through carry, as the compiler's routine texts write them.
 struct Alias { std::string_view name; std::string_view machine; };

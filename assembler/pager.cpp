@@ -19,6 +19,7 @@ namespace {
 enum class Transfer { None, Jump, Call, Conditional, LongCall };
 
 struct TransferKind { std::string_view mnemonic; Transfer transfer; int targetOperand; };
+// clang-format off
 constexpr std::array<TransferKind, 12> kTransfers = {{
     {"goto", Transfer::Jump, 0},         {"call", Transfer::Call, 0},
     {"jz", Transfer::Conditional, 0},    {"jnz", Transfer::Conditional, 0},
@@ -27,6 +28,7 @@ constexpr std::array<TransferKind, 12> kTransfers = {{
     {"jnb", Transfer::Conditional, 2},   {"cc", Transfer::Conditional, 0},
     {"lcall", Transfer::LongCall, 0},    {"ljmp", Transfer::None, 0},
 }};
+// clang-format on
 
 const TransferKind* transferOf(std::string_view lowerMnemonic) {
   for (const auto& t : kTransfers)

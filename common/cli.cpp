@@ -41,12 +41,16 @@ int refuseOption(const std::string& option, const ProgramHelp& help, std::ostrea
 
 std::string unknownWindowOption(const std::vector<std::string>& args, const std::vector<std::string>& own) {
   // QGuiApplication's and QApplication's options, with X11's; Qt also reads them with two dashes.
+  // clang-format off
   static const std::set<std::string> withValue = {
       "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
       "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "title", "name", "fn", "font",
       "bg", "background", "fg", "foreground", "btn", "button", "visual", "ncols", "cmap", "im", "inputstyle"};
+  // clang-format on
+  // clang-format off
   static const std::set<std::string> flags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability",
                                               "qmljsdebugger"};
+  // clang-format on
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") break;

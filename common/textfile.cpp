@@ -184,11 +184,13 @@ std::string utf8ToCp1252(const std::string& text) {
     unsigned char b = text[i];
     char32_t c;
     size_t n;
+    // clang-format off
     if (b < 0x80) { c = b; n = 1; }
     else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 2; }
     else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 3; }
     else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
     else { out.push_back('?'); ++i; continue; }
+    // clang-format on
     if (i + n > text.size()) { out.push_back('?'); break; }
     bool ok = true;
     for (size_t k = 1; k < n; ++k) {

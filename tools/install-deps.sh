@@ -6,7 +6,8 @@ SUDO=""
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev qt6-translations-l10n
       libgtest-dev libgmock-dev libfmt-dev nlohmann-json3-dev
-      gpsim gpsim-dev libglib2.0-dev gputils xvfb xauth python3 help2man neovim)
+      gpsim gpsim-dev libglib2.0-dev gputils xvfb xauth python3 help2man neovim
+      clang-format clang-tidy)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test, then builds the Debian package and builds
-# an example with the programs unpacked from it (tools/package-check.sh).
+# Installs what is needed, builds, checks the house style, runs every test, then builds the Debian
+# package and builds an example with the programs unpacked from it (tools/package-check.sh).
 #   KY_WERROR=1          warnings are errors
 #   KY_SANITIZER_RUN=1   afterwards builds a fresh build-sanitize/ with ASan and UBSan and runs the
 #                        tests there; the window programs are left out of that build
@@ -13,6 +13,11 @@ bash tools/install-deps.sh
 werror=()
 [ "${KY_WERROR:-0}" = 1 ] && werror=(-DKY_WERROR=ON)
 bash tools/build.sh "${werror[@]}"
+
+# The house style: every C++ file as .clang-format lays it out (seconds), and clang-tidy's
+# findings on the C++ files of the last commit (it needs the build's compile_commands.json).
+bash tools/format.sh --check
+bash tools/tidy.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 bash tools/package-check.sh

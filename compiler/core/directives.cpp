@@ -128,6 +128,7 @@ struct CoreStatement {
   Generator generator;
 };
 
+// clang-format off
 const CoreStatement kCoreStatements[] = {
     {"ASM", genAsm},           {"REM", genNothing},          {"PLAY", genNothing},
     {"CLRWDT", genClrwdt},     {"$LRANGE", genLrange},       {"$LIST", genList},
@@ -140,6 +141,7 @@ const CoreStatement kCoreStatements[] = {
     {"$NCALDEF", genNoCalibration}, {"$I2C4X", genI2C4x},
     {"$PLAINCODE", genPlainCode},
 };
+// clang-format on
 
 }  // namespace
 

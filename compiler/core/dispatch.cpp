@@ -32,6 +32,7 @@ struct Row {
 };
 
 // The statement words in the order they are compared. Arms single-step / executable as marked.
+// clang-format off
 const Row kRows[] = {
     // no guard: these jump away or use no runtime register (ON keeps its index in W)
     {"GOTO", true, true, true},      {"GOSUB", true, true, true},    {"RETURN", true, true, true},
@@ -78,6 +79,7 @@ const Row kRows[] = {
     {"PCKEYOUT PCKEYINP", true, true},
     {"SELFPROG", true, true},
 };
+// clang-format on
 
 bool listContains(std::string_view words, std::string_view word) {
   while (!words.empty()) {

@@ -8,6 +8,7 @@ namespace ky::compiler {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, kKeywordCount> kKeywords = {
     "ADDELAY",  "ADINP",    "ADR",      "AND",      "BINTOASC", "BINTOBCD", "BINTODEC",
     "BITPOS",   "BUFFER",   "BUTTON",   "CALVAL",   "CLOCK",    "CONASC",   "CONDEZ",
@@ -37,6 +38,7 @@ constexpr std::array<std::string_view, kKeywordCount> kKeywords = {
     "*",        "/",        "<",        ">",        "<>",       "=",        ">=",
     "<=",       "(",        ")",        "%",        "$",        "#",
 };
+// clang-format on
 
 // Every token of every statement is checked against the table; a set keeps that cheap.
 const std::unordered_set<std::string_view>& keywordSet() {

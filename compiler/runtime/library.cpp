@@ -13,12 +13,15 @@ namespace {
 
 // The writing order of the runtime block. Group A follows $$CLK and the interrupt entry and comes
 // before $$CERR ...
+// clang-format off
 constexpr Routine kGroupA[] = {
     Routine::And,   Routine::Or,    Routine::Xor,    Routine::SaveTris, Routine::BitMask, Routine::Add16,
     Routine::Sub16, Routine::Mult16, Routine::Div16, Routine::Setup,    Routine::Add32,   Routine::Sub32,
     Routine::Mult32, Routine::Div32, Routine::And32, Routine::Or32,     Routine::Xor32,
 };
+// clang-format on
 // ... and B to E follow the jump stubs and the GOSUB stub table.
+// clang-format off
 constexpr Routine kGroupsBToE[] = {
     // B
     Routine::BaudRate, Routine::UartSend, Routine::UartReceive, Routine::SerialIn, Routine::Parity,
@@ -34,6 +37,7 @@ constexpr Routine kGroupsBToE[] = {
     Routine::Lcd32,
     Routine::Button,
 };
+// clang-format on
 // The order of the jump stubs (the records hold the labels).
 constexpr Routine kStubOrder[] = {
     Routine::UartSend, Routine::UartReceive, Routine::SerialIn, Routine::SerialOut, Routine::Pocnt,

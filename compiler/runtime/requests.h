@@ -6,6 +6,7 @@
 
 namespace ky::compiler {
 
+// clang-format off
 enum class Routine {
   Clock, Interrupt, And, Or, Xor, SaveTris, BitMask, Add16, Sub16, Mult16, Div16, Setup,
   UartSend, UartReceive, BaudRate, SerialIn, Parity, SerialOut, Pocnt, LowFreq, Dtmf, Wait,
@@ -16,6 +17,7 @@ enum class Routine {
   Button,
   Count
 };
+// clang-format on
 
 struct RuntimeRequests {
   std::bitset<static_cast<size_t>(Routine::Count)> wanted;

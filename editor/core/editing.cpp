@@ -8,12 +8,14 @@ namespace ky::tav {
 namespace {
 
 bool isSeparator(char c) {
+  // clang-format off
   switch (c) {
     case '\t': case '\n': case '\r': case ' ': case '(': case ',': case '.': case ':': case ';':
       return true;
     default:
       return false;
   }
+  // clang-format on
 }
 
 char up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -60,6 +62,7 @@ std::optional<size_t> caretAfterCut(size_t blockStart, size_t blockLength, size_
 }
 
 const std::vector<std::string>& autoCompleteSymbols() {
+  // clang-format off
   static const std::vector<std::string> symbols = {
       "AdDelay",  "AdInp",    "ASM",      "BinToAsc", "BinToBcd", "BitPos",   "CalVal",
       "Clock",    "Clock1",   "ClrWdt",   "Config",   "Cursoff",  "Curson",   "Data",
@@ -75,6 +78,7 @@ const std::vector<std::string>& autoCompleteSymbols() {
       "Return",   "Revers",   "SelfProg", "SerIn",    "SerOut",   "Set",      "Sleep",
       "Sound",    "Swap",     "Then",     "Toggle",   "To",       "TxdDelay", "Tris",
       "Wait",     "Write"};
+  // clang-format on
   return symbols;
 }
 

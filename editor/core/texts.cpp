@@ -41,6 +41,7 @@ const std::array<std::string, kMessageCount> kDefaultMessages = {
 const std::array<std::string, kStatusCount> kDefaultStatus = {
     "Einfügen", "Überschreiben", "Verändert", " ", " ", " ", " ", " ", " ", " "};
 
+// clang-format off
 const std::vector<DialogDefaults> kDialogDefaults = {
     {"Form1", {"Project"}},  // the window caption's word, English in the German original too
     {"FindDialog1", {"Suchen", "Ersetzen", "Suchen nach:", "Ersetzen durch:",
@@ -77,6 +78,7 @@ const std::vector<DialogDefaults> kDialogDefaults = {
       "interner Takt (1/4 Osz.Freq.)", "Takt am T0CKI-Pin", "steigende Flanke",
       "fallende Flanke", "linksbündig", "rechtsbündig", "ja"}},
 };
+// clang-format on
 
 bool parseIndex(const std::string& text, std::vector<int>& out) {
   out.clear();

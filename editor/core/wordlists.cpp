@@ -15,6 +15,7 @@ struct NamedColour {
   Rgb rgb;
 };
 
+// clang-format off
 constexpr std::array<NamedColour, 14> kColours = {{
     {"BLACK", {0, 0, 0}},       {"RED", {255, 0, 0}},      {"MAROON", {128, 0, 0}},
     {"LIME", {0, 255, 0}},      {"GREEN", {0, 128, 0}},    {"YELLOW", {255, 255, 0}},
@@ -22,6 +23,7 @@ constexpr std::array<NamedColour, 14> kColours = {{
     {"FUCHSIA", {255, 0, 255}}, {"PURPLE", {128, 0, 128}}, {"AQUA", {0, 255, 255}},
     {"TEAL", {0, 128, 128}},    {"GRAY", {128, 128, 128}},
 }};
+// clang-format on
 
 std::string trimmed(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");

@@ -17,11 +17,13 @@ constexpr int kIdlePollMs = 50;
 constexpr int kBitsPerByte = 10;  // start, 8 data, stop
 
 int speedValue(speed_t speed) {
+  // clang-format off
   struct { speed_t constant; int value; } const kSpeeds[] = {
       {B50, 50},       {B110, 110},     {B150, 150},     {B300, 300},       {B600, 600},
       {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},     {B19200, 19200},
       {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
       {B921600, 921600}};
+  // clang-format on
   for (auto s : kSpeeds)
     if (s.constant == speed) return s.value;
   return 9600;

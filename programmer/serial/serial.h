@@ -12,11 +12,13 @@
 
 namespace ky {
 
+// clang-format off
 enum TBaudrate {
   br_000050, br_000110, br_000150, br_000300, br_000600, br_001200, br_002400, br_004800,
   br_009600, br_014400, br_019200, br_038400, br_056000, br_057600, br_115200, br_128000,
   br_230400, br_256000, br_460800, br_921600
 };
+// clang-format on
 constexpr int kBaudrateCount = 20;
 int baudrateValue(TBaudrate rate);   // the number in the name
 

@@ -25,6 +25,7 @@ struct Case {
 
 // The compiler always switches low-voltage programming and (18-series) the extended instruction
 // set off, so the references do too.
+// clang-format off
 const Case kCases[] = {
     {"DEFINE DEVICE 16F887, HS_OSC, WDT_OFF, PWRTE_ON|CONFIG BOR4V_OFF", "16f887",
      {"__CONFIG _CONFIG1, _HS_OSC & _WDT_OFF & _PWRTE_ON & _LVP_OFF", "__CONFIG _CONFIG2, _BOR4V_BOR21V"}},
@@ -53,6 +54,7 @@ const Case kCases[] = {
     {"DEFINE DEVICE 18F46K22, HS_OSC, WDT_ON", "18f46k22",
      {"__CONFIG _CONFIG1H, _FOSC_HSHP_1H", "__CONFIG _CONFIG4L, _LVP_OFF_4L & _XINST_OFF_4L"}},
 };
+// clang-format on
 
 std::vector<std::string> splitBars(const std::string& text) {
   std::vector<std::string> out(1);

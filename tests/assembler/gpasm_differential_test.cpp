@@ -148,6 +148,7 @@ struct PseudoCase {
 };
 
 // Status is register 3 (C bit 0, DC bit 1, Z bit 2); the long forms set both page bits.
+// clang-format off
 const PseudoCase kMidrangePseudo[] = {
     {"jz 100", "btfsc 3,2|goto 100"},        {"jnz 100", "btfss 3,2|goto 100"},
     {"jc 100", "btfsc 3,0|goto 100"},        {"jnc 100", "btfss 3,0|goto 100"},
@@ -156,6 +157,7 @@ const PseudoCase kMidrangePseudo[] = {
     {"lcall 1500", "bcf 10,3|bcf 10,4|call 1500"}, {"lcall 3000", "bsf 10,3|bcf 10,4|call 3000"},
     {"lcall 5000", "bcf 10,3|bsf 10,4|call 5000"}, {"ljmp 8000", "bsf 10,3|bsf 10,4|goto 8000"},
 };
+// clang-format on
 // The enhanced core's long forms are movlp with the target's bits 8 and up, as gpasm's lcall.
 const PseudoCase kEnhancedPseudo[] = {
     {"jz 100", "btfsc 3,2|goto 100"},         {"jnb 4095,7,2047", "btfss 4095,7|goto 2047"},
@@ -170,6 +172,7 @@ const PseudoCase kBaselinePseudo[] = {
 };
 
 // STATUS is FD8h (4056) and WREG FE8h (4072); jumps keep the skip-and-goto form, without page bits.
+// clang-format off
 const PseudoCase kPic18Pseudo[] = {
     {"jz 100", "btfsc 4056,2|goto 100"},     {"jnz 100,A", "btfss 4056,2|goto 100"},
     {"jc 32766", "btfsc 4056,0|goto 32766"}, {"jnc 0", "btfss 4056,0|goto 0"},
@@ -179,6 +182,7 @@ const PseudoCase kPic18Pseudo[] = {
     {"rlf 5,1", "rlcf 5,1"},                 {"rrf 200,0", "rrcf 200,0"},
     {"clrw", "clrf 4072"},                   {"decf 129,A", "decf 129,1,0"},
 };
+// clang-format on
 
 class GpasmDifferential : public kytest::GpasmTest<> {
  protected:

@@ -21,6 +21,7 @@ namespace {
 const char* const kDataDir = KY_DATA_DIR;
 
 // The devices of the programmer's table and the 18-series devices the compiler serves.
+// clang-format off
 const char* const kDevices[] = {
     "16C54",  "16C55",  "16C56",   "16C57",   "16C71",   "16C84",   "16C58",   "16C53",   "16C72",  "16C73",
     "16C74",  "16C61",  "16C62",   "16C64",   "16C65",   "16C620",  "16C621",  "16C622",  "16C63",  "16C83",
@@ -37,6 +38,7 @@ const char* const kDevices[] = {
     "18F26K22", "18F46K22", "12F1822", "12F1840", "16F1503", "16F1705", "16F1709", "16F1823", "16F1825",
     "16F1827", "16F1847", "16F1938", "16F1939",
 };
+// clang-format on
 
 struct Symbol {
   int address = 0;

@@ -48,6 +48,7 @@ TEST(Eeprom, EachErrorHasItsNumber) {
     const char* statement;
     int error;
   };
+  // clang-format off
   const Case kCases[] = {
       {"16F84", "READ 1", 14},          {"16F84", "READ 1 BV 2", 14},     {"16F84", "WRITE 1", 14},
       {"16F84", "READ 1 5", 12},        {"16F84", "READ 1 WV", 16},       {"16F84", "READ WV BV", 16},
@@ -57,6 +58,7 @@ TEST(Eeprom, EachErrorHasItsNumber) {
       {"16F84", "EEDATA(0) 1,2,3,4,5,6,7,8,9", 14},
       {"16C54", "EEDATA(0) 1", 21},     {"16F84", "EEDATA(0) 256", 16},   {"12E673", "READ 1 5", 12},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     auto r = compileStatements(c.device, {c.statement}, {});
     if (std::string(c.device) != "16C54" && std::string(c.device) != "12E673")

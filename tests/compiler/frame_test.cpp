@@ -241,9 +241,11 @@ void writeDelay(CompilerState& s) { WriteSrcLine(s, std::string("$$DLY     ") + 
 // Stand-in records: software serial input reaches the shared bit delay through its needs.
 constexpr Routine kSeriNeeds[] = {Routine::BitDelay};
 constexpr JumpStub kSeriStub[] = {{"$$SERI", "$$SERI_"}};
+// clang-format off
 constexpr RoutineRecord kAnd{.id = Routine::And, .entry = "$$AND", .write = writeAnd};
 constexpr RoutineRecord kSeri{.id = Routine::SerialIn, .entry = "$$SERI", .write = writeSeri, .needs = kSeriNeeds, .stubs = kSeriStub};
 constexpr RoutineRecord kDelay{.id = Routine::BitDelay, .entry = "$$DLY", .write = writeDelay};
+// clang-format on
 
 struct RoutineTexts {
   test::RoutineRecordGuard andRecord{Routine::And, &kAnd};

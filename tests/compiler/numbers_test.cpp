@@ -37,6 +37,7 @@ TEST_P(ConversionErrors, StatementGivesItsError) {
   EXPECT_EQ(compileStatements("16F877A", lines).error, c.error) << c.statement;
 }
 
+// clang-format off
 const ErrorCase kErrorCases[] = {
     {"CONASC BV ARR", 0},
     {"CONDEZ WV ARR", 0},
@@ -54,6 +55,7 @@ const ErrorCase kErrorCases[] = {
     {"BINTOBCD WV FAR", 34},
     {"BINTOBCD DV ARR", 62, false},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, ConversionErrors, ::testing::ValuesIn(kErrorCases));
 

@@ -37,6 +37,7 @@ TEST_P(Peephole, RewritesTheWindow) {
   EXPECT_EQ(s.ProgramWords, 100 - c.wordsSaved);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rules, Peephole,
     ::testing::Values(
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptCase{"ClrwdtAfterRetlw", {I("retlw", "0"), I("clrwdt", "")}, {I("retlw", "0"), C(I("clrwdt", ""))}, 1},
         OptCase{"LeftoverBankTag", {I("movf", "B1~32,w")}, {I("movf", "32,w")}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(PeepholeWindow, ShortInputKeepsTheMarkers) {
   CompilerState s;

@@ -31,6 +31,7 @@ TEST_P(PinCode, WritesTheseLines) {
   EXPECT_EQ(s.Out.lines(), Expected(c.lines));
 }
 
+// clang-format off
 const CodeCase kCodeCases[] = {
     {"HighOn14Bit", "16F84", "HIGH", "RB,0",
      {"movlw 11111110B", "bsf status,5", "andwf 134", "bcf status,5", "xorlw 255", "iorwf 6"}},
@@ -92,6 +93,7 @@ const CodeCase kCodeCases[] = {
     {"OutputThroughPointer", "16F84", "OUTPUT", "B0~30,B0~31",
      {"movf 30,W", "movwf fsr", "movf 31,W", "movwf indirect"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Statements, PinCode, ::testing::ValuesIn(kCodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -161,6 +163,7 @@ TEST_P(PinErrors, ReportsTheNumber) {
   EXPECT_EQ(s.ErrorCode, c.error) << c.keyword << " " << c.operands;
 }
 
+// clang-format off
 const ErrorCase kErrorCases[] = {
     {"HIGH", "RB", 14},          {"HIGH", "B0~30,8", 11},      {"INP", "B0~30,9", 11},
     {"HIGH", "W0~40,1", 16},     {"HIGH", "D0~40,1", 17},      {"OUTP", "12,1", 17},
@@ -174,6 +177,7 @@ const ErrorCase kErrorCases[] = {
     {"TRIS", "RB,200", 0},       {"LOW", "RB,NOSUCH", 20},
     {"TRIS", "RC,0", 11},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Statements, PinErrors, ::testing::ValuesIn(kErrorCases));
 

@@ -143,6 +143,7 @@ TEST_P(IfKeepsLeftValue, Where) {
   EXPECT_EQ(r.code[fetch + 1], I("movwf", "ARG2"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Conditions, IfKeepsLeftValue,
     ::testing::Values(
@@ -155,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"DEFINE ARITH32 = AUTO", "FOR XX = 1 TO YY + XX", "IF XX * 3 = YY * 2 THEN GOTO L1", "NEXT XX"},
                  0, "arith32"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct IfError {
   const char* line;

@@ -45,6 +45,7 @@ TEST_P(FlowCode, Lines) {
   EXPECT_EQ(r.code, c.code);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Forms, FlowCode,
     ::testing::Values(
@@ -99,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"EndOnEighteenSeries", "18F452", {"END"},
                  {"$_END0", I("sleep"), "$_END1", I("goto", "$_END0")}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FlowCode, StubTableListsEveryTargetOnce) {
   test::StatementRun r =

@@ -28,6 +28,7 @@ TEST_P(OldVarCode, Lines) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Model, OldVarCode,
     ::testing::Values(
@@ -58,9 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                     I("movwf", "ARG4"), I("movf", "A_,W"), I("incf", "A_"), I("subwf", "ARG4,w"),
                     I("jnz", "$_FOR0")}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // What DEFINE accepts in the letter model: numbers in every notation (an offset moves them), names,
 // ports with a bit; placement, kinds and offsets on names do not exist there and are refused.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     DefineForms, OldVarCode,
     ::testing::Values(
@@ -82,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         OldVarCase{"AddressBelowZero", "16F84", {"DEFINE NX = 0 - 1"}, 34, {}},
         OldVarCase{"NoValue", "16F84", {"DEFINE NX ="}, 35, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace ky::compiler

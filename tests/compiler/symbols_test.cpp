@@ -34,6 +34,7 @@ std::string define(CompilerState& s, const std::string& operands) {
 
 TEST(Define, DocumentedExamplesInOrder) {
   CompilerState s = definingState();
+  // clang-format off
   const std::pair<const char*, const char*> cases[] = {
       {"COUNT = AUTO", "B0~12"},       {"TOTAL = AUTO AS WORD", "W0~13"},
       {"LED = RB 3", "B0~6,3"},        {"TLOW = TOTAL", "B0~13"},
@@ -43,6 +44,7 @@ TEST(Define, DocumentedExamplesInOrder) {
       {"AFTER = AUTO", "B0~19"},       {"ST2 = STATUS", "B0~3"},
       {"FLAG = COUNT 2", "B0~12,2"},   {"LONG = AUTO AS DWORD", "D0~20"},
       {"HIGHREG = 200", "B1~72"},      {"ALIAS1 = HIGHREG + 1", "B1~73"}};
+  // clang-format on
   for (auto [line, replacement] : cases) {
     EXPECT_EQ(define(s, line), replacement) << line;
     EXPECT_EQ(s.ErrorCode, 0) << line;
@@ -51,6 +53,7 @@ TEST(Define, DocumentedExamplesInOrder) {
 
 TEST(Define, Refusals) {
   struct Case { const char* line; int error; };
+  // clang-format off
   const Case cases[] = {{"X = 5", 34},         {"PORTB = 6", 13},      {"COUNT = AUTO", 0},
                         {"COUNT = 7", 13},     {"STACK = 31", 34},     {"STACK = 128", 34},
                         {"STACK 40", 14},      {"WW = AUTO (2) AS WORD", 36},
@@ -58,6 +61,7 @@ TEST(Define, Refusals) {
                         {"BITBAD = COUNT NOSUCH", 35}, {"DEVICE Z80", 17},
                         // a number past any register, moved by an offset: refused, not overflowed
                         {"HUGE = 111111111111111111111111 - 1", 34}, {"HUGE2 = 4294967296", 34}};
+  // clang-format on
   for (const Case& c : cases) {
     CompilerState s = definingState();
     if (std::string(c.line).rfind("COUNT = 7", 0) == 0) define(s, "COUNT = AUTO");
@@ -126,6 +130,7 @@ TEST(Define, NoBlockNoAutoVariable) {
 TEST(Define, TwelveBitArraysStartAtTheirBanks10h) {
   struct Step { const char* define; const char* placed; int error; };
   struct Case { const char* name; std::array<int, 4> allocStart; std::vector<Step> steps; };
+  // clang-format off
   const Case cases[] = {
       {"first array into bank 1 though block 0 has room", {0, 0, 0, 0},
        {{"AA = AUTO", "B0~24", 0}, {"BUF = AUTO (4)", "B1~16", 0}, {"BB = AUTO", "B0~25", 0}}},
@@ -139,6 +144,7 @@ TEST(Define, TwelveBitArraysStartAtTheirBanks10h) {
       {"no banked RAM, no 12-bit array", {0, -1, -1, -1}, {{"BUF = AUTO (2)", "", 65}}},
       {"an offset would move element 0 off 10h", {0, 0, 0, 0}, {{"BUF = AUTO + 1 (2)", "", 46}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CompilerState s = definingState();

@@ -55,6 +55,7 @@ TEST_P(WaitCode, InnerCountShiftsAndWarning) {
 
 const std::vector<std::string> kLoad500 = {"movlw 244", "movwf ERG", "movlw 1", "movwf ERG+1"};
 
+// clang-format off
 const WaitCase kWaitCases[] = {
     {"Wait4MHz", "4", "WAIT", "500", 0, "165", 0, kLoad500},
     // 825 -> 412 (412.5 to even) -> 206: two halvings, ERG times four
@@ -72,6 +73,7 @@ const WaitCase kWaitCases[] = {
      {"bsf status,5", "movf 40,W", "bcf status,5", "movwf ERG", "bsf status,5", "movf 40+1,W",
       "bcf status,5", "movwf ERG+1"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Statements, WaitCode, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -29,12 +29,14 @@ using kytest::writeFile;
 namespace {
 
 TEST(ProjectName, KeepsOnlyTheFileNameBeforeItsFirstDot) {
+  // clang-format off
   struct { const char* in; const char* out; } cases[] = {
       {"C:\\Work\\test.old.PCL", "test"}, {"test", "test"},
       {"/home/u/rel1.2/led.pcl", "led"},  {"D:led.PCL", "led"},
       {"", "Noname"},                     {".PCL", "Noname"},
       {"C:\\Work\\", "Noname"},
   };
+  // clang-format on
   for (auto& c : cases) EXPECT_EQ(projectNameOf(c.in), c.out) << c.in;
 }
 

@@ -112,6 +112,7 @@ struct DialogCase {
   std::function<QStringList(Language&, MainWindow&)> open;
 };
 
+// clang-format off
 const DialogCase kDialogs[] = {
     {"find", [](Language&, MainWindow& f) { f.showFind(); return visibleTexts(f.findDialog()); }},
     {"replace", [](Language&, MainWindow& f) { f.showReplace(); return visibleTexts(f.replaceDialog()); }},
@@ -173,6 +174,7 @@ const DialogCase kDialogs[] = {
        return visibleTexts(&f);
      }},
 };
+// clang-format on
 
 TEST_F(Language, NoDialogShowsTextsOfTheOtherLanguage) {
   struct { const char* setting; const TextSet* own; const TextSet* other; } languages[] = {

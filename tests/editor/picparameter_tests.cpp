@@ -207,6 +207,7 @@ TEST(PicParameterAnalog, FamilyPatternsGiveTheirValue) {
     int value;
     bool ok;
   };
+  // clang-format off
   const Case cases[] = {
       {"XXXDAAAA", 0, true},  // RA4 is a digital pin: the pattern's X stands for it
       {"XXXDVAAA", 1, true},
@@ -214,6 +215,7 @@ TEST(PicParameterAnalog, FamilyPatternsGiveTheirValue) {
       {"XXXDDDDD", 3, true},
       {"XXXDDDAD", 3, false},  // no such setting: the value stays, the check fails
   };
+  // clang-format on
   for (const Case& c : cases) {
     PicParameterModel m = modelFor("define device 16C71", kFixture);
     setPins(m, 0, c.ra);

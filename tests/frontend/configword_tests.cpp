@@ -91,6 +91,7 @@ TEST(ConfigEdit, OscillatorButtons) {
 
 TEST(ConfigEdit, CheckBoxesToggleTheirBits) {
   struct Case { int device; ConfigBox box; uint16_t in, out; };
+  // clang-format off
   const Case cases[] = {
       {34, kCodeProtection0, 0x3FF1, 0x3FE1},
       {0, kCodeProtection0, 0x000D, 0x0005},
@@ -108,6 +109,7 @@ TEST(ConfigEdit, CheckBoxesToggleTheirBits) {
       {77, kCcp2, 0x3FBF, 0x2FBF},
       {34, kLowVoltage, 0x3FF1, 0x3FF1},  // not on this device
   };
+  // clang-format on
   for (const Case& c : cases) {
     ConfigModes modes;
     EXPECT_EQ(clickConfigBox(c.device, c.in, c.box, false, modes), c.out)
@@ -157,6 +159,7 @@ TEST(ConfigFuse, WordSentPerGroup) {
 
 TEST(ConfigFuse, ReadBackComparison) {
   struct Case { int device; uint16_t word; uint8_t d, r; bool match; };
+  // clang-format off
   const Case cases[] = {
       {34, 0xFFF1, 0x3F, 0xF1, true},
       {34, 0xFFF1, 0x3F, 0xF5, false},   // watchdog differs
@@ -168,6 +171,7 @@ TEST(ConfigFuse, ReadBackComparison) {
       {0, 0xFFFD, 0xFF, 0x0D, true},     // parallel: nibble answer
       {0, 0xFFFD, 0xFF, 0x0C, false},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(fuseReadBackMatches(c.device, c.word, c.d, c.r), c.match)
         << "device " << c.device << " d " << int(c.d) << " r " << int(c.r);

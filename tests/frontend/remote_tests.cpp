@@ -343,6 +343,7 @@ TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
   };
   // gpasm for a 16F877A (goto 0; org 1000h; dw 3412h): code past a 16F84's 1K words.
   const std::vector<std::string> big = {":020000000028D6", ":02200000123498", ":00000001FF"};
+  // clang-format off
   const Case cases[] = {
       {"other part", {}, {"--device", "16F84", "--remote", "ERASE,PROGCODE,QUIT", "FILE"}, "blink_16f877a.obj", {},
        false, {}, "16F877A, eingestellt ist PIC16F84", true},
@@ -355,6 +356,7 @@ TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
       {"verify", {}, {"--remote", "ERASE,PROGCODE,VERIFY,QUIT", "FILE"}, "blink_16f84.obj", {}, false,
        {"ERASE: OK", "PROGCODE: OK", "VERIFY: OK", "QUIT: OK"}, "", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RemoteFixture f(BoardConfig{}, c.faults, c.name);

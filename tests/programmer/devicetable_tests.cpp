@@ -74,6 +74,7 @@ TEST(DeviceTable, DerivedCounts) {
     int device;
     const char* name;
     int program, read, blank, file, data;
+  // clang-format off
   } cases[] = {
       {0, "16C54", 772, 511, 517, 512, 0},        // 12-bit: +260 announced, top word not read
       {7, "16C53", 772, 511, 517, 384, 0},        // files cover only 384 words
@@ -88,6 +89,7 @@ TEST(DeviceTable, DerivedCounts) {
       {89, "12F683", 2048, 2049, 2049, 2048, 256},
       {65, "16F877A", 8192, 8193, 8193, 8192, 256},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_STREQ(ky::deviceInfo(c.device)->name, c.name);
     EXPECT_EQ(ky::programCount(c.device), c.program) << c.name;

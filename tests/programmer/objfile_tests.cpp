@@ -94,6 +94,7 @@ TEST(RecordParser, AddressRecordsOutsideDataAndOverlapsAreTold) {
     unsigned address;
     int code0, data0;  // code[0] and data[0] afterwards
   };
+  // clang-format off
   const Case cases[] = {
       {"segment to EEPROM", {":020000020420D8", ":020000001122CB", ":00000001FF"}, ky::LoadFault::None, 0, 0xFFFF, 0x11},
       {"linear back to 0", {":020000040001F9", ":020000040000FA", ":020000001122CB", ":00000001FF"},
@@ -105,6 +106,7 @@ TEST(RecordParser, AddressRecordsOutsideDataAndOverlapsAreTold) {
       {"same word twice", {":020000001122CB", ":020000001122CB", ":00000001FF"}, ky::LoadFault::None, 0, 0x2211, 0xFF},
       {"different words", {":040000001122334452", ":0200020077661F", ":00000001FF"}, ky::LoadFault::Overlap, 1, 0x2211, 0xFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryImage image;
@@ -127,12 +129,14 @@ TEST(RecordParser, AddressRecordsOutsideDataAndOverlapsAreTold) {
 TEST(RecordParser, MalformedLinesAreIgnored) {
   MemoryImage image;
   MemoryImage before = image;
+  // clang-format off
   const char* lines[] = {
       ":", ":0", ":10000000", ":1000000083", ":04000000831601XYC2", ":0G00000083160130C2",
       "garbage", ":0600000083160130",      // three words announced, two given: none is taken
       ":020000040000FA",                      // address record: not data
       ";", ";PIC", ";PIC16C8",
   };
+  // clang-format on
   for (const char* line : lines) {
     (void)ky::readObjLines({line}, image);
     EXPECT_EQ(image.code, before.code) << line;
@@ -169,6 +173,7 @@ TEST(Trailer, ThreeAndFourWordForms) {
     const char* id;
     int device;
     unsigned config;
+  // clang-format off
   } cases[] = {
       {{":0641000000003412" "22F1" "??"}, "1234", 0x22, 0xF1},           // IntelHex 8
       {{":0800000000000000000000000000000000000000??", ":0320800000001234" "22F1" "??"},
@@ -180,6 +185,7 @@ TEST(Trailer, ThreeAndFourWordForms) {
       {{":0641000000000000" "4172" "??"}, "0000", 65, 0x3B72},
       {{":0641000000000000" "41C2" "??"}, "0000", 65, 0x0BC2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MemoryImage image = loaded(c.lines);
     EXPECT_EQ(image.id, c.id) << c.lines.back();

@@ -189,11 +189,13 @@ TEST(Symbols, ListingAndSymbolFileGiveAddresses) {
   ASSERT_TRUE(s.readListing((dir / "P.LST").string()));
   s.readTds((dir / "P.tds").string());
   EXPECT_EQ(s.device(), "12F509");
+  // clang-format off
   struct Case { const char* text; std::optional<uint32_t> address; } const cases[] = {
       {"$$SPBIOS", 0x0E}, {"arg1", 9}, {"ARG1+1", 10}, {"XV", 32},
       {"TOTAL", 0x32},  // 12-bit core: bank bits are in the offset
       {"WIDE", 0x10},   // bank 1 offset 16 on a 12-bit core
       {"KONST", std::nullopt}, {"0x20", 0x20}, {"$20", 0x20}, {"32", 32}, {"NOPE", std::nullopt}};
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(s.address(c.text), c.address) << c.text;
   EXPECT_FALSE(s.readListing((dir / "none.LST").string()));
   std::filesystem::remove_all(dir);

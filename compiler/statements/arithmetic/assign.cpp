@@ -466,6 +466,7 @@ void GenerateAssignment(CompilerState& s) {
 }
 
 namespace {
+// clang-format off
 constexpr StatementEntry kStatements[] = {
     {"LET", GenLet},
     {kAssignment, GenAssignmentWithoutLet},
@@ -473,6 +474,7 @@ constexpr StatementEntry kStatements[] = {
     {"DEC", GenDec},
     {"ERR", GenErr},
 };
+// clang-format on
 }  // namespace
 
 namespace families {

@@ -47,9 +47,11 @@ void writeLogic16(Text& t, const char* label, const char* mnemonic) {
   t.op("retlw", "0");
 }
 
+// clang-format off
 void writeAnd(CompilerState& s) { Text t(s); writeLogic16(t, "$$AND", "andwf"); }
 void writeOr(CompilerState& s) { Text t(s); writeLogic16(t, "$$OR", "iorwf"); }
 void writeXor(CompilerState& s) { Text t(s); writeLogic16(t, "$$XOR", "xorwf"); }
+// clang-format on
 
 // dest += src over `bytes` bytes; the carry out is in the carry flag.
 void addBytes(Text& t, const std::string& dest, const std::string& src, int bytes) {
@@ -196,9 +198,11 @@ void writeLogic32(Text& t, const char* label, const char* mnemonic) {
   t.op("retlw", "0");
 }
 
+// clang-format off
 void writeAnd32(CompilerState& s) { Text t(s); writeLogic32(t, "$$AND32", "andwf"); }
 void writeOr32(CompilerState& s) { Text t(s); writeLogic32(t, "$$OR32", "iorwf"); }
 void writeXor32(CompilerState& s) { Text t(s); writeLogic32(t, "$$XOR32", "xorwf"); }
+// clang-format on
 
 void writeAdd32(CompilerState& s) {
   Text t(s);
@@ -268,6 +272,7 @@ void writeDiv32(CompilerState& s) {
 // division share the loop set-up.
 constexpr Routine kDivNeeds[] = {Routine::Setup};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::And, .entry = "$$AND", .write = writeAnd},
     {.id = Routine::Or, .entry = "$$OR", .write = writeOr},
@@ -285,6 +290,7 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Or32, .entry = "$$OR32", .write = writeOr32},
     {.id = Routine::Xor32, .entry = "$$XOR32", .write = writeXor32},
 };
+// clang-format on
 
 }  // namespace
 

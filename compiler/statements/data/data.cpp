@@ -405,11 +405,13 @@ void GenLookdn(CompilerState& s, const std::string& operands) {
   defer(s, "goto", "$LOOKX" + std::to_string(n));
 }
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     // written behind the program's end, its length follows the DATA list
     {.id = Routine::DataReader, .entry = "$$DATRD", .write = writeDataReader,
      .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"DATA", GenData},     {"RESTORE", GenRestore}, {"READDATA", GenReadData},

@@ -243,10 +243,12 @@ void writeEepromRoutines(CompilerState& s) {
   b.line("return");
 }
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::EepromProgram, .entry = "$$PRGW", .write = writeEepromRoutines, .cores = Cores::NotTwelveBit},
     {.id = Routine::SerialEeprom, .entry = "$$IICW", .write = WriteSerialEepromRoutines},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {{"EEDATA", GenEedata}, {"READ", GenRead}, {"WRITE", GenWrite}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::EepromPins, WriteSerialEepromStartup}};

@@ -414,9 +414,12 @@ void writeGosubStubs(CompilerState& s) {
 }  // namespace
 
 namespace {
+// clang-format off
 constexpr RoutineRecord kFlowRoutines[] = {
     {.id = Routine::GosubStubs, .entry = "$$RETSUBS", .write = writeGosubStubs},
 };
+// clang-format on
+// clang-format off
 constexpr StatementEntry kStatements[] = {
     {kIfStatement, GenIf},
     {"FOR", GenFor},
@@ -427,6 +430,7 @@ constexpr StatementEntry kStatements[] = {
     {"ON", GenOn},
     {"END", GenEnd},
 };
+// clang-format on
 }  // namespace
 
 namespace families {

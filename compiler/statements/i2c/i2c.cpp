@@ -285,6 +285,7 @@ void GenI2cWr(CompilerState& s, const std::string& operands) { generateTransfer(
 void GenI2cRead(CompilerState& s, const std::string& operands) { generateTransfer(s, operands, true, true); }
 void GenI2cRd(CompilerState& s, const std::string& operands) { generateTransfer(s, operands, true, false); }
 
+// clang-format off
 constexpr StatementEntry kStatements[] = {
     {"I2CINIT", GenI2cInit},   {"I2CDELAY", GenI2cDelay},   {"I2CST", GenI2cStart},
     {"I2CSP", GenI2cStop},     {"I2CWRB", GenI2cWriteByte}, {"I2CRDB", GenI2cReadByte},
@@ -292,6 +293,7 @@ constexpr StatementEntry kStatements[] = {
     {"I2CREAD", GenI2cRead},   {"I2CRD", GenI2cRd},         {"I2CHARDS", GenNothing},
     {"I2CSLAVE", GenNothing},
 };
+// clang-format on
 
 }  // namespace
 

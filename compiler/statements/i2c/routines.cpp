@@ -398,12 +398,14 @@ constexpr JumpStub kMasterStubs[] = {
 constexpr JumpStub kSlaveStubs[] = {{"$$I2CSWT", "$$I2CSWT_"}, {"$$I2CSWX", "$$I2CSWX_"}, {"$$I2CSXS", "$$I2CSXS_"},
                                     {"$$I2CSXW", "$$I2CSXW_"}, {"$$I2CSNB", "$$I2CSNB_"}, {"$$I2CSAK", "$$I2CSAK_"}};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::I2cMaster, .entry = "$$I2CST", .write = writeMaster,
      .stubs = kMasterStubs},
     {.id = Routine::I2cSlave, .entry = "$$I2CSWT", .write = writeSlave,
      .stubs = kSlaveStubs},
 };
+// clang-format on
 
 }  // namespace
 

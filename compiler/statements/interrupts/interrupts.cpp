@@ -252,9 +252,11 @@ void GenIntend(CompilerState& s, const std::string&) {
   WriteInterruptExit(s);
 }
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Interrupt, .entry = "$$INTER", .write = writeInterRoutine, .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"INTERRUPT", GenInterrupt},

@@ -400,6 +400,7 @@ void writeKeyTable(CompilerState& s) {
 constexpr JumpStub kInkeyStubs[] = {{"$$INKEY", "$$INKEY_"}};
 constexpr Routine kInkeyNeeds[] = {Routine::KeyTable};
 
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::PcKeyOut, .entry = "$$PCKYO", .write = writePcKeyOut,
      .cores = Cores::NotTwelveBit},
@@ -410,6 +411,7 @@ constexpr RoutineRecord kRoutines[] = {
     // written by the frame hook, not in the runtime block's order
     {.id = Routine::KeyTable, .entry = "$$KEYTAB", .write = writeKeyTableText},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"DEFINE KEYS", GenDefineKeys}, {"INKEY", GenInkey}, {"PCKEYOUT", GenPcKeyOut}, {"PCKEYINP", GenPcKeyInp}};

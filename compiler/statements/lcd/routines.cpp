@@ -170,12 +170,14 @@ constexpr JumpStub kPositionStub[] = {{"$$LCDPOS", "$$LCDPO_"}};
 constexpr Routine kLcdNeeds[] = {Routine::Wait};
 constexpr Routine kNeedsLcd[] = {Routine::Lcd};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Lcd, .entry = "$$LCDCMD", .write = writeCommandAndData,
      .needs = kLcdNeeds, .stubs = kLcdStubs},
     {.id = Routine::LcdUserChars, .entry = "$$LCDCGA", .write = writeUserCharAddress, .needs = kNeedsLcd, .stubs = kUserCharStub},
     {.id = Routine::LcdPosition, .entry = "$$LCDPOS", .write = writeLinePosition, .stubs = kPositionStub},
 };
+// clang-format on
 
 }  // namespace
 

@@ -187,10 +187,12 @@ void writeRandom(CompilerState& s) {
 }
 
 constexpr JumpStub kRandomStubs[] = {{"$$RAND", "$$RAND_"}};
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Random, .entry = "$$RAND", .write = writeRandom,
      .stubs = kRandomStubs},
 };
+// clang-format on
 
 constexpr StatementEntry kStatements[] = {
     {"POKE", GenPoke}, {"PEEK", GenPeek}, {"VARPTR", GenVarptr}, {"RANDOM", GenRandom}};

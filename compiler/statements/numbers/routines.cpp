@@ -73,6 +73,7 @@ constexpr Line kDecimalPowers[] = {
     {"", "movwf", "ARG5"},
 };
 // Leading zeros to blanks (30h -> 20h) from ARG3 on; the units digit always stays.
+// clang-format off
 constexpr Line kDecimalBlanks[] = {
     {"", "movwf", "fsr"},
     {"$$LCDDZB", "movlw", "30h"},
@@ -85,6 +86,7 @@ constexpr Line kDecimalBlanks[] = {
     {"", "goto", "$$LCDDZB"},
     {"", "retlw", "0"},
 };
+// clang-format on
 
 void writeDecimal(CompilerState& s) {
   WriteLabelledLine(s, TargetOf(s).needsStubs() ? "$$LCDDZ_" : "$$LCDDEZ", "movlw", "ARG3");
@@ -99,6 +101,7 @@ void writeDecimal(CompilerState& s) {
 
 // Byte in W -> ERG = ASCII of the high nibble, ARG1 = ASCII of the low nibble. No addlw, which
 // 12-bit cores lack: 30h or 37h is chosen by the carry of nibble - 10.
+// clang-format off
 constexpr Line kHexDigits[] = {
     {"", "movwf", "ERG"},
     {"", "swapf", "ERG"},
@@ -119,6 +122,7 @@ constexpr Line kHexDigits[] = {
     {"", "addwf", "ARG1"},
     {"", "retlw", "0"},
 };
+// clang-format on
 
 void writeHex(CompilerState& s) {
   WriteLabelledLine(s, TargetOf(s).needsStubs() ? "$$LCDHX_" : "$$LCDHEX", "movwf", "ARG1");
@@ -146,6 +150,7 @@ constexpr Line kBcd16[] = {
     {"", "movlw", "3"},
     {"", "goto", "$$B2BCDC"},
 };
+// clang-format off
 constexpr Line kBcd8[] = {
     {"$$B2BCD3", "movf", "ARG0,w"},
     {"", "movwf", "ARG1+1"},
@@ -153,6 +158,7 @@ constexpr Line kBcd8[] = {
     {"", "movwf", "ARG2+1"},
     {"", "movlw", "2"},
 };
+// clang-format on
 constexpr Line kBcdLoop[] = {
     {"$$B2BCDC", "movwf", "ARG2"},  // ARG2 bytes, ARG2+1 bits
     {"", "movwf", "ARG3+1"},
@@ -317,6 +323,7 @@ constexpr JumpStub kHexStub[] = {{"$$LCDHEX", "$$LCDHX_"}};
 constexpr Routine kBcdCore[] = {Routine::Bcd3};
 constexpr Routine kLcd32Needs[] = {Routine::Bcd1, Routine::Lcd};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::LcdDecimal, .entry = "$$LCDDEZ", .write = writeDecimal, .stubs = kDecimalStub},
     {.id = Routine::LcdHex, .entry = "$$LCDHEX", .write = writeHex,
@@ -331,6 +338,7 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Lcd32, .entry = "$$LCD32", .write = writeLcd32,
      .needs = kLcd32Needs, .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 }  // namespace
 

@@ -483,6 +483,7 @@ void GenOutput(CompilerState& s, const std::string& operands) {
 }
 
 namespace {
+// clang-format off
 constexpr StatementEntry kStatements[] = {
     {"HIGH", GenHigh},
     {"LOW", GenLow},
@@ -496,6 +497,7 @@ constexpr StatementEntry kStatements[] = {
     {"INPUT", GenInput},
     {"OUTPUT", GenOutput},
 };
+// clang-format on
 }  // namespace
 
 std::string PortWriteOperand(const CompilerState& s, char port) { return TargetOf(s).outputRegister(port); }

@@ -39,11 +39,13 @@ void writeTrisShadowPair(CompilerState& s) {
   WriteLabelledLine(s, label, "retlw", "0");
 }
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::BitMask, .entry = "$$D2BN", .write = writeBitToMask},
     {.id = Routine::SaveTris, .entry = "$$STRIS", .write = writeTrisShadowPair,
      .cores = Cores::TwelveBitOnly},
 };
+// clang-format on
 
 }  // namespace
 

@@ -283,6 +283,7 @@ constexpr JumpStub kFmesStub[] = {{"$$FMES", "$$FMES_"}};
 constexpr JumpStub kRcStub[] = {{"$$RCTIME", "$$RCTIM_"}};
 constexpr JumpStub kButtonStub[] = {{"$$BUTTON", "$$BUTTO_"}};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Pocnt, .entry = "$$POCNT", .write = writePocnt,
      .stubs = kPocntStub},
@@ -297,6 +298,7 @@ constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Button, .entry = "$$BUTTON", .write = writeButton,
      .stubs = kButtonStub},
 };
+// clang-format on
 
 }  // namespace
 

@@ -266,6 +266,7 @@ constexpr JumpStub kSerialOutStub[] = {{"$$SERO", "$$SERO_"}};
 constexpr JumpStub kUartSendStub[] = {{"$$TXD", "$$TXD_"}};
 constexpr JumpStub kUartReceiveStub[] = {{"$$RXD", "$$RXD_"}};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::BaudRate, .entry = "$$BAUDRT", .write = writeBaudRate,
      .cores = Cores::NotTwelveBit},
@@ -279,6 +280,7 @@ constexpr RoutineRecord kRecords[] = {
      .needs = kWithDelay, .stubs = kSerialOutStub},
     {.id = Routine::BitDelay, .entry = "$$DLY", .write = writeDelay},
 };
+// clang-format on
 
 }  // namespace
 

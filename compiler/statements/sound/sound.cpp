@@ -120,6 +120,7 @@ constexpr JumpStub kPwmStub[] = {{"$$PWM", "$$PWM_"}};
 constexpr JumpStub kLofreqStub[] = {{"$$LFR", "$$LFR_"}};
 constexpr Routine kDtmfNeeds[] = {Routine::Wait};
 constexpr Routine kPwmNeeds[] = {Routine::BitDelay};
+// clang-format off
 constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Sound, .entry = "$$SND", .write = writeSound,
      .stubs = kSoundStub},
@@ -131,6 +132,7 @@ constexpr RoutineRecord kRoutines[] = {
     {.id = Routine::Pwm, .entry = "$$PWM", .write = WritePwm,
      .needs = kPwmNeeds, .stubs = kPwmStub},
 };
+// clang-format on
 constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm},
                                              {"LOFREQ", GenLofreq}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::DtmfTable, writeDtmfTable}};

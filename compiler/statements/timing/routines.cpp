@@ -43,12 +43,14 @@ void writeNothingMore(CompilerState&) {}
 
 constexpr JumpStub kWaitStub[] = {{"$$WAIT", "$$WAIT_"}};
 
+// clang-format off
 constexpr RoutineRecord kRecords[] = {
     {.id = Routine::Wait, .entry = "$$WAIT", .write = writeWait,
      .stubs = kWaitStub},
     {.id = Routine::Clock, .entry = "$$CLK", .write = writeNothingMore,
      .cores = Cores::NotTwelveBit},
 };
+// clang-format on
 
 }  // namespace
 

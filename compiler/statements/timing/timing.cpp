@@ -450,6 +450,7 @@ void GenDate(CompilerState& s, const std::string&) { writeStamp(s, s.DateText); 
 void GenTime(CompilerState& s, const std::string&) { writeStamp(s, s.TimeText); }
 
 namespace {
+// clang-format off
 constexpr StatementEntry kStatements[] = {
     {"XTAL", GenXtal},
     {"CLK1XTAL", GenClk1Xtal},
@@ -464,6 +465,7 @@ constexpr StatementEntry kStatements[] = {
     {"DATE", GenDate},
     {"TIME", GenTime},
 };
+// clang-format on
 }  // namespace
 
 namespace families {

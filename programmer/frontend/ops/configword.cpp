@@ -175,10 +175,12 @@ void showFlashBits(int d, uint16_t w, ConfigView& v) {
 }
 
 void setCaptions(int d, ConfigView& v) {
+  // clang-format off
   static const char* kCaptions[kConfigBoxCount] = {
       "Code Protection 0", "Code Protection 1", "Watchdog Timer Enable", "Power-up Timer Enable",
       "Brown Out Detect Enable", "Low Voltage Programming", "Data EE Memory Protect",
       "Prog.Memory Write Enable", "Debug Enable", "Master Clear Pin Enable", "CCP2 -> RC1"};
+  // clang-format on
   for (int i = 0; i < kConfigBoxCount; ++i) v.captions[i] = kCaptions[i];
   if (deviceIn(d, {{77, 80}})) {
     v.captions[kLowVoltage] = "BORV 0";

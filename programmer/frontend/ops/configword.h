@@ -8,10 +8,12 @@
 
 namespace ky {
 
+// clang-format off
 enum ConfigBox {
   kCodeProtection0, kCodeProtection1, kWatchdog, kPowerUpTimer, kBrownOut, kLowVoltage,
   kDataProtect, kWriteEnable, kDebug, kMasterClear, kCcp2, kConfigBoxCount
 };
+// clang-format on
 constexpr int kOscillatorCount = 8;  // LP, XT, HS, RC, INTRC I/O, INTRC CLKOUT, EXTRC I/O, EXTRC CLKOUT
 constexpr int kIntrcIo = 4;
 constexpr int kIntrcClkout = 5;
