@@ -12,9 +12,26 @@
 namespace za {
 namespace {
 
-enum class Directive { None, Equ, Org, End, List, Lrange, Device, Config, RawConfig, Dw, Db, Eeprom, Ignored };
+enum class Directive {
+  None,
+  Equ,
+  Org,
+  End,
+  List,
+  Lrange,
+  Device,
+  Config,
+  RawConfig,
+  Dw,
+  Db,
+  Eeprom,
+  Ignored
+};
 
-struct DirectiveName { std::string_view name; Directive directive; };
+struct DirectiveName {
+  std::string_view name;
+  Directive directive;
+};
 // clang-format off
 constexpr std::array<DirectiveName, 14> kDirectives = {{
     {"equ", Directive::Equ},       {"org", Directive::Org},         {"end", Directive::End},
@@ -56,8 +73,8 @@ struct Symbol {
   std::string name;
   bool isLabel = false;
   int line = 0;
-  int64_t here = 0;            // address of the defining line, for "$" in an equate
-  std::string_view expr;       // equates are evaluated when first needed
+  int64_t here = 0;       // address of the defining line, for "$" in an equate
+  std::string_view expr;  // equates are evaluated when first needed
   std::string_view bitExpr;
   bool evaluated = false;
   bool evaluating = false;
@@ -191,12 +208,9 @@ class Assembler {
       }
       if (m_reportEquateErrors && !s.evaluated) {
         const EvalResult& bad = v.ok() ? b : v;
-        if (tooDeep)
-          error(s.line, describe({EvalStatus::TooDeep, 0, {}}));
-        else if (bad.status != EvalStatus::Undefined || !findSymbol(bad.detail))
-          error(s.line, describe(bad));
-        else
-          error(s.line, "value of '" + s.name + "' depends on itself");
+        if (tooDeep) error(s.line, describe({EvalStatus::TooDeep, 0, {}}));
+        else if (bad.status != EvalStatus::Undefined || !findSymbol(bad.detail)) error(s.line, describe(bad));
+        else error(s.line, "value of '" + s.name + "' depends on itself");
         s.evaluated = true;  // reported once
         s.value = 0;
       }
@@ -204,7 +218,8 @@ class Assembler {
     }
     s.value = v.value;
     if (!s.bitExpr.empty()) {
-      if (b.value < 0 || b.value > 7) error(s.line, "bit number " + std::to_string(b.value) + " out of range 0..7");
+      if (b.value < 0 || b.value > 7)
+        error(s.line, "bit number " + std::to_string(b.value) + " out of range 0..7");
       s.bit = static_cast<int>(b.value & 7);
     }
     s.evaluated = true;
@@ -260,7 +275,8 @@ class Assembler {
     EvalResult v = eval(l.operands[0], m_address);
     if (!v.ok()) return error(l.number, "ORG: " + describe(v));
     int64_t limit = core() == Core::Series18 ? 0x1000000 : static_cast<int64_t>(m_out.image.size());
-    if (v.value < 0 || v.value >= limit) return error(l.number, "ORG address " + hex4(v.value) + "H out of range");
+    if (v.value < 0 || v.value >= limit)
+      return error(l.number, "ORG address " + hex4(v.value) + "H out of range");
     m_address = static_cast<int>(v.value);
     m_origins[l.number] = m_address;
   }
@@ -307,8 +323,7 @@ class Assembler {
       if (other != core() && findMachineOp(other, l.lowerMnemonic)) elsewhere = true;
     if (elsewhere)
       error(l.number, "'" + std::string(l.mnemonic) + "' does not exist on " + coreName() + " devices");
-    else
-      error(l.number, "unknown mnemonic '" + std::string(l.mnemonic) + "'");
+    else error(l.number, "unknown mnemonic '" + std::string(l.mnemonic) + "'");
     return -1;
   }
 
@@ -406,8 +421,9 @@ class Assembler {
     const auto word = static_cast<uint16_t>(v.value & 0xFFFF);
     if (a.value == t.configAddress) m_rawConfig = word;
     else if (a.value == t.configAddress + 1) m_rawConfig2 = word;
-    else error(l.number, "configuration address " + hex4(a.value) + "H out of range (" + hex4(t.configAddress) + "H or " +
-                             hex4(t.configAddress + 1) + "H)");
+    else
+      error(l.number, "configuration address " + hex4(a.value) + "H out of range (" + hex4(t.configAddress) +
+                          "H or " + hex4(t.configAddress + 1) + "H)");
   }
 
   // Puts one word at the current address and moves on.
@@ -428,8 +444,8 @@ class Assembler {
     }
     if (a < traitsOf(core()).idAddress && a >= m_out.device.romWords) {
       if (!m_overflowReported)
-        error(line, "program does not fit: address " + hex4(a) + "H beyond " + std::to_string(m_out.device.romWords) +
-                        " words of " + m_out.device.name);
+        error(line, "program does not fit: address " + hex4(a) + "H beyond " +
+                        std::to_string(m_out.device.romWords) + " words of " + m_out.device.name);
       m_overflowReported = true;
       return;
     }
@@ -450,7 +466,8 @@ class Assembler {
   Operands evaluateOperands(const SourceLine& l, bool bitForm, int destinationIndex) {
     Operands out;
     // "sleep ,A": the compiler's access-bank suffix on an instruction without operands.
-    if (core() == Core::Series18 && l.operands.size() == 2 && l.operands[0].empty() && accessToken(l.operands[1]))
+    if (core() == Core::Series18 && l.operands.size() == 2 && l.operands[0].empty() &&
+        accessToken(l.operands[1]))
       return out;
     for (size_t i = 0; i < l.operands.size(); ++i) {
       std::string_view t = l.operands[i];
@@ -513,7 +530,8 @@ class Assembler {
     place(l.number, word ? *word : op.opcode);
   }
 
-  std::optional<uint16_t> encodeWord(const SourceLine& l, const MachineOp& op, const std::vector<int64_t>& v) {
+  std::optional<uint16_t> encodeWord(const SourceLine& l, const MachineOp& op,
+                                     const std::vector<int64_t>& v) {
     const CoreTraits& t = traitsOf(core());
     switch (op.operands) {
       case OperandClass::None:
@@ -565,8 +583,8 @@ class Assembler {
         if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         const int64_t most = op.operands == OperandClass::Literal5 ? 31 : 127;
         if (v[0] < 0 || v[0] > most) {
-          error(l.number, std::string(op.operands == OperandClass::Literal5 ? "bank " : "page ") + std::to_string(v[0]) +
-                              " out of range 0.." + std::to_string(most));
+          error(l.number, std::string(op.operands == OperandClass::Literal5 ? "bank " : "page ") +
+                              std::to_string(v[0]) + " out of range 0.." + std::to_string(most));
           return std::nullopt;
         }
         return static_cast<uint16_t>(op.opcode | v[0]);
@@ -576,7 +594,8 @@ class Assembler {
         if (!addressField(l, v[0], t.addressBits)) return std::nullopt;
         const int64_t n = v[0] - (m_lineStart + 1);
         if (n < -256 || n > 255) {
-          error(l.number, "branch target " + hex4(v[0]) + "H out of reach (" + std::to_string(n) + " words; -256..255)");
+          error(l.number, "branch target " + hex4(v[0]) + "H out of reach (" + std::to_string(n) +
+                              " words; -256..255)");
           return std::nullopt;
         }
         return static_cast<uint16_t>(op.opcode | (n & 0x1FF));
@@ -592,13 +611,13 @@ class Assembler {
         if (!expectCount(l, v.size(), 1, 1)) return std::nullopt;
         if (v[0] < 5 || v[0] > m_out.device.lastTrisPort) {
           int last = m_out.device.lastTrisPort;
-          error(l.number, std::string("tris needs port register ") + (last == 7 ? "5, 6 or 7" : "5 to " + std::to_string(last)) +
-                              ", found " + std::to_string(v[0]));
+          error(l.number, std::string("tris needs port register ") +
+                              (last == 7 ? "5, 6 or 7" : "5 to " + std::to_string(last)) + ", found " +
+                              std::to_string(v[0]));
           return std::nullopt;
         }
         return static_cast<uint16_t>(op.opcode | v[0]);
-      default:
-        break;  // 18-series classes: encode18
+      default: break;  // 18-series classes: encode18
     }
     return std::nullopt;
   }
@@ -608,8 +627,8 @@ class Assembler {
   std::optional<int> fsrNumber(const SourceLine& l, int64_t f, bool indfToo) {
     if (f == 4 || (indfToo && f == 0)) return 0;
     if (f == 6 || (indfToo && f == 1)) return 1;
-    error(l.number, "'" + std::string(l.mnemonic) + "' needs FSR0 (4) or FSR1 (6)" + (indfToo ? ", or INDF0/INDF1" : "") +
-                        ", found " + std::to_string(f));
+    error(l.number, "'" + std::string(l.mnemonic) + "' needs FSR0 (4) or FSR1 (6)" +
+                        (indfToo ? ", or INDF0/INDF1" : "") + ", found " + std::to_string(f));
     return std::nullopt;
   }
   std::optional<int> fsrOffset(const SourceLine& l, int64_t k) {
@@ -701,7 +720,8 @@ class Assembler {
     }
   }
 
-  std::optional<uint16_t> encodeStep(const SourceLine& l, const ExpansionStep& s, const std::vector<int64_t>& v) {
+  std::optional<uint16_t> encodeStep(const SourceLine& l, const ExpansionStep& s,
+                                     const std::vector<int64_t>& v) {
     const CoreTraits& t = traitsOf(core());
     auto argValue = [&](Arg a, int fixed) -> int64_t {
       switch (a) {
@@ -752,7 +772,8 @@ class Assembler {
       word = (word & ~(0xFF << shift)) | ((value & 0xFF) << shift);
       return;
     }
-    if (a >= kConfig18Address && a < kConfig18Address + kConfig18Bytes) cell = &m_out.config18[a - kConfig18Address];
+    if (a >= kConfig18Address && a < kConfig18Address + kConfig18Bytes)
+      cell = &m_out.config18[a - kConfig18Address];
     int64_t e = a - kEeprom18Address;
     if (e >= 0 && e < static_cast<int64_t>(m_out.eeprom18.size())) cell = &m_out.eeprom18[e];
     if (!cell) {
@@ -773,7 +794,8 @@ class Assembler {
     for (std::string_view o : l.operands) {
       EvalResult v = eval(o, m_lineStart);
       if (!v.ok()) error(l.number, describe(v));
-      else if (v.value < -128 || v.value > 255) error(l.number, "byte " + std::to_string(v.value) + " out of range 0..255");
+      else if (v.value < -128 || v.value > 255)
+        error(l.number, "byte " + std::to_string(v.value) + " out of range 0..255");
       placeByte(l.number, static_cast<int>(v.value));
     }
     if (m_lineStart < kConfig18Address && (m_address & 1)) placeByte(l.number, 0);
@@ -795,12 +817,14 @@ class Assembler {
     for (std::string_view o : l.operands) {
       EvalResult v = eval(o, m_address);
       if (!v.ok()) return error(l.number, describe(v));
-      if (v.value < -128 || v.value > 255) return error(l.number, "byte " + std::to_string(v.value) + " out of range 0..255");
+      if (v.value < -128 || v.value > 255)
+        return error(l.number, "byte " + std::to_string(v.value) + " out of range 0..255");
       if (at < 0 || at >= size)
-        return error(l.number, "EEPROM address " + std::to_string(at) + " beyond the " + std::to_string(size) +
-                                   " data-EEPROM bytes of " + m_out.device.name);
-      int32_t& cell = core() == Core::Series18 ? m_out.eeprom18[static_cast<size_t>(at)]
-                                            : m_out.image[static_cast<size_t>(traitsOf(core()).eepromAddress + at)];
+        return error(l.number, "EEPROM address " + std::to_string(at) + " beyond the " +
+                                   std::to_string(size) + " data-EEPROM bytes of " + m_out.device.name);
+      int32_t& cell = core() == Core::Series18
+                          ? m_out.eeprom18[static_cast<size_t>(at)]
+                          : m_out.image[static_cast<size_t>(traitsOf(core()).eepromAddress + at)];
       if (cell >= 0) return error(l.number, "EEPROM address " + std::to_string(at) + " is used twice");
       cell = static_cast<int32_t>(v.value & 0xFF);
       ++at;
@@ -809,11 +833,13 @@ class Assembler {
 
   // "__CONFIG 300001h, 22h" sets one configuration byte, as gpasm's 18-series form does.
   void takeRawConfig18(const SourceLine& l) {
-    if (l.operands.size() != 2) return error(l.number, "__CONFIG needs an address and a value on 18-series devices");
+    if (l.operands.size() != 2)
+      return error(l.number, "__CONFIG needs an address and a value on 18-series devices");
     EvalResult a = eval(l.operands[0], m_address), v = eval(l.operands[1], m_address);
     if (!a.ok() || !v.ok()) return error(l.number, describe(a.ok() ? v : a));
     int64_t k = a.value - kConfig18Address;
-    if (k < 0 || k >= kConfig18Bytes) return error(l.number, "configuration address " + hex4(a.value) + "H out of range");
+    if (k < 0 || k >= kConfig18Bytes)
+      return error(l.number, "configuration address " + hex4(a.value) + "H out of range");
     m_rawConfig18[static_cast<int>(k)] = static_cast<uint8_t>(v.value);
   }
 
@@ -877,14 +903,16 @@ class Assembler {
       }
       case OperandClass::FileBitAccess: {
         if (!expectCount(l, v.size(), 2, 3)) return {};
-        if (v[1] < 0 || v[1] > 7) return fail18(l, "bit number " + std::to_string(v[1]) + " out of range 0..7");
+        if (v[1] < 0 || v[1] > 7)
+          return fail18(l, "bit number " + std::to_string(v[1]) + " out of range 0..7");
         auto fa = fileAccess18(l, v[0], v.size() == 3 ? std::optional<int64_t>(v[2]) : std::nullopt);
         if (!fa) return {};
         return {static_cast<uint16_t>(code | (v[1] << 9) | *fa)};
       }
       case OperandClass::Literal8:
         if (!expectCount(l, v.size(), 1, 1)) return {};
-        if (v[0] < -128 || v[0] > 255) return fail18(l, "literal " + std::to_string(v[0]) + " out of range 0..255");
+        if (v[0] < -128 || v[0] > 255)
+          return fail18(l, "literal " + std::to_string(v[0]) + " out of range 0..255");
         return {static_cast<uint16_t>(code | (v[0] & 0xFF))};
       case OperandClass::Literal4:
         if (!expectCount(l, v.size(), 1, 1)) return {};
@@ -906,20 +934,22 @@ class Assembler {
         if (fast != 0 && fast != 1) return fail18(l, "fast-call flag must be 0 or 1");
         auto k = target18(l, v[0]);
         if (!k) return {};
-        return {static_cast<uint16_t>(code | (fast << 8) | (*k & 0xFF)), static_cast<uint16_t>(0xF000 | ((*k >> 8) & 0xFFF))};
+        return {static_cast<uint16_t>(code | (fast << 8) | (*k & 0xFF)),
+                static_cast<uint16_t>(0xF000 | ((*k >> 8) & 0xFFF))};
       }
       case OperandClass::Lfsr:
         if (!expectCount(l, v.size(), 2, 2)) return {};
         if (v[0] < 0 || v[0] > 2) return fail18(l, "lfsr needs FSR 0, 1 or 2");
-        if (v[1] < 0 || v[1] > 0xFFF) return fail18(l, "lfsr address " + std::to_string(v[1]) + " out of range");
-        return {static_cast<uint16_t>(code | (v[0] << 4) | (v[1] >> 8)), static_cast<uint16_t>(0xF000 | (v[1] & 0xFF))};
+        if (v[1] < 0 || v[1] > 0xFFF)
+          return fail18(l, "lfsr address " + std::to_string(v[1]) + " out of range");
+        return {static_cast<uint16_t>(code | (v[0] << 4) | (v[1] >> 8)),
+                static_cast<uint16_t>(0xF000 | (v[1] & 0xFF))};
       case OperandClass::Movff:
         if (!expectCount(l, v.size(), 2, 2)) return {};
         for (int64_t f : {v[0], v[1]})
           if (f < 0 || f > 0xFFF) return fail18(l, "register address " + std::to_string(f) + " out of range");
         return {static_cast<uint16_t>(code | v[0]), static_cast<uint16_t>(0xF000 | v[1])};
-      default:
-        return fail18(l, "'" + std::string(l.mnemonic) + "' does not exist on 18-series devices");
+      default: return fail18(l, "'" + std::string(l.mnemonic) + "' does not exist on 18-series devices");
     }
   }
 
@@ -943,21 +973,24 @@ class Assembler {
     // Through the access bank 80h..FFh are F80h..FFFh; a full address outside the access bank
     // would reach another register.
     if (a && *a == 0 && !inAccessBank && f > 0xFF) {
-      error(l.number, "register " + hexText(f, 3) + "h" + " is not in the access bank (00h..7Fh, F80h..FFFh)");
+      error(l.number,
+            "register " + hexText(f, 3) + "h" + " is not in the access bank (00h..7Fh, F80h..FFFh)");
       return std::nullopt;
     }
     int banked = a ? static_cast<int>(*a) : inAccessBank ? 0 : 1;
     // A full address reaches its register only when BSR holds its bank, which the assembler
     // cannot see: gpasm's message 302, said here so that a wrong bank is not encoded silently.
     if (banked && f > 0xFF)
-      warning(l.number, "register " + hexText(f, 3) + "h" + " is not in bank 0: BSR must select bank " + std::to_string(f >> 8));
+      warning(l.number, "register " + hexText(f, 3) + "h" + " is not in bank 0: BSR must select bank " +
+                            std::to_string(f >> 8));
     return (banked << 8) | static_cast<int>(f & 0xFF);
   }
 
   // Word address of a goto or call target.
   std::optional<int64_t> target18(const SourceLine& l, int64_t a) {
     if (a < 0 || a >= m_out.device.romWords * 2 || (a & 1)) {
-      error(l.number, "jump target " + std::to_string(a) + (a & 1 ? " is odd" : " outside program memory of " + m_out.device.name));
+      error(l.number, "jump target " + std::to_string(a) +
+                          (a & 1 ? " is odd" : " outside program memory of " + m_out.device.name));
       return std::nullopt;
     }
     return a / 2;
@@ -983,14 +1016,16 @@ class Assembler {
     uint16_t word = t.wordMask;  // erased
     // The compiler writes its configuration bytes as CONF0 (low) and CONF1 (high) equates.
     if (auto c0 = lookupIfDefined("CONF0")) word = static_cast<uint16_t>((word & 0xFF00) | (*c0 & 0xFF));
-    if (auto c1 = lookupIfDefined("CONF1")) word = static_cast<uint16_t>((word & 0x00FF) | ((*c1 & 0xFF) << 8));
+    if (auto c1 = lookupIfDefined("CONF1"))
+      word = static_cast<uint16_t>((word & 0x00FF) | ((*c1 & 0xFF) << 8));
     if (m_rawConfig) word = *m_rawConfig;
     m_out.configWord = core() == Core::Enhanced14 ? word : static_cast<uint16_t>(word & t.wordMask);
     // Parts with a second configuration word (16F88, 16F88x) get it at the next address, from
     // CONF2 (low) and CONF3 (high), once the program changed a bit of it.
     auto c2 = lookupIfDefined("CONF2"), c3 = lookupIfDefined("CONF3");
     if (core() != Core::Baseline12 && c2 && c3 && ((*c2 & 0xFF) != 0xFF || (*c3 & 0xFF) != 0xFF))
-      m_out.image[t.configAddress + 1] = static_cast<int32_t>((((*c3 & 0xFF) << 8) | (*c2 & 0xFF)) & t.wordMask);
+      m_out.image[t.configAddress + 1] =
+          static_cast<int32_t>((((*c3 & 0xFF) << 8) | (*c2 & 0xFF)) & t.wordMask);
     if (m_rawConfig2) m_out.image[t.configAddress + 1] = *m_rawConfig2;
     for (int i = 0; i < 4; ++i) {
       int32_t w = m_out.image[t.idAddress + i];
@@ -1002,7 +1037,8 @@ class Assembler {
   // The compiler's CONF0 .. CONF13 equates are the configuration bytes 300000h .. 30000Dh.
   void finishConfiguration18() {
     for (int n = 0; n < kConfig18Bytes; ++n) {
-      if (auto c = lookupIfDefined("CONF" + std::to_string(n))) m_out.config18[n] = static_cast<int32_t>(*c & 0xFF);
+      if (auto c = lookupIfDefined("CONF" + std::to_string(n)))
+        m_out.config18[n] = static_cast<int32_t>(*c & 0xFF);
       if (auto it = m_rawConfig18.find(n); it != m_rawConfig18.end()) m_out.config18[n] = it->second;
     }
     m_out.configWord = static_cast<uint16_t>(((m_out.config18[1] & 0xFF) << 8) | (m_out.config18[0] & 0xFF));
@@ -1039,9 +1075,9 @@ class Assembler {
   bool m_equateTooDeep = false;  // a lookup failed for depth, not for a missing name
   bool m_overflowReported = false;
   std::optional<uint16_t> m_rawConfig;
-  std::optional<uint16_t> m_rawConfig2;   // CONFIG2 of the enhanced core
+  std::optional<uint16_t> m_rawConfig2;  // CONFIG2 of the enhanced core
   std::map<int, uint8_t> m_rawConfig18;
-  std::unordered_set<int64_t> m_used18;   // program-memory bytes placed (18-series)
+  std::unordered_set<int64_t> m_used18;  // program-memory bytes placed (18-series)
 };
 
 }  // namespace
@@ -1053,10 +1089,12 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblerOptions&
   const int beyond = firstEntryBeyondMemory(a);
   if (beyond < 0) return a;
   std::erase_if(a.errors, [](const AsmError& x) {
-    return x.text.starts_with("program does not fit") || x.text.find("outside program memory") != std::string::npos;
+    return x.text.starts_with("program does not fit") ||
+           x.text.find("outside program memory") != std::string::npos;
   });
   a.errors.push_back({beyond + 1, programDoesNotFit(a.device)});
-  std::stable_sort(a.errors.begin(), a.errors.end(), [](const AsmError& x, const AsmError& y) { return x.line < y.line; });
+  std::stable_sort(a.errors.begin(), a.errors.end(),
+                   [](const AsmError& x, const AsmError& y) { return x.line < y.line; });
   return a;
 }
 
@@ -1070,8 +1108,8 @@ int firstEntryBeyondMemory(const Assembly& a) {
     if (e.address < 0 || e.wordCount == 0) continue;
     // Below the ID words only program memory is there; on a part whose memory ends right at them,
     // code that runs on from below would land on the ID words unnoticed.
-    const bool pastTheEnd = e.address < idAddress ? e.address + e.wordCount > rom
-                                                   : runEnd == e.address && e.address == rom;
+    const bool pastTheEnd =
+        e.address < idAddress ? e.address + e.wordCount > rom : runEnd == e.address && e.address == rom;
     if (pastTheEnd) return static_cast<int>(i);
     runEnd = e.address + e.wordCount;
   }

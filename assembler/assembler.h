@@ -13,12 +13,12 @@
 
 namespace za {
 
-constexpr int kImageWords = 0x2200;   // program memory, ID, configuration and data EEPROM
+constexpr int kImageWords = 0x2200;  // program memory, ID, configuration and data EEPROM
 constexpr int kIdAddress = 0x2000;
 constexpr int kEepromAddress = 0x2100;
 // 18-series byte addresses outside program memory.
 constexpr int kConfig18Address = 0x300000;
-constexpr int kConfig18Bytes = 14;          // CONF0 .. CONF13
+constexpr int kConfig18Bytes = 14;  // CONF0 .. CONF13
 constexpr int kEeprom18Address = 0xF00000;
 
 struct AsmError {
@@ -28,37 +28,37 @@ struct AsmError {
 
 // What one source line produced, for the listing.
 struct ListingEntry {
-  int address = -1;        // first word (its byte address on 18-series devices), -1: none
+  int address = -1;  // first word (its byte address on 18-series devices), -1: none
   int wordCount = 0;
   std::optional<int64_t> value;  // EQU value, shown instead of words
-  int cycles = 0;          // straight through
-  int cyclesTaken = 0;     // when it skips, jumps or calls (0: always `cycles`)
+  int cycles = 0;                // straight through
+  int cyclesTaken = 0;           // when it skips, jumps or calls (0: always `cycles`)
 };
 
 struct SymbolValue {
-  std::string name;        // as first written
+  std::string name;  // as first written
   int64_t value;
-  int bit;                 // -1 unless an "EQU addr,bit" symbol
+  int bit;  // -1 unless an "EQU addr,bit" symbol
   bool isLabel;
 };
 
 struct Assembly {
   DeviceInfo device;
-  std::vector<int32_t> image;          // program words (at least kImageWords), -1 where nothing was
-                                       // placed; on 18-series devices word k is byte address 2k
-  std::vector<int32_t> config18;       // 18-series configuration bytes from 300000h, -1 unset
-  std::vector<int32_t> eeprom18;       // 18-series data EEPROM bytes from F00000h, -1 unset
+  std::vector<int32_t> image;     // program words (at least kImageWords), -1 where nothing was
+                                  // placed; on 18-series devices word k is byte address 2k
+  std::vector<int32_t> config18;  // 18-series configuration bytes from 300000h, -1 unset
+  std::vector<int32_t> eeprom18;  // 18-series data EEPROM bytes from F00000h, -1 unset
   uint16_t configWord = 0;
-  std::string id;                      // one hex digit per written ID location
-  std::vector<AsmError> errors;        // sorted by line
-  std::vector<AsmError> warnings;      // sorted by line; never stop the assembly
-  std::vector<ListingEntry> listing;   // one per source line
-  std::vector<SymbolValue> symbols;    // sorted by name
+  std::string id;                     // one hex digit per written ID location
+  std::vector<AsmError> errors;       // sorted by line
+  std::vector<AsmError> warnings;     // sorted by line; never stop the assembly
+  std::vector<ListingEntry> listing;  // one per source line
+  std::vector<SymbolValue> symbols;   // sorted by name
   bool ok() const { return errors.empty(); }
 };
 
 struct AssemblerOptions {
-  std::string deviceFile;              // Ky_DOD16.PIC, for ROM and PAGE; may be empty
+  std::string deviceFile;                          // Ky_DOD16.PIC, for ROM and PAGE; may be empty
   const ky::FileSystem* files = &ky::diskFiles();  // where deviceFile is read
 };
 

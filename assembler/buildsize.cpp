@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "assembler/device_info.h"
-#include "common/paths.h"
 #include "common/objfile.h"
+#include "common/paths.h"
 
 namespace za {
 
@@ -53,10 +53,13 @@ std::optional<int> programWordsInHex(const std::vector<std::string>& hex, int ro
     const int count = ky::hexByte(line.substr(1, 2));
     const int high = ky::hexByte(line.substr(3, 2)), low = ky::hexByte(line.substr(5, 2));
     const int type = ky::hexByte(line.substr(7, 2));
-    if (count < 0 || high < 0 || low < 0 || type < 0 || line.size() < 11 + 2 * static_cast<size_t>(count)) continue;
+    if (count < 0 || high < 0 || low < 0 || type < 0 || line.size() < 11 + 2 * static_cast<size_t>(count))
+      continue;
     anyRecord = true;
-    if (type == 4 && count == 2) base = static_cast<long>(ky::hexByte(line.substr(9, 2)) << 8 | ky::hexByte(line.substr(11, 2))) << 16;
-    if (type == 2 && count == 2) base = static_cast<long>(ky::hexByte(line.substr(9, 2)) << 8 | ky::hexByte(line.substr(11, 2))) << 4;
+    if (type == 4 && count == 2)
+      base = static_cast<long>(ky::hexByte(line.substr(9, 2)) << 8 | ky::hexByte(line.substr(11, 2))) << 16;
+    if (type == 2 && count == 2)
+      base = static_cast<long>(ky::hexByte(line.substr(9, 2)) << 8 | ky::hexByte(line.substr(11, 2))) << 4;
     if (type != 0) continue;
     const long address = base + (high << 8 | low);
     for (int i = 0; i < count; ++i)
@@ -66,7 +69,8 @@ std::optional<int> programWordsInHex(const std::vector<std::string>& hex, int ro
   return static_cast<int>(words.size());
 }
 
-std::string sizeLine(const std::string& hexName, int words, int romWords, const std::optional<RamFigure>& ram) {
+std::string sizeLine(const std::string& hexName, int words, int romWords,
+                     const std::optional<RamFigure>& ram) {
   std::string line = hexName + ": " + std::to_string(words) + " of " + std::to_string(romWords) + " words";
   if (romWords > 0) line += " (" + std::to_string((words * 100 + romWords / 2) / romWords) + " %)";
   if (ram) line += ", RAM " + std::to_string(ram->used) + " of " + std::to_string(ram->total) + " bytes";
@@ -81,7 +85,8 @@ std::optional<std::string> sizeLineOfBuild(const std::string& base, const std::s
   if (!hex || !source) return std::nullopt;
   const std::string device = deviceOfSource(*source);
   if (device.empty()) return std::nullopt;
-  const std::string folder = programFolder.empty() || programFolder.back() == '/' ? programFolder : programFolder + "/";
+  const std::string folder =
+      programFolder.empty() || programFolder.back() == '/' ? programFolder : programFolder + "/";
   const DeviceInfo info = describeDevice(device, files.resolve(folder + "Ky_DOD16.PIC"), files);
   const std::optional<int> words = programWordsInHex(*hex, info.romWords);
   if (!words) return std::nullopt;

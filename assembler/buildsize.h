@@ -23,7 +23,8 @@ std::optional<RamFigure> ramFromSource(const std::vector<std::string>& source);
 // valid record.
 std::optional<int> programWordsInHex(const std::vector<std::string>& hex, int romWords);
 
-std::string sizeLine(const std::string& hexName, int words, int romWords, const std::optional<RamFigure>& ram);
+std::string sizeLine(const std::string& hexName, int words, int romWords,
+                     const std::optional<RamFigure>& ram);
 
 // The size line of the build of `base` from what lies on disk (NAME.SRC, NAME.HEX and the device
 // file of the program folder); nullopt when there is no HEX file or no device line.

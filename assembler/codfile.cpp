@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kBlock = 512;
 constexpr int kWordsPerCodeBlock = 256;
-constexpr int kCodeBlockSlots = 128;   // the directory indexes 128 code blocks (32K words)
+constexpr int kCodeBlockSlots = 128;  // the directory indexes 128 code blocks (32K words)
 constexpr size_t kLineRecord = 6;
 constexpr size_t kLinesPerBlock = 84;
 constexpr size_t kFileNameSize = 64;
@@ -25,8 +25,8 @@ constexpr uint8_t kLineOfCode = 0x80;  // the only line-record flag gpsim attach
 
 // Directory offsets. Strings are counted: a length byte, then the characters.
 constexpr size_t kDirSourceName = 256;
-constexpr size_t kDirDate = 321;       // "13Dec26", not counted
-constexpr size_t kDirTime = 328;       // hours * 100 + minutes
+constexpr size_t kDirDate = 321;  // "13Dec26", not counted
+constexpr size_t kDirTime = 328;  // hours * 100 + minutes
 constexpr size_t kDirVersion = 330;
 constexpr size_t kDirCompiler = 350;
 constexpr size_t kDirNotice = 362;
@@ -61,7 +61,8 @@ class CodWriter {
       int first = slot * kWordsPerCodeBlock;
       if (first >= static_cast<int>(image.size())) break;
       int last = std::min<int>(first + kWordsPerCodeBlock, static_cast<int>(image.size()));
-      if (std::none_of(image.begin() + first, image.begin() + last, [](int32_t w) { return w >= 0; })) continue;
+      if (std::none_of(image.begin() + first, image.begin() + last, [](int32_t w) { return w >= 0; }))
+        continue;
       Block& b = add();
       for (int w = first; w < last; ++w)
         if (image[w] >= 0) putShort(&b[(w - first) * 2], static_cast<unsigned>(image[w]));
@@ -91,7 +92,8 @@ class CodWriter {
     size_t first = m_blocks.size();
     for (size_t i = 0; i < names.size(); ++i) {
       if (i % (kBlock / kFileNameSize) == 0) add();
-      putCounted(&m_blocks.back()[(i % (kBlock / kFileNameSize)) * kFileNameSize], names[i], kFileNameSize - 1);
+      putCounted(&m_blocks.back()[(i % (kBlock / kFileNameSize)) * kFileNameSize], names[i],
+                 kFileNameSize - 1);
     }
     if (!names.empty()) putRange(kDirFileNames, first, m_blocks.size() - 1);
   }
@@ -143,7 +145,8 @@ class CodWriter {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char date[16];
-    std::snprintf(date, sizeof date, "%02d%s%02d", when.tm_mday % 100, kMonths[when.tm_mon % 12], when.tm_year % 100);
+    std::snprintf(date, sizeof date, "%02d%s%02d", when.tm_mday % 100, kMonths[when.tm_mon % 12],
+                  when.tm_year % 100);
     std::copy_n(date, 7, &d[kDirDate]);
     putShort(&d[kDirTime], static_cast<unsigned>(when.tm_hour * 100 + when.tm_min));
     putCounted(&d[kDirVersion], "1.0", 19);
@@ -224,7 +227,8 @@ std::vector<CodSymbol> variablesFromSymbolFile(const std::vector<std::string>& t
     if (!v || v->bit >= 0) continue;
     uint32_t address = static_cast<uint32_t>(v->registerAddress());
     if (a.device.core() == Core::Series18) address = static_cast<uint32_t>(v->bank * 256 + v->address);
-    if (auto it = equates.find(toUpper(v->name)); it != equates.end()) address = static_cast<uint32_t>(it->second->value);
+    if (auto it = equates.find(toUpper(v->name)); it != equates.end())
+      address = static_cast<uint32_t>(it->second->value);
     // The compiler numbers a 12-bit bank as bank * 128 + offset, but the offset already carries
     // the bank bits (bank 1 of a 12F509 is 30h-3Fh): gpsim knows that register as 32h, not B2h.
     if (a.device.core() == Core::Baseline12) address &= 0x7F;
@@ -259,7 +263,8 @@ std::vector<uint8_t> codImage(const Assembly& a, const CodContents& contents) {
   return w.bytes();
 }
 
-std::optional<std::vector<std::string>> basicView(const std::vector<std::string>& source, const std::string& basicName) {
+std::optional<std::vector<std::string>> basicView(const std::vector<std::string>& source,
+                                                  const std::string& basicName) {
   static const std::string kMarker = std::string(";") + '\xF8' + '~' + '\xF8';
   std::vector<std::string> out;
   out.reserve(source.size());
@@ -274,7 +279,8 @@ std::optional<std::vector<std::string>> basicView(const std::vector<std::string>
       out.push_back(line);
       continue;
     }
-    out.push_back(";#CSRC " + basicName + " " + std::to_string(std::stoi(line.substr(kMarker.size(), digits))));
+    out.push_back(";#CSRC " + basicName + " " +
+                  std::to_string(std::stoi(line.substr(kMarker.size(), digits))));
     marked = true;
   }
   if (!marked) return std::nullopt;
@@ -293,7 +299,8 @@ bool writeCodFile(const ToolRun& run, const Assembly& a) {
   c.codName = ky::fileNamePart(path);
   c.sourceName = ky::fileNamePart(run.path(".SRC"));
   std::string basic = run.path(".bas");
-  if (auto view = run.files().exists(basic) ? basicView(run.source(), ky::fileNamePart(basic)) : std::nullopt) {
+  if (auto view =
+          run.files().exists(basic) ? basicView(run.source(), ky::fileNamePart(basic)) : std::nullopt) {
     std::string viewPath = run.path(kBasicViewExtension);
     if (!run.files().writeLines(viewPath, *view)) return false;
     c.sourceName = ky::fileNamePart(viewPath);

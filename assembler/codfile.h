@@ -32,16 +32,16 @@ struct CodContents {
   std::string codName;     // "blink.cod", for the directory
   std::string sourceName;  // "blink.SRC": the file the line records point into, beside the COD
   std::vector<CodSymbol> symbols;
-  std::tm when{};          // date and time in the directory
+  std::tm when{};  // date and time in the directory
 };
 
 // One variable line of the compiler's symbol file: "BSUM~B0~14", "P200~W0~24", "FLAG~B0~20,3".
 struct TdsVariable {
   std::string name;
-  char kind;        // B byte, W word, D double word
+  char kind;  // B byte, W word, D double word
   int bank;
-  int address;      // within the bank
-  int bit = -1;     // a bit variable's bit
+  int address;   // within the bank
+  int bit = -1;  // a bit variable's bit
   int bytes() const { return kind == 'W' ? 2 : kind == 'D' ? 4 : 1; }
   int registerAddress() const { return bank * 128 + address; }
 };
@@ -63,7 +63,8 @@ std::vector<uint8_t> codImage(const Assembly& a, const CodContents& contents);
 // ends in ".asm". This is NAME.SRC line for line, each of the compiler's source comments
 // (";\xF8~\xF800012 LET ...") turned into such a line for the BASIC file; nullopt when NAME.SRC
 // has none (an assembler program).
-std::optional<std::vector<std::string>> basicView(const std::vector<std::string>& source, const std::string& basicName);
+std::optional<std::vector<std::string>> basicView(const std::vector<std::string>& source,
+                                                  const std::string& basicName);
 constexpr const char* kBasicViewExtension = ".src.asm";
 
 // Writes base + ".cod" (lower case: gpsim takes only that spelling as a COD file) beside the

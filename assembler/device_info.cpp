@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "assembler/source_line.h"
+#include "common/devicetable.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/devicetable.h"
 
 namespace za {
 namespace {
@@ -66,7 +66,8 @@ std::string deviceNameFromOperands(const std::string& firstOperand) {
   return name;
 }
 
-DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile, const ky::FileSystem& files) {
+DeviceInfo describeDevice(const std::string& name, const std::string& deviceFile,
+                          const ky::FileSystem& files) {
   DeviceInfo info;
   info.name = name;
   info.deviceClass = classOfDevice(name);

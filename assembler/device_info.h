@@ -20,10 +20,10 @@ struct DeviceInfo {
   DeviceClass deviceClass = DeviceClass::Midrange14;
   int romWords = 1024;
   int pageWords = 2048;
-  int eepromBytes = 0;         // EERAM of the device file (18-series data EEPROM at F00000h)
-  int lastTrisPort = 7;        // tris reaches ports 5 to this one: 9 where there is a port E (16F59)
-  int eraseBlock = 0;          // ERASE: the flash erase block of self-programming (0: none given)
-  bool sizesKnown = false;     // false: the fallback values above were used
+  int eepromBytes = 0;      // EERAM of the device file (18-series data EEPROM at F00000h)
+  int lastTrisPort = 7;     // tris reaches ports 5 to this one: 9 where there is a port E (16F59)
+  int eraseBlock = 0;       // ERASE: the flash erase block of self-programming (0: none given)
+  bool sizesKnown = false;  // false: the fallback values above were used
   Core core() const { return deviceClass; }
   bool paged() const { return romWords > pageWords; }
 };

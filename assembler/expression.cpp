@@ -37,7 +37,8 @@ class Parser {
   EvalResult run() {
     int64_t v = parseOr();
     skipBlanks();
-    if (m_result.ok() && m_pos != m_text.size()) fail(EvalStatus::SyntaxError, std::string(m_text.substr(m_pos)));
+    if (m_result.ok() && m_pos != m_text.size())
+      fail(EvalStatus::SyntaxError, std::string(m_text.substr(m_pos)));
     if (m_result.ok()) m_result.value = v;
     return m_result;
   }

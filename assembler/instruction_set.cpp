@@ -196,7 +196,10 @@ const std::vector<PseudoOp> kPic18PseudoOps = {
 // clang-format on
 
 // The 14-bit names of the rotations through carry, as the compiler's routine texts write them.
-struct Alias { std::string_view name; std::string_view machine; };
+struct Alias {
+  std::string_view name;
+  std::string_view machine;
+};
 constexpr Alias kPic18Aliases[] = {{"rlf", "rlcf"}, {"rrf", "rrcf"}};
 
 const CoreTraits kMidrangeTraits = {7, 11, 11, 0x3FFF, 0x0A, 3, 4, 0x2007, 1, 0x200, 0x2000, 0x2100, 0x2200};
@@ -215,7 +218,10 @@ const T* findByMnemonic(const std::vector<T>& table, std::string_view m) {
 
 int wordsOf(OperandClass operands) {
   switch (operands) {
-    case OC::LongJump: case OC::LongCall: case OC::Lfsr: case OC::Movff: return 2;
+    case OC::LongJump:
+    case OC::LongCall:
+    case OC::Lfsr:
+    case OC::Movff: return 2;
     default: return 1;
   }
 }

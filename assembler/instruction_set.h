@@ -13,13 +13,13 @@ using Core = ky::DeviceClass;
 
 // How the operands of a machine instruction are placed into its word.
 enum class OperandClass {
-  None,        // clrw, nop, return ...
-  File,        // clrf f, movwf f
-  FileDest,    // addwf f,d (d defaults to f)
-  FileBit,     // bcf f,b
-  Literal8,    // movlw k
-  Address,     // goto k, call k
-  TrisPort,    // tris f (5..7)
+  None,      // clrw, nop, return ...
+  File,      // clrf f, movwf f
+  FileDest,  // addwf f,d (d defaults to f)
+  FileBit,   // bcf f,b
+  Literal8,  // movlw k
+  Address,   // goto k, call k
+  TrisPort,  // tris f (5..7)
   // 18-series forms; the access flag a is optional and follows the address when omitted
   // (access bank for 00h..7Fh and F80h..FFFh, else the bank BSR selects).
   FileAccess,      // clrf f[,a]
@@ -34,11 +34,11 @@ enum class OperandClass {
   Lfsr,            // lfsr f,k: two words
   Movff,           // movff fs,fd: two words
   // Enhanced 14-bit forms.
-  Literal5,        // movlb k: bank 0..31
-  Literal7,        // movlp k: PCLATH 0..127
-  Branch9,         // bra n: -256..255 words from the next instruction
-  FsrOffset,       // addfsr FSRn,k: k -32..31
-  Indirect,        // moviw/movwi ++FSRn, --FSRn, FSRn++, FSRn-- or k[FSRn]
+  Literal5,   // movlb k: bank 0..31
+  Literal7,   // movlp k: PCLATH 0..127
+  Branch9,    // bra n: -256..255 words from the next instruction
+  FsrOffset,  // addfsr FSRn,k: k -32..31
+  Indirect,   // moviw/movwi ++FSRn, --FSRn, FSRn++, FSRn-- or k[FSRn]
 };
 
 // Words a machine instruction of this class takes.
@@ -48,8 +48,8 @@ struct MachineOp {
   std::string_view mnemonic;  // lower case
   uint16_t opcode;
   OperandClass operands;
-  int cycles;                 // cycles when no skip or jump is taken
-  int cyclesSkipping = 0;     // for btfsc, btfss, decfsz, incfsz: cycles when they skip
+  int cycles;              // cycles when no skip or jump is taken
+  int cyclesSkipping = 0;  // for btfsc, btfss, decfsz, incfsz: cycles when they skip
 };
 
 // One word of a pseudo-instruction's expansion. Operands come from the pseudo's own operands
@@ -60,17 +60,17 @@ enum class Arg { None, Fixed, Operand0, Operand1, Operand2, PageBit0Reg, PageBit
 struct ExpansionStep {
   std::string_view mnemonic;  // a machine mnemonic, or "pagebit0"/"pagebit1" (bsf or bcf by target)
   Arg first;
-  int firstFixed;             // used when first == Fixed
+  int firstFixed;  // used when first == Fixed
   Arg second;
   int secondFixed;
 };
 
 struct PseudoOp {
   std::string_view mnemonic;
-  int operandCount;           // operands the pseudo takes
+  int operandCount;  // operands the pseudo takes
   std::vector<ExpansionStep> steps;
-  int cyclesNotTaken;         // straight through
-  int cyclesTaken;            // when it jumps or calls
+  int cyclesNotTaken;  // straight through
+  int cyclesTaken;     // when it jumps or calls
 };
 
 // Machine instructions of the core; nullptr when the core has no such mnemonic.
@@ -84,19 +84,19 @@ int instructionWords(Core core, std::string_view lowerMnemonic);
 
 // Register file layout that differs between the cores.
 struct CoreTraits {
-  int fileBits;         // 7 or 5 address bits in a file operand
-  int addressBits;      // goto field width: 11 or 9
-  int callBits;         // call field width: 11 or 8
-  uint16_t wordMask;    // 0x3FFF or 0x0FFF
-  int pageBitReg;       // pclath (0Ah) or status (3)
-  int pageBit0;         // bit of the register selecting page bit 0 (3 or 5)
+  int fileBits;       // 7 or 5 address bits in a file operand
+  int addressBits;    // goto field width: 11 or 9
+  int callBits;       // call field width: 11 or 8
+  uint16_t wordMask;  // 0x3FFF or 0x0FFF
+  int pageBitReg;     // pclath (0Ah) or status (3)
+  int pageBit0;       // bit of the register selecting page bit 0 (3 or 5)
   int pageBit1;
-  int configAddress;    // word address of the (first) configuration word (12/14-bit cores)
-  int addressUnit;      // 1: addresses count words; 2: they count bytes (18-series)
-  int fileLimit;        // file operands below this carry bank bits that are dropped
-  int idAddress;        // word address of the four ID words (12/14-bit cores)
-  int eepromAddress;    // word address where data-EEPROM bytes are placed in the HEX image
-  int imageWords;       // words of the image: program memory up to the end of the data EEPROM
+  int configAddress;  // word address of the (first) configuration word (12/14-bit cores)
+  int addressUnit;    // 1: addresses count words; 2: they count bytes (18-series)
+  int fileLimit;      // file operands below this carry bank bits that are dropped
+  int idAddress;      // word address of the four ID words (12/14-bit cores)
+  int eepromAddress;  // word address where data-EEPROM bytes are placed in the HEX image
+  int imageWords;     // words of the image: program memory up to the end of the data EEPROM
 };
 const CoreTraits& traitsOf(Core core);
 

@@ -16,7 +16,8 @@ void appendByteRecords(const std::vector<int32_t>& bytes, std::vector<std::strin
   std::vector<uint8_t> data;
   int start = -1;
   auto flush = [&]() {
-    if (!data.empty()) out.push_back(ky::hexRecord(static_cast<unsigned>(data.size()), static_cast<unsigned>(start), data));
+    if (!data.empty())
+      out.push_back(ky::hexRecord(static_cast<unsigned>(data.size()), static_cast<unsigned>(start), data));
     data.clear();
     start = -1;
   };
@@ -62,7 +63,8 @@ std::vector<std::string> hexRecords(const Assembly& a) {
     // INHX32 as gpasm writes it: program memory, configuration bytes at 300000h, EEPROM at F00000h.
     out.push_back(extendedAddressRecord(0));
     appendByteRecords(bytesOfWords(a.image), out);
-    for (const auto& [address, bytes] : {std::pair{kConfig18Address, &a.config18}, std::pair{kEeprom18Address, &a.eeprom18}}) {
+    for (const auto& [address, bytes] :
+         {std::pair{kConfig18Address, &a.config18}, std::pair{kEeprom18Address, &a.eeprom18}}) {
       if (!anySet(*bytes)) continue;
       out.push_back(extendedAddressRecord(static_cast<unsigned>(address) >> 16));
       appendByteRecords(*bytes, out);
@@ -78,8 +80,9 @@ std::vector<std::string> hexRecords(const Assembly& a) {
       // (1E000h) lie beyond the first 64K bytes.
       constexpr size_t kSegment = 0x10000;
       for (size_t start = 0; start < bytes.size(); start += kSegment) {
-        std::vector<int32_t> segment(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                     bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), start + kSegment)));
+        std::vector<int32_t> segment(
+            bytes.begin() + static_cast<std::ptrdiff_t>(start),
+            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), start + kSegment)));
         if (start > 0 && !anySet(segment)) continue;
         out.push_back(extendedAddressRecord(static_cast<unsigned>(start >> 16)));
         appendByteRecords(segment, out);
@@ -99,7 +102,8 @@ int32_t listedWord(const Assembly& a, int address, int k) {
     return address + k < static_cast<int>(a.image.size()) ? a.image[address + k] : -1;
   int byte = address + 2 * k;
   if (byte / 2 < static_cast<int>(a.image.size()) && byte < kConfig18Address) return a.image[byte / 2];
-  for (const auto& [base, bytes] : {std::pair{kConfig18Address, &a.config18}, std::pair{kEeprom18Address, &a.eeprom18}}) {
+  for (const auto& [base, bytes] :
+       {std::pair{kConfig18Address, &a.config18}, std::pair{kEeprom18Address, &a.eeprom18}}) {
     int i = byte - base;
     if (i >= 0 && i < static_cast<int>(bytes->size())) {
       int32_t lo = (*bytes)[i], hi = i + 1 < static_cast<int>(bytes->size()) ? (*bytes)[i + 1] : -1;
@@ -121,7 +125,8 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
     const ListingEntry& e = i < a.listing.size() ? a.listing[i] : ListingEntry{};
     std::string head;
     if (e.address >= 0 && e.wordCount > 0) {
-      std::snprintf(buf, sizeof buf, e.address > 0xFFFF ? "%06X " : "%04X ", static_cast<unsigned>(e.address));
+      std::snprintf(buf, sizeof buf, e.address > 0xFFFF ? "%06X " : "%04X ",
+                    static_cast<unsigned>(e.address));
       head = buf;
       for (int k = 0; k < e.wordCount && k < 3; ++k) {
         int32_t w = listedWord(a, e.address, k);
@@ -151,7 +156,8 @@ std::vector<std::string> listingLines(const Assembly& a, const std::vector<std::
   for (const SymbolValue& s : a.symbols) {
     std::string line = s.name;
     if (line.size() < 20) line.resize(20, ' ');
-    std::snprintf(buf, sizeof buf, " %s %04X", s.isLabel ? "L" : "=", static_cast<unsigned>(s.value & 0xFFFF));
+    std::snprintf(buf, sizeof buf, " %s %04X", s.isLabel ? "L" : "=",
+                  static_cast<unsigned>(s.value & 0xFFFF));
     line += buf;
     if (s.bit >= 0) line += "," + std::to_string(s.bit);
     out.push_back(line);

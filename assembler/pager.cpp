@@ -18,7 +18,11 @@ namespace {
 // How a transfer of control needs its page bits.
 enum class Transfer { None, Jump, Call, Conditional, LongCall };
 
-struct TransferKind { std::string_view mnemonic; Transfer transfer; int targetOperand; };
+struct TransferKind {
+  std::string_view mnemonic;
+  Transfer transfer;
+  int targetOperand;
+};
 // clang-format off
 constexpr std::array<TransferKind, 12> kTransfers = {{
     {"goto", Transfer::Jump, 0},         {"call", Transfer::Call, 0},
@@ -48,7 +52,8 @@ bool endsFlow(std::string_view m) {
 bool writesProgramCounter(const SourceLine& line) {
   if ((line.lowerMnemonic != "movwf" && line.lowerMnemonic != "addwf") || line.operands.empty()) return false;
   const std::string target = toLower(line.operands[0]);
-  if (target != "pc" && target != "pcl" && target != "2" && target != "02h" && target != "0x02" && target != "2h")
+  if (target != "pc" && target != "pcl" && target != "2" && target != "02h" && target != "0x02" &&
+      target != "2h")
     return false;
   if (line.lowerMnemonic == "movwf" || line.operands.size() < 2) return true;
   const std::string destination = toLower(line.operands[1]);
@@ -143,17 +148,18 @@ class Pager {
       current = std::move(next);
     }
     // Page bits that push the program past the part's end keep moving its jumps: that is the cause.
-    if (int line = lineBeyondMemory(a); line > 0)
-      r.errors.push_back({line, programDoesNotFit(m_device)});
+    if (int line = lineBeyondMemory(a); line > 0) r.errors.push_back({line, programDoesNotFit(m_device)});
     else
-      r.errors.push_back({0, "page selection does not settle after " + std::to_string(kPagerMaxRounds) + " rounds"});
+      r.errors.push_back(
+          {0, "page selection does not settle after " + std::to_string(kPagerMaxRounds) + " rounds"});
     r.lines = source;
     return r;
   }
 
  private:
   void checkSize(const Assembly& a, PagerResult& r) {
-    if (int i = firstEntryBeyondMemory(a); i >= 0) r.errors.push_back({m_inputLine[static_cast<size_t>(i)], programDoesNotFit(m_device)});
+    if (int i = firstEntryBeyondMemory(a); i >= 0)
+      r.errors.push_back({m_inputLine[static_cast<size_t>(i)], programDoesNotFit(m_device)});
   }
 
   // The input line of the first instruction of a built text that lies past program memory; 0 when
@@ -229,7 +235,9 @@ class Pager {
     int previous = -1;  // built index of the previous instruction of the compiler's text
     for (size_t k = 0; k < m_built.size(); ++k) {
       const ListingEntry& e = a.listing[k];
-      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 || e.address >= traitsOf(m_device.core()).idAddress) continue;
+      if (m_origin[k] < 0 || e.address < 0 || e.wordCount == 0 ||
+          e.address >= traitsOf(m_device.core()).idAddress)
+        continue;
       SourceLine line = splitSourceLine(m_built[k], static_cast<int>(k + 1));
       markPageCrossing(a, previous, static_cast<int>(k), d);
       if (const TransferKind* t = transferOf(line.lowerMnemonic))
@@ -257,8 +265,8 @@ class Pager {
     before.insert(before.end(), sel.begin(), sel.end());
   }
 
-  void selectForTransfer(const Assembly& a, const SourceLine& line, const TransferKind& t, int previous, int k,
-                         const SymbolLookup& lookup, Decorations& d) {
+  void selectForTransfer(const Assembly& a, const SourceLine& line, const TransferKind& t, int previous,
+                         int k, const SymbolLookup& lookup, Decorations& d) {
     if (t.transfer == Transfer::None || static_cast<int>(line.operands.size()) <= t.targetOperand) return;
     // a transfer right behind the source's own movlp has its page chosen by the source
     if (previous >= 0 && !m_stickyTransfers.count(m_origin[k]) &&
@@ -279,7 +287,8 @@ class Pager {
     bool guarded = false;
     if (previous >= 0) {
       SourceLine prevLine = splitSourceLine(m_built[previous], previous + 1);
-      guarded = isSkip(prevLine.lowerMnemonic) && a.listing[previous].address + a.listing[previous].wordCount == e.address;
+      guarded = isSkip(prevLine.lowerMnemonic) &&
+                a.listing[previous].address + a.listing[previous].wordCount == e.address;
     }
     if (t.transfer != Transfer::LongCall) {
       // A skip in front must still skip the jump itself, so the bits go in front of the skip.
@@ -302,8 +311,8 @@ class Pager {
   std::vector<std::string> m_built;
   std::vector<int> m_origin;
   bool m_hadMarks = false;
-  std::set<int> m_stickyTransfers;   // original lines whose transfer has had page bits
-  std::set<int> m_stickyCrossings;   // original lines that have had a fall-through selection
+  std::set<int> m_stickyTransfers;  // original lines whose transfer has had page bits
+  std::set<int> m_stickyCrossings;  // original lines that have had a fall-through selection
 };
 
 }  // namespace
@@ -317,7 +326,8 @@ int runPager(const std::string& nameArgument, const std::string& programFolder, 
   if (!run.readSource()) return 1;
   PagerResult r = pageProgram(run.source(), run.options());
   if (!r.errors.empty()) return run.fail(r.errors);
-  if (r.changed && !files.writeLines(run.path(".SRC"), r.lines)) return run.fail("cannot rewrite the source file: " + files.writeFailure());
+  if (r.changed && !files.writeLines(run.path(".SRC"), r.lines))
+    return run.fail("cannot rewrite the source file: " + files.writeFailure());
   return run.succeed();
 }
 

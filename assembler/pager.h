@@ -15,9 +15,9 @@ constexpr const char* kPagerMark = ";page select";
 constexpr int kPagerMaxRounds = 16;
 
 struct PagerResult {
-  std::vector<std::string> lines;   // the rewritten source
+  std::vector<std::string> lines;  // the rewritten source
   bool changed = false;
-  std::vector<AsmError> errors;     // line numbers of the input
+  std::vector<AsmError> errors;  // line numbers of the input
   int rounds = 0;
   // The assembly of `lines` when the pager's last round assembled exactly them: what the
   // assembler will say of the result, without assembling it once more.

@@ -8,11 +8,11 @@
 namespace za {
 
 struct SourceLine {
-  int number = 0;                       // 1-based line number in the file
-  std::string_view label;               // without a trailing ":"
-  std::string_view mnemonic;            // as written
-  std::string lowerMnemonic;            // for table look-up
-  std::string_view operandText;         // everything up to the comment, trimmed
+  int number = 0;                          // 1-based line number in the file
+  std::string_view label;                  // without a trailing ":"
+  std::string_view mnemonic;               // as written
+  std::string lowerMnemonic;               // for table look-up
+  std::string_view operandText;            // everything up to the comment, trimmed
   std::vector<std::string_view> operands;  // split at top-level commas, trimmed
 };
 

@@ -20,7 +20,6 @@ namespace {
 constexpr char kSourceCommentMark[] = ";\xF8~\xF8";
 constexpr char kSourceFileHeader[] = ";source file:";
 
-
 // The compiler names the file upper-cased; on disk it keeps the case it was written in.
 std::string existingSpelling(const std::string& file) {
   std::error_code ec;
@@ -69,8 +68,7 @@ bool ToolRun::readSource() {
     const std::string source = path(".SRC");
     if (std::filesystem::exists(source, ec) && !std::filesystem::is_regular_file(source, ec))
       fail(source + " is not a plain file");
-    else
-      fail("cannot read the source file");
+    else fail("cannot read the source file");
     return false;
   }
   m_source = *lines;
@@ -89,8 +87,7 @@ void ToolRun::report(const AsmError& m, const std::string& kind) const {
     std::cerr << ky::diagnosticLine(existingSpelling(basic), line,
                                     text + " (" + source + ":" + std::to_string(m.line) + ")", kind)
               << '\n';
-  else
-    std::cerr << ky::diagnosticLine(source, m.line, text, kind) << '\n';
+  else std::cerr << ky::diagnosticLine(source, m.line, text, kind) << '\n';
 }
 
 int ToolRun::fail(const std::vector<AsmError>& errors) const {

@@ -26,7 +26,8 @@ std::string noProgrammerNote(const std::string& device, const std::string& hexNa
 
 int programWords(const Assembly& a) {
   int limit = std::min(a.device.romWords, static_cast<int>(a.image.size()));
-  return static_cast<int>(std::count_if(a.image.begin(), a.image.begin() + limit, [](int32_t w) { return w >= 0; }));
+  return static_cast<int>(
+      std::count_if(a.image.begin(), a.image.begin() + limit, [](int32_t w) { return w >= 0; }));
 }
 
 int runAssembler(const std::string& nameArgument, const std::string& programFolder, ky::FileSystem& files) {
@@ -61,14 +62,16 @@ int runAssembler(const std::string& nameArgument, const std::string& programFold
     run.remove(".OBJ");
     if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeCodFile(run, a))
       return cannotWrite("the HEX file");
-    std::cout << sizeLine(run.path(".HEX"), programWords(a), a.device.romWords, ramFromSource(run.source())) << std::endl;
+    std::cout << sizeLine(run.path(".HEX"), programWords(a), a.device.romWords, ramFromSource(run.source()))
+              << std::endl;
     std::string hexName = ky::fileNamePart(run.path(".HEX"));
     return run.note(series18 ? noObjectNote(hexName) : noProgrammerNote(a.device.name, hexName));
   }
   if (!files.writeLines(run.path(".HEX"), hexRecords(a)) || !writeObjectFile(run.path(".OBJ"), a, files) ||
       !writeCodFile(run, a))
     return cannotWrite("the object files");
-  std::cout << sizeLine(run.path(".HEX"), programWords(a), a.device.romWords, ramFromSource(run.source())) << std::endl;
+  std::cout << sizeLine(run.path(".HEX"), programWords(a), a.device.romWords, ramFromSource(run.source()))
+            << std::endl;
   return run.succeed();
 }
 

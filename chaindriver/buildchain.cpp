@@ -27,9 +27,8 @@ constexpr std::chrono::milliseconds kWaitSlice{100};
 constexpr std::chrono::milliseconds kPumpSlice{10};
 
 std::string lastLineContaining(const std::vector<std::string>& lines, const std::string& what) {
-  auto it = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) {
-    return l.find(what) != std::string::npos;
-  });
+  auto it = std::find_if(lines.rbegin(), lines.rend(),
+                         [&](const std::string& l) { return l.find(what) != std::string::npos; });
   return it == lines.rend() ? std::string() : *it;
 }
 
@@ -44,9 +43,7 @@ std::optional<std::vector<std::string>> tryReadErrorFile(const std::string& name
 
 }  // namespace
 
-const StepInfo& stepInfo(BuildStep step) {
-  return kSteps[static_cast<size_t>(step)];
-}
+const StepInfo& stepInfo(BuildStep step) { return kSteps[static_cast<size_t>(step)]; }
 
 std::string startFailureMessage(int startCode) {
   return "Error in ShellExecute!" + std::string(" error ") + std::to_string(startCode);
@@ -87,13 +84,9 @@ bool BuildChain::inputExists(BuildStep step, const std::string& base) {
   return in.good() && fileExists(path);
 }
 
-std::string BuildChain::errorFileName(const std::string& base) {
-  return base + ".ERR";
-}
+std::string BuildChain::errorFileName(const std::string& base) { return base + ".ERR"; }
 
-void BuildChain::deleteErrorFile(const std::string& base) {
-  removeFile(errorFileName(base));
-}
+void BuildChain::deleteErrorFile(const std::string& base) { removeFile(errorFileName(base)); }
 
 void BuildChain::pump() const {
   if (m_pump) m_pump();
@@ -107,8 +100,8 @@ void BuildChain::waitOneTick() const {
   auto end = std::chrono::steady_clock::now() + m_tickInterval;
   while (std::chrono::steady_clock::now() < end) {
     pump();
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        kPumpSlice, end - std::chrono::steady_clock::now()));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kPumpSlice, end - std::chrono::steady_clock::now()));
   }
 }
 
@@ -138,7 +131,8 @@ ErrorCheck BuildChain::CheckError(const std::string& base) {
 ToolEnd BuildChain::awaitTool(pid_t pid, int& exitStatus) {
   auto deadline = std::chrono::steady_clock::now() + m_toolTimeout;
   for (;;) {
-    std::optional<int> status = waitProcess(pid, [this] { pump(); }, kWaitSlice);
+    std::optional<int> status = waitProcess(
+        pid, [this] { pump(); }, kWaitSlice);
     if (status) {
       exitStatus = *status;
       // waitProcess reports a death by signal as 128 + signal number.

@@ -55,12 +55,12 @@ inline const std::vector<BuildStep> kFullBuild = {BuildStep::Compiler, BuildStep
 
 // Outcome of `CheckError`: the error file as read, and what it says.
 struct ErrorCheck {
-  bool failed = false;              // an "ERROR:" line, or the file stayed unreadable
-  bool readable = true;             // false when every try within the six ticks failed
-  int errorLine = 0;                // the number between "(" and ")" of the last "ERROR:" line
-  std::string errorText;            // that line
-  std::string usingLine;            // the last line containing "Using" ("" when none)
-  std::vector<std::string> lines;   // the whole file (CP1252 bytes)
+  bool failed = false;             // an "ERROR:" line, or the file stayed unreadable
+  bool readable = true;            // false when every try within the six ticks failed
+  int errorLine = 0;               // the number between "(" and ")" of the last "ERROR:" line
+  std::string errorText;           // that line
+  std::string usingLine;           // the last line containing "Using" ("" when none)
+  std::vector<std::string> lines;  // the whole file (CP1252 bytes)
 };
 
 // How the wait for a tool's process ended.
@@ -74,10 +74,10 @@ enum class ToolEnd {
 
 struct StepResult {
   BuildStep step = BuildStep::Compiler;
-  int startCode = 0;      // as ky::startProcess gives it; below 32 the start failed
+  int startCode = 0;  // as ky::startProcess gives it; below 32 the start failed
   ToolEnd end = ToolEnd::NotStarted;
-  int exitStatus = -1;    // when the process ended by itself
-  ErrorCheck check;       // the error file after the step
+  int exitStatus = -1;  // when the process ended by itself
+  ErrorCheck check;     // the error file after the step
   // A step fails on an "ERROR:" line, but also when its tool did not run to its end or said so by
   // its exit code (a full disk leaves a cut output and an empty error file): the next tool would
   // otherwise work on output that is missing, cut or left over from an earlier build.
@@ -85,11 +85,11 @@ struct StepResult {
 };
 
 struct BuildResult {
-  std::string base;                // the base name the tools got (absolute)
-  bool sourceMissing = false;      // the first step's input could not be opened; nothing ran
-  int startCode = 0;               // of the last start; 0 when nothing was started
-  bool failed = true;              // the chain's result: false only when every step passed
-  std::vector<StepResult> steps;   // the steps that ran, in order; the last one decided
+  std::string base;               // the base name the tools got (absolute)
+  bool sourceMissing = false;     // the first step's input could not be opened; nothing ran
+  int startCode = 0;              // of the last start; 0 when nothing was started
+  bool failed = true;             // the chain's result: false only when every step passed
+  std::vector<StepResult> steps;  // the steps that ran, in order; the last one decided
   bool startFailed() const { return startCode < 32; }
   // The error file as it is on disk now (empty when there is none), as shown to the user.
   std::vector<std::string> errorFileLines() const;

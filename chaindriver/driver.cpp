@@ -20,15 +20,12 @@ std::string envOrEmpty(const char* name) {
 }
 
 // "offscreen:fontengine=freetype" names the platform "offscreen".
-std::string platformName(const std::string& qpa) {
-  return qpa.substr(0, qpa.find(':'));
-}
+std::string platformName(const std::string& qpa) { return qpa.substr(0, qpa.find(':')); }
 
 std::string toolEndText(const StepResult& step) {
   const std::string tool = stepInfo(step.step).tool;
   switch (step.end) {
-    case ToolEnd::Crashed:
-      return tool + " ended abnormally (status " + std::to_string(step.exitStatus) + ")";
+    case ToolEnd::Crashed: return tool + " ended abnormally (status " + std::to_string(step.exitStatus) + ")";
     case ToolEnd::TimedOut: return tool + " did not end in time and was stopped";
     case ToolEnd::Stopped: return tool + " was stopped";
     case ToolEnd::NotStarted: return tool + " could not be started";
@@ -52,7 +49,8 @@ ErrorFileLine splitErrorFileLine(const std::string& l) {
     size_t open = close == std::string::npos ? close : l.rfind(" (", close);
     if (open == std::string::npos) continue;
     const std::string number = l.substr(open + 2, close - open - 2);
-    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
     e.file = l.substr(0, open);
     e.line = std::stoi(number);
     e.kind = kind[0] == 'E' ? "error" : "warning";
@@ -116,7 +114,7 @@ std::vector<std::string> chainProblems(const BuildResult& result) {
   if (result.sourceMissing) {
     const std::string source = resolveFile(result.base + ".bas");
     std::error_code ec;
-    problems.push_back(result.base.empty()                      ? std::string("no source named; ") + kUsage
+    problems.push_back(result.base.empty()                   ? std::string("no source named; ") + kUsage
                        : std::filesystem::exists(source, ec) ? source + " is not a plain file"
                                                              : "cannot open " + result.base + ".bas");
   }
@@ -126,8 +124,7 @@ std::vector<std::string> chainProblems(const BuildResult& result) {
   if (last.end == ToolEnd::Ended && last.exitStatus != 0 && !last.check.failed)
     problems.push_back(std::string(stepInfo(last.step).tool) + " failed (exit code " +
                        std::to_string(last.exitStatus) + ") without naming an error");
-  if (!last.check.readable)
-    problems.push_back("cannot read " + BuildChain::errorFileName(result.base));
+  if (!last.check.readable) problems.push_back("cannot read " + BuildChain::errorFileName(result.base));
   return problems;
 }
 

@@ -16,8 +16,8 @@ inline constexpr const char* kUsage = "usage: Ky_BAS [--console] NAME[.bas]";
 extern const ProgramHelp kHelp;
 
 struct DriverOptions {
-  bool console = false;   // "--console" given
-  std::string name;       // the source name, unchanged ("" when none was given)
+  bool console = false;  // "--console" given
+  std::string name;      // the source name, unchanged ("" when none was given)
   bool nameGiven = false;
   std::string unknownOption;  // the first option Ky_BAS does not know ("" when none)
 };

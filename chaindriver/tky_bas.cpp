@@ -19,9 +19,7 @@ const char* const kTitle = "++++  Ky_DOD16   PIC BASIC compiler ++++";
 const char* const kOwnLine = "Ky suite for Linux";
 const QSize kErrorViewSize{600, 320};
 
-QString fromCp1252(const std::string& bytes) {
-  return QString::fromStdString(ky::cp1252ToUtf8(bytes));
-}
+QString fromCp1252(const std::string& bytes) { return QString::fromStdString(ky::cp1252ToUtf8(bytes)); }
 
 }  // namespace
 
@@ -116,9 +114,8 @@ void TKy_BAS::compiler() {
 
 void TKy_BAS::showStartFailure(int startCode) {
   QApplication::beep();
-  QMessageBox box(QMessageBox::Critical, "Error",
-                  QString::fromStdString(ky::startFailureMessage(startCode)), QMessageBox::Ok,
-                  this);
+  QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(ky::startFailureMessage(startCode)),
+                  QMessageBox::Ok, this);
   box.setObjectName("StartFailure");
   std::vector<std::string> problems = ky::chainProblems(m_result);
   if (!problems.empty()) box.setInformativeText(QString::fromStdString(problems.front()));
@@ -129,8 +126,7 @@ void TKy_BAS::showErrorFile() {
   QStringList lines;
   // After a failed start the message box has already said what went wrong.
   if (!m_result.startFailed())
-    for (const std::string& p : ky::chainProblems(m_result))
-      lines << QString::fromStdString("Ky_BAS: " + p);
+    for (const std::string& p : ky::chainProblems(m_result)) lines << QString::fromStdString("Ky_BAS: " + p);
   for (const std::string& line : m_result.errorFileLines()) lines << fromCp1252(line);
   m_errorFeld->setPlainText(lines.join('\n'));
   m_errorFeld->show();
@@ -148,6 +144,4 @@ void TKy_BAS::waitForTimer2() {
   m_timer2->stop();
 }
 
-void TKy_BAS::Button1Click() {
-  close();
-}
+void TKy_BAS::Button1Click() { close(); }

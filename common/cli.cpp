@@ -88,11 +88,14 @@ void preparePrivateRuntimeDir() {
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/runtime-" + user;
   mkdir(dir.c_str(), 0700);
   struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) return;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 077) != 0)
+    return;
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
-std::string diagnosticLine(const std::string& file, int line, const std::string& text, const std::string& kind) {
+std::string diagnosticLine(const std::string& file, int line, const std::string& text,
+                           const std::string& kind) {
   std::string where = line > 0 ? file + ":" + std::to_string(line) : file;
   return where + ": " + kind + ": " + text;
 }

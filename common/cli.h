@@ -13,8 +13,8 @@ const char* suiteVersion();
 
 // What --help prints: the usage line(s), then the options and the exit codes.
 struct ProgramHelp {
-  const char* name;   // "Za_ZUZ16"
-  const char* text;   // "usage: Za_ZUZ16 NAME\n..." ending in a newline
+  const char* name;  // "Za_ZUZ16"
+  const char* text;  // "usage: Za_ZUZ16 NAME\n..." ending in a newline
 };
 
 enum class InfoOption { None, Help, Version };
@@ -35,7 +35,8 @@ int refuseOption(const std::string& option, const ProgramHelp& help, std::ostrea
 // The first argument before "--" that looks like an option but is neither one of Qt's own
 // (-platform offscreen, -style=fusion, --reverse ...: QApplication takes those from the same line)
 // nor one of `own`; "" when there is none. Decided before any window is asked for.
-std::string unknownWindowOption(const std::vector<std::string>& args, const std::vector<std::string>& own = {});
+std::string unknownWindowOption(const std::vector<std::string>& args,
+                                const std::vector<std::string>& own = {});
 
 // For the tools that take one NAME: answers --help and --version, refuses a missing name and an
 // unknown option (with the usage on `err`) and gives the exit code; nothing when args[0] is the

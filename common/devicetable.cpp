@@ -139,8 +139,8 @@ NameKey nameKey(std::string_view name) {
 }
 
 struct NameOrder {
-  std::array<int, kDeviceCount> deviceAt{};   // name index -> device number
-  std::array<int, kDeviceCount> indexOf{};    // device number -> name index
+  std::array<int, kDeviceCount> deviceAt{};  // name index -> device number
+  std::array<int, kDeviceCount> indexOf{};   // device number -> name index
   std::array<std::string, kDeviceCount> padded;
 };
 
@@ -149,9 +149,8 @@ const NameOrder& nameOrder() {
     NameOrder o;
     std::vector<int> numbers(kDeviceCount);
     for (int i = 0; i < kDeviceCount; ++i) numbers[i] = i;
-    std::sort(numbers.begin(), numbers.end(), [](int a, int b) {
-      return nameKey(kDevices[a].name) < nameKey(kDevices[b].name);
-    });
+    std::sort(numbers.begin(), numbers.end(),
+              [](int a, int b) { return nameKey(kDevices[a].name) < nameKey(kDevices[b].name); });
     for (int i = 0; i < kDeviceCount; ++i) {
       o.deviceAt[i] = numbers[i];
       o.indexOf[numbers[i]] = i;
@@ -164,10 +163,8 @@ const NameOrder& nameOrder() {
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -192,7 +189,8 @@ int deviceNumberByName(std::string_view name) {
   return kNoDevice;
 }
 
-std::string unprogrammablePartMessage(std::string_view name, const std::vector<std::string>& deviceFileLines) {
+std::string unprogrammablePartMessage(std::string_view name,
+                                      const std::vector<std::string>& deviceFileLines) {
   if (deviceNumberByName(name) != kNoDevice) return {};
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
   if (name.size() > 3 && equalsIgnoringCase(name.substr(0, 3), "PIC")) name.remove_prefix(3);
@@ -212,9 +210,7 @@ const std::string& nameTableEntry(int nameIndex) {
   return nameOrder().padded[nameIndex];
 }
 
-int nameIndexOfDevice(int number) {
-  return deviceInfo(number) ? nameOrder().indexOf[number] : -1;
-}
+int nameIndexOfDevice(int number) { return deviceInfo(number) ? nameOrder().indexOf[number] : -1; }
 
 int deviceAtNameIndex(int nameIndex) {
   if (nameIndex < 0 || nameIndex >= kDeviceCount) return kNoDevice;
@@ -239,9 +235,7 @@ bool hasCalibrationWord(int number) {
   return deviceIn(number, {{20, 21}, {35, 37}, {51, 52}, {60, 61}, {68, 69}, {73, 76}, {81, 82}});
 }
 
-bool keepsCalibrationWord(int number) {
-  return deviceIn(number, {{60, 61}, {68, 69}, {73, 76}, {81, 82}});
-}
+bool keepsCalibrationWord(int number) { return deviceIn(number, {{60, 61}, {68, 69}, {73, 76}, {81, 82}}); }
 
 bool hasDataEeprom(int number) {
   const DeviceInfo* d = deviceInfo(number);
@@ -260,9 +254,7 @@ int dataBytes(int number) {
   return d ? d->eepromBytes : 0;
 }
 
-int programCount(int number) {
-  return isTwelveBit(number) ? codeWords(number) + 260 : codeWords(number);
-}
+int programCount(int number) { return isTwelveBit(number) ? codeWords(number) + 260 : codeWords(number); }
 
 int readCount(int number) {
   if (!deviceInfo(number)) return 0;
@@ -286,7 +278,8 @@ int socketPictureType(int number) {
   if (!d) return 0;
   if (d->parallelPackage) return 2;
   switch (d->pins) {
-    case 6: case 20: return 7;
+    case 6:
+    case 20: return 7;
     case 8: return 4;
     case 14: return 5;
     case 18: return 1;

@@ -18,7 +18,10 @@ ErrorReport parseErrorLines(const std::vector<std::string>& lines) {
       int v = 0;
       bool digits = !num.empty() && num.size() < 10;
       for (char c : num) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) { digits = false; break; }
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+          digits = false;
+          break;
+        }
         v = v * 10 + (c - '0');
       }
       if (digits) r.line = v;

@@ -8,9 +8,9 @@ namespace ky {
 
 struct ErrorReport {
   bool failed = false;
-  int line = 0;            // 0 when the error line carries no number
-  std::string text;        // the whole "ERROR:" line
-  std::string file;        // what stands before " (" on that line, e.g. "TEST.BAS"
+  int line = 0;      // 0 when the error line carries no number
+  std::string text;  // the whole "ERROR:" line
+  std::string file;  // what stands before " (" on that line, e.g. "TEST.BAS"
 };
 
 ErrorReport parseErrorLines(const std::vector<std::string>& lines);

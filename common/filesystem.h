@@ -24,7 +24,8 @@ class FileSystem {
   virtual bool exists(const std::string& path) const = 0;
   // Whole-file bytes; nullopt when unreadable, and, with a limit, when not a regular file or
   // larger than `limit` bytes.
-  virtual std::optional<std::string> readBytes(const std::string& path, std::uintmax_t limit = kNoLimit) const = 0;
+  virtual std::optional<std::string> readBytes(const std::string& path,
+                                               std::uintmax_t limit = kNoLimit) const = 0;
   // The lines (CR LF, LF or lone CR), shared: a data file read on every compilation is split once
   // by the memory files. Null when unreadable.
   virtual std::shared_ptr<const Lines> readLines(const std::string& path) const = 0;
@@ -47,7 +48,8 @@ class DiskFiles final : public FileSystem {
  public:
   std::string resolve(const std::string& path) const override;
   bool exists(const std::string& path) const override;
-  std::optional<std::string> readBytes(const std::string& path, std::uintmax_t limit = kNoLimit) const override;
+  std::optional<std::string> readBytes(const std::string& path,
+                                       std::uintmax_t limit = kNoLimit) const override;
   std::shared_ptr<const Lines> readLines(const std::string& path) const override;
   bool writeLines(const std::string& path, const Lines& lines) override;
   bool writeBytes(const std::string& path, const std::string& bytes) override;
@@ -62,7 +64,8 @@ class MemoryFiles final : public FileSystem {
  public:
   std::string resolve(const std::string& path) const override;
   bool exists(const std::string& path) const override;
-  std::optional<std::string> readBytes(const std::string& path, std::uintmax_t limit = kNoLimit) const override;
+  std::optional<std::string> readBytes(const std::string& path,
+                                       std::uintmax_t limit = kNoLimit) const override;
   std::shared_ptr<const Lines> readLines(const std::string& path) const override;
   bool writeLines(const std::string& path, const Lines& lines) override;
   bool writeBytes(const std::string& path, const std::string& bytes) override;

@@ -86,11 +86,13 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
   return readInt(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
   Section& s = sectionFor(section);
   for (auto& e : s.entries)
-    if (iequals(e.key, key)) { e.value = value; return; }
+    if (iequals(e.key, key)) {
+      e.value = value;
+      return;
+    }
   s.entries.push_back({key, value});
 }
 

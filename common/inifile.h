@@ -29,8 +29,13 @@ class IniFile {
   const std::string& path() const { return m_path; }
 
  private:
-  struct Entry { std::string key, value; };
-  struct Section { std::string name; std::vector<Entry> entries; };
+  struct Entry {
+    std::string key, value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
   const Section* findSection(const std::string& name) const;
   Section& sectionFor(const std::string& name);
 

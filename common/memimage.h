@@ -11,10 +11,10 @@
 namespace ky {
 
 constexpr int kProgramMemoryWords = 0x2000;
-constexpr int kIdAddress = 0x2000;        // four user-ID words
+constexpr int kIdAddress = 0x2000;  // four user-ID words
 constexpr int kConfigAddress = 0x2007;
-constexpr int kCodeImageWords = 0x200A;   // program memory, IDs and configuration word
-constexpr int kDataAddress = 0x2100;      // word address of data EEPROM byte 0 in HEX files
+constexpr int kCodeImageWords = 0x200A;  // program memory, IDs and configuration word
+constexpr int kDataAddress = 0x2100;     // word address of data EEPROM byte 0 in HEX files
 constexpr int kDataImageBytes = 256;
 constexpr int kReadBufferBytes = 17001;
 constexpr uint16_t kBlankWord = 0xFFFF;
@@ -30,8 +30,8 @@ struct MemoryImage {
   std::array<uint8_t, kDataImageBytes> data;
   std::array<uint8_t, kReadBufferBytes> readBuffer;
   uint16_t config = 0;
-  std::string id;                 // up to four hex digits, one per ID location (0x2000 first)
-  int device = kNoDevice;         // named by the last loaded file or read device
+  std::string id;          // up to four hex digits, one per ID location (0x2000 first)
+  int device = kNoDevice;  // named by the last loaded file or read device
   // The words and bytes the last loaded file gave a value other than erased, so that a file too
   // big for a part is told from one that merely lists blank words.
   std::bitset<kCodeImageWords> codeStored;

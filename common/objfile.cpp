@@ -1,10 +1,10 @@
 #include "common/objfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -100,7 +100,7 @@ void parseConfigRecord(std::string_view data, MemoryImage& image) {
 
 // One data record, its address already in words and with the extended address applied.
 struct DataRecord {
-  size_t line;               // index into the file's lines
+  size_t line;  // index into the file's lines
   unsigned address;
   unsigned words;
   std::string_view data;
@@ -493,7 +493,8 @@ std::vector<std::string> hexLines(const MemoryImage& image) {
   for (unsigned digit : idDigits) appendWord(id, digit, image.format);
   // 12-bit parts keep ID words after program memory and the configuration word at 0x0FFF.
   const bool twelve = isTwelveBit(image.device);
-  out.push_back(wordRecord(static_cast<unsigned>(twelve ? codeWords(image.device) : kIdAddress), id, image.format));
+  out.push_back(
+      wordRecord(static_cast<unsigned>(twelve ? codeWords(image.device) : kIdAddress), id, image.format));
   std::vector<uint8_t> config;
   appendWord(config, image.config, image.format);
   out.push_back(wordRecord(twelve ? 0x0FFFu : static_cast<unsigned>(kConfigAddress), config, image.format));

@@ -17,7 +17,18 @@ namespace ky {
 // end-of-file record last, so that a cut-off or foreign file never reaches a device.
 // OutsideMemory and Overlap name a word address: data where no part has memory, or two records
 // that store different words at one address.
-enum class LoadFault { None, CannotOpen, IsDirectory, Empty, BadRecord, BadChecksum, NoData, NoEnd, OutsideMemory, Overlap };
+enum class LoadFault {
+  None,
+  CannotOpen,
+  IsDirectory,
+  Empty,
+  BadRecord,
+  BadChecksum,
+  NoData,
+  NoEnd,
+  OutsideMemory,
+  Overlap
+};
 
 struct LoadResult {
   LoadFault fault = LoadFault::None;
@@ -47,7 +58,6 @@ std::optional<unsigned> addressOutsidePart(const MemoryImage& image, int device)
 // counts words, so it is "IntelHex 16". nullopt when no line is a record.
 std::optional<HexFormat> detectHexFormat(const std::vector<std::string>& lines);
 
-
 // Word address of the trailer record we write.
 constexpr unsigned kTrailerWordAddress = 0x2080;
 
@@ -70,8 +80,8 @@ uint16_t configFromTrailer(int device, unsigned raw);
 // Two hex digits (either case; a single digit reads as if "0" stood before it) -> 0..255,
 // or -1 when the text is not hex.
 int hexByte(std::string_view text);
-std::string hexByteText(unsigned value);          // "0F"
-std::string hexWordText(unsigned value);          // "3FFF"
+std::string hexByteText(unsigned value);  // "0F"
+std::string hexWordText(unsigned value);  // "3FFF"
 
 // ":" + count + address + type 00 + data + checksum.
 std::string hexRecord(unsigned count, unsigned address, const std::vector<uint8_t>& bytes);

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <system_error>
 
 namespace ky {
@@ -16,9 +16,7 @@ std::string programFolder() {
   return exe.parent_path().string() + "/";
 }
 
-static size_t lastSeparator(const std::string& path) {
-  return path.find_last_of("/\\");
-}
+static size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
 std::string folderOf(const std::string& path) {
   size_t p = lastSeparator(path);
@@ -46,9 +44,8 @@ std::string toNativeSeparators(const std::string& path) {
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string upper(std::string s) {

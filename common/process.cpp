@@ -12,8 +12,11 @@ namespace ky {
 
 static int startCodeFor(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: return kStartNotFound;
-    case EACCES: case ENOEXEC: case EPERM: return kStartNotExecutable;
+    case ENOENT:
+    case ENOTDIR: return kStartNotFound;
+    case EACCES:
+    case ENOEXEC:
+    case EPERM: return kStartNotExecutable;
     default: return kStartOther;
   }
 }
@@ -47,7 +50,8 @@ Started startProcess(const std::string& executable, const std::vector<std::strin
   close(pipefd[1]);
   int err = 0;
   ssize_t n;
-  do n = read(pipefd[0], &err, sizeof err); while (n < 0 && errno == EINTR);
+  do n = read(pipefd[0], &err, sizeof err);
+  while (n < 0 && errno == EINTR);
   close(pipefd[0]);
   if (n == sizeof err) {
     waitpid(pid, nullptr, 0);

@@ -17,7 +17,7 @@ constexpr int kStartOther = 8;
 constexpr int kStartOk = 42;
 
 struct Started {
-  int code = 0;   // below 32: the start failed
+  int code = 0;  // below 32: the start failed
   pid_t pid = -1;
   bool ok() const { return code >= 32; }
 };

@@ -20,7 +20,8 @@ std::optional<std::string> readBytes(const std::string& path) {
   const std::string resolved = resolveFile(path);
   // A FIFO waits for a writer and a device may never end: only plain files are read.
   std::error_code ec;
-  if (std::filesystem::exists(resolved, ec) && !std::filesystem::is_regular_file(resolved, ec)) return std::nullopt;
+  if (std::filesystem::exists(resolved, ec) && !std::filesystem::is_regular_file(resolved, ec))
+    return std::nullopt;
   std::ifstream in(resolved, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -191,14 +192,24 @@ std::string utf8ToCp1252(const std::string& text) {
     else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 4; }
     else { out.push_back('?'); ++i; continue; }
     // clang-format on
-    if (i + n > text.size()) { out.push_back('?'); break; }
+    if (i + n > text.size()) {
+      out.push_back('?');
+      break;
+    }
     bool ok = true;
     for (size_t k = 1; k < n; ++k) {
       unsigned char cb = text[i + k];
-      if ((cb & 0xC0) != 0x80) { ok = false; break; }
+      if ((cb & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       c = (c << 6) | (cb & 0x3F);
     }
-    if (!ok) { out.push_back('?'); ++i; continue; }
+    if (!ok) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
     out.push_back(toCp1252(c));
     i += n;
   }

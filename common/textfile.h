@@ -20,7 +20,8 @@ std::optional<std::string> readBytes(const std::string& path);
 bool writeFileWhole(const std::string& path, const std::string& bytes, std::string* reason = nullptr);
 
 // Writes each line followed by CR LF, whole or not at all; false on failure.
-bool writeLines(const std::string& path, const std::vector<std::string>& lines, std::string* reason = nullptr);
+bool writeLines(const std::string& path, const std::vector<std::string>& lines,
+                std::string* reason = nullptr);
 
 // Splits a byte buffer into lines at CR LF, LF or a lone CR; a final line end adds no empty line.
 std::vector<std::string> splitLines(const std::string& bytes);

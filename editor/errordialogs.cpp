@@ -101,8 +101,7 @@ void TCError::LadenClick() {
 }
 
 void TCError::OKClick() {
-  if (upper(m_form.tabFileName(kErrorTab)).find(".ERR") != std::string::npos)
-    m_form.loadTab(kErrorTab);
+  if (upper(m_form.tabFileName(kErrorTab)).find(".ERR") != std::string::npos) m_form.loadTab(kErrorTab);
   m_errMsg->setEnabled(false);
   m_laden->setEnabled(false);
   accept();

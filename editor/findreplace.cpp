@@ -53,7 +53,9 @@ TFindDialog::TFindDialog(QWidget* parent, bool replaceMode, const EditorTexts& t
 }
 
 void TFindDialog::setTexts(const EditorTexts& texts) {
-  auto t = [&texts](const char* german) { return QString::fromStdString(texts.dialog("FindDialog1", german)); };
+  auto t = [&texts](const char* german) {
+    return QString::fromStdString(texts.dialog("FindDialog1", german));
+  };
   setWindowTitle(m_replace ? t("Ersetzen") : t("Suchen"));
   m_findLabel->setText(t("Suchen nach:"));
   if (m_replaceLabel) m_replaceLabel->setText(t("Ersetzen durch:"));

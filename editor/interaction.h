@@ -42,10 +42,10 @@ class QtInteraction : public Interaction {
   bool askYesNo(QWidget* parent, const QString& text) override;
   bool error(QWidget* parent, const QString& text) override;
   void information(QWidget* parent, const QString& title, const QString& text) override;
-  QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                       const QString& name, const QString& filter) override;
-  QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
-                       const QString& name, const QString& filter) override;
+  QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& name,
+                       const QString& filter) override;
+  QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& name,
+                       const QString& filter) override;
   std::optional<QFont> chooseFont(QWidget* parent, const QFont& current) override;
   int exec(QDialog& dialog) override;
   void beep() override;

@@ -11,8 +11,8 @@
 #include "editor/core/editing.h"
 #include "editor/core/keycommands.h"
 #include "editor/findreplace.h"
-#include "editor/taveditor.h"
 #include "editor/mainwindow.h"
+#include "editor/taveditor.h"
 
 namespace ky::tav {
 
@@ -64,12 +64,10 @@ KeyCommandActions MainWindow::keyCommandActions() {
   return a;
 }
 
-
 // Sees every key before the editors do.
 bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
   const int k = key->key();
-  if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta)
-    return false;
+  if (k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta) return false;
   m_panels[4]->clear();
   EditorBuffer text(*e);
   if (m_keys.prefixPending()) {
@@ -77,8 +75,8 @@ bool MainWindow::handleKey(TavEditor* e, QKeyEvent* key) {
     return true;
   }
   if (m_autoComplete->isVisible() && autoCompleteKey(e, key)) return true;
-  const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier) &&
-                    !key->modifiers().testFlag(Qt::AltModifier);
+  const bool ctrl =
+      key->modifiers().testFlag(Qt::ControlModifier) && !key->modifiers().testFlag(Qt::AltModifier);
   if (k == Qt::Key_F9) {
     // Queued: the build runs its own event loop and must not start inside this key's delivery.
     QMetaObject::invokeMethod(this, ctrl ? &MainWindow::compileAndProgram : &MainWindow::compile,
@@ -127,12 +125,8 @@ void MainWindow::showAutoComplete(TavEditor* e) {
 bool MainWindow::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
   switch (key->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      takeCompletion(e);
-      return true;
-    case Qt::Key_Escape:
-      m_autoComplete->hide();
-      return true;
+    case Qt::Key_Enter: takeCompletion(e); return true;
+    case Qt::Key_Escape: m_autoComplete->hide(); return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
       const int step = key->key() == Qt::Key_Up ? -1 : 1;
@@ -140,8 +134,7 @@ bool MainWindow::autoCompleteKey(TavEditor* e, QKeyEvent* key) {
       m_autoComplete->setCurrentRow(row);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -181,8 +174,7 @@ bool MainWindow::searchNext() {
   if (m_searchMode == SearchMode::None) return false;
   TavEditor* e = m_tabs[m_current].editor;
   const std::string needle = dialog->findText().toStdString();
-  auto hit = findForward(e->bytes(), needle, static_cast<size_t>(e->selectionEnd()),
-                         dialog->matchCase());
+  auto hit = findForward(e->bytes(), needle, static_cast<size_t>(e->selectionEnd()), dialog->matchCase());
   if (!hit) {
     m_findDialog->hide();
     m_replaceDialog->hide();
@@ -229,9 +221,8 @@ void MainWindow::replaceFound(bool all) {
   e->endUndoAction();
   m_match = false;
   QApplication::clipboard()->setText(m_replaceDialog->replaceText());
-  m_interaction->information(this, "Ky_Tav",
-                             QString::fromStdString(m_texts.message(kMsgReplaced)) + " " +
-                                 QString::number(count));
+  m_interaction->information(
+      this, "Ky_Tav", QString::fromStdString(m_texts.message(kMsgReplaced)) + " " + QString::number(count));
 }
 
 // ---------------------------------------------------------------- edit commands

@@ -16,9 +16,7 @@ namespace {
 constexpr int kInAsmBlock = 1;
 
 bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isWordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -59,8 +57,15 @@ class LineStyler {
     while (i < m_line.size()) {
       char c = m_line[i];
       if (c == '\'') return fillRest(i, KyLexer::Comment), inAsm;
-      if (c == '"') { i = stringEnd(i, '"'); continue; }
-      if (isDigit(c)) { i = number(i); first = false; continue; }
+      if (c == '"') {
+        i = stringEnd(i, '"');
+        continue;
+      }
+      if (isDigit(c)) {
+        i = number(i);
+        first = false;
+        continue;
+      }
       if (c == '$' || isWordStart(c)) {
         size_t e = wordEnd(c == '$' ? i + 1 : i);
         std::string w = upperWord(m_line.substr(i, e - i));
@@ -97,8 +102,14 @@ class LineStyler {
     while (i < m_line.size()) {
       char c = m_line[i];
       if (c == ';') return fillRest(i, KyLexer::Comment);
-      if (c == '"' || c == '\'') { i = stringEnd(i, c); continue; }
-      if (isDigit(c)) { i = number(i); continue; }
+      if (c == '"' || c == '\'') {
+        i = stringEnd(i, c);
+        continue;
+      }
+      if (isDigit(c)) {
+        i = number(i);
+        continue;
+      }
       if (c == '$' || isWordStart(c)) {
         size_t e = wordEnd(i + 1);
         std::string_view w = m_line.substr(i, e - i);
@@ -154,8 +165,8 @@ KeywordSets::KeywordSets() {
     for (const auto& op : za::machineOps(core)) mnemonics.insert(std::string(op.mnemonic));
     for (const auto& op : za::pseudoOps(core)) mnemonics.insert(std::string(op.mnemonic));
   }
-  for (const char* d : {"DEVICE", "CONFIG", "EQU", "ORG", "END", "LIST", "LRANGE", "CONF0",
-                        "CONF1", "CONF2", "CONF3", "CONF4", "CONF5", "CONF6", "CONF7"})
+  for (const char* d : {"DEVICE", "CONFIG", "EQU", "ORG", "END", "LIST", "LRANGE", "CONF0", "CONF1", "CONF2",
+                        "CONF3", "CONF4", "CONF5", "CONF6", "CONF7"})
     asmDirectives.insert(d);
 }
 
@@ -214,22 +225,20 @@ void KyLexer::styleText(int start, int end) {
   QsciScintilla* ed = editor();
   if (!ed) return;
   const long length = ed->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-  const auto* text = static_cast<const char*>(
-      ed->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  const auto* text =
+      static_cast<const char*>(ed->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
   int line = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
   const int lastLine = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, end));
   const int lineCount = static_cast<int>(ed->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
   long from = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
-  bool inAsm = line > 0 &&
-               ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line - 1) == kInAsmBlock;
+  bool inAsm = line > 0 && ed->SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line - 1) == kInAsmBlock;
   std::string styles;
   long to = from;
   for (; line < lineCount; ++line) {
     long b = ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     long e = ed->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-    long next = line + 1 < lineCount
-                    ? ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1)
-                    : length;
+    long next =
+        line + 1 < lineCount ? ed->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
     std::string_view lineText(text + b, static_cast<size_t>(e - b));
     const size_t at = styles.size();
     styles.append(static_cast<size_t>(next - b), static_cast<char>(Default));
@@ -240,8 +249,7 @@ void KyLexer::styleText(int start, int end) {
       std::string_view head = lineText.substr(lineText.find_first_not_of(" \t") == std::string_view::npos
                                                   ? lineText.size()
                                                   : lineText.find_first_not_of(" \t"));
-      if (inAsm && upperWord(head.substr(0, 6)) == "ENDASM" &&
-          (head.size() == 6 || !isWordChar(head[6]))) {
+      if (inAsm && upperWord(head.substr(0, 6)) == "ENDASM" && (head.size() == 6 || !isWordChar(head[6]))) {
         after = styler.basic(true);
       } else {
         styler.assembler();

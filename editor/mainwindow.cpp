@@ -8,15 +8,15 @@
 #include <QCursor>
 #include <QDate>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenuBar>
-#include <QStandardPaths>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -49,19 +49,18 @@ namespace {
 
 constexpr int kStatusInterval = 250;  // ms, as the status bar follows the caret
 
-
-
-
 // The programs of the Utility menu, by the action that starts them.
-struct UtilityProgram { const char* action; const char* file; };
+struct UtilityProgram {
+  const char* action;
+  const char* file;
+};
 constexpr UtilityProgram kUtilities[] = {{"DuraDidi1", "DuraDidi"},
                                          {"VEREzovacterDesigner1", "VerEzov"},
                                          {"N7SegmentPatternDesigner1", "Zar7Adoz"}};
 
 }  // namespace
 
-MainWindow::MainWindow(std::string programFolder, std::unique_ptr<Interaction> interaction,
-               QWidget* parent)
+MainWindow::MainWindow(std::string programFolder, std::unique_ptr<Interaction> interaction, QWidget* parent)
     : QMainWindow(parent),
       m_programFolder(std::move(programFolder)),
       m_interaction(interaction ? std::move(interaction) : std::make_unique<QtInteraction>()),
@@ -149,20 +148,20 @@ void MainWindow::createMenus() {
   findChild<QAction*>("KyPRG161")->setChecked(true);
   menuNamed("Utility1")->setToolTipsVisible(true);  // a missing program says so on its entry
   connect(m_popup, &QMenu::aboutToShow, this, &MainWindow::preparePopup);
-  installPicParameterEntry(*findChild<QAction*>("PICParameter1"), *m_popup,
-                           [this] { return editor(m_current); }, m_programFolder, *m_interaction, m_texts, this);
+  installPicParameterEntry(
+      *findChild<QAction*>("PICParameter1"), *m_popup, [this] { return editor(m_current); }, m_programFolder,
+      *m_interaction, m_texts, this);
   for (auto& tab : m_tabs) {
     tab.editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tab.editor, &QWidget::customContextMenuRequested, this,
-            [this, e = tab.editor](const QPoint& p) {
-              // The caret goes where the mouse is, so that the menu acts on that line; a
-              // selection clicked into stays for cut and copy.
-              const long at = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
-                                               static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
-              if (at < e->selectionStart() || at > e->selectionEnd() || e->selectionStart() == e->selectionEnd())
-                e->gotoPosition(at);
-              m_popup->popup(e->mapToGlobal(p));
-            });
+    connect(tab.editor, &QWidget::customContextMenuRequested, this, [this, e = tab.editor](const QPoint& p) {
+      // The caret goes where the mouse is, so that the menu acts on that line; a
+      // selection clicked into stays for cut and copy.
+      const long at = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                                       static_cast<unsigned long>(p.x()), static_cast<long>(p.y()));
+      if (at < e->selectionStart() || at > e->selectionEnd() || e->selectionStart() == e->selectionEnd())
+        e->gotoPosition(at);
+      m_popup->popup(e->mapToGlobal(p));
+    });
   }
 }
 
@@ -221,14 +220,12 @@ void MainWindow::connectPanels() {
   connect(m_tabs[0].editor, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
     if (m_settings.autoComplete && std::isalpha(ch) && ch < 128) showAutoComplete(m_tabs[0].editor);
   });
-  connect(m_autoComplete, &QListWidget::itemActivated, this,
-          [this] { takeCompletion(m_tabs[0].editor); });
+  connect(m_autoComplete, &QListWidget::itemActivated, this, [this] { takeCompletion(m_tabs[0].editor); });
   connect(m_docList, &DocListPanel::documentChosen, this,
           [this](const QString& controller, const QString& document) {
             const std::string path = resolveFile(m_programFolder + "DOC/" + document.toStdString());
             if (document.isEmpty() || !fileExists(path) || !openDocument(path))
-              m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + s(controller) +
-                                           " " + path));
+              m_interaction->error(this, q(m_texts.message(kMsgNoPdf) + " : " + s(controller) + " " + path));
           });
   connect(m_timer1, &QTimer::timeout, this, &MainWindow::refreshStatus);
 }
@@ -279,7 +276,8 @@ void MainWindow::readLastProject() {
   if (last->name.size() < 2) return;
   std::string pcl = m_projectFolder + last->name + ".pcl";
   // A single source leaves no project file (see writeProjectLines): it opens as it was opened.
-  if (const std::string source = m_projectFolder + last->name + ".bas"; !fileExists(pcl) && fileExists(source)) {
+  if (const std::string source = m_projectFolder + last->name + ".bas";
+      !fileExists(pcl) && fileExists(source)) {
     m_startFile = resolveFile(source);
     m_projectName = last->name;
     return;
@@ -395,12 +393,11 @@ void MainWindow::setToolAvailability() {
     if (auto* button = findChild<QToolButton*>(name)) button->setEnabled(on);
   };
   const bool compiler = available(a, Tool::Compiler);
-  for (const char* n : {"Compiler1", "neucompilieren1", "KyBAS162", "KyBAS161", "KyBAS163",
-                        "SpeedButton1", "SpeedButton7"})
+  for (const char* n :
+       {"Compiler1", "neucompilieren1", "KyBAS162", "KyBAS161", "KyBAS163", "SpeedButton1", "SpeedButton7"})
     enable(n, compiler);
   for (const char* n : {"KyPAGE2", "KyPAGE1", "KyPAGE3"}) enable(n, available(a, Tool::Pager));
-  for (const char* n : {"KyASS162", "KyASS161", "KyASS163"})
-    enable(n, available(a, Tool::Assembler));
+  for (const char* n : {"KyASS162", "KyASS161", "KyASS163"}) enable(n, available(a, Tool::Assembler));
   for (const char* n : {"Prommer1", "KyPRG161", "SpeedButton2"})
     enable(n, available(a, Tool::Programmer) || !m_settings.kyRur16);
   for (const char* n : {"Debug1", "SpeedButton3"}) enable(n, available(a, Tool::Debugger));
@@ -430,8 +427,7 @@ void MainWindow::applyLocalisation() {
   }
   m_toolBar->setWindowTitle(keep(m_toolBar, m_toolBar->windowTitle(), kGerman));
   m_texts = EditorTexts();
-  auto entries =
-      readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_language)));
+  auto entries = readLocalisationFile(resolveFile(m_programFolder + localisationFileFor(m_language)));
   m_texts.apply(entries);
   for (const char* code : {"DE", "EN"})
     if (auto* a = findChild<QAction*>(q(std::string("Language") + code))) a->setChecked(m_language == code);
@@ -469,8 +465,8 @@ void MainWindow::installQtTranslation() {
 void MainWindow::readSettings() {
   m_settings = readSettingsFile(m_settingsFolder);
   // Without a choice in the settings the desktop's locale decides, each time anew.
-  m_language = m_settings.language.empty() ? languageForLocale(s(QLocale().name()))
-                                           : upper(m_settings.language);
+  m_language =
+      m_settings.language.empty() ? languageForLocale(s(QLocale().name())) : upper(m_settings.language);
 }
 
 void MainWindow::updateWindowTitle() {
@@ -478,8 +474,8 @@ void MainWindow::updateWindowTitle() {
   const std::string shown = isEmptyTabName(m_tabs[m_current].fileName)
                                 ? std::string()
                                 : fileNamePart(m_tabs[m_current].fileName) + " - ";
-  setWindowTitle(q(shown + "Ky_Tav         " + m_texts.dialog("Form1", "Project") + ": " +
-                   m_projectFolder + m_projectName));
+  setWindowTitle(q(shown + "Ky_Tav         " + m_texts.dialog("Form1", "Project") + ": " + m_projectFolder +
+                   m_projectName));
 }
 
 void MainWindow::useGerman() { setLanguage("DE"); }

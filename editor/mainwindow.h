@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chaindriver/buildchain.h"
+#include "editor/charset.h"
 #include "editor/core/buildcontroller.h"
 #include "editor/core/keycommands.h"
 #include "editor/core/project.h"
@@ -18,7 +19,6 @@
 #include "editor/core/sourcefile.h"
 #include "editor/core/texts.h"
 #include "editor/core/tools.h"
-#include "editor/charset.h"
 #include "editor/interaction.h"
 
 class QAction;
@@ -72,7 +72,7 @@ class MainWindow : public QMainWindow {
  public:
   // `interaction` answers every question and dialog (Qt's boxes when null).
   explicit MainWindow(std::string programFolder, std::unique_ptr<Interaction> interaction = nullptr,
-                  QWidget* parent = nullptr);
+                      QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Start-up, run once on the first activation.
@@ -263,8 +263,7 @@ class MainWindow : public QMainWindow {
   bool runFullBuild();
   void readSettings();
   void updateWindowTitle();
-  bool reportStep(const StepResult& step, const std::string& base, const std::string& module,
-                  bool quiet);
+  bool reportStep(const StepResult& step, const std::string& base, const std::string& module, bool quiet);
   void runSingleStep(BuildStep step);
   void showErrorLine(const std::string& base);
   bool determinePicType(const std::string& base, bool preferSource);

@@ -9,15 +9,15 @@
 #include <QCursor>
 #include <QDate>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenuBar>
-#include <QStandardPaths>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -70,8 +70,8 @@ void MainWindow::reportStartFailure(int code) {
 }
 
 // Shows what the error file says after a step; true when the step failed.
-bool MainWindow::reportStep(const StepResult& step, const std::string& base,
-                        const std::string& module, bool quiet) {
+bool MainWindow::reportStep(const StepResult& step, const std::string& base, const std::string& module,
+                            bool quiet) {
   m_errorLine = 0;
   if (step.check.failed && step.check.readable) {
     TCError dialog(*this, BuildChain::errorFileName(base), module);
@@ -81,7 +81,8 @@ bool MainWindow::reportStep(const StepResult& step, const std::string& base,
   }
   if (step.failed()) {
     // The start failure has its own message; a tool that crashed or hung says nothing itself.
-    if (step.end != ToolEnd::NotStarted) m_interaction->error(this, q(m_texts.message(kMsgToolBroken) + " " + module));
+    if (step.end != ToolEnd::NotStarted)
+      m_interaction->error(this, q(m_texts.message(kMsgToolBroken) + " " + module));
     return true;
   }
   if (!quiet) {
@@ -136,8 +137,7 @@ bool MainWindow::runFullBuild() {
   saveFile();
   m_errorLine = 0;
   const BuildOutcome outcome = m_build.runFull(
-      isEmptyTabName(m_tabs[0].fileName) ? std::string() : tabPath(0),
-      [this](const std::string& base) {
+      isEmptyTabName(m_tabs[0].fileName) ? std::string() : tabPath(0), [this](const std::string& base) {
         determinePicType(base, true);
         return m_picType;
       });

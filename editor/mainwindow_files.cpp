@@ -9,15 +9,15 @@
 #include <QCursor>
 #include <QDate>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenuBar>
-#include <QStandardPaths>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -69,9 +69,7 @@ std::string tabCaption(const std::string& name) {
 
 // ---------------------------------------------------------------- tabs and files
 
-std::string MainWindow::tabPath(int tab) const {
-  return tabFilePath(m_projectFolder, m_tabs[tab].fileName);
-}
+std::string MainWindow::tabPath(int tab) const { return tabFilePath(m_projectFolder, m_tabs[tab].fileName); }
 
 void MainWindow::updateTabCaptions() {
   for (int t = 0; t < kTabCount; ++t) {
@@ -122,18 +120,14 @@ void MainWindow::applyFont() {
 }
 
 void MainWindow::readCollapseBuffer(int tab) {
-  m_tabs[tab].collapse =
-      readLines(collapseFileName(tabPath(tab))).value_or(std::vector<std::string>{});
+  m_tabs[tab].collapse = readLines(collapseFileName(tabPath(tab))).value_or(std::vector<std::string>{});
 }
 
-void MainWindow::applyFolds(int tab) {
-  m_tabs[tab].editor->setRegions(decodeCollapse(m_tabs[tab].collapse));
-}
+void MainWindow::applyFolds(int tab) { m_tabs[tab].editor->setRegions(decodeCollapse(m_tabs[tab].collapse)); }
 
 void MainWindow::collectFolds() {
   for (auto& tab : m_tabs)
-    tab.collapse = encodeCollapse(flagsFromRegions(tab.editor->regions(),
-                                                   tab.editor->paragraphCount()));
+    tab.collapse = encodeCollapse(flagsFromRegions(tab.editor->regions(), tab.editor->paragraphCount()));
 }
 
 bool MainWindow::writeCollapseFile(int tab) {
@@ -150,8 +144,8 @@ bool MainWindow::writeCollapseFile(int tab) {
 void MainWindow::loadProject() {
   m_projectName = projectNameOf(m_projectName);
   // An unreadable project file starts an empty project of that name, coloured.
-  ProjectLines p = readProjectFile(projectFilePath(m_projectFolder, m_projectName))
-                       .value_or(newProjectLines());
+  ProjectLines p =
+      readProjectFile(projectFilePath(m_projectFolder, m_projectName)).value_or(newProjectLines());
   for (int t = 0; t < kTabCount; ++t) {
     m_tabs[t].fileName = p.files[t];
     m_tabs[t].highlight = p.highlight[t];
@@ -199,8 +193,8 @@ bool MainWindow::saveTab(int tab) {
     m_interaction->error(this, saveProblem(path, reason));
     return false;
   }
-  m_tabs[tab].collapse = encodeCollapse(flagsFromRegions(m_tabs[tab].editor->regions(),
-                                                         m_tabs[tab].editor->paragraphCount()));
+  m_tabs[tab].collapse =
+      encodeCollapse(flagsFromRegions(m_tabs[tab].editor->regions(), m_tabs[tab].editor->paragraphCount()));
   writeCollapseFile(tab);
   m_tabs[tab].editor->setModified(false);
   return true;
@@ -209,8 +203,8 @@ bool MainWindow::saveTab(int tab) {
 // A text typed into an empty tab has no file yet: the user names one.
 bool MainWindow::chooseNameForTab(int tab) {
   std::string folder = folderOf(tabPath(0));
-  QString chosen = m_interaction->saveFileName(this, saveDialogText(m_texts, "Speichern unter"),
-                                               q(folder), QString(), fileFilter(m_texts));
+  QString chosen = m_interaction->saveFileName(this, saveDialogText(m_texts, "Speichern unter"), q(folder),
+                                               QString(), fileFilter(m_texts));
   if (chosen.isEmpty()) return false;
   std::string name = s(chosen);
   if (fileNamePart(name).find('.') == std::string::npos) name += ".bas";
@@ -246,10 +240,10 @@ void MainWindow::writeProjectLines(bool evenWhenPlain) {
   m_projectName = projectNameOf(m_projectName);
   const std::string path = projectFilePath(m_projectFolder, m_projectName);
   // A single file opened on its own leaves no project file beside it unless asked to.
-  const bool plain = std::all_of(p.files.begin() + 1, p.files.end(), isEmptyTabName) &&
-                     std::all_of(p.highlight.begin(), p.highlight.end(),
-                                 [](int h) { return h == kNewProjectHighlight; }) &&
-                     p.fontName == kDefaultFontName && p.fontSize == kDefaultFontSize;
+  const bool plain =
+      std::all_of(p.files.begin() + 1, p.files.end(), isEmptyTabName) &&
+      std::all_of(p.highlight.begin(), p.highlight.end(), [](int h) { return h == kNewProjectHighlight; }) &&
+      p.fontName == kDefaultFontName && p.fontSize == kDefaultFontSize;
   if (plain && !evenWhenPlain && !fileExists(path)) return;
   std::string reason;
   if (!writeProjectFile(path, p, &reason)) m_interaction->error(this, saveProblem(path, reason));
@@ -266,9 +260,9 @@ void MainWindow::writeProject(bool evenWhenPlain) {
 }
 
 void MainWindow::saveProjectAs() {
-  QString chosen = m_interaction->saveFileName(
-      this, saveDialogText(m_texts, "Projekt speichern unter"), q(m_projectFolder),
-      q(m_projectName + ".PCL"), projectFilter(m_texts));
+  QString chosen =
+      m_interaction->saveFileName(this, saveDialogText(m_texts, "Projekt speichern unter"),
+                                  q(m_projectFolder), q(m_projectName + ".PCL"), projectFilter(m_texts));
   if (chosen.isEmpty()) return;
   m_projectName = projectNameOf(s(chosen));
   m_projectFolder = folderOf(s(chosen));
@@ -311,9 +305,9 @@ void MainWindow::newProject() {
 
 void MainWindow::openProject() {
   if (!askToSaveChanges()) return;
-  QString chosen = m_interaction->openFileName(
-      this, q(m_texts.message(kMsgOpenProjectTitle)),
-      q(m_projectFolder.empty() ? m_programFolder : m_projectFolder), "*.PCL", projectFilter(m_texts));
+  QString chosen = m_interaction->openFileName(this, q(m_texts.message(kMsgOpenProjectTitle)),
+                                               q(m_projectFolder.empty() ? m_programFolder : m_projectFolder),
+                                               "*.PCL", projectFilter(m_texts));
   if (chosen.isEmpty()) return;
   leaveProject();
   m_projectFolder = folderOf(s(chosen));
@@ -347,9 +341,9 @@ void MainWindow::newFile() {
 
 void MainWindow::openFile() {
   Tab& tab = m_tabs[m_current];
-  QString chosen = m_interaction->openFileName(this, q(m_texts.message(kMsgOpenFileTitle)),
-                                               q(folderOf(tabPath(0))),
-                                               q(fileNamePart(tab.fileName)), fileFilter(m_texts));
+  QString chosen =
+      m_interaction->openFileName(this, q(m_texts.message(kMsgOpenFileTitle)), q(folderOf(tabPath(0))),
+                                  q(fileNamePart(tab.fileName)), fileFilter(m_texts));
   if (chosen.isEmpty() || !askToSaveTab(m_current)) return;
   SourceRead read;
   if (!tab.editor->loadFile(s(chosen), &read)) {
@@ -366,8 +360,7 @@ void MainWindow::openFile() {
 void MainWindow::saveFile() {
   collectFolds();
   // An empty tab that holds no text has nothing to save.
-  if (isEmptyTabName(m_tabs[m_current].fileName) && !m_tabs[m_current].editor->isModified())
-    return;
+  if (isEmptyTabName(m_tabs[m_current].fileName) && !m_tabs[m_current].editor->isModified()) return;
   saveTab(m_current);
 }
 
@@ -375,8 +368,7 @@ void MainWindow::saveFileAs() {
   Tab& tab = m_tabs[m_current];
   std::string name = fileNamePart(tab.fileName);
   size_t dot = name.find('.');
-  QString filter = dot == std::string::npos ? QString("*.BAS *.SRC")
-                                            : q("*." + name.substr(dot + 1));
+  QString filter = dot == std::string::npos ? QString("*.BAS *.SRC") : q("*." + name.substr(dot + 1));
   QString chosen = m_interaction->saveFileName(this, saveDialogText(m_texts, "Speichern unter"),
                                                q(folderOf(tabPath(m_current))), q(name), filter);
   if (!chosen.isEmpty()) {
@@ -455,8 +447,8 @@ void MainWindow::readBookmarkFiles() {
 
 void MainWindow::writeBookmarkFiles() {
   for (int t = 0; t < kTabCount; ++t)
-    if (std::string reason; !isEmptyTabName(m_tabs[t].fileName) &&
-                            !writeBookmarks(tabPath(t), m_tabs[t].bookmarks, &reason))
+    if (std::string reason;
+        !isEmptyTabName(m_tabs[t].fileName) && !writeBookmarks(tabPath(t), m_tabs[t].bookmarks, &reason))
       m_interaction->error(this, saveProblem(settingsFileName(tabPath(t)), reason));
 }
 

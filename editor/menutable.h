@@ -17,12 +17,12 @@ using Handler = void (MainWindow::*)();
 enum class EntryKind { Command, Checkable, Separator, Submenu };
 
 struct MenuEntry {
-  const char* menu;     // object name of the menu it stands in ("MainMenu1": the menu bar)
+  const char* menu;  // object name of the menu it stands in ("MainMenu1": the menu bar)
   EntryKind kind;
   const char* name;     // object name of its action, or of the menu a submenu entry opens
   const char* caption;  // German; a language file replaces it by the entry's position
   QKeySequence shortcut;
-  Handler handler;      // null where the entry is served elsewhere (a submenu, the PIC parameters)
+  Handler handler;  // null where the entry is served elsewhere (a submenu, the PIC parameters)
 };
 
 struct SpeedButton {

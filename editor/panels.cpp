@@ -148,7 +148,9 @@ DocListPanel::DocListPanel(QWidget* parent) : QFrame(parent) {
   layout->addWidget(m_close = closeButton(this, "Button2"));
   setTexts(EditorTexts());
   connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    auto text = [this, row](int c) { return m_grid->item(row, c) ? m_grid->item(row, c)->text() : QString(); };
+    auto text = [this, row](int c) {
+      return m_grid->item(row, c) ? m_grid->item(row, c)->text() : QString();
+    };
     emit documentChosen(text(0), text(1));
   });
   resize(480, 360);

@@ -38,9 +38,7 @@ const EditorTexts& germanTexts() {
 
 }  // namespace
 
-QString TPicParameter::t(const char* german) const {
-  return q(m_texts.dialog("PicParameter", german));
-}
+QString TPicParameter::t(const char* german) const { return q(m_texts.dialog("PicParameter", german)); }
 
 QString TPicParameter::entry(const std::string& german) const {
   const std::string whole = m_texts.dialog("PicParameter", german);
@@ -48,8 +46,7 @@ QString TPicParameter::entry(const std::string& german) const {
   const size_t open = german.rfind('('), close = german.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return q(german);
   return q(german.substr(0, open + 1) +
-           m_texts.dialog("PicParameter", german.substr(open + 1, close - open - 1)) +
-           german.substr(close));
+           m_texts.dialog("PicParameter", german.substr(open + 1, close - open - 1)) + german.substr(close));
 }
 
 QString TPicParameter::comparatorModeText(int kind, int mode) const {
@@ -292,7 +289,8 @@ void TPicParameter::startUp() {
   const std::string line = m_line.toStdString();
   const std::string device = PicParameterModel::deviceOf(line);
   m_devices->clear();
-  for (const std::string& name : picDeviceList(readProgramFile(kDeviceSymbolFile))) m_devices->addItem(q(name));
+  for (const std::string& name : picDeviceList(readProgramFile(kDeviceSymbolFile)))
+    m_devices->addItem(q(name));
   // A name the list lacks stays selectable, so that the line keeps its device.
   if (m_devices->findText(q(device)) < 0) m_devices->addItem(q(device));
   m_devices->setCurrentIndex(m_devices->findText(q(device)));
@@ -356,7 +354,8 @@ void TPicParameter::showComparator() {
     auto& radios = kind == 2 ? m_comparator2 : m_comparator3;
     radios[mode]->setChecked(true);
     QPixmap picture;
-    std::string path = resolveFile(m_programFolder + "comp" + std::to_string(kind) + "_" + std::to_string(mode) + ".bmp");
+    std::string path =
+        resolveFile(m_programFolder + "comp" + std::to_string(kind) + "_" + std::to_string(mode) + ".bmp");
     if (fileExists(path) && picture.load(q(path))) m_comparatorPicture->setPixmap(picture);
   }
   m_updating = false;
@@ -489,8 +488,8 @@ bool replaceLine(TavEditor& editor, int line, const QString& text) {
 }
 
 void installPicParameterEntry(QAction& action, QMenu& popup, std::function<TavEditor*()> currentEditor,
-                              std::string programFolder, Interaction& interaction,
-                              const EditorTexts& texts, QWidget* parent) {
+                              std::string programFolder, Interaction& interaction, const EditorTexts& texts,
+                              QWidget* parent) {
   struct Target {
     TavEditor* editor = nullptr;
     int line = -1;
@@ -513,7 +512,8 @@ void installPicParameterEntry(QAction& action, QMenu& popup, std::function<TavEd
     QString line = target->editor->text(target->line);
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
     TPicParameter dialog(programFolder, line, interaction, parent, &texts);
-    if (interaction.exec(dialog) == QDialog::Accepted) replaceLine(*target->editor, target->line, dialog.acceptedLine());
+    if (interaction.exec(dialog) == QDialog::Accepted)
+      replaceLine(*target->editor, target->line, dialog.acceptedLine());
   });
 }
 

@@ -94,7 +94,7 @@ class TPicParameter : public QDialog {
   QLabel* m_pinout = nullptr;
   std::vector<ChoiceControl> m_choices;
   QCheckBox* m_noDefault = nullptr;  // ConfigNoDefault
-  QLabel* m_adResult = nullptr;       // "AD-Ergebnis"
+  QLabel* m_adResult = nullptr;      // "AD-Ergebnis"
   QTableWidget* m_port = nullptr;
   QComboBox* m_pinList = nullptr;  // the list shown over a pin cell
   int m_pinRow = -1, m_pinColumn = -1;
@@ -111,8 +111,8 @@ class TPicParameter : public QDialog {
 // the caret of the current editor is DEVICE; the dialog's line then replaces that caret line as
 // one undo step.
 void installPicParameterEntry(QAction& action, QMenu& popup, std::function<TavEditor*()> currentEditor,
-                              std::string programFolder, Interaction& interaction,
-                              const EditorTexts& texts, QWidget* parent);
+                              std::string programFolder, Interaction& interaction, const EditorTexts& texts,
+                              QWidget* parent);
 
 // Replaces paragraph `line` (without its line end) so that one undo restores it.
 bool replaceLine(TavEditor& editor, int line, const QString& text);

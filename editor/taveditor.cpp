@@ -197,9 +197,7 @@ void TavEditor::setModified(bool modified) {
   if (!modified) QsciScintilla::setModified(false);
 }
 
-long TavEditor::caret() const {
-  return const_cast<TavEditor*>(this)->SendScintilla(SCI_GETCURRENTPOS);
-}
+long TavEditor::caret() const { return const_cast<TavEditor*>(this)->SendScintilla(SCI_GETCURRENTPOS); }
 long TavEditor::selectionStart() const {
   return const_cast<TavEditor*>(this)->SendScintilla(SCI_GETSELECTIONSTART);
 }
@@ -276,8 +274,7 @@ bool TavEditor::removeRegionAt(int paragraph) {
   int inner = -1;
   for (int i = 0; i < static_cast<int>(current.size()); ++i)
     if (current[i].start <= paragraph && paragraph <= current[i].end &&
-        (inner < 0 || current[i].end - current[i].start <
-                          current[inner].end - current[inner].start))
+        (inner < 0 || current[i].end - current[i].start < current[inner].end - current[inner].start))
       inner = i;
   if (inner < 0) return false;
   current.erase(current.begin() + inner);

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/charset.h"
 #include "editor/core/collapse.h"
 #include "editor/core/sidefiles.h"
 #include "editor/core/sourcefile.h"
-#include "editor/charset.h"
 #include "editor/kylexer.h"
 
 namespace ky::tav {

@@ -1,5 +1,7 @@
 // The Utility and Help menus, context help, the reference panels, printing, folding by hand and
 // the keyword lists.
+#include <Qsci/qsciprinter.h>
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -8,8 +10,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QUrl>
-#include <Qsci/qsciprinter.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -18,9 +18,9 @@
 #include "common/textfile.h"
 #include "editor/core/picparameter.h"
 #include "editor/kylexer.h"
+#include "editor/mainwindow.h"
 #include "editor/panels.h"
 #include "editor/taveditor.h"
-#include "editor/mainwindow.h"
 
 namespace ky::tav {
 
@@ -113,7 +113,9 @@ void MainWindow::insertUtilityOutput() {
   TavEditor* e = m_tabs[m_current].editor;
   QString text;
   // The line ends the text already has, else the editor's.
-  QString eol = e->eolMode() == QsciScintilla::EolWindows ? "\r\n" : e->eolMode() == QsciScintilla::EolMac ? "\r" : "\n";
+  QString eol = e->eolMode() == QsciScintilla::EolWindows ? "\r\n"
+                : e->eolMode() == QsciScintilla::EolMac   ? "\r"
+                                                          : "\n";
   const QString first = e->text(0);
   if (first.endsWith("\r\n")) eol = "\r\n";
   else if (first.endsWith('\n')) eol = "\n";
@@ -215,8 +217,7 @@ bool MainWindow::printCurrent(QPrinter& printer) {
   tp.setOutputFileName(printer.outputFileName());
   tp.setPrinterName(printer.printerName());
   tp.setPageLayout(printer.pageLayout());
-  tp.setPageMargins(QMarginsF(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom),
-                    QPageLayout::Inch);
+  tp.setPageMargins(QMarginsF(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom), QPageLayout::Inch);
   tp.setDocName(printer.docName());
   tp.setMagnification(-1);
   tp.setWrapMode(QsciScintilla::WrapWord);
@@ -230,8 +231,8 @@ bool MainWindow::printCurrent(QPrinter& printer) {
   }
   const int pages = tp.printRange(e, from, to);
   if (pages <= 0) {
-    m_interaction->error(this, q(m_texts.message(kMsgCannotSave) + " " +
-                                 printer.outputFileName().toStdString()));
+    m_interaction->error(this,
+                         q(m_texts.message(kMsgCannotSave) + " " + printer.outputFileName().toStdString()));
     return false;
   }
   return true;

@@ -249,7 +249,8 @@ Analysis Analyzer::analyze(const std::string& path, const std::string& text,
     za::PagerResult paged = za::pageProgram(*src, options);
     const Lines& lines = paged.errors.empty() ? paged.lines : *src;
     std::vector<za::AsmError> errors = paged.errors;
-    if (errors.empty()) errors = paged.assembly ? paged.assembly->errors : za::assemble(lines, options).errors;
+    if (errors.empty())
+      errors = paged.assembly ? paged.assembly->errors : za::assemble(lines, options).errors;
     for (const za::AsmError& e : errors) {
       const LineOrigin* o = originOf(origins, basicLineOf(lines, e.line));
       if (o) a.diagnostics.push_back({o->file, o->line, true, 0, e.text, "Za_ZUZ16", o->programLine});

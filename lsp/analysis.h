@@ -18,13 +18,13 @@ struct Diagnostic {
   int number = 0;  // the message's number, 0 when the text is not in the table
   std::string text;
   std::string source = "Ky_DOD16";  // the program that said it
-  int programLine = 0;               // where the program shows it: its own line, or its $INCLUDE line
+  int programLine = 0;              // where the program shows it: its own line, or its $INCLUDE line
 };
 
 // Where one physical line the compiler read came from.
 struct LineOrigin {
-  std::string file;  // "" for the program itself, else the include file as the compiler named it
-  int line = 0;      // from 0, in `file`
+  std::string file;     // "" for the program itself, else the include file as the compiler named it
+  int line = 0;         // from 0, in `file`
   int programLine = 0;  // the program's line: itself, or the $INCLUDE line being read
 };
 

@@ -111,7 +111,8 @@ std::string includePath(const std::string& docPath, std::string name) {
 // A name a statement can use: the compiler's tokenizer refuses one letter and more than 16.
 bool nameInReach(const std::string& name) {
   constexpr size_t kLongestName = 16;
-  return name.size() >= 2 && name.size() <= kLongestName && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+  return name.size() >= 2 && name.size() <= kLongestName &&
+         !std::isdigit(static_cast<unsigned char>(name[0])) &&
          std::all_of(name.begin(), name.end(), isNameChar);
 }
 
@@ -202,10 +203,8 @@ void Server::dispatch(const json& msg) {
   } catch (const UnknownMethod&) {
     if (isRequest) respondError(msg["id"], kMethodNotFound, "unknown method " + method);
   } catch (const std::exception& e) {
-    if (isRequest)
-      respondError(msg["id"], kInvalidParams, method + ": " + e.what());
-    else
-      std::cerr << "ky-lsp: " << method << ": " << e.what() << "\n";
+    if (isRequest) respondError(msg["id"], kInvalidParams, method + ": " + e.what());
+    else std::cerr << "ky-lsp: " << method << ": " << e.what() << "\n";
   }
 }
 
@@ -281,7 +280,8 @@ void Server::notification(const std::string& method, const json& params) {
     auto due = Clock::now() + std::chrono::milliseconds(m_debounceMs);
     // the programs that include this buffer are checked again with it
     for (auto& [otherUri, other] : m_docs)
-      if (&other != &it->second && other.program.empty() && readsFile(other.path, other.analysis, it->second.path)) {
+      if (&other != &it->second && other.program.empty() &&
+          readsFile(other.path, other.analysis, it->second.path)) {
         other.analysed = false;
         other.due = due;
       }
@@ -356,10 +356,8 @@ void Server::analyse(Document& doc, const std::string& uri, bool asProgram) {
     auto [program, programUri] = programOf(doc);
     if (program) {
       // an include file is checked through its program, for the program's device
-      if (program->analysed)
-        takeFromProgram(doc, uri, *program, programUri);
-      else
-        analyse(*program, programUri, true);
+      if (program->analysed) takeFromProgram(doc, uri, *program, programUri);
+      else analyse(*program, programUri, true);
       if (!doc.analysed) takeFromProgram(doc, uri, *program, programUri);
       return;
     }
@@ -523,8 +521,7 @@ json Server::hover(Document& doc, const json& pos) {
     }
   } else if (sym != a.symbols.end() && (def || sym->second.kind != 0)) {
     const SymbolInfo& s = sym->second;
-    if (s.kind == 'C')
-      text = "constant **" + name + "** = " + std::to_string(s.address);
+    if (s.kind == 'C') text = "constant **" + name + "** = " + std::to_string(s.address);
     else
       text = kindText(s.kind) + " **" + name + "**, bank " + std::to_string(s.bank) + ", address " +
              hex(s.address);
@@ -559,7 +556,8 @@ json Server::definition(Document& doc, const std::string& uri, const json& pos) 
   auto [word, from] = wordAt(doc.lines, pos);
   const std::string name = upper(word);
   if (const Definition* def = findDefinition(doc.analysis, name))
-    return {{"uri", uri}, {"range", range(doc.lines, def->line, def->column, def->column + def->name.size())}};
+    return {{"uri", uri},
+            {"range", range(doc.lines, def->line, def->column, def->column + def->name.size())}};
   if (name.empty()) return nullptr;
   // A subroutine or constant of another file: the include files this one reads, the programs that
   // read this one and their other include files.
@@ -585,7 +583,8 @@ json Server::definition(Document& doc, const std::string& uri, const json& pos) 
     if (!lines) continue;
     for (const Definition& d : ScanDefinitions(*lines))
       if ((d.kind == Definition::Label || d.kind == Definition::Define) && d.name == name)
-        return {{"uri", UriOfPath(file)}, {"range", range(*lines, d.line, d.column, d.column + d.name.size())}};
+        return {{"uri", UriOfPath(file)},
+                {"range", range(*lines, d.line, d.column, d.column + d.name.size())}};
   }
   return nullptr;
 }
@@ -601,7 +600,8 @@ std::optional<std::vector<std::string>> Server::linesOfFile(const std::string& p
 json Server::includeReferences(const std::string& file) {
   json out = json::array();
   std::vector<std::string> seen;
-  auto linesIncluding = [&](const std::string& uri, const std::string& path, const std::vector<std::string>& lines) {
+  auto linesIncluding = [&](const std::string& uri, const std::string& path,
+                            const std::vector<std::string>& lines) {
     seen.push_back(upper(path));
     for (const Definition& d : ScanDefinitions(lines))
       if (d.kind == Definition::Include && samePath(includePath(path, d.name), file))
@@ -627,7 +627,8 @@ json Server::includeReferences(const std::string& file) {
 json Server::references(Document& doc, const std::string& uri, const json& pos) {
   int line = pos.at("line").get<int>();
   for (const Definition& d : ScanDefinitions(doc.lines))
-    if (d.kind == Definition::Include && d.line == line) return includeReferences(includePath(doc.path, d.name));
+    if (d.kind == Definition::Include && d.line == line)
+      return includeReferences(includePath(doc.path, d.name));
   auto [word, from] = wordAt(doc.lines, pos);
   json out = json::array();
   std::string name = upper(word);

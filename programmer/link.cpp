@@ -8,8 +8,8 @@
 
 namespace ky {
 
-const std::array<uint8_t, kVoltageCount> kVoltageCodes = {
-    76, 86, 96, 106, 116, 126, 136, 145, 155, 165, 174, 184, 194, 202, 211, 220, 230, 240, 250};
+const std::array<uint8_t, kVoltageCount> kVoltageCodes = {76,  86,  96,  106, 116, 126, 136, 145, 155, 165,
+                                                          174, 184, 194, 202, 211, 220, 230, 240, 250};
 const std::array<const char*, kVoltageCount> kVoltageCaptions = {
     "2.00 V", "2.25 V", "2.50 V", "2.75 V", "3.00 V", "3.25 V", "3.50 V", "3.75 V", "4.00 V", "4.25 V",
     "4.50 V", "4.75V",  "5.00 V", "5.25 V", "5.50 V", "5.75 V", "6.00 V", "6.25 V", "6.50V"};
@@ -65,7 +65,8 @@ FirmwareFit firmwareFit(const std::string& date, int device) {
 }
 
 ProgrammerLink::ProgrammerLink(ByteChannel& channel, LinkEvents events)
-    : m_channel(channel), m_events(std::move(events)),
+    : m_channel(channel),
+      m_events(std::move(events)),
       m_sleep([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
   // A port left without a read time-out would wait for ever on a silent board.
   m_channel.setReadTimeout(kLinkReadTimeOut);
@@ -240,9 +241,7 @@ void ProgrammerLink::sendDevice() {
   sendByte(static_cast<uint8_t>(m_timing.count));
 }
 
-void ProgrammerLink::setVoltageIndex(int index) {
-  m_voltageIndex = std::clamp(index, 0, kVoltageCount - 1);
-}
+void ProgrammerLink::setVoltageIndex(int index) { m_voltageIndex = std::clamp(index, 0, kVoltageCount - 1); }
 
 void ProgrammerLink::setSpeedMode(int mode) {
   m_speedMode = std::clamp(mode, 0, 2);

@@ -32,15 +32,15 @@ constexpr int kSyncAttempts = 5;
 // not drained for ever.
 constexpr int kMaxDrainBytes = 20000;
 
-constexpr auto kLinkReadTimeOut = 5000ms;   // set with the port, until the first read of receiveByte
-constexpr auto kByteTimeOut = 1250ms;       // receiveByte
-constexpr auto kLongReadTimeOut = 8000ms;   // receiveByte with the long-read flag
+constexpr auto kLinkReadTimeOut = 5000ms;  // set with the port, until the first read of receiveByte
+constexpr auto kByteTimeOut = 1250ms;      // receiveByte
+constexpr auto kLongReadTimeOut = 8000ms;  // receiveByte with the long-read flag
 constexpr auto kPollInterval = 1500ms;
 constexpr auto kSelectPause = 2ms;
 constexpr auto kSearchAnswerPause = 250ms;
 constexpr auto kPortDialogPause = 500ms;
 constexpr auto kPollPause = 10ms;
-constexpr auto kAbortLineTime = 100ms;     // ten bytes at 2400 baud (42 ms) leave before the close
+constexpr auto kAbortLineTime = 100ms;  // ten bytes at 2400 baud (42 ms) leave before the close
 
 // Shown by the "software date" menu item.
 constexpr const char* kSoftwareDate = "12.09.2008";
@@ -51,9 +51,11 @@ constexpr int kDefaultVoltageIndex = 12;  // 5.00 V
 extern const std::array<uint8_t, kVoltageCount> kVoltageCodes;
 extern const std::array<const char*, kVoltageCount> kVoltageCaptions;
 
-struct SpeedTiming { int delay, count; };
+struct SpeedTiming {
+  int delay, count;
+};
 constexpr SpeedTiming kSpeedTimings[] = {{15, 10}, {25, 15}, {6, 6}};  // Default, Slow, Fast
-constexpr SpeedTiming kSettingsTiming = {13, 8};                      // before any choice
+constexpr SpeedTiming kSettingsTiming = {13, 8};                       // before any choice
 
 // "YYYYMMDD" from the two date bytes of the identify answer: BCD digits packed into A and B.
 std::string decodeFirmwareDate(uint8_t a, uint8_t b);
@@ -80,7 +82,7 @@ struct LinkEvents {
   std::function<void(bool online)> onlineChanged;
   std::function<void(bool ok)> portState;
   std::function<void(bool searching)> searchState;
-  std::function<void()> portDialog;     // lets the user choose another port
+  std::function<void()> portDialog;  // lets the user choose another port
   std::function<void()> closeProgram;
 };
 

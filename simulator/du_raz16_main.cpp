@@ -18,8 +18,8 @@
 #include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "simulator/gpsimhll/basic_view.h"
 #include "simulator/board/boardrun.h"
+#include "simulator/gpsimhll/basic_view.h"
 #ifdef KY_DU_WINDOW
 #include <QApplication>
 #include <QMessageBox>
@@ -53,8 +53,8 @@ struct Child {
 
 // gpsim reads commands from standard input as well and spins when it meets its end, so it gets
 // a pipe that stays open (and silent) while it runs.
-std::optional<Child> spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
-                           bool captureOutput, int& stdinKeeper) {
+std::optional<Child> spawn(const std::string& exe, const std::vector<std::string>& args,
+                           const std::string& folder, bool captureOutput, int& stdinKeeper) {
   int in[2], out[2] = {-1, -1};
   if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
   if (captureOutput && ::pipe2(out, O_CLOEXEC) != 0) {
@@ -149,7 +149,8 @@ int runWindow(const du::Program& p, const std::string& gpsim) {
     return kExitGpsimFailed;
   }
   g_child = child->pid;
-  std::cout << "Du_RAZ16: gpsim on " << cod << (processor.empty() ? "" : ", processor " + processor) << std::endl;
+  std::cout << "Du_RAZ16: gpsim on " << cod << (processor.empty() ? "" : ", processor " + processor)
+            << std::endl;
   int status = waitFor(child->pid);
   g_child = -1;
   ::close(keeper);
@@ -166,8 +167,8 @@ int runConsole(const du::Program& p, const std::string& gpsim, long cycles) {
   }
   std::string cod = du::codNameForGpsim(p.codPath);
   int keeper = -1;
-  auto child = spawn(gpsim, {"-i", "-S", "disable", "-c", script.path, ky::fileNamePart(cod)}, folderOfFile(cod),
-                     true, keeper);
+  auto child = spawn(gpsim, {"-i", "-S", "disable", "-c", script.path, ky::fileNamePart(cod)},
+                     folderOfFile(cod), true, keeper);
   if (!child) {
     std::cerr << "Du_RAZ16: gpsim could not be started (" << gpsim << ")\n";
     return kExitGpsimFailed;
@@ -196,7 +197,8 @@ int runConsole(const du::Program& p, const std::string& gpsim, long cycles) {
   std::optional<long> ran = du::cyclesRun(output);
   if (status == 0 && ran && *ran < cycles) {
     // The values would be those of an earlier moment than the one printed.
-    std::cerr << "Du_RAZ16: gpsim stopped after " << *ran << " of " << cycles << " cycles:\n" << du::stopNotice(output);
+    std::cerr << "Du_RAZ16: gpsim stopped after " << *ran << " of " << cycles << " cycles:\n"
+              << du::stopNotice(output);
     return kExitStoppedEarly;
   }
   if (status != 0 || !report || !ran) {
@@ -305,7 +307,8 @@ int main(int argc, char** argv) {
   }
   du::Program p = du::findProgram(args[0]);
   if (p.codPath.empty()) {
-    std::cerr << "Du_RAZ16: " << p.base << ".cod not found: assemble the program first (Za_ZUZ16 writes it)\n";
+    std::cerr << "Du_RAZ16: " << p.base
+              << ".cod not found: assemble the program first (Za_ZUZ16 writes it)\n";
     return kExitNoCod;
   }
   // gpsim would start on it and show nothing, or run with no program.

@@ -15,7 +15,8 @@ namespace ky::fuzz {
 class FuzzFiles {
  public:
   // `dataFiles`: names in the data folder (KY_DATA_DIR); `extra`: small files every run starts with.
-  FuzzFiles(const std::vector<std::string>& dataFiles, const std::vector<std::pair<std::string, Lines>>& extra = {}) {
+  FuzzFiles(const std::vector<std::string>& dataFiles,
+            const std::vector<std::pair<std::string, Lines>>& extra = {}) {
     for (const std::string& name : dataFiles) {
       if (!m_files.load("data/" + name, std::string(KY_DATA_DIR) + "/" + name)) std::abort();
       m_keep.push_back("data/" + name);

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "common/devicetable.h"
 #include "common/messages.h"
 #include "programmer/board/ptyboard.h"
-#include "common/devicetable.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/link.h"
 #include "programmer/serial/serial.h"
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
 
   ky::MemoryImage image;
   image.device = k16F84;
-  for (int a = 0; a < ky::codeWords(k16F84); ++a) image.code[a] = static_cast<uint16_t>((a * 37 + 0x123) & 0x3FFF);
+  for (int a = 0; a < ky::codeWords(k16F84); ++a)
+    image.code[a] = static_cast<uint16_t>((a * 37 + 0x123) & 0x3FFF);
   image.config = k16F84 == 34 ? 0x3FF1 : 0x3F72;
   image.id = "1234";
   ky::MessageTable messages;
@@ -96,13 +97,16 @@ int main(int argc, char** argv) {
   long bytes = (line.sent() - sent0) + (line.received() - received0);
   double bound = bytes * 10.0 / kBaud;
   double waits = fixedWaits.count() / 1000.0;
-  std::printf("%s, %d words programmed and verified: %s\n", ky::deviceInfo(k16F84)->name, ops.programmedWords(),
-              ok ? "ok" : "FAILED");
+  std::printf("%s, %d words programmed and verified: %s\n", ky::deviceInfo(k16F84)->name,
+              ops.programmedWords(), ok ? "ok" : "FAILED");
   std::printf("bytes exchanged      %ld (sent %ld, received %ld)\n", bytes, line.sent() - sent0,
               line.received() - received0);
   std::printf("line bound           %.3f s  (bytes x 10 / %d)\n", bound, kBaud);
-  std::printf("measured             %.3f s  (%.1f %% over the bound)\n", seconds, (seconds / bound - 1) * 100);
-  std::printf("  of which pauses    %.3f s  (settling, after programming and verifying, configuration answer)\n", waits);
+  std::printf("measured             %.3f s  (%.1f %% over the bound)\n", seconds,
+              (seconds / bound - 1) * 100);
+  std::printf(
+      "  of which pauses    %.3f s  (settling, after programming and verifying, configuration answer)\n",
+      waits);
   std::printf("without the pauses   %.3f s  (%.1f %% over the bound)\n", seconds - waits,
               ((seconds - waits) / bound - 1) * 100);
   return ok ? 0 : 1;

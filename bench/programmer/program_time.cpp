@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/devicetable.h"
 #include "common/messages.h"
 #include "programmer/board/ptyboard.h"
-#include "common/devicetable.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/serial/serial.h"
 

@@ -1,5 +1,5 @@
-#include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
+#include "compiler/core/messages.h"
 
 #include <cctype>
 #include <cstdio>
@@ -70,8 +70,8 @@ std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits) {
 }
 
 std::string PortNameFromRegister(const std::string& token, int base) {
-  if (token.size() < 4 || token.size() > 5 || (token[0] != 'B' && token[0] != 'X') || token.compare(1, 2, "0~") != 0 ||
-      !AllDigits(token.substr(3)))
+  if (token.size() < 4 || token.size() > 5 || (token[0] != 'B' && token[0] != 'X') ||
+      token.compare(1, 2, "0~") != 0 || !AllDigits(token.substr(3)))
     return {};
   char port = PortAtAddress(std::stoi(token.substr(3)), base);
   return port ? std::string("R") + port : std::string();

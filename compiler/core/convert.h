@@ -10,11 +10,11 @@ namespace ky::compiler {
 
 // "0123" -> true; "", "12a", "$1F" -> false
 bool AllDigits(const std::string& text);
-std::string BitMaskLiteral(int bit);                  // 3 -> "00001000B"
-std::string InvertBitText(const std::string& bits);   // "0010B" -> "1101B"
-std::string BinaryToDecimal(CompilerState& s, const std::string& text);  // "%101" -> "5"
-std::string HexToDecimal(const std::string& text);    // "$FF" -> "255"
-std::string HexByteText(int value);                   // 171 -> "AB"
+std::string BitMaskLiteral(int bit);                                      // 3 -> "00001000B"
+std::string InvertBitText(const std::string& bits);                       // "0010B" -> "1101B"
+std::string BinaryToDecimal(CompilerState& s, const std::string& text);   // "%101" -> "5"
+std::string HexToDecimal(const std::string& text);                        // "$FF" -> "255"
+std::string HexByteText(int value);                                       // 171 -> "AB"
 std::pair<uint16_t, uint16_t> DecimalToWords(const std::string& digits);  // low, high halves
 // "B0~6" or "X0~6" -> "RB" (registers 5..9 are the ports RA..RE); "" for anything else.
 // Register address of port 'A'..'E' on every core: RA = 5 ... RE = 9, and back ('\0' if none).

@@ -210,7 +210,8 @@ void readPinAndRegisterKeys(const std::string& line, DeviceRecord& r) {
   if (line.starts_with("ANSEL ")) setHex(line, r.AnselReg);
   if (line.starts_with("ANSELH ")) setHex(line, r.AnselhReg);
   for (int port = 0; port < 3; ++port)
-    if (line.starts_with(std::string("ANSEL") + static_cast<char>('C' + port) + " ")) setHex(line, r.PortAnselRegs[port]);
+    if (line.starts_with(std::string("ANSEL") + static_cast<char>('C' + port) + " "))
+      setHex(line, r.PortAnselRegs[port]);
 }
 
 void readOscillatorKeys(const std::string& line, DeviceRecord& r) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/textfile.h"
-#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/target.h"
 
 namespace ky::compiler {
@@ -102,7 +102,8 @@ int bytesInRanges(const std::string& ranges, int limit) {
     const size_t dash = range.find('-');
     try {
       const int first = std::stoi(range.substr(0, dash), nullptr, 16);
-      const int last = std::min(limit - 1, dash == std::string::npos ? first : std::stoi(range.substr(dash + 1), nullptr, 16));
+      const int last = std::min(
+          limit - 1, dash == std::string::npos ? first : std::stoi(range.substr(dash + 1), nullptr, 16));
       if (last >= first) total += last - first + 1;
     } catch (const std::exception&) {
       // a range that is no number adds nothing
@@ -197,7 +198,8 @@ void ReportWarning(CompilerState& s, int number) {
   // Pass 2 meets the same warnings again: they are counted and shown in pass 1 only.
   if (!s.Status.silent() && s.Pass == 1) {
     ++s.WarningCount;
-    s.Status.replaceLine(9, Message(s, msg::WarningInLine) + " " + std::to_string(s.TotalLineCount) + "  " + text);
+    s.Status.replaceLine(
+        9, Message(s, msg::WarningInLine) + " " + std::to_string(s.TotalLineCount) + "  " + text);
   }
   if (s.Pass == 2)
     appendErr(s, s.SourceName + ".BAS (" + std::to_string(s.TotalLineCount) + "): WARNING: " + text);

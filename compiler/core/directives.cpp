@@ -2,11 +2,11 @@
 // that set switches or pass a line to the assembler.
 #include <string>
 
-#include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
 
 namespace ky::compiler {

@@ -24,7 +24,7 @@ constexpr size_t kMaxLabelLength = 16;
 enum class Match { Exact, Prefix, PrefixWhenUnmatched, Guard };
 
 struct Row {
-  const char* words;   // blank-separated statement words (for prefix rows: the prefix)
+  const char* words;  // blank-separated statement words (for prefix rows: the prefix)
   bool armsSingleStep;
   bool executable;
   bool firstBlock = false;  // statements that jump away or declare: no re-enable after them

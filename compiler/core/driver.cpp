@@ -7,12 +7,12 @@
 #include "common/cli.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "compiler/core/messages.h"
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/optimizer.h"
 #include "compiler/core/passloop.h"
 #include "compiler/core/source.h"
@@ -22,7 +22,6 @@
 namespace ky::compiler {
 
 namespace {
-
 
 struct CommandLine {
   std::string name;
@@ -54,7 +53,8 @@ void stampDateAndTime(CompilerState& s) {
 
 // Notes the first output that could not be written; false when `ok` is false.
 bool written(CompilerState& s, bool ok, const std::string& path) {
-  if (!ok && s.WriteFailure.empty()) s.WriteFailure = "cannot write " + path + ": " + s.Storage->writeFailure();
+  if (!ok && s.WriteFailure.empty())
+    s.WriteFailure = "cannot write " + path + ": " + s.Storage->writeFailure();
   return ok;
 }
 
@@ -67,8 +67,7 @@ void startUp(CompilerState& s, const Invocation& call, const CommandLine& cl) {
   s.LineCounted = call.lineCounted;
   s.Status.setLabel(std::string("Ky_DOD16-Compiler for PIC 16Cxx, version ") + suiteVersion());
   s.Status.setLabel("Ky_DOD16 BASIC-Compiler");
-  if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt"))
-    s.Status.addLine("Ky_DOD16.TXT file missing");
+  if (!LoadMessageTable(s, s.ProgramDir + "ky_dod16.txt")) s.Status.addLine("Ky_DOD16.TXT file missing");
   s.DeviceLine = "device  16C84,wdt_on,protect_off";
   s.Device.DeviceName = "16C84";
   ReadDeviceDefinitions(s);
@@ -141,7 +140,8 @@ void finishSuccessfulCompilation(CompilerState& s) {
   s.Out.line("");
   // The RAM figure joins the header; the blank line that ends the header stays.
   auto& lines = s.Out.lines();
-  auto compiled = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(";compiled:"); });
+  auto compiled = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.starts_with(";compiled:"); });
   if (compiled != lines.end()) lines.insert(std::next(compiled), RamHeaderLine(UsedRam(s)));
   if (s.Device.RomSize > 0 && s.ProgramWords > s.Device.RomSize - 1) ReportWarning(s, 27);
   const std::string src = s.Out.path();
@@ -150,14 +150,17 @@ void finishSuccessfulCompilation(CompilerState& s) {
     s.Storage->remove(src);
     return;
   }
-  if (!written(s, s.Storage->writeLines(s.SourcePath + ".tds", SymbolFileLines(s)), s.SourcePath + ".tds")) return;
+  if (!written(s, s.Storage->writeLines(s.SourcePath + ".tds", SymbolFileLines(s)), s.SourcePath + ".tds"))
+    return;
   s.Status.addLine(Message(s, msg::CompilationSuccessful));
   s.ErrLines.push_back(Message(s, msg::CompilationSuccessful));
 }
 
 // An installed suite's program folder may be read-only: the exit code carries the same result,
 // so a result file that cannot be written is no failure of the compilation.
-void writeResultFile(CompilerState& s, int result) { s.Storage->writeLines(kResultFile, {std::to_string(result)}); }
+void writeResultFile(CompilerState& s, int result) {
+  s.Storage->writeLines(kResultFile, {std::to_string(result)});
+}
 
 // A failed compilation names its first error on the error stream in the form editors read.
 void printError(CompilerState& s, const Invocation& call) {
@@ -167,7 +170,8 @@ void printError(CompilerState& s, const Invocation& call) {
     return;
   }
   if (s.ErrorCode == 0) return;
-  const std::string file = s.ReadingInclude ? s.IncludeName[s.IncludeLevel] : s.Storage->resolve(s.SourcePath + ".bas");
+  const std::string file =
+      s.ReadingInclude ? s.IncludeName[s.IncludeLevel] : s.Storage->resolve(s.SourcePath + ".bas");
   const int line = s.ReadingInclude ? s.IncludeLineNumber[s.IncludeLevel] : s.MainLineNumber;
   *call.errors << diagnosticLine(file, line, ErrorText(s, s.ErrorCode)) << '\n';
 }
@@ -199,8 +203,11 @@ int compileProgram(const Invocation& call) {
     s.Status.statusLine(s.WriteFailure);
     s.ErrLines.push_back(s.SourceName + ".BAS (0): ERROR: " + s.WriteFailure);
   }
-  if (s.ErrFileOpen) written(s, s.Storage->writeLines(s.SourcePath + ".ERR", s.ErrLines), s.SourcePath + ".ERR");
-  int result = !sourceOpened ? kResultSourceMissing : s.ErrorCode == 0 && s.WriteFailure.empty() ? kResultOk : kResultError;
+  if (s.ErrFileOpen)
+    written(s, s.Storage->writeLines(s.SourcePath + ".ERR", s.ErrLines), s.SourcePath + ".ERR");
+  int result = !sourceOpened                                ? kResultSourceMissing
+               : s.ErrorCode == 0 && s.WriteFailure.empty() ? kResultOk
+                                                            : kResultError;
   writeResultFile(s, result);
   if (call.inspect) call.inspect(s);
   printError(s, call);

@@ -1,6 +1,6 @@
+#include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
-#include "compiler/core/emit.h"
 
 #include "assembler/instruction_set.h"
 
@@ -50,13 +50,15 @@ std::string afterTilde(const std::string& text) {
 
 // "RB" or "RB,3,$_EL0": a port named as the statements name it, up to its bit.
 bool startsWithPortName(const std::string& text) {
-  return text.size() >= 2 && text[0] == 'R' && text[1] >= 'A' && text[1] <= 'E' && (text.size() == 2 || text[2] == ',');
+  return text.size() >= 2 && text[0] == 'R' && text[1] >= 'A' && text[1] <= 'E' &&
+         (text.size() == 2 || text[2] == ',');
 }
 
 // Symbol names are replaced by their resolved operand; the last entry of that name wins.
 Operand resolveOperand(const CompilerState& s, const std::string& text) {
   // the 18-series symbols have no RA..RE: the port register reads the pins, a write lands in the latch
-  if (TargetOf(s).portsByRegisterName() && startsWithPortName(text)) return {TargetOf(s).inputRegister(text[1]) + text.substr(2), 0};
+  if (TargetOf(s).portsByRegisterName() && startsWithPortName(text))
+    return {TargetOf(s).inputRegister(text[1]) + text.substr(2), 0};
   Operand op{text, 0};
   if (!s.OldVar && !text.empty())
     for (const Symbol& sym : s.Symbols)
@@ -67,8 +69,8 @@ Operand resolveOperand(const CompilerState& s, const std::string& text) {
 // $OLDVAR names carry their bank in their form: the third character "_" and a first letter
 // outside A, B, C, S, T, U mark bank 1 (e.g. "D_X", "D_X+1", "D_X+123").
 int oldVarBank(const std::string& t) {
-  bool formOk = t.size() == 3 || (t.size() == 5 && t.compare(3, 2, "+1") == 0) ||
-                (t.size() == 7 && t[3] == '+');
+  bool formOk =
+      t.size() == 3 || (t.size() == 5 && t.compare(3, 2, "+1") == 0) || (t.size() == 7 && t[3] == '+');
   if (!formOk || t[2] != '_') return 0;
   char first = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
   return std::string_view("ABCSTU").find(first) == std::string_view::npos ? 1 : 0;
@@ -117,9 +119,10 @@ bool pagedCore(const CompilerState& s) {
 void countPagerSelects(CompilerState& s, const std::string& mnemonic, const std::string& operand) {
   std::string m = upperCopy(mnemonic, 10);
   // an 18-series goto and call take two words, also at the end of a jump pseudo-instruction
-  static const char* const kTwoWordEnd[] = {"GOTO", "CALL", "LCALL", "LJMP", "JZ", "JNZ",
+  static const char* const kTwoWordEnd[] = {"GOTO", "CALL", "LCALL", "LJMP", "JZ",  "JNZ",
                                             "JC",   "JNC",  "JDC",   "JB",   "JNB", "CC"};
-  if (IsEighteenSeries(s) && std::find(std::begin(kTwoWordEnd), std::end(kTwoWordEnd), m) != std::end(kTwoWordEnd))
+  if (IsEighteenSeries(s) &&
+      std::find(std::begin(kTwoWordEnd), std::end(kTwoWordEnd), m) != std::end(kTwoWordEnd))
     ++s.ProgramWords;
   if (!pagedCore(s)) return;
   bool laterPage = !s.FrameBusy && s.ProgramWords >= s.Device.PageSize;
@@ -176,7 +179,8 @@ void noteFrameNeeds(CompilerState& s, const std::string& mnemonic, const std::st
   }
   // INTCON by its address: 0Bh in every bank of a 14-bit core, FF2h (or F2h of the access bank)
   long address = numericValue(stripBankTag(operand, 0).text);
-  if (IsEighteenSeries(s) ? (address == 0xFF2 || address == 0xF2) : (address % 128 == 11 && !IsTwelveBitCore(s)))
+  if (IsEighteenSeries(s) ? (address == 0xFF2 || address == 0xF2)
+                          : (address % 128 == 11 && !IsTwelveBitCore(s)))
     s.InterruptControlSeen = true;
 }
 
@@ -199,8 +203,7 @@ void writeSingleStepHook(CompilerState& s) {
 
 // Inside ASM ... ENDASM: the fields as the user wrote them, no banks, no word count.
 void emitAsmBlockLine(CompilerState& s, const std::string& mnemonic, const Operand& first,
-                      const std::string& extra, const std::string& secondMnemonic,
-                      const Operand& second) {
+                      const std::string& extra, const std::string& secondMnemonic, const Operand& second) {
   std::string ops = first.text;
   // 18-series: a register of another bank by its full address, so that the assembler reaches
   // F80h..FFFh through the access bank and the others through BSR; its offset alone would land
@@ -214,20 +217,19 @@ void emitAsmBlockLine(CompilerState& s, const std::string& mnemonic, const Opera
 }
 
 bool takesNoFileRegister(const std::string& upperMnemonic) {
-  static const char* const kNoFile[] = {"GOTO", "CLRWDT", "DAW",   "NOP",  "POP",  "PUSH", "RCALL",
-                                        "RESET", "RETFIE", "RETLW", "RETURN", "SLEEP", "CALL",
-                                        "BZ",   "BRA",    "BOV",   "BNZ",  "BNOV", "BNN",  "BNC",
-                                        "BN",   "BC",     "MOVLW", "MOVLB"};
+  static const char* const kNoFile[] = {
+      "GOTO", "CLRWDT", "DAW", "NOP", "POP", "PUSH", "RCALL", "RESET", "RETFIE", "RETLW", "RETURN", "SLEEP",
+      "CALL", "BZ",     "BRA", "BOV", "BNZ", "BNOV", "BNN",   "BNC",   "BN",     "BC",    "MOVLW",  "MOVLB"};
   for (const char* m : kNoFile)
     if (upperMnemonic == m) return true;
   return false;
 }
 
 bool takesDestination(const std::string& upperMnemonic) {
-  static const char* const kWithDestination[] = {"ADDWF", "ADDWFC", "ANDWF", "COMF",  "DECF",   "DECFSZ",
-                                                 "DCFSNZ", "INCF",  "INCFSZ", "INFSNZ", "IORWF", "MOVF",
-                                                 "RLCF",  "RLNCF", "RRCF",  "RRNCF", "RLF",    "RRF",
-                                                 "SUBFWB", "SUBWF", "SUBWFB", "SWAPF", "XORWF"};
+  static const char* const kWithDestination[] = {"ADDWF",  "ADDWFC", "ANDWF",  "COMF",   "DECF",  "DECFSZ",
+                                                 "DCFSNZ", "INCF",   "INCFSZ", "INFSNZ", "IORWF", "MOVF",
+                                                 "RLCF",   "RLNCF",  "RRCF",   "RRNCF",  "RLF",   "RRF",
+                                                 "SUBFWB", "SUBWF",  "SUBWFB", "SWAPF",  "XORWF"};
   for (const char* m : kWithDestination)
     if (upperMnemonic == m) return true;
   return false;
@@ -352,12 +354,14 @@ void EmitInstruction(CompilerState& s, const std::string& mnemonic, const std::s
                      const std::string& extra, const std::string& secondOperand,
                      const std::string& secondMnemonic) {
   if (s.Pass == 2 && !s.FrameWritten) EnsureFrame(s);
-  noteFrameNeeds(s, mnemonic.find('~') != std::string::npos && mnemonic.size() >= 3 ? mnemonic.substr(3) : mnemonic,
-                 resolveOperand(s, operand).text);
+  noteFrameNeeds(
+      s, mnemonic.find('~') != std::string::npos && mnemonic.size() >= 3 ? mnemonic.substr(3) : mnemonic,
+      resolveOperand(s, operand).text);
   Operand first = resolveOperand(s, operand);
   Operand second = resolveOperand(s, secondOperand);
   FlushPendingComment(s);
-  std::string mnem = mnemonic.find('~') != std::string::npos && mnemonic.size() >= 3 ? mnemonic.substr(3) : mnemonic;
+  std::string mnem =
+      mnemonic.find('~') != std::string::npos && mnemonic.size() >= 3 ? mnemonic.substr(3) : mnemonic;
   std::string extraText = afterTilde(extra);
   std::string mnem2 = afterTilde(secondMnemonic);
   writeSingleStepHook(s);
@@ -424,14 +428,16 @@ int instructionWords(const CompilerState& s, const std::string& line) {
   if (at == std::string::npos || line[at] == ';') return 0;
   size_t end = std::min(line.find_first_of(" \t;", at), line.size());
   std::string m = line.substr(at, end - at);
-  std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(m.begin(), m.end(), m.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (int words = za::instructionWords(TargetOf(s).core(), m); words >= 0) return words;
   if (m == "dw" || m == "db" || m == "de") {
     std::string operands = line.substr(end, line.find(';', end) - end);
     int values = 1 + static_cast<int>(std::count(operands.begin(), operands.end(), ','));
     return m == "dw" ? values : (values + 1) / 2;
   }
-  static const char* const kNoWords[] = {"equ", "end", "list", "device", "processor", "config", "__config", "lrange"};
+  static const char* const kNoWords[] = {"equ",       "end",    "list",     "device",
+                                         "processor", "config", "__config", "lrange"};
   for (const char* d : kNoWords)
     if (m == d) return 0;
   return m.starts_with("eeprom") ? 0 : 1;
@@ -458,8 +464,7 @@ void AddProgramWords(CompilerState& s, int n) {
 namespace {
 void bankBitsFor(CompilerState& s, const char* op, int address) {
   if (!TargetOf(s).selectsBanksByBits()) return;
-  if ((address >= 128 && address <= 254) || (address >= 385 && address <= 510))
-    EmitPlain(s, op, "status,5");
+  if ((address >= 128 && address <= 254) || (address >= 385 && address <= 510)) EmitPlain(s, op, "status,5");
   if (address >= 257 && address <= 510) EmitPlain(s, op, "status,6");
 }
 }  // namespace
@@ -514,8 +519,7 @@ namespace ky::compiler {
 // Worked example: the line "LOOP: GOTO START" gives "LOOP\START\LOOP:    GOTO START": the
 // label field, then the label padded to eight and the statement moved to column ten.
 void WriteDebugRecord(CompilerState& s) {
-  if (!s.CodeOnLine || s.Keyword == "INTERRUPT" || s.Keyword == "EQU" ||
-      s.ProgramWords == s.LastDbgWords)
+  if (!s.CodeOnLine || s.Keyword == "INTERRUPT" || s.Keyword == "EQU" || s.ProgramWords == s.LastDbgWords)
     return;
   std::string target = (s.Keyword == "GOTO" || s.Keyword == "GOSUB") && s.TokenCount >= 1 ? s.Tokens[1] : "";
   std::string labelField = "$$*";

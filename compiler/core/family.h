@@ -26,7 +26,7 @@ struct JumpStub {
 // Everything the compiler knows of one runtime routine.
 struct RoutineRecord {
   Routine id;
-  const char* entry;   // the label a statement calls
+  const char* entry;  // the label a statement calls
   RoutineWriter write;
   std::span<const Routine> needs = {};   // requested with it
   std::span<const JumpStub> stubs = {};  // 12-bit cores (every core if stubsOnEveryCore)

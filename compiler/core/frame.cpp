@@ -1,6 +1,6 @@
+#include "compiler/core/frame.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
-#include "compiler/core/frame.h"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +71,8 @@ void writeDeviceEquates(CompilerState& s) {
   for (const std::string& l : *section) {
     int n = configByteIndex(l);
     if (n >= 0) {
-      line(s, padded("CONF" + std::to_string(n), 10) + "EQU       0" + HexByteText(s.Config.ConfigBytes[n]) + "H");
+      line(s, padded("CONF" + std::to_string(n), 10) + "EQU       0" + HexByteText(s.Config.ConfigBytes[n]) +
+                  "H");
       continue;
     }
     if (l.starts_with("ARITH32 ")) s.Arith32Defined = true;
@@ -101,7 +102,9 @@ bool namePrefixedBy(const CompilerState& s, std::initializer_list<const char*> p
 // A 12-bit core starts at its last word, whose movlw hands the calibration over in W; a 14-bit
 // core keeps it there as a retlw to be called. The core decides, not the name: the 16C505 is a
 // 12-bit part, where "bsf status,5" would select page 1.
-bool calibrationArrivesInW(const CompilerState& s) { return s.Device.HasOscCal && TargetOf(s).resetsToLastWord(); }
+bool calibrationArrivesInW(const CompilerState& s) {
+  return s.Device.HasOscCal && TargetOf(s).resetsToLastWord();
+}
 
 void writeColdStart(CompilerState& s) {
   if (calibrationArrivesInW(s)) {
@@ -113,7 +116,7 @@ void writeColdStart(CompilerState& s) {
     }
   } else if (s.Device.HasOscCal && namePrefixedBy(s, {"12C6", "12F6", "12E6", "16C", "16F"})) {
     line(s, s.Config.InternalRcOsc ? L("$_COLD", "call", std::to_string(s.Device.RomSize - 1))
-                            : L("$_COLD", "movlw", "80h"));
+                                   : L("$_COLD", "movlw", "80h"));
     line(s, I("bsf", "status,5"));
     line(s, I("movwf", "osccal_"));
     line(s, I("goto", "$_COLDX"));
@@ -131,7 +134,9 @@ void writeColdStart(CompilerState& s) {
 }
 
 // The cold start that tests the power-down bit at reset, the only one that jumps to $_WAKE.
-bool wakeTestedAtReset(const CompilerState& s) { return !s.Device.HasOscCal && namePrefixedBy(s, {"16", "12"}); }
+bool wakeTestedAtReset(const CompilerState& s) {
+  return !s.Device.HasOscCal && namePrefixedBy(s, {"16", "12"});
+}
 
 // 12-bit parts that restart on waking find the power-down bit clear after $_COLD2 and fall into $_WAKE.
 bool wakeByFallThrough(const CompilerState& s) {
@@ -254,9 +259,11 @@ std::vector<std::pair<std::string, int>> analogSelectValues(const CompilerState&
   std::vector<std::pair<std::string, int>> out;
   auto given = [](int v) { return v >= 0 ? v : 0; };
   out.emplace_back("ANSEL", given(s.Config.AdConfigured ? s.Config.AnselValue : -1));
-  if (s.Device.AnselhReg >= 0) out.emplace_back("ANSELH", given(s.Config.AdConfigured ? s.Config.AnselhValue : -1));
+  if (s.Device.AnselhReg >= 0)
+    out.emplace_back("ANSELH", given(s.Config.AdConfigured ? s.Config.AnselhValue : -1));
   for (int port = 0; port < 3; ++port)
-    if (s.Device.PortAnselRegs[port] >= 0) out.emplace_back(std::string("ANSEL") + static_cast<char>('C' + port), 0);
+    if (s.Device.PortAnselRegs[port] >= 0)
+      out.emplace_back(std::string("ANSEL") + static_cast<char>('C' + port), 0);
   return out;
 }
 
@@ -312,8 +319,7 @@ void writeComparatorAndReference(CompilerState& s) {
     // CMCON sits in bank 1 on the 16F87xA, 16F88 and 16F91x: bank 0 there is another register
     int bank = 0;
     if (int k = LookupSymbol(s, name); k >= 0 && !IsEighteenSeries(s))
-      if (auto op = ParseResolved(s.Symbols[static_cast<size_t>(k)].replacement))
-        bank = op->bank & 3;
+      if (auto op = ParseResolved(s.Symbols[static_cast<size_t>(k)].replacement)) bank = op->bank & 3;
     switchBank(s, 0, bank);
     line(s, I("movlw", std::to_string(s.Config.CmconValue)));
     line(s, I("movwf", name));
@@ -348,7 +354,6 @@ std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)>& frameHooks()
   static std::array<FrameHookWriter, static_cast<size_t>(FrameHook::Count)> hooks{};
   return hooks;
 }
-
 
 void writeStartup(CompilerState& s) {
   WriteRuntimeLibrary(s);
@@ -409,7 +414,9 @@ std::string oldVarEquateValue(std::string value) {
 
 }  // namespace
 
-bool FrameTrimmed(const CompilerState& s) { return !s.PlainCode && !s.OldVar && !s.DebugMode && !s.FullFrameHead; }
+bool FrameTrimmed(const CompilerState& s) {
+  return !s.PlainCode && !s.OldVar && !s.DebugMode && !s.FullFrameHead;
+}
 
 bool InterruptVectorNeeded(const CompilerState& s) {
   if (IsTwelveBitCore(s)) return false;
@@ -478,7 +485,10 @@ void EnsureFrame(CompilerState& s) {
 }
 
 void WriteProgramEnd(CompilerState& s) {
-  line(s, "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here");
+  line(s,
+       "$\xB0"
+       "END_X   goto      $\xB0"
+       "END_X       ;program must stop here");
   runFrameHook(s, FrameHook::ProgramEnd);
   runFrameHook(s, FrameHook::AfterProgramEnd);
   if (s.Config.InternalRcOsc && s.Config.CalibrationWord) {

@@ -18,7 +18,18 @@ void EnsureFrame(CompilerState& s);
 // emitters; a place without a writer stays empty. One family owns each place.
 // ColdStart stands between $_COLDX and $_COLDY (the loader of the self-programming modes that
 // live there); AfterProgramEnd follows ProgramEnd (the loader of the other modes).
-enum class FrameHook { InterruptEntry, DtmfTable, KeyTable, UartSetup, DebugStart, ProgramEnd, EepromPins, ColdStart, AfterProgramEnd, Count };
+enum class FrameHook {
+  InterruptEntry,
+  DtmfTable,
+  KeyTable,
+  UartSetup,
+  DebugStart,
+  ProgramEnd,
+  EepromPins,
+  ColdStart,
+  AfterProgramEnd,
+  Count
+};
 using FrameHookWriter = void (*)(CompilerState& s);
 
 // Returns the writer it replaces, so that a caller can put it back.

@@ -1,13 +1,13 @@
-#include "compiler/core/operand.h"
 #include "compiler/core/optimizer.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/target.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 
 namespace ky::compiler {
 
@@ -41,8 +41,8 @@ void dropBankTag(std::string& line) {
 
 // The skip instructions: a line after one of them may not have run.
 bool skipsNext(const std::string& line) {
-  static const char* const kSkips[] = {"btfsc", "btfss", "decfsz", "incfsz", "cpfseq", "cpfsgt",
-                                       "cpfslt", "tstfsz", "infsnz", "dcfsnz"};
+  static const char* const kSkips[] = {"btfsc",  "btfss",  "decfsz", "incfsz", "cpfseq",
+                                       "cpfsgt", "cpfslt", "tstfsz", "infsnz", "dcfsnz"};
   std::string m = mnemonic(line, 6);
   m = m.substr(0, m.find(' '));
   return std::any_of(std::begin(kSkips), std::end(kSkips), [&](const char* k) { return m == k; });
@@ -72,7 +72,8 @@ bool reloadsStoredValue(const std::string& line, const std::array<std::string, 4
 // selections the pass has already dropped) may stand between store and load. X must be general
 // RAM (a port reads its pins, not W), and the load goes only when the next instruction sets Z
 // itself (reloadKeepsNoFlag), since a ",W" load may be kept for its Z flag further on.
-bool reloadsStoredValueUpper(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
+bool reloadsStoredValueUpper(const CompilerState& s, const std::string& line,
+                             const std::array<std::string, 4>& w) {
   if (!TargetOf(s).hasMidrangeShortForms() || s.PlainCode || mnemonic(line, 5) != "movf " ||
       !line.starts_with(" "))
     return false;
@@ -94,8 +95,9 @@ bool setsZeroFlag(const std::string& line) {
   if (!line.starts_with(" ")) return false;
   std::string m = mnemonic(line, 6);
   m = m.substr(0, m.find(' '));
-  static const char* const kSetters[] = {"addwf", "subwf", "andwf", "iorwf", "xorwf", "movf",  "incf", "decf",
-                                         "comf",  "clrf",  "clrw",  "addlw", "sublw", "andlw", "iorlw", "xorlw"};
+  static const char* const kSetters[] = {"addwf", "subwf", "andwf", "iorwf", "xorwf", "movf",
+                                         "incf",  "decf",  "comf",  "clrf",  "clrw",  "addlw",
+                                         "sublw", "andlw", "iorlw", "xorlw"};
   return std::any_of(std::begin(kSetters), std::end(kSetters), [&](const char* k) { return m == k; });
 }
 
@@ -104,14 +106,14 @@ bool setsZeroFlag(const std::string& line) {
 
 bool unreachableJump(const std::string& line, const std::string& previous) {
   return mnemonic(line, 4) == "goto" && mnemonic(previous, 4) == "goto" &&
-         !operandField(previous).starts_with("$") && !line.starts_with("$$") &&
-         !line.starts_with("$\xB0") && !line.starts_with("$_") && !previous.starts_with(";");
+         !operandField(previous).starts_with("$") && !line.starts_with("$$") && !line.starts_with("$\xB0") &&
+         !line.starts_with("$_") && !previous.starts_with(";");
 }
 
 bool clrwdtAfterJump(const std::string& line, const std::string& previous, const char* jump) {
   size_t n = std::string(jump).size();
-  return mnemonic(line, 6) == "clrwdt" && mnemonic(previous, n) == jump &&
-         !previous.starts_with(";") && line.starts_with(" ");
+  return mnemonic(line, 6) == "clrwdt" && mnemonic(previous, n) == jump && !previous.starts_with(";") &&
+         line.starts_with(" ");
 }
 
 // "movf x,w" also sets the Z flag, which "movwf" does not: a reload is dropped only when the
@@ -125,7 +127,8 @@ bool testsZeroFlag(const std::string& line) {
   static const char* const kZeroJumps[] = {"jz", "jnz", "bz", "bnz", "skpz", "skpnz"};
   if (std::any_of(std::begin(kZeroJumps), std::end(kZeroJumps), [&](const char* j) { return m == j; }))
     return true;
-  return (m == "btfsc" || m == "btfss") && (operand.starts_with("status,2") || operand.starts_with("status,z"));
+  return (m == "btfsc" || m == "btfss") &&
+         (operand.starts_with("status,2") || operand.starts_with("status,z"));
 }
 
 // Registers every bank reaches at the same address on the 14-bit cores: the core registers, and
@@ -164,7 +167,8 @@ bool bankIndependent(const CompilerState& s, const std::string& line) {
   std::string m = mnemonic(line, 6);
   m = m.substr(0, m.find(' '));
   static const char* const kLiteral[] = {"movlw", "addlw", "sublw", "andlw", "iorlw", "xorlw", "clrw"};
-  if (std::any_of(std::begin(kLiteral), std::end(kLiteral), [&](const char* k) { return m == k; })) return true;
+  if (std::any_of(std::begin(kLiteral), std::end(kLiteral), [&](const char* k) { return m == k; }))
+    return true;
   static const char* const kFile[] = {"movf", "movwf", "addwf", "subwf", "andwf", "iorwf", "xorwf", "incf",
                                       "decf", "clrf",  "comf",  "rlf",   "rrf",   "swapf", "bcf",   "bsf"};
   if (std::none_of(std::begin(kFile), std::end(kFile), [&](const char* k) { return m == k; })) return false;
@@ -172,15 +176,17 @@ bool bankIndependent(const CompilerState& s, const std::string& line) {
   std::string reg = operand.substr(0, operand.find(','));
   std::optional<long> address = registerAddress(s, reg);
   if (!address || *address > 0x7F) return false;
-  if (*address == 3) return (m == "bcf" || m == "bsf") && operand.size() > reg.size() + 1 &&
-                            operand[reg.size() + 1] >= '0' && operand[reg.size() + 1] <= '2';
+  if (*address == 3)
+    return (m == "bcf" || m == "bsf") && operand.size() > reg.size() + 1 && operand[reg.size() + 1] >= '0' &&
+           operand[reg.size() + 1] <= '2';
   if (*address == 0 || *address == 2 || *address == 4 || *address == 0x0A || *address == 0x0B) return true;
   return *address >= 0x70 && commonRamDevice(s);
 }
 
 // "bcf status,5", one or two bank-independent instructions, "bsf status,5": bank 1 may stay
 // selected. No label can stand between them, and none of them skips.
-bool needlessBankOneExit(const CompilerState& s, const std::string& line, const std::array<std::string, 4>& w) {
+bool needlessBankOneExit(const CompilerState& s, const std::string& line,
+                         const std::array<std::string, 4>& w) {
   if (line != kBsf5 || !TargetOf(s).hasMidrangeShortForms() || s.OldVar || s.PlainCode) return false;
   if (w[2] == kBcf5 && bankIndependent(s, w[3])) return true;
   return w[1] == kBcf5 && bankIndependent(s, w[2]) && bankIndependent(s, w[3]);
@@ -196,7 +202,8 @@ Reload applyRules(CompilerState& s, std::string& line, std::array<std::string, 4
   if (line == kBsf5 && w[3] == kBcf5) {
     commentOut(line);
     commentOut(w[3]);
-  } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 && mnemonic(w[2], 5) == "movlw") {
+  } else if (line == kBsf6 && w[3] == kBsf5 && w[1] == kBcf6 && w[0] == kBcf5 &&
+             mnemonic(w[2], 5) == "movlw") {
     for (std::string* l : {&w[0], &w[1], &w[3], &line}) commentOut(*l);
   } else if (!inRoutine && needlessBankOneExit(s, line, w)) {
     commentOut(line);
@@ -226,21 +233,22 @@ enum class NodeKind { Select, Transparent, Use, Barrier, Skip, Goto, CondJump, E
 struct Node {
   size_t line = 0;
   NodeKind kind = NodeKind::Barrier;
-  int bit = 0;    // Select: 0 for RP0 (status,5), 1 for RP1 (status,6)
-  int value = 0;  // Select: the value written
-  std::string target;  // Goto, CondJump: the label, lower case
-  bool labelled = false;  // a label stands on the instruction's own line
-  bool entry = false;     // reached from somewhere the text does not show
-  bool removable = false; // outside the runtime routines and the frame before the program
-  bool open = false;      // runs past the end of the text
-  bool readsBank = false; // Skip: its register lies in a bank
+  int bit = 0;             // Select: 0 for RP0 (status,5), 1 for RP1 (status,6)
+  int value = 0;           // Select: the value written
+  std::string target;      // Goto, CondJump: the label, lower case
+  bool labelled = false;   // a label stands on the instruction's own line
+  bool entry = false;      // reached from somewhere the text does not show
+  bool removable = false;  // outside the runtime routines and the frame before the program
+  bool open = false;       // runs past the end of the text
+  bool readsBank = false;  // Skip: its register lies in a bank
   std::vector<size_t> next;
 };
 
 const std::string kMainProgram = ";*****  main program  *****";
 
 std::string lowerCopy(std::string t) {
-  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(t.begin(), t.end(), t.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return t;
 }
 
@@ -279,17 +287,18 @@ bool writesPcl(const CompilerState& s, const std::string& m, const std::string& 
   std::string reg = operand.substr(0, operand.find(','));
   if (registerAddress(s, reg) != 2L) return false;
   if (m == "movwf") return true;
-  std::string dest = operand.find(',') == std::string::npos ? "f" : lowerCopy(operand.substr(operand.find(',') + 1));
+  std::string dest =
+      operand.find(',') == std::string::npos ? "f" : lowerCopy(operand.substr(operand.find(',') + 1));
   return dest != "w" && dest != "0";
 }
 
-NodeKind classify(const CompilerState& s, const std::string& m, const std::string& operand, const std::string& line,
-                  Node& n) {
+NodeKind classify(const CompilerState& s, const std::string& m, const std::string& operand,
+                  const std::string& line, Node& n) {
   static const char* const kCondJumps[] = {"jz", "jnz", "jc", "jnc", "jdc"};
   static const char* const kSkips[] = {"btfsc", "btfss", "decfsz", "incfsz"};
-  static const char* const kFile[] = {"movf", "movwf", "addwf", "subwf", "andwf", "iorwf", "xorwf", "incf", "decf",
-                                      "clrf", "comf",  "rlf",   "rrf",   "swapf", "bcf",   "bsf",   "btfsc", "btfss",
-                                      "decfsz", "incfsz"};
+  static const char* const kFile[] = {"movf", "movwf", "addwf", "subwf", "andwf",  "iorwf", "xorwf",
+                                      "incf", "decf",  "clrf",  "comf",  "rlf",    "rrf",   "swapf",
+                                      "bcf",  "bsf",   "btfsc", "btfss", "decfsz", "incfsz"};
   auto in = [&](const auto& list) {
     return std::any_of(std::begin(list), std::end(list), [&](const char* k) { return m == k; });
   };
@@ -336,7 +345,10 @@ std::vector<Node> readProgram(const CompilerState& s, const std::vector<std::str
       pending.push_back(label);
       inRoutine = label.starts_with("$$");
       // what the frame adds behind the end keeps its text, like the runtime routines
-      if (label == "$\xb0" "end_x") inProgram = false;
+      if (label ==
+          "$\xb0"
+          "end_x")
+        inProgram = false;
       first = 1;
     }
     if (f.size() <= first) continue;
@@ -367,7 +379,8 @@ std::vector<Node> readProgram(const CompilerState& s, const std::vector<std::str
   };
   // a jump to something not a plain label: no path through it can be followed
   for (Node& n : nodes)
-    if ((n.kind == NodeKind::Goto || n.kind == NodeKind::CondJump) && !jumpTarget(n)) n.kind = NodeKind::Barrier;
+    if ((n.kind == NodeKind::Goto || n.kind == NodeKind::CondJump) && !jumpTarget(n))
+      n.kind = NodeKind::Barrier;
   for (const auto& [label, at] : labelAt)
     if (escaped.count(label) && at < count) nodes[at].entry = true;
   for (size_t k = 0; k < count; ++k) {
@@ -401,7 +414,8 @@ std::vector<std::array<bool, 2>> liveAfter(const std::vector<Node>& nodes) {
       for (size_t j : n.next) o = {o[0] || in[j][0], o[1] || in[j][1]};
       std::array<bool, 2> i = o;
       if (n.kind == NodeKind::Select) i[n.bit] = false;
-      else if (n.kind == NodeKind::Use || n.kind == NodeKind::Barrier || n.kind == NodeKind::End || n.readsBank)
+      else if (n.kind == NodeKind::Use || n.kind == NodeKind::Barrier || n.kind == NodeKind::End ||
+               n.readsBank)
         i = {true, true};
       if (i != in[k] || o != out[k]) changed = true;
       in[k] = i;
@@ -411,7 +425,8 @@ std::vector<std::array<bool, 2>> liveAfter(const std::vector<Node>& nodes) {
   return out;
 }
 
-std::vector<std::array<int, 2>> knownBefore(const std::vector<Node>& nodes, const std::vector<bool>& dropped) {
+std::vector<std::array<int, 2>> knownBefore(const std::vector<Node>& nodes,
+                                            const std::vector<bool>& dropped) {
   auto join = [](int a, int b) { return a == -2 ? b : b == -2 ? a : a == b ? a : -1; };
   std::vector<std::array<int, 2>> in(nodes.size(), {-2, -2});
   for (size_t k = 0; k < nodes.size(); ++k)

@@ -18,11 +18,17 @@ class OutputFile {
     m_open = true;
   }
   bool isOpen() const { return m_open; }
-  void line(std::string text) { if (m_open) m_lines.push_back(std::move(text)); }
-  // Writes the lines to the file (CP1252 bytes, CR LF, name found ignoring case) and closes; false when writing failed.
+  void line(std::string text) {
+    if (m_open) m_lines.push_back(std::move(text));
+  }
+  // Writes the lines to the file (CP1252 bytes, CR LF, name found ignoring case) and closes; false when
+  // writing failed.
   bool close();
   // Closes without writing anything.
-  void drop() { m_open = false; m_lines.clear(); }
+  void drop() {
+    m_open = false;
+    m_lines.clear();
+  }
   const std::vector<std::string>& lines() const { return m_lines; }
   std::vector<std::string>& lines() { return m_lines; }
   const std::string& path() const { return m_path; }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "compiler/core/messages.h"
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/source.h"
 
 namespace ky::compiler {

@@ -6,10 +6,10 @@
 
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "compiler/core/messages.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/frame.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/tokens.h"
 
 namespace ky::compiler {
@@ -20,9 +20,7 @@ namespace {
 // exhausting memory.
 constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
 
-bool hasDirectoryPart(const std::string& name) {
-  return name.find_first_of("\\/:") != std::string::npos;
-}
+bool hasDirectoryPart(const std::string& name) { return name.find_first_of("\\/:") != std::string::npos; }
 
 std::string drivePart(const std::string& name) {
   return name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string();
@@ -82,7 +80,8 @@ bool isBitDigit(char c) { return c >= '0' && c <= '7'; }
 std::string dotBitAsOperands(const std::string& field) {
   size_t dot = field.find('.');
   bool form = dot != std::string::npos && dot > 0 && dot + 2 == field.size() && isBitDigit(field[dot + 1]) &&
-              std::isalpha(static_cast<unsigned char>(field[0])) && field.find_first_of(" ()+-*/&|^'") == std::string::npos;
+              std::isalpha(static_cast<unsigned char>(field[0])) &&
+              field.find_first_of(" ()+-*/&|^'") == std::string::npos;
   return form ? field.substr(0, dot) + "," + field.substr(dot + 1) : field;
 }
 
@@ -126,7 +125,8 @@ bool LoadSourceFile(const std::string& path, SourceText& text, const FileSystem&
   text = SourceText{};
   auto bytes = files.readBytes(path, kMaxSourceBytes);
   if (!bytes) return false;
-  if (bytes->starts_with(kUtf8ByteOrderMark)) bytes->erase(0, std::char_traits<char>::length(kUtf8ByteOrderMark));
+  if (bytes->starts_with(kUtf8ByteOrderMark))
+    bytes->erase(0, std::char_traits<char>::length(kUtf8ByteOrderMark));
   text.lines = splitLines(*bytes);
   // A line saved as UTF-8 becomes the CP1252 bytes the program sends; a character with no such
   // byte is refused at its line when the line is compiled.

@@ -10,8 +10,7 @@ void ReadDeviceDefinitions(CompilerState& s) {
 }
 
 std::string Message(const CompilerState& s, int number) {
-  if (number >= 1 && number <= static_cast<int>(s.MessageTable.size()))
-    return s.MessageTable[number - 1];
+  if (number >= 1 && number <= static_cast<int>(s.MessageTable.size())) return s.MessageTable[number - 1];
   return std::to_string(number);
 }
 

@@ -20,7 +20,7 @@ namespace ky::compiler {
 constexpr int kMaxIncludeLevel = 9;
 constexpr int kMaxCondLevel = 15;
 constexpr int kMaxTokens = 50;
-constexpr int kMaxLabels = 254;       // the 255th label is error 2
+constexpr int kMaxLabels = 254;  // the 255th label is error 2
 constexpr int kMessageCount = 100;
 constexpr size_t kMessageWidth = 70;
 constexpr size_t kMaxLogicalLine = 230;
@@ -50,8 +50,8 @@ constexpr int kMaxDeferredLines = 150;
 
 struct Label {
   std::string name;
-  uint16_t words = 0;   // ProgramWords at the label
-  int dataItems = 0;    // DATA items defined before it (for RESTORE)
+  uint16_t words = 0;  // ProgramWords at the label
+  int dataItems = 0;   // DATA items defined before it (for RESTORE)
 };
 
 struct Symbol {
@@ -75,8 +75,8 @@ struct CompilerState {
   int TotalLineCount = 0;
   int MainLineNumber = 0;
   int IncludeLevel = 0;
-  std::array<int, kMaxIncludeLevel + 1> IncludeLineNumber{};     // index 1..9
-  std::array<std::string, kMaxIncludeLevel + 1> IncludeName{};   // index 1..9
+  std::array<int, kMaxIncludeLevel + 1> IncludeLineNumber{};    // index 1..9
+  std::array<std::string, kMaxIncludeLevel + 1> IncludeName{};  // index 1..9
   bool ReadingInclude = false;
   // Told of every physical line as it is counted: the language server maps line counts to files.
   std::function<void(const CompilerState&)> LineCounted;
@@ -86,14 +86,14 @@ struct CompilerState {
   bool InAsmBlock = false;
   int CondLevel = 0;
   std::array<bool, kMaxCondLevel + 1> CondSkip{};
-  std::string SourceName;   // upper-cased, without extension: texts and ERR lines
-  std::string SourcePath;   // as the user spelled it, without extension: output files
+  std::string SourceName;  // upper-cased, without extension: texts and ERR lines
+  std::string SourcePath;  // as the user spelled it, without extension: output files
   std::string SourceDir;
   std::string ProgramDir;
   ky::FileSystem* Storage = &ky::diskFiles();  // where every file is read and written
   std::string OptionArg;
   std::vector<std::string> MessageTable;  // entry k-1 is message k
-  DeviceRecord Device;  // Device.DeviceName is the selected device
+  DeviceRecord Device;                    // Device.DeviceName is the selected device
   DeviceConfig Config;  // configuration bytes and start-up values of DEFINE DEVICE and CONFIG
   std::string DeviceLine = "device  16C84,wdt_on,protect_off";
   std::string DateText, TimeText;
@@ -117,17 +117,17 @@ struct CompilerState {
   bool SingleStepArmed = false;
 
   // directive switches
-  bool CarryCheck = true;       // $CCON / $CCOFF
-  bool GosubCounting = false;   // $GSUBCNT
-  bool NoLibClrwdt = false;     // $NOLIBCW
-  int OscconValue = 0x60;       // $OSCCON
+  bool CarryCheck = true;      // $CCON / $CCOFF
+  bool GosubCounting = false;  // $GSUBCNT
+  bool NoLibClrwdt = false;    // $NOLIBCW
+  int OscconValue = 0x60;      // $OSCCON
   bool OscconWanted = false;
-  int VcfgValue = 0;            // $VCFG
+  int VcfgValue = 0;  // $VCFG
   bool VcfgSet = false;
-  std::string DbgLineOffset;    // $DBGLOFFS
-  bool PllOn = false;           // $PLLON
-  bool NoDataLimit = false;     // $NDABO
-  bool InitVariables = false;   // $INITVAR
+  std::string DbgLineOffset;        // $DBGLOFFS
+  bool PllOn = false;               // $PLLON
+  bool NoDataLimit = false;         // $NDABO
+  bool InitVariables = false;       // $INITVAR
   bool ObjectLinesWritten = false;  // the object-file LIST lines are in the output
   bool ObjectFileMode = false;      // $OBJ2HEX
   bool OldVar = false;              // $OLDVAR
@@ -140,7 +140,7 @@ struct CompilerState {
   bool SleepUsed = false;
   bool InterruptControlSeen = false;
   bool FullFrameHead = false;
-  bool I2C4x = false;           // $I2C4X
+  bool I2C4x = false;  // $I2C4X
 
   int CalibrationValue = 128;  // CALVAL
 
@@ -177,7 +177,7 @@ struct CompilerState {
 
   // symbols (device symbols first, then the user's)
   std::vector<Symbol> Symbols;
-  int FirstUserSymbol = 0;  // entry number (from 1) of the first user symbol; 0 = not yet set
+  int FirstUserSymbol = 0;       // entry number (from 1) of the first user symbol; 0 = not yet set
   int SymbolsBeforeDevice = -1;  // $OLDVAR: user symbols defined before the device symbols came
   std::string SymbolsDevice;     // the part whose names are in the symbol table (normal mode)
 
@@ -200,10 +200,10 @@ struct CompilerState {
   // flow statements: label counters (restarted each pass so both passes agree), the FOR stack
   // and the GOSUB targets that the stub table lists
   struct ForEntry {
-    std::string variable;   // resolved operand of the control variable
-    std::string label;      // "$_FOR" + n
-    std::string endValue;   // token after TO
-    int offsetSign = 0;     // +1 / -1 for "+ n" / "- n"
+    std::string variable;  // resolved operand of the control variable
+    std::string label;     // "$_FOR" + n
+    std::string endValue;  // token after TO
+    int offsetSign = 0;    // +1 / -1 for "+ n" / "- n"
     long offset = 0;
     bool computedEnd = false;  // the end expression was computed once at FOR
   };
@@ -221,10 +221,10 @@ struct CompilerState {
   OutputFile Out;
   OutputFile DbgOut;  // NAME.DBG: line records and symbol list
   StatusWindow Status;
-  std::vector<std::string> ErrLines;   // NAME.ERR as it grows
+  std::vector<std::string> ErrLines;  // NAME.ERR as it grows
   bool ErrFileOpen = false;
   bool LineNotCp1252 = false;  // the line just read has a character no CP1252 byte stands for
-  std::string WriteFailure;  // "cannot write NAME.SRC: No space left on device": the first output lost
+  std::string WriteFailure;    // "cannot write NAME.SRC: No space left on device": the first output lost
 };
 
 // The state reset before pass 1: tables, requests, flags.

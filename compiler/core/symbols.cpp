@@ -1,6 +1,6 @@
+#include "compiler/core/symbols.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
-#include "compiler/core/symbols.h"
 
 #include <bit>
 #include <cctype>
@@ -11,8 +11,8 @@
 #include "common/textfile.h"
 #include "compiler/core/diagnostics.h"
 #include "compiler/core/dispatch.h"
-#include "compiler/core/tokens.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 
 namespace ky::compiler {
 
@@ -56,8 +56,9 @@ std::optional<long> EquValue(const std::string& text) {
   long value = 0;
   for (char c : digits) {
     int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-            : std::isxdigit(static_cast<unsigned char>(c)) ? std::toupper(static_cast<unsigned char>(c)) - 'A' + 10
-                                                           : 99;
+            : std::isxdigit(static_cast<unsigned char>(c))
+                ? std::toupper(static_cast<unsigned char>(c)) - 'A' + 10
+                : 99;
     if (d >= base) return std::nullopt;
     value = value * base + d;
     if (value > 0x7FFFFFFF) return std::nullopt;
@@ -94,7 +95,8 @@ int LoadDeviceSymbols(CompilerState& s) {
   if (!s.OldVar && !s.SymbolsDevice.empty()) {
     if (s.SymbolsDevice == s.Device.DeviceName) return 0;
     // pass 1 only: the error must outlive the pass-1 filter
-    RaiseErrorAt(s, msg::SyntaxError + 1000, s.Device.DeviceName, "the program names its device once, it is " + s.SymbolsDevice);
+    RaiseErrorAt(s, msg::SyntaxError + 1000, s.Device.DeviceName,
+                 "the program names its device once, it is " + s.SymbolsDevice);
     return s.ErrorCode;
   }
   auto lines = s.Storage->readLines(DeviceSymbolFile(s));

@@ -53,7 +53,9 @@ class FourteenBitTarget : public Target {
  public:
   DeviceClass core() const override { return DeviceClass::Midrange14; }
   DirectionAccess directionAccess() const override { return DirectionAccess::BankOne; }
-  std::string directionRegister(char port) const override { return std::to_string(directionBankAddress(port)); }
+  std::string directionRegister(char port) const override {
+    return std::to_string(directionBankAddress(port));
+  }
   int directionBankAddress(char port) const override { return portAddress(port) + kBankOneOffset; }
   std::string outputRegister(char port) const override { return std::to_string(portAddress(port)); }
   std::string inputRegister(char port) const override { return std::to_string(portAddress(port)); }
@@ -126,7 +128,9 @@ class EighteenSeriesTarget final : public Target {
   const char* loopJumpMnemonic() const override { return "bra"; }
   int stackDepth() const override { return 31; }
   // the exit gives PCLATU and BSR back, so the entry must keep them
-  std::vector<SavedRegister> extraInterruptContext() const override { return {{"PCLATU", "PUPOPU"}, {"BSR", "PUPOPB"}}; }
+  std::vector<SavedRegister> extraInterruptContext() const override {
+    return {{"PCLATU", "PUPOPU"}, {"BSR", "PUPOPB"}};
+  }
   bool savesContextInArea() const override { return false; }
   bool readsTablesWithTblrd() const override { return true; }
   bool countingChangesCarry() const override { return true; }

@@ -21,10 +21,10 @@ struct RegisterBit {
 
 // What a statement may need of the core; a core without it refuses the statement.
 enum class Feature {
-  Interrupts,       // interrupt vector and GIE: INTERRUPT, CLOCK, the timer-1 clock
-  PclathJumps,      // computed jumps anywhere in program memory through PCLATH (DATA, PC keyboard)
-  AdInput,          // the A/D statements' register set-up
-  Numbers32,        // 32-bit numbers printed in decimal (no room in the 12-bit stack and pages)
+  Interrupts,   // interrupt vector and GIE: INTERRUPT, CLOCK, the timer-1 clock
+  PclathJumps,  // computed jumps anywhere in program memory through PCLATH (DATA, PC keyboard)
+  AdInput,      // the A/D statements' register set-up
+  Numbers32,    // 32-bit numbers printed in decimal (no room in the 12-bit stack and pages)
 };
 
 // How a port's direction register is written.
@@ -46,7 +46,10 @@ class Target {
   // The direction register as an operand: the shadow, "134" (PORTB + 80h) or "TRISB".
   virtual std::string directionRegister(char port) const = 0;
   // The address that selects the direction register's bank; < 0 where none is needed.
-  virtual int directionBankAddress(char port) const { (void)port; return -1; }
+  virtual int directionBankAddress(char port) const {
+    (void)port;
+    return -1;
+  }
   // Written levels go to the output register (the latch where the core has one), levels are read
   // from the input register: "6" for both on the cores without latches, "LATB"/"PORTB" else.
   virtual std::string outputRegister(char port) const = 0;
@@ -84,7 +87,10 @@ class Target {
   // FSR0 holds a whole address (FSR0H the bank) and INDF0 reads through it.
   virtual bool fullIndirectPointer() const { return false; }
   // The bits that put FSR's access into `bank`, in the order they are written.
-  virtual std::vector<RegisterBit> indirectBankBits(int bank) const { (void)bank; return {}; }
+  virtual std::vector<RegisterBit> indirectBankBits(int bank) const {
+    (void)bank;
+    return {};
+  }
   // FSR's bank bits also select the bank of direct accesses.
   virtual bool fsrSelectsBank() const { return false; }
   // The bank whose bits are cleared after an access through FSR at `bank`: those that would
@@ -110,7 +116,9 @@ class Target {
   // Calls and gotos into another page need its page bits first (lcall/ljmp); the 18-series
   // call and goto reach all memory.
   virtual bool pagesProgramMemory() const { return true; }
-  bool needsFarCalls(int romWords, int pageWords) const { return pagesProgramMemory() && romWords > pageWords; }
+  bool needsFarCalls(int romWords, int pageWords) const {
+    return pagesProgramMemory() && romWords > pageWords;
+  }
   // The register holding the page bits of a computed jump: PCLATH, or STATUS on 12-bit cores.
   virtual const char* pageRegister() const { return "0ah"; }
   bool pageBitsInStatus() const { return std::string(pageRegister()) == "status"; }

@@ -31,8 +31,7 @@ std::string cutToken(std::string_view& rest) {
   size_t n = 1;
   if (!isOneCharOperator(rest[0]))
     while (n < rest.size() && !isSeparator(rest[n])) ++n;
-  else if (isComparison(rest[0]) && n < rest.size() && isComparison(rest[1]))
-    n = 2;  // "<>", "<=", ">="
+  else if (isComparison(rest[0]) && n < rest.size() && isComparison(rest[1])) n = 2;  // "<>", "<=", ">="
   std::string token(rest.substr(0, n));
   rest.remove_prefix(n);
   return token;

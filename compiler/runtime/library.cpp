@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
-#include "compiler/core/target.h"
 #include "compiler/core/frame.h"
+#include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -40,11 +40,12 @@ constexpr Routine kGroupsBToE[] = {
 // clang-format on
 // The order of the jump stubs (the records hold the labels).
 constexpr Routine kStubOrder[] = {
-    Routine::UartSend, Routine::UartReceive, Routine::SerialIn, Routine::SerialOut, Routine::Pocnt,
-    Routine::Dtmf, Routine::Inkey, Routine::LowFreq, Routine::Wait, Routine::Random, Routine::Measure,
-    Routine::FreqMeasure, Routine::RcTime, Routine::Pwm, Routine::Sound, Routine::Lcd,
-    Routine::LcdUserChars, Routine::LcdPosition, Routine::LcdDecimal, Routine::LcdHex, Routine::I2cMaster,
-    Routine::Button, Routine::I2cSlave, Routine::Bcd1, Routine::Bcd2, Routine::Bcd3,
+    Routine::UartSend,  Routine::UartReceive,  Routine::SerialIn,    Routine::SerialOut,  Routine::Pocnt,
+    Routine::Dtmf,      Routine::Inkey,        Routine::LowFreq,     Routine::Wait,       Routine::Random,
+    Routine::Measure,   Routine::FreqMeasure,  Routine::RcTime,      Routine::Pwm,        Routine::Sound,
+    Routine::Lcd,       Routine::LcdUserChars, Routine::LcdPosition, Routine::LcdDecimal, Routine::LcdHex,
+    Routine::I2cMaster, Routine::Button,       Routine::I2cSlave,    Routine::Bcd1,       Routine::Bcd2,
+    Routine::Bcd3,
 };
 
 std::array<const RoutineRecord*, static_cast<size_t>(Routine::Count)>& records() {

@@ -24,7 +24,7 @@ struct RuntimeRequests {
   double XtalMHz = 4.0;
   int TxdDelay = 125;
   int I2cDelay = 2;
-  int AdDelay = 0;           // 0: the routine uses 10
+  int AdDelay = 0;  // 0: the routine uses 10
   bool LibraryWritten = false;
   bool ErrorEntryCalled = false;  // a routine written so far jumps to $$CERR
 

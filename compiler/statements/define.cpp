@@ -14,8 +14,8 @@
 #include "compiler/core/operand.h"
 #include "compiler/core/state.h"
 #include "compiler/core/symbols.h"
-#include "compiler/core/tokens.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 #include "compiler/statements/define.h"
 #include "compiler/statements/expressions.h"
 
@@ -27,7 +27,9 @@ constexpr int kBlocks = 4;
 constexpr long kMaxOldVarAddress = 0x1FF;  // the four banks of a 14-bit core
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool isNumberText(const std::string& t) { return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%'); }
+bool isNumberText(const std::string& t) {
+  return !t.empty() && (isDigit(t[0]) || t[0] == '$' || t[0] == '%');
+}
 bool isTildeForm(const std::string& t) { return IsResolved(t); }
 bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E'; }
 
@@ -120,8 +122,7 @@ std::string placeAuto(CompilerState& s, char kind, long size, long offset) {
   if (s.AllocUsed < 0) {
     if (s.FirstUserSymbol == 0)
       RaiseErrorAt(s, msg::NoFreeRam, "", "the program has no DEFINE DEVICE line before it");
-    else
-      s.ErrorCode = msg::NoFreeRam;
+    else s.ErrorCode = msg::NoFreeRam;
     return {};
   }
   std::string address = std::to_string(s.AllocBase + s.AllocUsed + offset);
@@ -180,7 +181,8 @@ void defineAuto(CompilerState& s, Symbol& sym, long offset) {
   int errorBefore = s.ErrorCode;
   s.ErrorCode = 0;
   bool twelveBitArray = !TargetOf(s).banksContiguous() && kind == 'B' && size > 1;
-  std::string placed = twelveBitArray ? placeTwelveBitArray(s, size, offset) : placeAuto(s, kind, size, offset);
+  std::string placed =
+      twelveBitArray ? placeTwelveBitArray(s, size, offset) : placeAuto(s, kind, size, offset);
   if (!placed.empty()) sym.replacement = placed;
   if (s.ErrorCode == 0) s.ErrorCode = errorBefore;
 }
@@ -241,7 +243,8 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
     }
   } else if (isTildeForm(replacement)) {
     // the whole address (bank included) is kept, so that an alias stays in its variable's bank
-    std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
+    std::string bit =
+        replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
     address = tildeAddress(s, replacement.substr(0, replacement.find(','))) + offset;
     replacement = std::to_string(address & bankOffsetMask(s)) + bit;
     addressKnown = true;
@@ -270,7 +273,8 @@ void defineExplicit(CompilerState& s, Symbol& sym, long offset) {
   if (!numeric && !isTildeForm(replacement))  // reported already in pass 1
     RaiseErrorAt(s, msg::kReportedInPass1, replacement,
                  replacement == "AUTO" ? "write DEFINE " + token(s, 1) + " = AUTO" : "");
-  std::string bit = replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
+  std::string bit =
+      replacement.find(',') != std::string::npos ? replacement.substr(replacement.find(',')) : "";
   if (address != 0) replacement = std::to_string(address & bankOffsetMask(s)) + bit;
 
   char kind = third == "AS" ? kindAfterAs(s, 3) : 'B';
@@ -308,7 +312,8 @@ bool handledAsSpecialForm(CompilerState& s, const std::string& operands) {
     return true;
   }
   // "DEFINE SEROUT SOFT", also written "DEFINE SEROUT = SOFT"
-  if ((first == "SERIN" || first == "SEROUT") && (token(s, 2) == "SOFT" || (token(s, 2) == "=" && token(s, 3) == "SOFT"))) {
+  if ((first == "SERIN" || first == "SEROUT") &&
+      (token(s, 2) == "SOFT" || (token(s, 2) == "=" && token(s, 3) == "SOFT"))) {
     (first == "SERIN" ? s.SoftSerialIn : s.SoftSerialOut) = true;
     return true;
   }

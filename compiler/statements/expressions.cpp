@@ -1,6 +1,6 @@
+#include "compiler/statements/expressions.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
-#include "compiler/statements/expressions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +13,8 @@
 #include "compiler/core/frame.h"
 #include "compiler/core/keywords.h"
 #include "compiler/core/symbols.h"
-#include "compiler/core/tokens.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 #include "compiler/runtime/requests.h"
 
 namespace ky::compiler {
@@ -23,10 +23,11 @@ namespace ky::compiler {
 std::optional<long> OldVarAddress(const std::string& t) {
   if (t.empty()) return std::nullopt;
   auto allOf = [](const std::string& x, int (*pred)(int)) {
-    return !x.empty() && std::all_of(x.begin(), x.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
+    return !x.empty() &&
+           std::all_of(x.begin(), x.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
   };
-  if (t.size() > 1 && (t.back() == 'H' || t.back() == 'h') && std::isdigit(static_cast<unsigned char>(t[0])) &&
-      allOf(t.substr(0, t.size() - 1), std::isxdigit))
+  if (t.size() > 1 && (t.back() == 'H' || t.back() == 'h') &&
+      std::isdigit(static_cast<unsigned char>(t[0])) && allOf(t.substr(0, t.size() - 1), std::isxdigit))
     return std::stol(t.substr(0, t.size() - 1), nullptr, 16);
   if (t[0] == '$' && allOf(t.substr(1), std::isxdigit)) return std::stol(t.substr(1), nullptr, 16);
   if (t[0] == '%' && t.size() > 1 && t.size() <= 17 && t.find_first_not_of("01", 1) == std::string::npos)
@@ -35,12 +36,9 @@ std::optional<long> OldVarAddress(const std::string& t) {
   return std::nullopt;
 }
 
-
 namespace {
 
-bool isPortName(const std::string& t) {
-  return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E';
-}
+bool isPortName(const std::string& t) { return t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E'; }
 
 bool isResolvedOperand(const std::string& t) { return IsResolved(t); }
 
@@ -74,7 +72,8 @@ bool isKnownWord(const CompilerState& s, int k, const std::string& t) {
     // operators and punctuation; a name behind a stray sign ("@IX") is neither, and would reach
     // the assembler as an undefined symbol
     bool named = t[0] != '"' && !std::isdigit(static_cast<unsigned char>(t[0])) &&
-                 std::any_of(t.begin() + 1, t.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+                 std::any_of(t.begin() + 1, t.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     return !named || (keepsFormatLiterals(s.Keyword) && (t[0] == '#' || t[0] == ':'));
   }
   if (IsKeyword(t) && (s.Keyword != "LET" || k >= 4)) return true;
@@ -92,7 +91,8 @@ void substituteSymbol(CompilerState& s, int k) {
   if (index < 0) return;
   std::string replacement = s.Symbols[static_cast<size_t>(index)].replacement;
   size_t comma = replacement.find(',');
-  if (comma != std::string::npos && (isResolvedOperand(replacement) || AllDigits(replacement.substr(0, comma)))) {
+  if (comma != std::string::npos &&
+      (isResolvedOperand(replacement) || AllDigits(replacement.substr(0, comma)))) {
     s.Tokens[k] = replacement.substr(0, comma);
     InsertToken(s, k + 1, replacement.substr(comma + 1));
   } else {
@@ -142,7 +142,8 @@ std::string letterVariable(const CompilerState& s, const std::string& t) {
 // A register address in the form the generators read, with the bank it lies in.
 std::string oldVarRegister(const CompilerState& s, long address) {
   const Target& target = TargetOf(s);
-  return ResolvedOperand::Format('X', target.bankOfAddress(address), std::to_string(target.bankOffset(address)));
+  return ResolvedOperand::Format('X', target.bankOfAddress(address),
+                                 std::to_string(target.bankOffset(address)));
 }
 
 // The operand a name's text stands for: a letter variable, a port, an address, or (through at
@@ -211,7 +212,7 @@ struct OperatorRow {
   Routine routine32;
 };
 constexpr OperatorRow kOperators[] = {
-    {"+", "addwf", Routine::Add16, Routine::Add32},  {"-", "subwf", Routine::Sub16, Routine::Sub32},
+    {"+", "addwf", Routine::Add16, Routine::Add32},   {"-", "subwf", Routine::Sub16, Routine::Sub32},
     {"*", nullptr, Routine::Mult16, Routine::Mult32}, {"/", nullptr, Routine::Div16, Routine::Div32},
     {"MOD", nullptr, Routine::Div16, Routine::Div32}, {"AND", "andwf", Routine::And, Routine::And32},
     {"OR", "iorwf", Routine::Or, Routine::Or32},      {"XOR", "xorwf", Routine::Xor, Routine::Xor32},
@@ -302,8 +303,10 @@ void emitWithLeft(CompilerState& s, const std::string& op, const std::string& a)
     const char* onFile;
     const char* onLiteral;
   };
-  static constexpr Row kRows[] = {{"+", "addwf", "addlw"}, {"-", "subwf", "sublw"},
-                                  {"AND", "andwf", "andlw"}, {"OR", "iorwf", "iorlw"},
+  static constexpr Row kRows[] = {{"+", "addwf", "addlw"},
+                                  {"-", "subwf", "sublw"},
+                                  {"AND", "andwf", "andlw"},
+                                  {"OR", "iorwf", "iorlw"},
                                   {"XOR", "xorwf", "xorlw"}};
   for (const Row& row : kRows) {
     if (op != row.op) continue;
@@ -347,7 +350,9 @@ OperandKind KindOf(const std::string& token) {
   if (isPortName(token)) return OperandKind::Byte;
   if (!isResolvedOperand(token)) return OperandKind::Other;
   switch (token[0]) {
-    case 'B': case 'R': case 'X': return OperandKind::Byte;
+    case 'B':
+    case 'R':
+    case 'X': return OperandKind::Byte;
     case 'W': return OperandKind::Word;
     case 'D': return OperandKind::DWord;
     default: return OperandKind::Other;
@@ -374,7 +379,8 @@ std::optional<uint32_t> ConstantValue(const std::string& token) {
 
 int OperandBits(const std::string& token) {
   switch (KindOf(token)) {
-    case OperandKind::Byte: case OperandKind::Indirect: return 8;
+    case OperandKind::Byte:
+    case OperandKind::Indirect: return 8;
     case OperandKind::Word: return 16;
     case OperandKind::DWord: return 32;
     case OperandKind::Constant: {
@@ -560,7 +566,9 @@ void EvaluateExpression(CompilerState& s, int start, bool intoDestination) {
   }
 }
 
-bool ErrorFlagUnread(const CompilerState& s) { return s.Pass == 2 && !s.ErrorFlagRead && !s.PlainCode && !s.OldVar; }
+bool ErrorFlagUnread(const CompilerState& s) {
+  return s.Pass == 2 && !s.ErrorFlagRead && !s.PlainCode && !s.OldVar;
+}
 
 void EmitJump(CompilerState& s, const std::string& mnemonic, const std::string& operands) {
   EmitInstruction(s, mnemonic, operands);

@@ -62,14 +62,12 @@ std::vector<Region> decodeCollapse(const std::vector<std::string>& lines) {
   return regions;
 }
 
-std::vector<ParagraphFlags> flagsFromRegions(const std::vector<Region>& regions,
-                                             int paragraphCount) {
+std::vector<ParagraphFlags> flagsFromRegions(const std::vector<Region>& regions, int paragraphCount) {
   std::vector<Region> sorted = regions;
   std::sort(sorted.begin(), sorted.end(), outerFirst);
   std::vector<ParagraphFlags> flags(std::max(paragraphCount, 0));
   for (const Region& r : sorted)
-    for (int p = std::max(r.start, 0); p <= r.end && p < paragraphCount; ++p)
-      flags[p].push_back(r.collapsed);
+    for (int p = std::max(r.start, 0); p <= r.end && p < paragraphCount; ++p) flags[p].push_back(r.collapsed);
   return flags;
 }
 

@@ -27,8 +27,7 @@ std::vector<std::string> encodeCollapse(const std::vector<ParagraphFlags>& parag
 // region. A run ends at a paragraph outside its level and at the end of the text.
 std::vector<Region> decodeCollapse(const std::vector<std::string>& lines);
 
-std::vector<ParagraphFlags> flagsFromRegions(const std::vector<Region>& regions,
-                                             int paragraphCount);
+std::vector<ParagraphFlags> flagsFromRegions(const std::vector<Region>& regions, int paragraphCount);
 
 // The regions as an editor's fold levels: per paragraph, the number of regions it lies in
 // (a header counts only the regions around it) and whether a region starts there.

@@ -49,8 +49,8 @@ std::optional<size_t> findForward(std::string_view text, std::string_view needle
                                   bool matchCase) {
   if (needle.empty() || from > text.size()) return std::nullopt;
   auto same = [matchCase](char a, char b) { return matchCase ? a == b : up(a) == up(b); };
-  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                        needle.begin(), needle.end(), same);
+  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(),
+                        needle.end(), same);
   if (it == text.end()) return std::nullopt;
   return static_cast<size_t>(it - text.begin());
 }
@@ -82,8 +82,7 @@ const std::vector<std::string>& autoCompleteSymbols() {
   return symbols;
 }
 
-std::vector<std::string> completionsFor(std::string_view word,
-                                        const std::vector<std::string>& symbols) {
+std::vector<std::string> completionsFor(std::string_view word, const std::vector<std::string>& symbols) {
   std::vector<std::string> hits;
   for (const auto& s : symbols) {
     if (s.size() < word.size()) continue;

@@ -37,7 +37,6 @@ std::optional<size_t> caretAfterCut(size_t blockStart, size_t blockLength, size_
 // The 93 statement names that auto-completion offers.
 const std::vector<std::string>& autoCompleteSymbols();
 // Those that begin with `word` (compared in upper case), sorted as a sorted list box shows them.
-std::vector<std::string> completionsFor(std::string_view word,
-                                        const std::vector<std::string>& symbols);
+std::vector<std::string> completionsFor(std::string_view word, const std::vector<std::string>& symbols);
 
 }  // namespace ky::tav

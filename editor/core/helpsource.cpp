@@ -40,7 +40,10 @@ std::vector<HelpEntry> parseHelpSource(const std::vector<std::string>& lines) {
   for (const std::string& raw : lines) {
     std::string line = raw;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty()) { finish(); continue; }
+    if (line.empty()) {
+      finish();
+      continue;
+    }
     if (line[0] == '#') continue;
     if (line[0] == '=') {
       finish();

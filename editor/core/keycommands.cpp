@@ -21,10 +21,8 @@ std::string wordAtCaret(const TextBuffer& text) {
 
 void KeyCommands::secondKey(TextBuffer& text, int key) {
   const Prefix prefix = std::exchange(m_prefix, Prefix::None);
-  if (prefix == Prefix::CtrlK)
-    ctrlK(text, key);
-  else if (prefix == Prefix::CtrlQ)
-    ctrlQ(text, key);
+  if (prefix == Prefix::CtrlK) ctrlK(text, key);
+  else if (prefix == Prefix::CtrlQ) ctrlQ(text, key);
 }
 
 bool KeyCommands::ctrlKey(TextBuffer& text, int key) {

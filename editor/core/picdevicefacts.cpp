@@ -16,9 +16,9 @@ using namespace picparts;
 
 const std::vector<std::string>& propertyTitles() {
   static const std::vector<std::string> kTitles = {
-      "ROM",     "RAM",     "RA",      "RB",      "RC",          "RD",          "RE",
-      "D-EEPROM", "ADC",    "ADC",     "COMP",    "TIMER 0",     "TIMER 1",     "TIMER 2",
-      "TIMER 3", "CCP / PWM 0", "CCP / PWM 1", "USART", "I2C", "SPI"};
+      "ROM",      "RAM",         "RA",          "RB",    "RC",      "RD",      "RE",
+      "D-EEPROM", "ADC",         "ADC",         "COMP",  "TIMER 0", "TIMER 1", "TIMER 2",
+      "TIMER 3",  "CCP / PWM 0", "CCP / PWM 1", "USART", "I2C",     "SPI"};
   return kTitles;
 }
 
@@ -86,26 +86,32 @@ void romOrRam(SectionReader& r, const std::string& key, const std::string& value
 const SectionKey kSectionKeys[] = {
     {"ROM", romOrRam},
     {"RAM", romOrRam},
-    {"I/O", [](SectionReader& r, const std::string&, const std::string& v) {
+    {"I/O",
+     [](SectionReader& r, const std::string&, const std::string& v) {
        int p = portIndex(v);
        if (p >= 0 && v.size() > 2) r.row(kRowRa + p) = std::string(1, v[2]);
      }},
     {"INP", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.inputOnly, v); }},
     {"DIGITAL", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.digital, v); }},
-    {"ANALOG", [](SectionReader& r, const std::string&, const std::string& v) {
+    {"ANALOG",
+     [](SectionReader& r, const std::string&, const std::string& v) {
        r.add(r.analog, v);
        r.row(v.compare(0, 2, "RA") == 0 ? kRowAdcA : kRowAdcB) = v;
      }},
     {"VREF", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.vref, v); }},
     {"VREF+", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.vrefPlus, v); }},
     {"VREF-", [](SectionReader& r, const std::string&, const std::string& v) { r.add(r.vrefMinus, v); }},
-    {"ADCFG", [](SectionReader& r, const std::string&, const std::string& v) { r.f.adFamily = leadingNumber(v); }},
-    {"ADBIT", [](SectionReader& r, const std::string&, const std::string& v) { r.f.adBits = leadingNumber(v); }},
-    {"COMP", [](SectionReader& r, const std::string&, const std::string& v) {
+    {"ADCFG",
+     [](SectionReader& r, const std::string&, const std::string& v) { r.f.adFamily = leadingNumber(v); }},
+    {"ADBIT",
+     [](SectionReader& r, const std::string&, const std::string& v) { r.f.adBits = leadingNumber(v); }},
+    {"COMP",
+     [](SectionReader& r, const std::string&, const std::string& v) {
        r.f.comparatorKind = leadingNumber(v);
        if (r.f.comparatorKind > 0) r.row(kRowComp) = std::to_string(r.f.comparatorKind);
      }},
-    {"OSC", [](SectionReader& r, const std::string&, const std::string& v) {
+    {"OSC",
+     [](SectionReader& r, const std::string&, const std::string& v) {
        for (char c : v)
          if (c >= '0' && c <= '5') r.f.oscDigits += c;
      }},
@@ -121,20 +127,30 @@ const SectionKey kSectionKeys[] = {
     {"ANSEL", [](SectionReader& r, const std::string&, const std::string&) { r.f.hasAnsel = true; }},
     {"ANSELH", [](SectionReader& r, const std::string&, const std::string&) { r.f.hasAnselh = true; }},
     // Rows of the properties table beyond the dialog's own keys, from the compiler's keys.
-    {"EERAM", [](SectionReader& r, const std::string&, const std::string& v) {
+    {"EERAM",
+     [](SectionReader& r, const std::string&, const std::string& v) {
        if (leadingNumber(v) > 0) r.row(kRowEeprom) = std::to_string(leadingNumber(v)) + " Byte";
      }},
     {"TMR1L", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer1) = "ja"; }},
     {"TMR2", [](SectionReader& r, const std::string&, const std::string&) { r.row(kRowTimer2) = "ja"; }},
-    {"CCP1", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp0, k + " " + v); }},
-    {"CCP2", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp1, k + " " + v); }},
-    {"SCK", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
-    {"SDI", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
-    {"SDO", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
-    {"TXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
-    {"RXD", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
-    {"SCL", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
-    {"SDA", [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
+    {"CCP1",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp0, k + " " + v); }},
+    {"CCP2",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowCcp1, k + " " + v); }},
+    {"SCK",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"SDI",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"SDO",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowSpi, k + " " + v); }},
+    {"TXD",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
+    {"RXD",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowUsart, k + " " + v); }},
+    {"SCL",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
+    {"SDA",
+     [](SectionReader& r, const std::string& k, const std::string& v) { r.append(kRowI2c, k + " " + v); }},
 };
 
 // Digital pins offer Input and, unless input-only, Output; analog and reference pins add theirs.

@@ -92,10 +92,12 @@ void PicParameterModel::fillLists() {
   osc.fill(oscEntries, 0);
   osc2.clear();
   if (!f.osc2Pin.empty())
-    osc2.fill({"CLKOUT (" + f.osc2Pin + ": frequency out)", "I/O    (" + f.osc2Pin + ": digital input/output)"}, 0);
+    osc2.fill(
+        {"CLKOUT (" + f.osc2Pin + ": frequency out)", "I/O    (" + f.osc2Pin + ": digital input/output)"}, 0);
   osc1.clear();
   if (!f.osc1Pin.empty())
-    osc1.fill({"CLKIN (" + f.osc1Pin + ": frequency in)", "I/O   (" + f.osc1Pin + ": digital input/output)"}, 0);
+    osc1.fill({"CLKIN (" + f.osc1Pin + ": frequency in)", "I/O   (" + f.osc1Pin + ": digital input/output)"},
+              0);
   mclr.clear();
   if (!f.mclrPin.empty()) mclr.fill({f.mclrPin + " = I/O (Reset intern)", "Reset am Pin MCLR"}, 1);
   powerUp.clear();
@@ -126,7 +128,8 @@ void PicParameterModel::rebuildPrescalerValues() {
   int position = prescalerValue.enabled() ? prescalerValue.index : kNoPrescalerPosition;
   bool toWatchdog = prescaler.index == 1;
   std::vector<std::string> entries;
-  for (int k = 0; k < kPrescalerSteps; ++k) entries.push_back("1:" + std::to_string(1 << (toWatchdog ? k : k + 1)));
+  for (int k = 0; k < kPrescalerSteps; ++k)
+    entries.push_back("1:" + std::to_string(1 << (toWatchdog ? k : k + 1)));
   prescalerValue.fill(entries, position);
 }
 
@@ -182,8 +185,8 @@ bool PicParameterModel::applyOption(const std::string& word, const std::string& 
     if (p.choice == &PicParameterModel::prescaler) rebuildPrescalerValues();
     return true;
   }
-  static const char* const kOscVariants[][2] = {{"ERCP_OSC", "erc_osc"}, {"ERCC_OSC", "erc_osc"},
-                                                {"IRCP_OSC", "irc_osc"}, {"IRCC_OSC", "irc_osc"}};
+  static const char* const kOscVariants[][2] = {
+      {"ERCP_OSC", "erc_osc"}, {"ERCC_OSC", "erc_osc"}, {"IRCP_OSC", "irc_osc"}, {"IRCC_OSC", "irc_osc"}};
   std::string oscWord = lowerCase(word);
   for (const auto& v : kOscVariants)
     if (word == v[0]) oscWord = v[1];
@@ -198,7 +201,8 @@ bool PicParameterModel::applyOption(const std::string& word, const std::string& 
   }
   if (word == "OSC2_IO" && osc2.enabled()) return osc2.select(1), true;
   if (word == "T0CS_INT" && timer0Clock.enabled()) return timer0Clock.select(0), true;
-  if (word.size() == 4 && startsWith(word, "PSV") && word[3] >= '0' && word[3] <= '7' && prescalerValue.enabled())
+  if (word.size() == 4 && startsWith(word, "PSV") && word[3] >= '0' && word[3] <= '7' &&
+      prescalerValue.enabled())
     return prescalerValue.select(word[3] - '0'), true;
   if (startsWith(word, "CMCFG") && m_facts.comparatorKind > 0) {
     auto n = digitsValue(word.substr(5));
@@ -280,7 +284,8 @@ void PicParameterModel::computeAdValue() {
   }
   if (family == 4) {
     vrefHint = true;
-    if (portMatches(pins[0], m_patterns[0], kFamily4All.ra) && portMatches(pins[1], m_patterns[1], kFamily4Rb) &&
+    if (portMatches(pins[0], m_patterns[0], kFamily4All.ra) &&
+        portMatches(pins[1], m_patterns[1], kFamily4Rb) &&
         portMatches(pins[4], m_patterns[4], kFamily4All.re))
       adValue = kFamily4All.value;
     return;
@@ -288,7 +293,8 @@ void PicParameterModel::computeAdValue() {
   // A device without RE matches any RE pattern.
   const bool noRe = m_patterns[4] == "XXXXXXXX";
   for (const AdRow& row : adRows(family)) {
-    if (portMatches(pins[0], m_patterns[0], row.ra) && (noRe || portMatches(pins[4], m_patterns[4], row.re))) {
+    if (portMatches(pins[0], m_patterns[0], row.ra) &&
+        (noRe || portMatches(pins[4], m_patterns[4], row.re))) {
       adValue = row.value;
       return;
     }
@@ -394,4 +400,3 @@ std::string PicParameterModel::finalLine() {
 }
 
 }  // namespace ky::tav
-

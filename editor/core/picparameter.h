@@ -49,7 +49,7 @@ using PinTable = std::array<std::array<PinCell, kPortBits>, kPortCount>;  // [po
 
 // What the definition file says about one device, in the dialog's terms.
 struct PicDeviceFacts {
-  bool found = false;  // the section had at least one key line
+  bool found = false;                                           // the section had at least one key line
   std::vector<std::pair<std::string, std::string>> properties;  // row title, shown value
   std::string oscDigits;  // offered oscillators: 0 LP, 1 XT, 2 HS, 3 RC, 4 ERC, 5 IRC
   std::string osc2Pin, osc1Pin, mclrPin;
@@ -129,10 +129,10 @@ class PicParameterModel {
   PicDeviceFacts m_facts;
   std::array<int, kPortCount> m_tris{};
   std::array<std::string, kPortCount> m_patterns;
-  std::vector<std::string> m_keptWords;  // options of the line the dialog does not set
+  std::vector<std::string> m_keptWords;                     // options of the line the dialog does not set
   std::optional<int> m_pendingAnalog, m_pendingAnalogHigh;  // A/D words, applied after the others
-  bool m_adNotStarted = false;  // "*" after the A/D word: kept as written
-  bool m_upperCase = false;     // the line was written in capitals
+  bool m_adNotStarted = false;                              // "*" after the A/D word: kept as written
+  bool m_upperCase = false;                                 // the line was written in capitals
 };
 
 struct ComparatorBox {

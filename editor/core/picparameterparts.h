@@ -22,8 +22,24 @@ constexpr int kPrescalerSteps = 8;
 const int kChannelOrder[kPortCount] = {0, 2, 1, 3, 4};  // RA, RC, RB, RD, RE
 constexpr int kNoPrescalerPosition = 7;
 
-enum PropertyRow { kRowRom, kRowRam, kRowRa, kRowEeprom = 7, kRowAdcA, kRowAdcB, kRowComp, kRowTimer0,
-                   kRowTimer1, kRowTimer2, kRowTimer3, kRowCcp0, kRowCcp1, kRowUsart, kRowI2c, kRowSpi };
+enum PropertyRow {
+  kRowRom,
+  kRowRam,
+  kRowRa,
+  kRowEeprom = 7,
+  kRowAdcA,
+  kRowAdcB,
+  kRowComp,
+  kRowTimer0,
+  kRowTimer1,
+  kRowTimer2,
+  kRowTimer3,
+  kRowCcp0,
+  kRowCcp1,
+  kRowUsart,
+  kRowI2c,
+  kRowSpi
+};
 
 inline std::string upperCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -45,7 +61,8 @@ inline std::string trimmed(const std::string& s) {
 inline bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 inline std::optional<int> digitsValue(const std::string& s) {
-  if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+  if (s.empty() || s.size() > 5 ||
+      !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     return std::nullopt;
   return std::stoi(s);
 }
@@ -97,16 +114,15 @@ struct AdRow {
   int value;
 };
 
-const AdRow kFamily1[] = {
-    {"XXXXAAAA", "", 0}, {"XXXXVAAA", "", 1}, {"XXXXDDAA", "", 2}, {"XXXXDDDD", "", 3}};
-const AdRow kFamily2[] = {
-    {"XXADAAAA", "XXXXXAAA", 0}, {"XXADVAAA", "XXXXXAAA", 1}, {"XXADAAAA", "XXXXXDDD", 2},
-    {"XXADVAAA", "XXXXXDDD", 3}, {"XXDDADAA", "XXXXXDDD", 4}, {"XXDDVDAA", "XXXXXDDD", 5},
-    {"XXDDDDDD", "XXXXXDDD", 7}};
-const AdRow kFamily3Extra[] = {
-    {"XXADVVAA", "XXXXXAAA", 8},  {"XXADAAAA", "XXXXXDDA", 9},  {"XXADVAAA", "XXXXXDDA", 10},
-    {"XXADVVAA", "XXXXXDDA", 11}, {"XXADVVAA", "XXXXXDDD", 12}, {"XXDDVVAA", "XXXXXDDD", 13},
-    {"XXDDDDDA", "XXXXXDDD", 14}, {"XXDDVVDA", "XXXXXDDD", 15}};
+const AdRow kFamily1[] = {{"XXXXAAAA", "", 0}, {"XXXXVAAA", "", 1}, {"XXXXDDAA", "", 2}, {"XXXXDDDD", "", 3}};
+const AdRow kFamily2[] = {{"XXADAAAA", "XXXXXAAA", 0}, {"XXADVAAA", "XXXXXAAA", 1},
+                          {"XXADAAAA", "XXXXXDDD", 2}, {"XXADVAAA", "XXXXXDDD", 3},
+                          {"XXDDADAA", "XXXXXDDD", 4}, {"XXDDVDAA", "XXXXXDDD", 5},
+                          {"XXDDDDDD", "XXXXXDDD", 7}};
+const AdRow kFamily3Extra[] = {{"XXADVVAA", "XXXXXAAA", 8},  {"XXADAAAA", "XXXXXDDA", 9},
+                               {"XXADVAAA", "XXXXXDDA", 10}, {"XXADVVAA", "XXXXXDDA", 11},
+                               {"XXADVVAA", "XXXXXDDD", 12}, {"XXDDVVAA", "XXXXXDDD", 13},
+                               {"XXDDDDDA", "XXXXXDDD", 14}, {"XXDDVVDA", "XXXXXDDD", 15}};
 const AdRow kFamily4All = {"XXAXAAAA", "XXXXXAAA", 0};
 const char* const kFamily4Rb = "XXAAAAAA";
 
@@ -124,7 +140,8 @@ inline bool analogCapable(const PinCell& pin) {
 
 // A pattern letter X also stands for a pin that exists but can only be digital: the patterns
 // describe the analog inputs, and RA4 of most devices is a digital pin they write as X.
-inline bool portMatches(const std::array<PinCell, kPortBits>& port, const std::string& actual, const char* pattern) {
+inline bool portMatches(const std::array<PinCell, kPortBits>& port, const std::string& actual,
+                        const char* pattern) {
   if (!*pattern) return true;
   for (int i = 0; i < kPortBits; ++i) {
     const PinCell& pin = port[kPortBits - 1 - i];

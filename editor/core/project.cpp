@@ -27,9 +27,7 @@ std::optional<int> parseNumber(const std::string& text) {
 
 }  // namespace
 
-bool isEmptyTabName(const std::string& name) {
-  return name.empty() || name.front() == ' ';
-}
+bool isEmptyTabName(const std::string& name) { return name.empty() || name.front() == ' '; }
 
 std::string projectNameOf(const std::string& name) {
   std::string n = name;
@@ -64,8 +62,7 @@ ProjectLines parseProjectLines(const std::vector<std::string>& raw) {
     // A switch that is not a number is simply not 1, so highlighting is off.
     p.highlight[t] = parseNumber(lines[kFirstSwitchLine + t]).value_or(0) & 0xFF;
   }
-  if (lines[kFontNameLine].find_first_not_of(' ') != std::string::npos)
-    p.fontName = lines[kFontNameLine];
+  if (lines[kFontNameLine].find_first_not_of(' ') != std::string::npos) p.fontName = lines[kFontNameLine];
   if (auto size = parseNumber(lines[kFontSizeLine]); size && *size > 0) p.fontSize = size;
   return p;
 }

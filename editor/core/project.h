@@ -23,7 +23,7 @@ struct Project {
   std::array<std::string, kTabCount> files;  // kEmptyTab for an empty tab
   std::string fontName = kDefaultFontName;
   int fontSize = kDefaultFontSize;
-  std::array<int, kTabCount> highlight{};    // 1 = keywords coloured, anything else = off
+  std::array<int, kTabCount> highlight{};  // 1 = keywords coloured, anything else = off
 
   Project() { files.fill(kEmptyTab); }
 };
@@ -55,8 +55,7 @@ std::optional<ProjectLines> readProjectFile(const std::string& path);
 // A project that has no file yet: colouring on in every tab.
 constexpr int kNewProjectHighlight = 1;
 ProjectLines newProjectLines();
-bool writeProjectFile(const std::string& path, const Project& project,
-                      std::string* reason = nullptr);
+bool writeProjectFile(const std::string& path, const Project& project, std::string* reason = nullptr);
 
 // Line 0 of LastProj.pcl: project folder + project name, no extension.
 struct LastProject {

@@ -17,7 +17,7 @@ struct TabChange {
 // Returns false when a save the user asked for failed, so the caller can stop before anything
 // is lost.
 bool askToSaveChanges(const std::vector<TabChange>& tabs, const EditorTexts& texts,
-                const std::function<bool(const std::string& question)>& askYes,
-                const std::function<bool(int tab)>& save);
+                      const std::function<bool(const std::string& question)>& askYes,
+                      const std::function<bool(int tab)>& save);
 
 }  // namespace ky::tav

@@ -68,8 +68,7 @@ TavSettings readSettingsFile(const std::string& programFolder) {
   return s;
 }
 
-bool writeSettingsFile(const std::string& programFolder, const TavSettings& settings,
-                      std::string* reason) {
+bool writeSettingsFile(const std::string& programFolder, const TavSettings& settings, std::string* reason) {
   IniFile ini(programFolder + kTavIni);
   ini.writeBool(kAutoSection, kAutoKey, settings.autoComplete);
   ini.writeBool(kPrommerSection, kKyRur16Key, settings.kyRur16);

@@ -27,6 +27,6 @@ std::string chooseSettingsFolder(const std::string& programFolder, const std::st
 TavSettings readSettingsFile(const std::string& programFolder);
 // Writes the keys (the language only when one is chosen); other entries of the file stay.
 bool writeSettingsFile(const std::string& programFolder, const TavSettings& settings,
-                      std::string* reason = nullptr);
+                       std::string* reason = nullptr);
 
 }  // namespace ky::tav

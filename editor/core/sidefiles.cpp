@@ -36,8 +36,7 @@ Bookmarks emptyBookmarks() {
 Bookmarks readBookmarks(const std::string& source) {
   IniFile ini(settingsFileName(source));
   Bookmarks b;
-  for (int n = 0; n < kBookmarkCount; ++n)
-    b[n] = ini.readInt(kBookmarkSection, bookmarkKey(n), kNoBookmark);
+  for (int n = 0; n < kBookmarkCount; ++n) b[n] = ini.readInt(kBookmarkSection, bookmarkKey(n), kNoBookmark);
   return b;
 }
 
@@ -46,8 +45,7 @@ bool writeBookmarks(const std::string& source, const Bookmarks& bookmarks, std::
   const bool none = std::ranges::all_of(bookmarks, [](int b) { return b == kNoBookmark; });
   if (none && !fileExists(path)) return true;
   IniFile ini(path);
-  for (int n = 0; n < kBookmarkCount; ++n)
-    ini.writeInt(kBookmarkSection, bookmarkKey(n), bookmarks[n]);
+  for (int n = 0; n < kBookmarkCount; ++n) ini.writeInt(kBookmarkSection, bookmarkKey(n), bookmarks[n]);
   return ini.save(reason);
 }
 

@@ -21,11 +21,9 @@ Bookmarks emptyBookmarks();
 Bookmarks readBookmarks(const std::string& source);
 // Rewrites section BOOKMARKS and keeps whatever else the file holds (the device type above all).
 // Nothing is written when no bookmark is set and the file does not exist yet.
-bool writeBookmarks(const std::string& source, const Bookmarks& bookmarks,
-                    std::string* reason = nullptr);
+bool writeBookmarks(const std::string& source, const Bookmarks& bookmarks, std::string* reason = nullptr);
 
 std::string readPicType(const std::string& source, const std::string& fallback);
-bool writePicType(const std::string& source, const std::string& picType,
-                  std::string* reason = nullptr);
+bool writePicType(const std::string& source, const std::string& picType, std::string* reason = nullptr);
 
 }  // namespace ky::tav

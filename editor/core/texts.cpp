@@ -172,8 +172,8 @@ void EditorTexts::apply(const std::vector<LocalisationEntry>& entries) {
     if (e.cls == "TMeldung" && n >= 1 && n <= kMessageCount) m_messages[n - 1] = e.text;
     else if (e.cls == "TStatusBar" && n >= 1 && n <= kStatusCount) m_status[n - 1] = e.text;
     else if (e.cls == "TForm1") m_helpFile = e.text;
-    else if (auto d = m_dialogs.find(e.component); e.cls == "TDialog" && d != m_dialogs.end() &&
-                                                   n >= 1 && n <= static_cast<int>(d->second.size()))
+    else if (auto d = m_dialogs.find(e.component);
+             e.cls == "TDialog" && d != m_dialogs.end() && n >= 1 && n <= static_cast<int>(d->second.size()))
       d->second[n - 1] = e.text;
   }
 }

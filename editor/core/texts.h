@@ -14,11 +14,11 @@ inline const std::string kLocalisationFile = "Ky_Tav_M.txt";
 
 // Message numbers as the rest of the editor uses them.
 enum Meldung {
-  kMsgFileMissing = 1,     // "Datei nicht vorhanden! Name?"
-  kMsgFile = 2,            // "Datei" (save question, before the name)
-  kMsgChanged = 3,         // "wurde geändert! Speichern?"
-  kMsgStartFailed = 4,     // "Fehler bei ShellExecute!"
-  kMsgStartCode = 5,       // " Fehler "
+  kMsgFileMissing = 1,  // "Datei nicht vorhanden! Name?"
+  kMsgFile = 2,         // "Datei" (save question, before the name)
+  kMsgChanged = 3,      // "wurde geändert! Speichern?"
+  kMsgStartFailed = 4,  // "Fehler bei ShellExecute!"
+  kMsgStartCode = 5,    // " Fehler "
   kMsgPicController = 6,
   kMsgDocument = 7,
   kMsgNoPdf = 8,

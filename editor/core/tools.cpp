@@ -10,8 +10,8 @@ namespace ky::tav {
 
 namespace {
 
-constexpr const char* kExecutables[kToolCount] = {
-    "Di_REZOR", "Du_RAZ16", "Ky_RUR16", "Zu_DADU", "Za_ZUZ16", "Ky_DOD16", "Ve_DIVI0"};
+constexpr const char* kExecutables[kToolCount] = {"Di_REZOR", "Du_RAZ16", "Ky_RUR16", "Zu_DADU",
+                                                  "Za_ZUZ16", "Ky_DOD16", "Ve_DIVI0"};
 
 bool readable(const std::string& path) {
   std::error_code ec;
@@ -57,8 +57,7 @@ std::vector<std::string> pk2cmdTargetArgs(const std::string& picType, bool on) {
 std::string deviceFromSource(const std::vector<std::string>& srcLines) {
   for (const auto& raw : srcLines) {
     std::string line = upperTrimmed(raw);
-    if (line.rfind("DEVICE", 0) != 0 || line.size() < 7 || (line[6] != ' ' && line[6] != '\t'))
-      continue;
+    if (line.rfind("DEVICE", 0) != 0 || line.size() < 7 || (line[6] != ' ' && line[6] != '\t')) continue;
     size_t b = line.find_first_not_of(" \t", 6);
     if (b == std::string::npos) continue;
     size_t e = line.find_first_of(" \t,;", b);
@@ -71,8 +70,7 @@ std::string deviceFromSource(const std::vector<std::string>& srcLines) {
 
 bool isEighteenSeries(const std::string& picType) { return Is18SeriesDevice(picType); }
 
-Started ToolProcesses::start(Tool tool, const std::string& executable,
-                             const std::vector<std::string>& args,
+Started ToolProcesses::start(Tool tool, const std::string& executable, const std::vector<std::string>& args,
                              const std::string& workingFolder) {
   Started s = startProcess(executable, args, workingFolder);
   if (s.ok()) m_pids[static_cast<int>(tool)] = s.pid;

@@ -56,8 +56,7 @@ std::optional<WordList> readWordList(const std::string& path) {
   return list;
 }
 
-std::vector<std::string> wordListLines(const std::string& colourName,
-                                       const std::vector<std::string>& words) {
+std::vector<std::string> wordListLines(const std::string& colourName, const std::vector<std::string>& words) {
   std::vector<std::string> lines{colourName};
   lines.insert(lines.end(), words.begin(), words.end());
   return lines;

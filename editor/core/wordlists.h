@@ -29,8 +29,7 @@ struct WordList {
 std::optional<WordList> readWordList(const std::string& path);
 
 // The file's lines for a colour name and words, as the lists are shipped.
-std::vector<std::string> wordListLines(const std::string& colourName,
-                                       const std::vector<std::string>& words);
+std::vector<std::string> wordListLines(const std::string& colourName, const std::vector<std::string>& words);
 
 // Which of the compiler's reserved words go to which list: "$..." words are directives, words of
 // letters, digits and "_" are statement words, operator signs go to neither.

@@ -58,7 +58,9 @@ std::string placeText(const DebugProgram& program, const Statement& st) {
 std::string linkFaultText(LinkStatus status, const std::string& what, const std::string& heard) {
   std::string text = what + ": ";
   switch (status) {
-    case LinkStatus::NoAnswer: text += "the chip did not answer (a lost byte, or the program no longer stopped)"; break;
+    case LinkStatus::NoAnswer:
+      text += "the chip did not answer (a lost byte, or the program no longer stopped)";
+      break;
     case LinkStatus::NoEcho: text += "our own bytes did not come back (the cable or the port)"; break;
     case LinkStatus::WrongEcho: text += "our own bytes came back changed (the line is disturbed)"; break;
     case LinkStatus::BadChecksum: text += "the answer's checksum is wrong (a damaged byte)"; break;
@@ -85,12 +87,14 @@ bool findVariable(const DebugProgram& program, const std::string& text, const Va
   v = program.variable(name);
   if (!v) return error = "the program defines no variable " + upper(name), false;
   if (index >= 0 && (index >= v->elements || v->kind == VarKind::Bit))
-    return error = upper(name) + " has " + std::to_string(v->elements) + " element(s), indexed from 0: " + text, false;
+    return error =
+               upper(name) + " has " + std::to_string(v->elements) + " element(s), indexed from 0: " + text,
+           false;
   return true;
 }
 
-int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::istream& in, std::ostream& out,
-                       std::ostream& err, milliseconds runWithin) {
+int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::istream& in,
+                       std::ostream& out, std::ostream& err, milliseconds runWithin) {
   int code = kDebugDone;
   auto refuse = [&](const std::string& text) {
     err << text << std::endl;
@@ -103,8 +107,10 @@ int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::
   auto here = [&]() -> std::string {
     if (const Statement* st = session.statement()) return placeText(program, *st);
     if (session.address() == 0) return "at the start, before the first statement";
-    if (session.address() == kUnknownPlace) return "at a stop the debugger joined: its line is not known until the next";
-    return "at " + addressText(session.address()) + " (no statement of this build: is the chip running another?)";
+    if (session.address() == kUnknownPlace)
+      return "at a stop the debugger joined: its line is not known until the next";
+    return "at " + addressText(session.address()) +
+           " (no statement of this build: is the chip running another?)";
   };
   auto needStop = [&]() {
     if (session.stopped()) return true;
@@ -192,7 +198,8 @@ int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::
       }
       if (!needStop()) continue;
       std::vector<uint8_t> bytes;
-      if (LinkStatus s = session.link().readData(true, static_cast<unsigned>(*address), static_cast<int>(*n), bytes);
+      if (LinkStatus s =
+              session.link().readData(true, static_cast<unsigned>(*address), static_cast<int>(*n), bytes);
           s != LinkStatus::Ok) {
         if (s == LinkStatus::NoAnswer && session.link().lastHeard() == "3F") {
           refuse("the " + program.device() + " has no data EEPROM to read");

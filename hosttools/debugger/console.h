@@ -11,12 +11,12 @@ namespace ky::host {
 
 enum DebugExit {
   kDebugDone = 0,
-  kDebugLink = 1,       // the chip stopped answering as the protocol says: a lost byte, the cable
+  kDebugLink = 1,  // the chip stopped answering as the protocol says: a lost byte, the cable
   kDebugUsage = 2,
-  kDebugFile = 3,       // no listing, or a program built without $DEBUG
+  kDebugFile = 3,  // no listing, or a program built without $DEBUG
   kDebugPort = 4,
-  kDebugNoChip = 5,     // nothing answered at the start
-  kDebugRefused = 6,    // a command was refused (an unknown name, a line past the program ...)
+  kDebugNoChip = 5,   // nothing answered at the start
+  kDebugRefused = 6,  // a command was refused (an unknown name, a line past the program ...)
 };
 
 // "line 12 (0026h): LET X = 5", with the include file's name when not the main file.
@@ -31,7 +31,7 @@ bool findVariable(const DebugProgram& program, const std::string& text, const Va
                   std::string& error);
 
 // Runs commands until `quit` or the end of the input; the exit code as above.
-int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::istream& in, std::ostream& out,
-                       std::ostream& err, std::chrono::milliseconds runWithin);
+int runConsoleCommands(const DebugProgram& program, DebugSession& session, std::istream& in,
+                       std::ostream& out, std::ostream& err, std::chrono::milliseconds runWithin);
 
 }  // namespace ky::host

@@ -72,8 +72,8 @@ int runConsole(const ky::host::DebugStart& start, const ky::host::DebugProgram& 
   }
   ky::host::DebugSession session(program, port);
   if (ky::host::LinkStatus s = session.connect(start.connectWithin); s != ky::host::LinkStatus::Ok) {
-    std::cerr << "Di_REZOR: no chip answers on " << start.port << " ("
-              << ky::host::linkStatusText(s) << "): is the program built with $DEBUG on the chip, "
+    std::cerr << "Di_REZOR: no chip answers on " << start.port << " (" << ky::host::linkStatusText(s)
+              << "): is the program built with $DEBUG on the chip, "
               << "the cable on its loader pin, and is nothing else using the port?" << std::endl;
     return ky::host::kDebugNoChip;
   }

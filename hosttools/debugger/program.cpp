@@ -110,7 +110,8 @@ void DebugProgram::readListing(const std::vector<std::string>& lines) {
   static const std::regex kPlace(R"(^\s*=([0-9A-Fa-f]+)\s+\d+\s+APCNT_([HL])\s+EQU\b)");
   for (const std::string& line : lines) {
     if (m_device.empty() && std::regex_search(line, m, kHeader)) m_device = upper(m[1]);
-    if (std::regex_search(line, m, kPlace)) (m[2] == "H" ? m_placeHigh : m_placeLow) = static_cast<unsigned>(std::stoul(m[1], nullptr, 16));
+    if (std::regex_search(line, m, kPlace))
+      (m[2] == "H" ? m_placeHigh : m_placeLow) = static_cast<unsigned>(std::stoul(m[1], nullptr, 16));
     if (size_t at = line.find(marker); at != std::string::npos && line.size() >= at + marker.size() + 5) {
       count = std::atoi(line.substr(at + marker.size(), 5).c_str());
       text = line.substr(at + marker.size() + 5);
@@ -157,7 +158,7 @@ void DebugProgram::readVariables(const std::string& base) {
       case 'W': v.kind = VarKind::Word; break;
       case 'D': v.kind = VarKind::DWord; break;
       case 'I': v.kind = VarKind::Word, v.isSigned = true; break;   // AS INTEGER
-      case 'S': v.isSigned = true; break;                            // AS SHORTINT
+      case 'S': v.isSigned = true; break;                           // AS SHORTINT
       case 'L': v.kind = VarKind::DWord, v.isSigned = true; break;  // AS LONGINT
       case 'B': break;
       default: continue;  // constants, registers
@@ -186,7 +187,8 @@ const Statement* DebugProgram::statementAt(unsigned address) const {
 const Statement* DebugProgram::statementFrom(int file, int line) const {
   const Statement* best = nullptr;
   for (const Statement& s : m_statements)
-    if (s.file == file && s.line >= line && (!best || s.line < best->line || (s.line == best->line && s.address < best->address)))
+    if (s.file == file && s.line >= line &&
+        (!best || s.line < best->line || (s.line == best->line && s.address < best->address)))
       best = &s;
   return best;
 }

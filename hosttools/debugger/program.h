@@ -20,17 +20,17 @@ struct Statement {
   unsigned address = 0;  // as the chip reports it at a stop (18-series: a byte address)
   int file = 0;          // index into DebugProgram::files()
   int line = 0;
-  std::string text;      // the statement's source line
+  std::string text;  // the statement's source line
 };
 
 enum class VarKind { Byte, Word, DWord, Bit };
 
 struct Variable {
-  std::string name;   // upper case, as the compiler keeps it
+  std::string name;  // upper case, as the compiler keeps it
   VarKind kind = VarKind::Byte;
   unsigned address = 0;
-  int bit = 0;        // Bit
-  int elements = 1;   // a byte array: more than one
+  int bit = 0;       // Bit
+  int elements = 1;  // a byte array: more than one
   bool isSigned = false;
   int bytes() const { return kind == VarKind::Word ? 2 : kind == VarKind::DWord ? 4 : 1; }
   std::string typeText() const;
@@ -66,7 +66,7 @@ class DebugProgram {
   std::optional<unsigned> m_placeHigh, m_placeLow;
   std::vector<std::string> m_files;
   std::vector<std::vector<std::string>> m_lines;
-  std::vector<SourceLine> m_counted;  // the compiler's line count (from 1) -> file and line
+  std::vector<SourceLine> m_counted;    // the compiler's line count (from 1) -> file and line
   std::vector<Statement> m_statements;  // address order
   std::vector<Variable> m_variables;    // as defined
 };

@@ -34,7 +34,8 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-RezorForm::RezorForm(ky::host::DebugStart start, const ky::host::DebugProgram& program, ky::host::ProgramFault fault)
+RezorForm::RezorForm(ky::host::DebugStart start, const ky::host::DebugProgram& program,
+                     ky::host::ProgramFault fault)
     : m_start(std::move(start)), m_program(program) {
   setObjectName("Di_Rezor");
   setWindowTitle("Di_Rezor - " + q(ky::fileNamePart(m_start.base)));
@@ -50,7 +51,8 @@ RezorForm::RezorForm(ky::host::DebugStart start, const ky::host::DebugProgram& p
   m_stop->setObjectName("stop");
   m_runTo = new QPushButton("Run to this line", this);
   m_runTo->setObjectName("runTo");
-  for (QWidget* w : std::initializer_list<QWidget*>{m_files, m_run, m_step, m_stop, m_runTo}) top->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_files, m_run, m_step, m_stop, m_runTo})
+    top->addWidget(w);
   top->addStretch();
 
   m_source = new QsciScintilla(this);
@@ -292,14 +294,14 @@ void RezorForm::stoppedAt() {
   }
   refreshVariables();
   if (m_dead) return;
-  const QString read = m_program.variables().empty() ? QString()
-                                                     : QString(" (variables read in %1 ms)").arg(m_lastReadMs);
-  say((st ? "Stopped at " + q(ky::host::placeText(m_program, *st))
-         : m_session->address() == 0 ? QString("At the start, before the first statement.")
-         : m_session->address() == ky::host::kUnknownPlace
-             ? QString("Joined the chip at a stop: its line shows at the next.")
-                                     : "Stopped at " + q(ky::host::addressText(m_session->address())) +
-                                           ", no statement of this build: does the chip run another?") +
+  const QString read =
+      m_program.variables().empty() ? QString() : QString(" (variables read in %1 ms)").arg(m_lastReadMs);
+  say((st                          ? "Stopped at " + q(ky::host::placeText(m_program, *st))
+       : m_session->address() == 0 ? QString("At the start, before the first statement.")
+       : m_session->address() == ky::host::kUnknownPlace
+           ? QString("Joined the chip at a stop: its line shows at the next.")
+           : "Stopped at " + q(ky::host::addressText(m_session->address())) +
+                 ", no statement of this build: does the chip run another?") +
       read);
 }
 
@@ -326,7 +328,8 @@ void RezorForm::refreshVariables() {
   std::vector<QStringList> texts(m_program.variables().size());
   for (size_t k = 0; k < values.size(); ++k) texts[row[k]] << QString::number(values[k]);
   m_filling = true;
-  for (size_t k = 0; k < texts.size(); ++k) m_variables->item(static_cast<int>(k), 2)->setText(texts[k].join(' '));
+  for (size_t k = 0; k < texts.size(); ++k)
+    m_variables->item(static_cast<int>(k), 2)->setText(texts[k].join(' '));
   m_filling = false;
 }
 

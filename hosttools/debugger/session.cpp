@@ -67,7 +67,8 @@ LinkStatus DebugSession::sendBreakpoints(bool everyStatement, std::optional<unsi
   if (everyStatement) list[n++] = 0xFFFF;
   if (extra && n < kBreakpoints) list[n++] = static_cast<uint16_t>(*extra);
   for (const auto& b : m_breakpoints)
-    if (b && n < kBreakpoints && std::find(list, list + n, *b) == list + n) list[n++] = static_cast<uint16_t>(*b);
+    if (b && n < kBreakpoints && std::find(list, list + n, *b) == list + n)
+      list[n++] = static_cast<uint16_t>(*b);
   return m_link.setBreakpoints(list);
 }
 
@@ -172,7 +173,8 @@ LinkStatus DebugSession::readAll(const std::vector<const Variable*>& vars, std::
       end = std::max(end, wants[++last].end);
     std::vector<uint8_t> bytes;
     if (LinkStatus s = readBytes(first, static_cast<int>(end - first), bytes); s != LinkStatus::Ok) return s;
-    for (size_t j = k; j <= last; ++j) values[wants[j].index] = decode(*vars[wants[j].index], &bytes[wants[j].first - first]);
+    for (size_t j = k; j <= last; ++j)
+      values[wants[j].index] = decode(*vars[wants[j].index], &bytes[wants[j].first - first]);
     k = last + 1;
   }
   return LinkStatus::Ok;
@@ -193,7 +195,8 @@ LinkStatus DebugSession::write(const Variable& v, int index, long long value, bo
   }
   const auto raw = static_cast<unsigned long long>(value);
   for (int k = 0; k < v.bytes(); ++k)
-    if (LinkStatus s = m_link.writeRam(address + static_cast<unsigned>(k), static_cast<uint8_t>(raw >> (8 * k)));
+    if (LinkStatus s =
+            m_link.writeRam(address + static_cast<unsigned>(k), static_cast<uint8_t>(raw >> (8 * k)));
         s != LinkStatus::Ok)
       return s;
   return LinkStatus::Ok;

@@ -55,9 +55,11 @@ bool parseDebugArguments(const std::vector<std::string>& args, DebugStart& start
 std::string programFaultText(ProgramFault fault, const std::string& base) {
   switch (fault) {
     case ProgramFault::NoListing:
-      return "Di_REZOR: " + base + ".LST not found: build the program first (it names the statements' addresses)";
+      return "Di_REZOR: " + base +
+             ".LST not found: build the program first (it names the statements' addresses)";
     case ProgramFault::NoDebug:
-      return "Di_REZOR: " + base + " was built without $DEBUG: the chip cannot stop at its statements; add "
+      return "Di_REZOR: " + base +
+             " was built without $DEBUG: the chip cannot stop at its statements; add "
              "\"$DEBUG mode, port, bit\" and build it again";
     default: return {};
   }

@@ -83,7 +83,8 @@ bool Download::readChip() {
            m_blocks[k + run].first == m_blocks[k].first + run * unit)
       ++run;
     std::vector<uint16_t> words;
-    LinkStatus status = m_link.read(m_file.target.loaderAddress(m_blocks[k].first), static_cast<int>(run) * unit, words);
+    LinkStatus status =
+        m_link.read(m_file.target.loaderAddress(m_blocks[k].first), static_cast<int>(run) * unit, words);
     if (stopOnLink(status)) return false;
     if (status != LinkStatus::Ok) {
       // a loader without flash access answers '?' where the words should come
@@ -138,15 +139,17 @@ bool Download::writeBlock(Block& block) {
     }
     if (stopOnLink(status)) return false;
     std::vector<uint16_t> back;
-    if (status == LinkStatus::Ok) status = m_link.read(m_file.target.loaderAddress(block.first),
-                                                        static_cast<int>(block.wanted.size()), back);
+    if (status == LinkStatus::Ok)
+      status =
+          m_link.read(m_file.target.loaderAddress(block.first), static_cast<int>(block.wanted.size()), back);
     if (stopOnLink(status)) return false;
     std::string reason = linkStatusText(status);
     if (status == LinkStatus::Ok) {
       auto firstWrong = std::mismatch(back.begin(), back.end(), block.wanted.begin(),
                                       [&](uint16_t a, uint16_t b) { return mask(a) == mask(b); });
       if (firstWrong.first == back.end()) return block.loaded = true;
-      reason = "read back wrong at " + m_file.target.addressText(block.first + (firstWrong.first - back.begin()));
+      reason =
+          "read back wrong at " + m_file.target.addressText(block.first + (firstWrong.first - back.begin()));
     }
     note(Msg::Retry, {at, reason, std::to_string(attempt), std::to_string(m_options.attempts)});
   }
@@ -171,7 +174,8 @@ std::string Download::rangesText(bool newProgram) const {
     if (!text.empty()) text += ", ";
     // an 18-series range ends at the last word's high byte
     char end[12];
-    std::snprintf(end, sizeof end, "%04Xh", m_file.target.loaderAddress(last) + (m_file.target.byteAddresses ? 1 : 0));
+    std::snprintf(end, sizeof end, "%04Xh",
+                  m_file.target.loaderAddress(last) + (m_file.target.byteAddresses ? 1 : 0));
     text += m_file.target.addressText(b.first) + "-" + end;
   }
   return text.empty() ? "-" : text;
@@ -190,7 +194,8 @@ Outcome Download::run() {
   m_figures.blocks = static_cast<int>(m_blocks.size());
   for (const Block& b : m_blocks) m_figures.changedBlocks += b.differs;
   const int total = m_figures.changedBlocks * unit;
-  note(Msg::Plan, {std::to_string(m_figures.changedBlocks), std::to_string(m_figures.blocks), std::to_string(total)});
+  note(Msg::Plan,
+       {std::to_string(m_figures.changedBlocks), std::to_string(m_figures.blocks), std::to_string(total)});
   if (onProgress) onProgress(0, total);
   for (Block& block : m_blocks) {
     if (!block.differs) continue;

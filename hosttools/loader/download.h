@@ -15,31 +15,31 @@ namespace ky::host {
 
 // The numbers of the lines of zu_dadu.txt; "%1".."%4" stand for the arguments.
 enum class Msg {
-  Reading = 1,       // Reading %1 for the %2
-  FileNotFound,      // %1 not found: compile the program first
-  FileBad,           // %1 is no program file: %2
-  NoDevice,          // which part? give --device
-  UnknownDevice,     // %1: no part with a serial loader
-  OutsideMemory,     // %1 has words past the end of program memory: %2
-  CannotOpen,        // %1 cannot be opened: %2
-  Waiting,           // Waiting for the loader on %1
-  NoLoader,          // no loader answers on %1: hold the loader pin and reset the chip
-  Connected,         // The loader answers on %1
-  Protected,         // protected words differ at %1: nothing written
-  Comparing,         // Reading the chip: %1 words
-  Plan,              // %1 of %2 blocks differ: %3 words to write
-  Retry,             // block at %1: %2, try %3 of %4
-  BlockFailed,       // stopped at the block at %1 (%2); new: %3; old: %4
-  EchoLost,          // echo lost: %1 (heard: %2)
-  PortGone,          // the port %1 is gone
-  NoFlash,           // this chip's loader cannot read program memory (%1)
-  Unchanged,         // the chip holds this program already
-  Started,           // written and verified: %1 words in %2 s; the program starts
-  NoStart,           // Q not answered: %1
-  Cancelled,         // cancelled: the chip stays in the loader
-  Figures,           // %1 bytes sent, %2 received, %3 s; the line needs %4 s at 9600 baud
-  Ranges,            // new program: %1; old program: %2
-  Silent,            // the loader stopped answering (%1)
+  Reading = 1,    // Reading %1 for the %2
+  FileNotFound,   // %1 not found: compile the program first
+  FileBad,        // %1 is no program file: %2
+  NoDevice,       // which part? give --device
+  UnknownDevice,  // %1: no part with a serial loader
+  OutsideMemory,  // %1 has words past the end of program memory: %2
+  CannotOpen,     // %1 cannot be opened: %2
+  Waiting,        // Waiting for the loader on %1
+  NoLoader,       // no loader answers on %1: hold the loader pin and reset the chip
+  Connected,      // The loader answers on %1
+  Protected,      // protected words differ at %1: nothing written
+  Comparing,      // Reading the chip: %1 words
+  Plan,           // %1 of %2 blocks differ: %3 words to write
+  Retry,          // block at %1: %2, try %3 of %4
+  BlockFailed,    // stopped at the block at %1 (%2); new: %3; old: %4
+  EchoLost,       // echo lost: %1 (heard: %2)
+  PortGone,       // the port %1 is gone
+  NoFlash,        // this chip's loader cannot read program memory (%1)
+  Unchanged,      // the chip holds this program already
+  Started,        // written and verified: %1 words in %2 s; the program starts
+  NoStart,        // Q not answered: %1
+  Cancelled,      // cancelled: the chip stays in the loader
+  Figures,        // %1 bytes sent, %2 received, %3 s; the line needs %4 s at 9600 baud
+  Ranges,         // new program: %1; old program: %2
+  Silent,         // the loader stopped answering (%1)
 };
 
 struct Note {
@@ -47,7 +47,18 @@ struct Note {
   std::vector<std::string> args;
 };
 
-enum class Outcome { Done, NoLoader, Protected, NoFlash, Silent, BlockFailed, LinkLost, PortGone, Cancelled, NoStart };
+enum class Outcome {
+  Done,
+  NoLoader,
+  Protected,
+  NoFlash,
+  Silent,
+  BlockFailed,
+  LinkLost,
+  PortGone,
+  Cancelled,
+  NoStart
+};
 
 struct DownloadOptions {
   std::chrono::milliseconds connectWithin{10000};
@@ -81,11 +92,11 @@ class Download {
 
  private:
   struct Block {
-    unsigned first;                 // word index
-    std::vector<uint16_t> chip;     // as read
-    std::vector<uint16_t> wanted;   // the chip's words with the file's put in
+    unsigned first;                // word index
+    std::vector<uint16_t> chip;    // as read
+    std::vector<uint16_t> wanted;  // the chip's words with the file's put in
     bool differs = false;
-    bool loaded = false;            // written and read back right
+    bool loaded = false;  // written and read back right
   };
 
   bool connect();

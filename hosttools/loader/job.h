@@ -16,11 +16,11 @@ namespace ky::host {
 
 enum ExitCode {
   kExitDone = 0,
-  kExitFault = 1,        // the download began and failed or was cancelled: see the messages
+  kExitFault = 1,  // the download began and failed or was cancelled: see the messages
   kExitUsage = 2,
-  kExitFile = 3,         // the file is missing or unusable: nothing was sent
-  kExitPort = 4,         // the port cannot be opened
-  kExitNoLoader = 5,     // nothing answered within the wait
+  kExitFile = 3,      // the file is missing or unusable: nothing was sent
+  kExitPort = 4,      // the port cannot be opened
+  kExitNoLoader = 5,  // nothing answered within the wait
 };
 
 struct JobRequest {

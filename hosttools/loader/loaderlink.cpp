@@ -60,7 +60,8 @@ LinkStatus LoaderLink::send(const std::vector<uint8_t>& bytes) {
   const int count = static_cast<int>(bytes.size());
   int written = m_port.write(bytes.data(), count);
   m_sent += written > 0 ? written : 0;
-  if (written != count) return m_port.hungUp() || !m_port.isOpen() ? LinkStatus::PortGone : LinkStatus::NoEcho;
+  if (written != count)
+    return m_port.hungUp() || !m_port.isOpen() ? LinkStatus::PortGone : LinkStatus::NoEcho;
   std::vector<uint8_t> echo(bytes.size());
   LinkStatus status = receive(echo.data(), count, kByteTime * count + kEchoSlack);
   if (status == LinkStatus::NoAnswer) return LinkStatus::NoEcho;
@@ -70,9 +71,7 @@ LinkStatus LoaderLink::send(const std::vector<uint8_t>& bytes) {
   return LinkStatus::WrongEcho;
 }
 
-LinkStatus LoaderLink::answerByte(uint8_t& answer) {
-  return receive(&answer, 1, kAnswerWithin);
-}
+LinkStatus LoaderLink::answerByte(uint8_t& answer) { return receive(&answer, 1, kAnswerWithin); }
 
 LinkStatus LoaderLink::probe(milliseconds answerWithin) {
   m_port.purge();
@@ -83,19 +82,22 @@ LinkStatus LoaderLink::probe(milliseconds answerWithin) {
 }
 
 LinkStatus LoaderLink::read(unsigned address, int count, std::vector<uint16_t>& words) {
-  if (LinkStatus s = send({'R', uint8_t(address >> 8), uint8_t(address), uint8_t(count)}); s != LinkStatus::Ok)
+  if (LinkStatus s = send({'R', uint8_t(address >> 8), uint8_t(address), uint8_t(count)});
+      s != LinkStatus::Ok)
     return s;
   std::vector<uint8_t> answer(static_cast<size_t>(2 * count + 1));
   if (LinkStatus s = receiveChecked(answer); s != LinkStatus::Ok) return s;
   words.clear();
-  for (int k = 0; k < count; ++k) words.push_back(static_cast<uint16_t>(answer[2 * k] << 8 | answer[2 * k + 1]));
+  for (int k = 0; k < count; ++k)
+    words.push_back(static_cast<uint16_t>(answer[2 * k] << 8 | answer[2 * k + 1]));
   return LinkStatus::Ok;
 }
 
 // The answer's bytes, the last a checksum over them all.
 LinkStatus LoaderLink::receiveChecked(std::vector<uint8_t>& answer) {
   const int bytes = static_cast<int>(answer.size());
-  if (LinkStatus s = receive(answer.data(), bytes, kAnswerWithin + kByteTime * bytes); s != LinkStatus::Ok) return s;
+  if (LinkStatus s = receive(answer.data(), bytes, kAnswerWithin + kByteTime * bytes); s != LinkStatus::Ok)
+    return s;
   unsigned sum = 0;
   for (uint8_t b : answer) sum += b;
   if ((sum & 0xFF) == 0) return LinkStatus::Ok;
@@ -112,7 +114,8 @@ LinkStatus LoaderLink::answerK() {
 }
 
 LinkStatus LoaderLink::write(unsigned address, uint16_t word) {
-  std::vector<uint8_t> command{'W', uint8_t(address >> 8), uint8_t(address), uint8_t(word >> 8), uint8_t(word)};
+  std::vector<uint8_t> command{'W', uint8_t(address >> 8), uint8_t(address), uint8_t(word >> 8),
+                               uint8_t(word)};
   command.push_back(checksumOf(command, 1));
   if (LinkStatus s = send(command); s != LinkStatus::Ok) return s;
   uint8_t answer = 0;
@@ -157,7 +160,8 @@ LinkStatus LoaderLink::setBreakpoints(const uint16_t (&addresses)[4]) {
 }
 
 LinkStatus LoaderLink::readData(bool eeprom, unsigned address, int count, std::vector<uint8_t>& bytes) {
-  if (LinkStatus s = send({uint8_t(eeprom ? 'e' : 'r'), uint8_t(address >> 8), uint8_t(address), uint8_t(count)});
+  if (LinkStatus s =
+          send({uint8_t(eeprom ? 'e' : 'r'), uint8_t(address >> 8), uint8_t(address), uint8_t(count)});
       s != LinkStatus::Ok)
     return s;
   std::vector<uint8_t> answer(static_cast<size_t>(count + 1));

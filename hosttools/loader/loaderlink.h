@@ -25,14 +25,14 @@ namespace ky::host {
 
 enum class LinkStatus {
   Ok,
-  NoEcho,      // our own bytes did not come back whole: the cable or the pin
-  WrongEcho,   // they came back changed
-  NoAnswer,    // the loader said nothing within the time
-  BadChecksum, // a read answer whose checksum is wrong
-  Refused,     // 'A'
-  Checksum,    // 'C': the loader got a damaged write
-  Unexpected,  // an answer byte that is none of the expected ones
-  PortGone,    // the line hung up
+  NoEcho,       // our own bytes did not come back whole: the cable or the pin
+  WrongEcho,    // they came back changed
+  NoAnswer,     // the loader said nothing within the time
+  BadChecksum,  // a read answer whose checksum is wrong
+  Refused,      // 'A'
+  Checksum,     // 'C': the loader got a damaged write
+  Unexpected,   // an answer byte that is none of the expected ones
+  PortGone,     // the line hung up
 };
 
 const char* linkStatusText(LinkStatus status);

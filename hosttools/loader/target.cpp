@@ -5,10 +5,10 @@
 #include "assembler/device_info.h"
 #include "assembler/source_line.h"
 #include "common/deviceclass.h"
-#include "common/paths.h"
-#include "common/textfile.h"
 #include "common/devicetable.h"
 #include "common/objfile.h"
+#include "common/paths.h"
+#include "common/textfile.h"
 
 namespace ky::host {
 namespace {
@@ -27,7 +27,8 @@ std::string deviceOfSource(const std::string& base) {
     size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || at == 0) continue;  // a label in column 1 is no directive
     std::string rest = line.substr(at);
-    if (rest.size() < 7 || upper(rest.substr(0, 6)) != "DEVICE" || (rest[6] != ' ' && rest[6] != '\t')) continue;
+    if (rest.size() < 7 || upper(rest.substr(0, 6)) != "DEVICE" || (rest[6] != ' ' && rest[6] != '\t'))
+      continue;
     std::string operands = rest.substr(7);
     return za::deviceNameFromOperands(operands.substr(0, operands.find(',')));
   }
@@ -75,7 +76,8 @@ std::optional<LoaderTarget> describeLoaderTarget(const std::string& device, cons
   return t;
 }
 
-ProgramFile readProgramFile(const std::string& base, const std::string& device, const std::string& programFolder) {
+ProgramFile readProgramFile(const std::string& base, const std::string& device,
+                            const std::string& programFolder) {
   ProgramFile file;
   for (const char* extension : {".OBJ", ".HEX"})
     if (file.path.empty() && fileExists(base + extension)) file.path = resolveFile(base + extension);
@@ -98,7 +100,8 @@ ProgramFile readProgramFile(const std::string& base, const std::string& device, 
   if (loaded.ok()) loaded = readObjLines(taken, image);
   if (!loaded.ok()) {
     file.fault = FileFault::Unreadable;
-    file.detail = loaded.fault == LoadFault::BadChecksum ? "checksum wrong in line " + std::to_string(loaded.line)
+    file.detail = loaded.fault == LoadFault::BadChecksum
+                      ? "checksum wrong in line " + std::to_string(loaded.line)
                   : loaded.line > 0 ? "no HEX record in line " + std::to_string(loaded.line)
                                     : "no program words in it";
     return file;
@@ -126,7 +129,8 @@ ProgramFile readProgramFile(const std::string& base, const std::string& device, 
     file.words[word] = image.code[word];
   }
   // 18-series words past 16K bytes land where the image keeps IDs and configuration
-  for (unsigned word = kProgramMemoryWords; eighteen && word < static_cast<unsigned>(kCodeImageWords); ++word) {
+  for (unsigned word = kProgramMemoryWords; eighteen && word < static_cast<unsigned>(kCodeImageWords);
+       ++word) {
     if (!image.codeStored[word]) continue;
     file.fault = FileFault::OutsideMemory;
     file.detail = file.target.addressText(word);

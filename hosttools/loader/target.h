@@ -38,8 +38,8 @@ enum class FileFault { None, NotFound, Unreadable, NoDevice, UnknownDevice, Outs
 
 struct ProgramFile {
   FileFault fault = FileFault::None;
-  std::string path;     // the file read (BASE.OBJ or BASE.HEX, as found)
-  std::string detail;   // the reader's words, or the device name
+  std::string path;    // the file read (BASE.OBJ or BASE.HEX, as found)
+  std::string detail;  // the reader's words, or the device name
   LoaderTarget target;
   ProgramWords words;
   bool ok() const { return fault == FileFault::None; }
@@ -47,6 +47,7 @@ struct ProgramFile {
 
 // Reads BASE.OBJ, or BASE.HEX when there is none. The part is `device` when given, else the
 // DEVICE line of BASE.SRC (the compiler's output beside the file), else the object file's trailer.
-ProgramFile readProgramFile(const std::string& base, const std::string& device, const std::string& programFolder);
+ProgramFile readProgramFile(const std::string& base, const std::string& device,
+                            const std::string& programFolder);
 
 }  // namespace ky::host

@@ -64,15 +64,18 @@ void DaduForm::start() {
   m_request.port = port().toStdString();
   ky::host::JobHooks hooks;
   hooks.note = [this](const ky::host::Note& note) {
-    QMetaObject::invokeMethod(this, [this, note] { showNote(note); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, note] { showNote(note); }, Qt::QueuedConnection);
   };
   hooks.progress = [this](int done, int total) {
-    QMetaObject::invokeMethod(this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
   };
   hooks.cancel = &m_cancel;
   m_worker = std::thread([this, hooks, request = m_request] {
     int code = ky::host::runDownloadJob(request, hooks);
-    QMetaObject::invokeMethod(this, [this, code] { downloadEnded(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { downloadEnded(code); }, Qt::QueuedConnection);
   });
 }
 

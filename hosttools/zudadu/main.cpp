@@ -56,7 +56,8 @@ bool parseArguments(const std::vector<std::string>& args, Start& start) {
     } else if (a == "--wait" && hasValue) {
       char* end = nullptr;
       double s = std::strtod(args[++i].c_str(), &end);
-      if (*end || s <= 0 || s > 3600) return std::fprintf(stderr, "Zu_DADU: --wait wants seconds: %s\n", args[i].c_str()), false;
+      if (*end || s <= 0 || s > 3600)
+        return std::fprintf(stderr, "Zu_DADU: --wait wants seconds: %s\n", args[i].c_str()), false;
       start.request.options.connectWithin = std::chrono::milliseconds(static_cast<long>(s * 1000));
     } else if (a == "--console") {
       start.console = true;
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
   if (!parseArguments(args, start)) return ky::kExitUsage;
   start.request.base = baseOf(start.request.base);
   start.request.programFolder = ky::programFolder();
-  const std::string settingsPath = ky::settingsReadPath(start.request.programFolder, ky::host::kDaduSettingsFile);
+  const std::string settingsPath =
+      ky::settingsReadPath(start.request.programFolder, ky::host::kDaduSettingsFile);
   ky::host::DaduSettings settings = ky::host::readDaduSettings(settingsPath);
   if (!start.portGiven) start.request.port = settings.port.empty() ? defaultPort() : settings.port;
   const std::string language = ky::chosenLanguage(settings.language);
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
                                     ky::host::kDaduMessagesEnglish));
   auto remember = [&](const std::string& port) {
     settings.port = port;
-    ky::host::writeDaduSettings(ky::settingsWritePath(start.request.programFolder, ky::host::kDaduSettingsFile), settings);
+    ky::host::writeDaduSettings(
+        ky::settingsWritePath(start.request.programFolder, ky::host::kDaduSettingsFile), settings);
   };
   if (start.console) {
     int code = runConsole(start, messages);

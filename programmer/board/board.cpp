@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "common/textfile.h"
 #include "common/devicetable.h"
-#include "programmer/link.h"
 #include "common/objfile.h"
+#include "common/textfile.h"
+#include "programmer/link.h"
 
 namespace ky {
 namespace {
 
 constexpr int kAbortBaud = 2400;
 constexpr int kIdWords = 4;
-constexpr int kTwelveBitExtra = 260;      // added to 12-bit word counts by the PC
-constexpr int kMinimumReadWords = 8;      // a 12-bit read-back of the configuration asks for 3
+constexpr int kTwelveBitExtra = 260;  // added to 12-bit word counts by the PC
+constexpr int kMinimumReadWords = 8;  // a 12-bit read-back of the configuration asks for 3
 constexpr int kOtherTwelveBitOffset = 258;
 constexpr uint16_t kFactoryCalibration14 = 0x3480;  // retlw 0x80
 constexpr uint16_t kFactoryCalibration12 = 0x0C10;  // movlw 0x10
@@ -53,9 +53,7 @@ void VirtualBoard::setDevice(int device) {
 
 bool VirtualBoard::twelveBit() const { return isTwelveBit(m_device); }
 
-int VirtualBoard::idAddress(int k) const {
-  return twelveBit() ? codeWords(m_device) + k : kIdAddress + k;
-}
+int VirtualBoard::idAddress(int k) const { return twelveBit() ? codeWords(m_device) + k : kIdAddress + k; }
 
 int VirtualBoard::calibrationAddress() const {
   return hasCalibrationWord(m_device) ? codeWords(m_device) - 1 : -1;
@@ -80,9 +78,7 @@ uint16_t VirtualBoard::readWord(int address) const {
   return m_memory.code[address] & mask();
 }
 
-bool VirtualBoard::isProtected() const {
-  return readProtected(m_device, m_memory.config);
-}
+bool VirtualBoard::isProtected() const { return readProtected(m_device, m_memory.config); }
 
 bool VirtualBoard::takeAbort() {
   bool aborted = m_aborted;
@@ -98,8 +94,7 @@ std::vector<uint8_t> VirtualBoard::receive(uint8_t byte, int baud) {
     return {};
   }
   switch (m_phase) {
-    case Phase::Command:
-      return startCommand(byte);
+    case Phase::Command: return startCommand(byte);
     case Phase::Parameters: {
       m_parameters.push_back(byte);
       if (!m_log.empty()) m_log.back().push_back(byte);
@@ -110,19 +105,24 @@ std::vector<uint8_t> VirtualBoard::receive(uint8_t byte, int baud) {
       }
       return out;
     }
-    case Phase::ProgramWords:
-      return programByte(byte);
-    case Phase::ProgramEeprom:
-      return eepromByte(byte);
+    case Phase::ProgramWords: return programByte(byte);
+    case Phase::ProgramEeprom: return eepromByte(byte);
   }
   return {};
 }
 
 int VirtualBoard::parameterCount(uint8_t command) const {
   switch (command) {
-    case 'M': case 'V': return 1;
+    case 'M':
+    case 'V': return 1;
     case 'D': return decodeFirmwareDate(m_config.dateA, m_config.dateB) > "19980101" ? 2 : 1;
-    case 'I': case 'L': case 'B': case 'S': case 'F': case 'r': case 'p': return 2;
+    case 'I':
+    case 'L':
+    case 'B':
+    case 'S':
+    case 'F':
+    case 'r':
+    case 'p': return 2;
   }
   return 0;
 }
@@ -169,9 +169,7 @@ VirtualBoard::Bytes VirtualBoard::finishCommand() {
       matchBlankCheckCount(plusOneCount(p[0], p[1]) + 2);
       return blankCheckAnswer(plusOneCount(p[0], p[1]));
     case 'S': beginProgramming(p[0] * 256 + p[1]); break;
-    case 'F':
-      m_memory.config = static_cast<uint16_t>((p[0] * 256 + p[1]) & mask());
-      return configAnswer();
+    case 'F': m_memory.config = static_cast<uint16_t>((p[0] * 256 + p[1]) & mask()); return configAnswer();
     case 'r': return eepromAnswer(p[1] ? p[1] : kDataImageBytes);
     case 'p':
       m_pairsTotal = p[1] ? p[1] : kDataImageBytes;
@@ -273,7 +271,8 @@ VirtualBoard::Bytes VirtualBoard::blankCheckAnswer(int count) const {
     break;
   }
   uint8_t status = isParallelGroup(m_device) ? static_cast<uint8_t>(m_config.otpStatus) : 0xFF;
-  return {status, 0xFF, static_cast<uint8_t>((remaining >> 8) & 0xFF), static_cast<uint8_t>(remaining & 0xFF)};
+  return {status, 0xFF, static_cast<uint8_t>((remaining >> 8) & 0xFF),
+          static_cast<uint8_t>(remaining & 0xFF)};
 }
 
 // Parallel parts answer the word as two nibble bytes, the others with 0x2000..0x2007.
@@ -285,7 +284,8 @@ VirtualBoard::Bytes VirtualBoard::configAnswer() {
     return out;
   }
   for (int a = kIdAddress; a <= kConfigAddress; ++a) {
-    uint16_t w = a == kConfigAddress ? (m_memory.config & mask()) : readWord(twelveBit() ? idAddress(0) + (a - kIdAddress) : a);
+    uint16_t w = a == kConfigAddress ? (m_memory.config & mask())
+                                     : readWord(twelveBit() ? idAddress(0) + (a - kIdAddress) : a);
     out.push_back(static_cast<uint8_t>(w >> 8));
     out.push_back(static_cast<uint8_t>(w & 0xFF));
   }
@@ -332,10 +332,8 @@ void VirtualBoard::storeProgramWord(int index, uint16_t value) {
   if (address < 0 || address >= kCodeImageWords || address == m_config.stuckWord) return;
   // EPROM and 12-bit flash cells only lose bits when programmed; 14-bit flash and EEPROM parts
   // write the whole word.
-  if (twelveBit() || !isElectricallyErasable(m_device))
-    m_memory.code[address] = readWord(address) & value;
-  else
-    m_memory.code[address] = value;
+  if (twelveBit() || !isElectricallyErasable(m_device)) m_memory.code[address] = readWord(address) & value;
+  else m_memory.code[address] = value;
 }
 
 VirtualBoard::Bytes VirtualBoard::programByte(uint8_t byte) {
@@ -391,10 +389,12 @@ bool VirtualBoard::dumpHex(const std::string& path) const {
   if (lines.size() < 2) return false;
   // Where the object form keeps the word in the trailer alone, a dump still carries it whole.
   const std::string configStart = ":02400E00";
-  if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(configStart, 0) == 0; })) {
+  if (std::none_of(lines.begin(), lines.end(),
+                   [&](const std::string& l) { return l.rfind(configStart, 0) == 0; })) {
     const uint16_t config = image.config;
-    lines.insert(lines.end() - 2, hexRecord(2, 2 * kConfigAddress,
-                                            {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
+    lines.insert(lines.end() - 2,
+                 hexRecord(2, 2 * kConfigAddress,
+                           {static_cast<uint8_t>(config & 0xFF), static_cast<uint8_t>(config >> 8)}));
   }
   return writeLines(path, lines);
 }

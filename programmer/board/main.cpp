@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/cli.h"
-#include "programmer/board/ptyboard.h"
 #include "common/devicetable.h"
+#include "programmer/board/ptyboard.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto code = ky::answerInfoOption(std::vector<std::string>(argv + 1, argv + argc), {"ky-board", kUsage}, std::cout))
+  if (auto code = ky::answerInfoOption(std::vector<std::string>(argv + 1, argv + argc), {"ky-board", kUsage},
+                                       std::cout))
     return *code;
   Options options;
   if (!parseOptions(argc, argv, options)) return 2;
@@ -134,9 +135,11 @@ int main(int argc, char** argv) {
     if (::symlink(line.path().c_str(), options.link.c_str()) != 0) std::perror("ky-board: link");
   }
   if (options.verbose)
-    line.onByte = [](bool received, uint8_t b) { std::fprintf(stderr, "%s %02X\n", received ? "<" : ">", b); };
+    line.onByte = [](bool received, uint8_t b) {
+      std::fprintf(stderr, "%s %02X\n", received ? "<" : ">", b);
+    };
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onSignal;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);

@@ -16,11 +16,11 @@
 namespace ky {
 
 struct FaultPlan {
-  int dropEvery = 0;      // every N-th byte the board would send is lost (0: none)
-  int corruptEvery = 0;   // every N-th byte is sent with its bits inverted
+  int dropEvery = 0;                   // every N-th byte the board would send is lost (0: none)
+  int corruptEvery = 0;                // every N-th byte is sent with its bits inverted
   std::chrono::milliseconds delay{0};  // added before each answer
-  long silentAfter = -1;  // after this many received bytes the board answers nothing more
-  bool pace = false;      // bytes leave at the line's rate (10 bit times each)
+  long silentAfter = -1;               // after this many received bytes the board answers nothing more
+  bool pace = false;                   // bytes leave at the line's rate (10 bit times each)
 };
 
 // Drop and corrupt, counted over every byte the board sends.
@@ -60,7 +60,10 @@ class PtyBoard {
   std::function<void(bool received, uint8_t byte)> onByte;
 
  private:
-  struct Pending { std::chrono::steady_clock::time_point due; uint8_t byte; };
+  struct Pending {
+    std::chrono::steady_clock::time_point due;
+    uint8_t byte;
+  };
   int lineBaud() const;
   void serveInput();
   void queueAnswer(const std::vector<uint8_t>& bytes, int baud);
@@ -71,7 +74,7 @@ class PtyBoard {
   FaultFilter m_faults;
   std::mutex m_mutex;
   int m_master = -1;
-  int m_slave = -1;   // held open so that the PC closing its end does not hang up the line
+  int m_slave = -1;  // held open so that the PC closing its end does not hang up the line
   std::string m_path;
   std::deque<Pending> m_out;
   std::chrono::steady_clock::time_point m_lineFree{};

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/cli.h"
+#include "common/devicetable.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "programmerwindow.h"
-#include "common/devicetable.h"
 #include "programmer/frontend/ops/remote.h"
+#include "programmerwindow.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
         // The compiler's parts and the parts known only by their symbols (the enhanced core).
         std::vector<std::string> parts;
         for (const char* file : {"Ky_DOD16.PIC", "ENHANCED.EQU"})
-          if (auto lines = ky::readLines(ky::programFolder() + file)) parts.insert(parts.end(), lines->begin(), lines->end());
+          if (auto lines = ky::readLines(ky::programFolder() + file))
+            parts.insert(parts.end(), lines->begin(), lines->end());
         std::string why = ky::unprogrammablePartMessage(args[i].toStdString(), parts);
         if (!why.empty()) return std::fprintf(stderr, "%s\n", why.c_str()), false;
         return std::fprintf(stderr, "unknown device: %s\n", qPrintable(args[i])), false;
@@ -76,7 +77,8 @@ bool parseArguments(const QStringList& args, FrontendStart& start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto code = ky::answerInfoOption(std::vector<std::string>(argv + 1, argv + argc), kHelp, std::cout)) return *code;
+  if (auto code = ky::answerInfoOption(std::vector<std::string>(argv + 1, argv + argc), kHelp, std::cout))
+    return *code;
   // The arguments are checked before Qt starts: a wrong one must not depend on a display.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

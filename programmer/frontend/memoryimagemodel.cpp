@@ -73,9 +73,7 @@ void MemoryImageModel::setMarked(const QModelIndex& index, bool marked) {
   if (addressAt(index.row(), index.column()) < 0) return;
   const int key = index.row() * kColumns + index.column();
   if (marked == (m_marked.count(key) > 0)) return;
-  if (marked)
-    m_marked.insert(key);
-  else
-    m_marked.erase(key);
+  if (marked) m_marked.insert(key);
+  else m_marked.erase(key);
   emit dataChanged(index, index, {Qt::BackgroundRole});
 }

@@ -28,12 +28,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/devicetable.h"
+#include "common/objfile.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/devicetable.h"
-#include "programmer/frontend/ops/faults.h"
-#include "common/objfile.h"
 #include "memoryimagemodel.h"
+#include "programmer/frontend/ops/faults.h"
 #include "programmerwindow_parts.h"
 #include "serselform.h"
 #include "socketpicture.h"
@@ -43,7 +43,7 @@ using namespace ky::window;
 
 namespace {
 
-constexpr int kOnlineTries = 5;   // start-up identifies until online, but not for ever
+constexpr int kOnlineTries = 5;  // start-up identifies until online, but not for ever
 constexpr std::chrono::milliseconds kPollAnswerTimeOut{250};
 
 QString forDialog(QString text) { return text.replace("\n\r", "\n"); }
@@ -125,7 +125,8 @@ ProgrammerWindow::ProgrammerWindow(FrontendStart start, QWidget* parent)
     hooks.save = [this] { return saveFile(); };
     // A script programs what it loaded, never an image nobody read, and only into its part.
     hooks.programmable = [this] {
-      return m_fileLoaded ? partFaultText(m_messages, m_image, m_link.device()) : m_messages.text(kMsgNoFileLoaded);
+      return m_fileLoaded ? partFaultText(m_messages, m_image, m_link.device())
+                          : m_messages.text(kMsgNoFileLoaded);
     };
     hooks.message = [this](int line) { return cp1252ToUtf8(m_messages.text(line)); };
     m_remote = std::make_unique<RemoteRunner>(std::move(commands), hooks);
@@ -268,7 +269,7 @@ bool ProgrammerWindow::checkStartFile() {
     return false;
   }
   // The part the run will program: the one named on the command line, else the file's own.
-  const int device = m_start.device != kNoDevice                ? m_start.device
+  const int device = m_start.device != kNoDevice  ? m_start.device
                      : probe->device != kNoDevice ? probe->device
                                                   : m_link.device();
   const std::string misfit = partFaultText(m_messages, *probe, device);
@@ -278,7 +279,8 @@ bool ProgrammerWindow::checkStartFile() {
 
 void ProgrammerWindow::goOnline() {
   showDevice(m_link.device());
-  for (int tries = 0; tries < kOnlineTries && !m_link.online() && m_link.linkState() != kLinkNoAnswer; ++tries) {
+  for (int tries = 0; tries < kOnlineTries && !m_link.online() && m_link.linkState() != kLinkNoAnswer;
+       ++tries) {
     m_link.readFirmwareDate();
     QCoreApplication::processEvents();
   }
@@ -410,7 +412,8 @@ std::string ProgrammerWindow::firmwareFault() const {
     case FirmwareFit::TooOld: break;
   }
   const DeviceInfo* info = deviceInfo(m_link.device());
-  return m_messages.text(kMsgFirmwareTooOld) + " (" + firmwareDateDisplay(date) + ", PIC" + (info ? info->name : "") + ")";
+  return m_messages.text(kMsgFirmwareTooOld) + " (" + firmwareDateDisplay(date) + ", PIC" +
+         (info ? info->name : "") + ")";
 }
 
 void ProgrammerWindow::rememberFileAge() {
@@ -483,7 +486,9 @@ void ProgrammerWindow::chooseDeviceCell(int row, int column) {
   showAndSendConfig();
 }
 
-void ProgrammerWindow::acceptDeviceChoice() { chooseDeviceCell(StringGrid2->currentRow(), StringGrid2->currentColumn()); }
+void ProgrammerWindow::acceptDeviceChoice() {
+  chooseDeviceCell(StringGrid2->currentRow(), StringGrid2->currentColumn());
+}
 
 void ProgrammerWindow::cancelDeviceChoice() { Panel1->hide(); }
 
@@ -504,8 +509,9 @@ void ProgrammerWindow::pollBoard() {
     Label5->setText(QString::fromStdString(voltageLabel(m_link.voltageIndex())));
     const int device = m_link.device();
     if (deviceIn(device, {{42, 43}}))
-      m_image.config = protectionFromTicks(m_image.config, m_boxes[kCodeProtection0]->isChecked(),
-                                           m_boxes[kCodeProtection1]->isChecked(), m_ops.configModes().protectionSplit);
+      m_image.config =
+          protectionFromTicks(m_image.config, m_boxes[kCodeProtection0]->isChecked(),
+                              m_boxes[kCodeProtection1]->isChecked(), m_ops.configModes().protectionSplit);
     showAndSendConfig();
   }
   if (variant != m_link.boardVariant()) m_picture->Display(0, m_link.boardVariant(), false);
@@ -557,4 +563,3 @@ void ProgrammerWindow::runNextRemoteCommand() {
   if (m_remote->quitRequested() || !m_remote->active()) return finish(m_remote->allGood() ? 0 : 1);
   RemoteTimer->start();
 }
-

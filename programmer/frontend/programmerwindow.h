@@ -12,13 +12,13 @@
 #include <memory>
 #include <optional>
 
+#include "common/memimage.h"
 #include "common/messages.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/frontend/ops/remote.h"
 #include "programmer/frontend/ops/settings.h"
 #include "programmer/frontend/serselform.h"
 #include "programmer/link.h"
-#include "common/memimage.h"
 #include "programmer/serial/serial.h"
 
 class QAction;
@@ -39,11 +39,11 @@ class QWidget;
 class SocketPicture;
 
 struct FrontendStart {
-  QString programFolder;        // where Ky_RUR16.ini and ky_rur16.txt live
-  QString fileArgument;         // the file named on the command line
-  QString port;                 // a port path given on the command line (replaces COM)
-  int device = ky::kNoDevice;   // a device given on the command line (replaces PIC)
-  QStringList remoteCommands;   // non-empty: remote mode
+  QString programFolder;       // where Ky_RUR16.ini and ky_rur16.txt live
+  QString fileArgument;        // the file named on the command line
+  QString port;                // a port path given on the command line (replaces COM)
+  int device = ky::kNoDevice;  // a device given on the command line (replaces PIC)
+  QStringList remoteCommands;  // non-empty: remote mode
 };
 
 class ProgrammerWindow : public QMainWindow {
@@ -210,6 +210,6 @@ class ProgrammerWindow : public QMainWindow {
   QAction *Vergleichen1 = nullptr, *EraseAndCode = nullptr, *EraseAndCodeAndData = nullptr;
   QAction *Code1 = nullptr, *Daten1 = nullptr, *CodeDaten1 = nullptr, *Konfigurationswort1 = nullptr;
   QAction *Loeschen1 = nullptr, *DatumFirmware1 = nullptr, *DatumSoftware1 = nullptr, *Ueber1 = nullptr;
-  QAction *Hilfe1 = nullptr;
+  QAction* Hilfe1 = nullptr;
   QActionGroup* m_voltageGroup = nullptr;
 };

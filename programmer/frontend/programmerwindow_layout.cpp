@@ -29,12 +29,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/devicetable.h"
+#include "common/objfile.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/devicetable.h"
-#include "programmer/frontend/ops/faults.h"
-#include "common/objfile.h"
 #include "memoryimagemodel.h"
+#include "programmer/frontend/ops/faults.h"
 #include "programmerwindow_parts.h"
 #include "serselform.h"
 #include "socketpicture.h"
@@ -111,10 +111,11 @@ void ProgrammerWindow::buildMenus() {
   Vergleichen1 = action(nullptr, "Vergleichen1", "&Vergleichen");
 
   Programmieren1 = menu(nullptr, "Programmieren1", "&Programmieren");
-  EraseAndCode = action(Programmieren1, "EraseAndCode", QString::fromUtf8("PIC löschen + &Code programmieren"));
+  EraseAndCode =
+      action(Programmieren1, "EraseAndCode", QString::fromUtf8("PIC löschen + &Code programmieren"));
   EraseAndCode->setShortcut(QKeySequence("Ctrl+P"));
-  EraseAndCodeAndData =
-      action(Programmieren1, "EraseAndCodeAndData", QString::fromUtf8("PIC löschen + Code + &Daten programmieren"));
+  EraseAndCodeAndData = action(Programmieren1, "EraseAndCodeAndData",
+                               QString::fromUtf8("PIC löschen + Code + &Daten programmieren"));
   Programmieren1->addSeparator();
   Code1 = action(Programmieren1, "Code1", "C&ode");
   Daten1 = action(Programmieren1, "Daten1", "D&aten");
@@ -178,7 +179,8 @@ void ProgrammerWindow::buildCentre() {
   Label21->setCursor(Qt::PointingHandCursor);
   Label21->installEventFilter(this);
   int r = 0;
-  for (QLabel* l : {Label3, Label4, Label1, Label2, Label5, Label7, Label10, Label21}) labels->addWidget(l, r++, 0);
+  for (QLabel* l : {Label3, Label4, Label1, Label2, Label5, Label7, Label10, Label21})
+    labels->addWidget(l, r++, 0);
   // The state labels beside the socket picture, the configuration boxes in two columns: the
   // window then fits a screen 800 pixels high.
   auto* top = new QHBoxLayout;
@@ -353,9 +355,10 @@ void ProgrammerWindow::connectAll() {
   });
   connect(Speichern1, &QAction::triggered, this, &ProgrammerWindow::saveAsking);
   connect(Speichernunter1, &QAction::triggered, this, [this] {
-    QString name = QFileDialog::getSaveFileName(this, stripAmpersand(Speichernunter1->text()),
-                                                QString::fromStdString(fileNamePart(m_fileName.toStdString())),
-                                                QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+    QString name =
+        QFileDialog::getSaveFileName(this, stripAmpersand(Speichernunter1->text()),
+                                     QString::fromStdString(fileNamePart(m_fileName.toStdString())),
+                                     QString(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return;
     if (name.toUpper().contains(".OBJ")) m_settings.formatMemory = 2;
     else if (name.toUpper().contains(".HEX")) m_settings.formatMemory = 1;
@@ -417,20 +420,24 @@ void ProgrammerWindow::connectAll() {
     m_link.abortOperation();
   });
   connect(DatumFirmware1, &QAction::triggered, this, [this] {
-    report(Severity::Information, text(51) + QString::fromStdString(firmwareDateDisplay(m_link.firmwareDate())));
+    report(Severity::Information,
+           text(51) + QString::fromStdString(firmwareDateDisplay(m_link.firmwareDate())));
   });
-  connect(DatumSoftware1, &QAction::triggered, this, [this] {
-    report(Severity::Information, text(49) + "12.09.2008" + "\n\r" + text(50) + "4.97");
-  });
+  connect(DatumSoftware1, &QAction::triggered, this,
+          [this] { report(Severity::Information, text(49) + "12.09.2008" + "\n\r" + text(50) + "4.97"); });
   connect(Ueber1, &QAction::triggered, this, [this] {
-    QMessageBox::about(this, "Ky_RUR16",
-                       text(kAboutLine).isEmpty() ? QString::fromUtf8("Ky_RUR16 – Programmer für PIC-Mikrocontroller der Ky-Entwicklungsumgebung.") : text(kAboutLine));
+    QMessageBox::about(
+        this, "Ky_RUR16",
+        text(kAboutLine).isEmpty()
+            ? QString::fromUtf8("Ky_RUR16 – Programmer für PIC-Mikrocontroller der Ky-Entwicklungsumgebung.")
+            : text(kAboutLine));
   });
   connect(Hilfe1, &QAction::triggered, this, [this] {
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_start.programFolder + "Ky_RUR16.html"));
   });
 
-  connect(StringGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { m_grid->setMarked(index, false); });
+  connect(StringGrid1, &QTableView::clicked, this,
+          [this](const QModelIndex& index) { m_grid->setMarked(index, false); });
   connect(StringGrid1, &QTableView::doubleClicked, this, &ProgrammerWindow::gridDoubleClicked);
   connect(Edit1, &QLineEdit::textEdited, this, &ProgrammerWindow::editTyped);
 
@@ -468,17 +475,35 @@ void ProgrammerWindow::setCaptionsFromMessages() {
                                                {GroupBox3, kPanelEditLine}};
   for (auto [panel, line] : panels)
     if (!text(line).isEmpty()) panel->setTitle("  " + text(line));
-  const std::pair<QMenu*, int> menus[] = {{Datei1, 101}, {Einstellungen1, 102}, {Lesen1, 105},
-                                          {Programmieren1, 107}, {Info1, 108}, {ProgModus1, 123}};
+  const std::pair<QMenu*, int> menus[] = {{Datei1, 101},         {Einstellungen1, 102}, {Lesen1, 105},
+                                          {Programmieren1, 107}, {Info1, 108},          {ProgModus1, 123}};
   for (auto [menu, line] : menus)
     if (!text(line).isEmpty()) menu->setTitle(text(line));
-  const std::pair<QAction*, int> actions[] = {
-      {Baustein1, 103},  {LeerTest, 104},     {Vergleichen1, 106}, {Hilfe1, 109},   {Laden1, 111},
-      {Speichern1, 112}, {Speichernunter1, 113}, {FormatdesHexfiles1, 115}, {Ende1, 117},
-      {Schnittstelle1, 121}, {Betriebsspannung1, 122}, {Programm1, 151}, {EEDaten1, 153},
-      {EraseAndCode, 168}, {EraseAndCodeAndData, 169}, {Code1, 171}, {Daten1, 172}, {CodeDaten1, 173},
-      {Konfigurationswort1, 175}, {Loeschen1, 177}, {DatumFirmware1, 181}, {DatumSoftware1, 182}, {Ueber1, 184},
-      {Default1, kSpeedDefaultLine}, {slow1, kSpeedSlowLine}, {Fast1, kSpeedFastLine}};
+  const std::pair<QAction*, int> actions[] = {{Baustein1, 103},
+                                              {LeerTest, 104},
+                                              {Vergleichen1, 106},
+                                              {Hilfe1, 109},
+                                              {Laden1, 111},
+                                              {Speichern1, 112},
+                                              {Speichernunter1, 113},
+                                              {FormatdesHexfiles1, 115},
+                                              {Ende1, 117},
+                                              {Schnittstelle1, 121},
+                                              {Betriebsspannung1, 122},
+                                              {Programm1, 151},
+                                              {EEDaten1, 153},
+                                              {EraseAndCode, 168},
+                                              {EraseAndCodeAndData, 169},
+                                              {Code1, 171},
+                                              {Daten1, 172},
+                                              {CodeDaten1, 173},
+                                              {Konfigurationswort1, 175},
+                                              {Loeschen1, 177},
+                                              {DatumFirmware1, 181},
+                                              {DatumSoftware1, 182},
+                                              {Ueber1, 184},
+                                              {Default1, kSpeedDefaultLine},
+                                              {slow1, kSpeedSlowLine},
+                                              {Fast1, kSpeedFastLine}};
   for (auto [a, line] : actions) set(a, line);
 }
-

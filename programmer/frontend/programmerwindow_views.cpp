@@ -30,12 +30,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/devicetable.h"
+#include "common/objfile.h"
 #include "common/paths.h"
 #include "common/textfile.h"
-#include "common/devicetable.h"
-#include "programmer/frontend/ops/faults.h"
-#include "common/objfile.h"
 #include "memoryimagemodel.h"
+#include "programmer/frontend/ops/faults.h"
 #include "programmerwindow_parts.h"
 #include "serselform.h"
 #include "socketpicture.h"
@@ -54,7 +54,7 @@ LinkEvents ProgrammerWindow::linkEvents() {
     QStringList parts;
     for (int line : lines) parts << text(line);
     if (m_quietSearch) return false;  // the start-up and the port menu ask once, themselves
-    if (remoteMode()) {  // nobody to ask: the search ends, and says why
+    if (remoteMode()) {               // nobody to ask: the search ends, and says why
       report(Severity::Error, parts.join("\n\r"));
       return false;
     }
@@ -246,4 +246,3 @@ void ProgrammerWindow::keyReleaseEvent(QKeyEvent* event) {
   m_shiftHeld = false;
   QMainWindow::keyReleaseEvent(event);
 }
-

@@ -9,7 +9,9 @@
 
 TFormSerSel::TFormSerSel(ky::TSerial& serial, const SerSelCaptions& captions, QWidget* parent)
     : QDialog(parent), m_serial(serial) {
-  auto caption = [](const QString& chosen, const char* german) { return chosen.isEmpty() ? QString(german) : chosen; };
+  auto caption = [](const QString& chosen, const char* german) {
+    return chosen.isEmpty() ? QString(german) : chosen;
+  };
   setObjectName("FormSerSel");
   setWindowTitle(caption(captions.title, "Serielle Schnittstelle"));
   m_ports = new QComboBox(this);

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-namespace ky { class TSerial; }
+namespace ky {
+class TSerial;
+}
 class QComboBox;
 
 // The dialog's texts in the chosen language; an empty one keeps the German caption.

@@ -6,7 +6,10 @@ namespace {
 
 // Socket rectangles of the normal board: 18-pin (type 1), 28-pin parallel (type 2) and
 // 40-pin (type 6); the smaller packages sit in the 18-pin socket or in the adapter (type 7).
-struct SocketPlace { int type; QRect rect; };
+struct SocketPlace {
+  int type;
+  QRect rect;
+};
 const SocketPlace kSockets[] = {
     {1, QRect(40, 40, 36, 90)}, {2, QRect(100, 40, 36, 140)}, {6, QRect(160, 40, 36, 200)}};
 
@@ -14,11 +17,11 @@ QRect chipRect(int type) {
   switch (type) {
     case 1: return QRect(44, 44, 28, 82);
     case 2: return QRect(104, 44, 28, 132);
-    case 3: return QRect(164, 44, 28, 132);   // 28-pin part at the top of the 40-pin socket
-    case 4: return QRect(44, 44, 28, 38);     // 8-pin part at the top of the 18-pin socket
-    case 5: return QRect(44, 44, 28, 66);     // 14-pin part
+    case 3: return QRect(164, 44, 28, 132);  // 28-pin part at the top of the 40-pin socket
+    case 4: return QRect(44, 44, 28, 38);    // 8-pin part at the top of the 18-pin socket
+    case 5: return QRect(44, 44, 28, 66);    // 14-pin part
     case 6: return QRect(164, 44, 28, 192);
-    case 7: return QRect(220, 60, 30, 40);    // adapter for 6- and 20-pin parts
+    case 7: return QRect(220, 60, 30, 40);  // adapter for 6- and 20-pin parts
   }
   return {};
 }

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRates[kBaudrateCount] = {50,    110,   150,    300,    600,    1200,   2400,
-                                        4800,  9600,  14400,  19200,  38400,  56000,  57600,
+constexpr int kRates[kBaudrateCount] = {50,     110,    150,    300,    600,    1200,  2400,
+                                        4800,   9600,   14400,  19200,  38400,  56000, 57600,
                                         115200, 128000, 230400, 256000, 460800, 921600};
 
 // Rates that termios names; the others (14400, 56000, 128000, 256000) cannot be set here.
@@ -59,7 +59,11 @@ bool uartPresent(const std::string& name) {
 }
 
 std::vector<std::string> probePorts() {
-  struct Found { int prefix; long number; std::string path; };
+  struct Found {
+    int prefix;
+    long number;
+    std::string path;
+  };
   std::vector<Found> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/dev", ec)) {
@@ -171,8 +175,8 @@ int checkValue(const std::string& text, size_t length) {
 
 std::string settingsToString(const SerialSettings& s) {
   std::string t = "RRS0";
-  t += fixed(s.port, 3) + fixed(s.baudrate, 2) + fixed(s.dataBits, 1) +
-       fixed(static_cast<int>(s.parity), 1) + fixed(s.stopBits, 1);
+  t += fixed(s.port, 3) + fixed(s.baudrate, 2) + fixed(s.dataBits, 1) + fixed(static_cast<int>(s.parity), 1) +
+       fixed(s.stopBits, 1);
   t += fixed(s.bufSizeTrm, 8) + fixed(s.bufSizeRec, 8);
   for (bool b : {s.handshakeRtsCts, s.handshakeDtrDsr, s.handshakeXOnXOff, s.rtsActive, s.dtrActive})
     t += b ? '1' : '0';
@@ -192,7 +196,8 @@ SerialSettings settingsFromString(const std::string& text) {
   long rate = r.next(2), bits = r.next(1), parity = r.next(1), stop = r.next(1);
   s.bufSizeTrm = static_cast<int>(r.next(8));
   s.bufSizeRec = static_cast<int>(r.next(8));
-  bool* lineFlags[] = {&s.handshakeRtsCts, &s.handshakeDtrDsr, &s.handshakeXOnXOff, &s.rtsActive, &s.dtrActive};
+  bool* lineFlags[] = {&s.handshakeRtsCts, &s.handshakeDtrDsr, &s.handshakeXOnXOff, &s.rtsActive,
+                       &s.dtrActive};
   for (bool* f : lineFlags) *f = r.next(1) != 0;
   s.xOnChar = static_cast<int>(r.next(3));
   s.xOffChar = static_cast<int>(r.next(3));

@@ -20,7 +20,7 @@ enum TBaudrate {
 };
 // clang-format on
 constexpr int kBaudrateCount = 20;
-int baudrateValue(TBaudrate rate);   // the number in the name
+int baudrateValue(TBaudrate rate);  // the number in the name
 
 enum TDataBits { db_4, db_5, db_6, db_7, db_8 };
 enum class TParityBit { none, odd, even, mark, space };
@@ -38,7 +38,7 @@ class TCustomSerial {
   const std::vector<std::string>& Ports() const { return m_ports; }
   bool portExists(int number) const;
   bool anyPort() const { return !m_ports.empty(); }
-  std::string portName(int number) const;   // "" for a number not in the list
+  std::string portName(int number) const;         // "" for a number not in the list
   int portNumber(const std::string& path) const;  // 0 when not listed
 
   int COMPort() const { return m_comPort; }

@@ -22,7 +22,8 @@ bool hexWord(const std::string& text, size_t at, size_t length) {
 // `name` as the label of a listing line: right behind the listing's line number.
 bool labelAt(const std::string& text, const char* name) {
   const size_t at = text.find(name);
-  return at != std::string::npos && at >= 2 && text[at - 1] == ' ' && std::isdigit(static_cast<unsigned char>(text[at - 2]));
+  return at != std::string::npos && at >= 2 && text[at - 1] == ' ' &&
+         std::isdigit(static_cast<unsigned char>(text[at - 2]));
 }
 
 }  // namespace
@@ -36,8 +37,10 @@ BasicLines BasicLines::fromListing(const std::string& listing) {
       // the frame and the library follow a blank or comment line's marker: no BASIC line of theirs
       std::string statement = ky::upper(text.substr(m + 8));
       statement.erase(0, statement.find_first_not_of(" \t"));
-      while (!statement.empty() && std::isspace(static_cast<unsigned char>(statement.back()))) statement.pop_back();
-      bool code = !statement.empty() && statement[0] != '\'' && statement != "REM" && !statement.starts_with("REM ");
+      while (!statement.empty() && std::isspace(static_cast<unsigned char>(statement.back())))
+        statement.pop_back();
+      bool code =
+          !statement.empty() && statement[0] != '\'' && statement != "REM" && !statement.starts_with("REM ");
       line = code ? std::atoi(text.substr(m + 3, 5).c_str()) : 0;
       continue;
     }
@@ -48,7 +51,8 @@ BasicLines BasicLines::fromListing(const std::string& listing) {
     if (labelAt(text, "$_COLD") || labelAt(text, "$_START")) line = 0;
     // "0032 30FE           1     146           movlw ...": an address and a code word
     const size_t space = text.find(' ');
-    if (line <= 0 || space < 4 || space > 6 || !hexWord(text, 0, space) || !hexWord(text, space + 1, 4)) continue;
+    if (line <= 0 || space < 4 || space > 6 || !hexWord(text, 0, space) || !hexWord(text, space + 1, 4))
+      continue;
     uint32_t address = static_cast<uint32_t>(std::strtoul(text.substr(0, space).c_str(), nullptr, 16));
     out.m_lines.emplace(address, line);
     out.m_first.emplace(line, address);

@@ -16,7 +16,7 @@ constexpr double kI2cPullUpOhms = 4.7e3;
 constexpr double kKeyRowPullOhms = 100e3;  // weak: a row the chip drives wins
 constexpr double kClosedOhms = 150;        // a closed contact or a driving output
 constexpr double kKnobOhms = 1e3;
-constexpr double kToneGapSeconds = 0.02;   // a longer pause ends a tone
+constexpr double kToneGapSeconds = 0.02;  // a longer pause ends a tone
 
 // Adds a listener to a pin: several parts may watch one pin (the key matrix and an LCD share a port).
 void listen(sim::Pin& pin, std::function<void(uint64_t, bool)> f) {
@@ -34,7 +34,11 @@ void listen(sim::Pin& pin, std::function<void(uint64_t, bool)> f) {
 class I2cEeprom {
  public:
   I2cEeprom(sim::Chip& chip, sim::Pin& sda, sim::Pin& scl, const EepromWiring& wiring)
-      : m_chip(chip), m_sda(sda), m_scl(scl), m_wiring(wiring), m_memory(static_cast<size_t>(wiring.size), 0xFF) {
+      : m_chip(chip),
+        m_sda(sda),
+        m_scl(scl),
+        m_wiring(wiring),
+        m_memory(static_cast<size_t>(wiring.size), 0xFF) {
     m_sda.drive(true, kI2cPullUpOhms);
     m_scl.drive(true, kI2cPullUpOhms);
     listen(m_sda, [this](uint64_t c, bool level) { sdaChanged(c, level); });
@@ -61,7 +65,8 @@ class I2cEeprom {
 
   void sclChanged(uint64_t cycle, bool high) {
     if (high) {
-      if (m_phase == Phase::Receive) m_shift = static_cast<uint8_t>(m_shift << 1 | (m_sda.level() ? 1 : 0)), ++m_bits;
+      if (m_phase == Phase::Receive)
+        m_shift = static_cast<uint8_t>(m_shift << 1 | (m_sda.level() ? 1 : 0)), ++m_bits;
       else if (m_phase == Phase::MasterAck) m_masterAcked = !m_sda.level();
       return;
     }
@@ -96,8 +101,7 @@ class I2cEeprom {
         if (m_masterAcked) return startByte();
         m_phase = Phase::Idle;
         return;
-      case Phase::Idle:
-        return;
+      case Phase::Idle: return;
     }
   }
 
@@ -186,7 +190,8 @@ namespace {
 void updateColumns(Board::Parts& p) {
   for (int c = 0; c < 4; ++c) {
     bool low = false;
-    for (int r = 0; r < 4; ++r) low = low || (p.keys[static_cast<size_t>(r * 4 + c)] && !p.rows[static_cast<size_t>(r)]->level());
+    for (int r = 0; r < 4; ++r)
+      low = low || (p.keys[static_cast<size_t>(r * 4 + c)] && !p.rows[static_cast<size_t>(r)]->level());
     p.columns[static_cast<size_t>(c)]->drive(!low, low ? kClosedOhms : kPullUpOhms);
   }
 }
@@ -214,11 +219,13 @@ void setButton(sim::Chip& chip, Board::Parts::Button& b) {
 sim::Pin* Board::resolvePin(sim::Chip& chip, const std::string& name) {
   if (sim::Pin* p = chip.pin(name)) return p;
   // BASIC calls the GPIO port of the 8-pin parts RB (or RA): the same bit numbers.
-  if (name.size() == 3 && (name.starts_with("RA") || name.starts_with("RB"))) return chip.pin("GP" + name.substr(2));
+  if (name.size() == 3 && (name.starts_with("RA") || name.starts_with("RB")))
+    return chip.pin("GP" + name.substr(2));
   return nullptr;
 }
 
-Board::Board(sim::Chip& chip, BoardWiring wiring) : m_chip(chip), m_wiring(std::move(wiring)), m_parts(std::make_unique<Parts>()) {}
+Board::Board(sim::Chip& chip, BoardWiring wiring)
+    : m_chip(chip), m_wiring(std::move(wiring)), m_parts(std::make_unique<Parts>()) {}
 
 Board::~Board() {
   for (const auto& [pin, what] : m_wiring.pins())
@@ -230,8 +237,10 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardWiring& wiring,
   for (const auto& [name, what] : wiring.pins()) {
     sim::Pin* p = resolvePin(chip, name);
     if (!p) {
-      error = "the board puts the " + what + " on " + name + ", a pin the " + chip.symbols().device() + " does not have";
-      if (chip.symbols().device().empty()) error = "the board puts the " + what + " on " + name + ", a pin this part does not have";
+      error = "the board puts the " + what + " on " + name + ", a pin the " + chip.symbols().device() +
+              " does not have";
+      if (chip.symbols().device().empty())
+        error = "the board puts the " + what + " on " + name + ", a pin this part does not have";
       return nullptr;
     }
     pins[name] = p;
@@ -244,7 +253,8 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardWiring& wiring,
   for (const TerminalWiring& t : wiring.terminals) {
     auto term = std::make_unique<Terminal>();
     term->wiring = t;
-    if (!t.rx.empty()) term->line = std::make_unique<sim::SerialLine>(chip, *pins[t.rx], t.format, kPullUpOhms / 4);
+    if (!t.rx.empty())
+      term->line = std::make_unique<sim::SerialLine>(chip, *pins[t.rx], t.format, kPullUpOhms / 4);
     if (!t.tx.empty()) {
       term->tx = pins[t.tx];
       term->receiver = std::make_unique<sim::UartReceiver>(t.format, rate);
@@ -263,7 +273,9 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardWiring& wiring,
       // significant bit first; Q7 drives RS, Q6-Q0 drive D6-D0 and D7 stays low.
       parts.lcdDat = pins[l.dat];
       listen(*pins[l.clk], [&parts](uint64_t, bool level) {
-        if (level) parts.lcdShift = static_cast<uint16_t>((parts.lcdShift << 1 | (parts.lcdDat->level() ? 1 : 0)) & 0xFF);
+        if (level)
+          parts.lcdShift =
+              static_cast<uint16_t>((parts.lcdShift << 1 | (parts.lcdDat->level() ? 1 : 0)) & 0xFF);
       });
       listen(*pins[l.e], [&parts, lcd](uint64_t c, bool level) {
         if (!level) lcd->latch(c, parts.lcdShift & 0x80, static_cast<uint8_t>(parts.lcdShift & 0x7F));
@@ -296,7 +308,8 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardWiring& wiring,
       parts.columns[i] = pins[wiring.keypad->columns[i]];
       parts.rows[i]->drive(true, kKeyRowPullOhms);
       // the chip sets a row and reads the columns two cycles later: follow it within one
-      listen(*parts.rows[i], [&parts, &chip](uint64_t c, bool) { chip.at(c + 1, [&parts] { updateColumns(parts); }); });
+      listen(*parts.rows[i],
+             [&parts, &chip](uint64_t c, bool) { chip.at(c + 1, [&parts] { updateColumns(parts); }); });
     }
     updateColumns(parts);
   }
@@ -305,7 +318,9 @@ std::unique_ptr<Board> Board::attach(sim::Chip& chip, const BoardWiring& wiring,
     parts.knobVolts[k.pin] = k.volts;
     pins[k.pin]->driveVoltage(k.volts, kKnobOhms);
   }
-  if (wiring.eeprom) parts.eeprom = std::make_unique<I2cEeprom>(chip, *pins[wiring.eeprom->sda], *pins[wiring.eeprom->scl], *wiring.eeprom);
+  if (wiring.eeprom)
+    parts.eeprom = std::make_unique<I2cEeprom>(chip, *pins[wiring.eeprom->sda], *pins[wiring.eeprom->scl],
+                                               *wiring.eeprom);
   return board;
 }
 
@@ -352,7 +367,8 @@ bool Board::type(const std::string& pin, const std::string& text, std::string& e
     for (char c : text) t->line->send(static_cast<uint8_t>(c));
     return true;
   }
-  error = pin.empty() ? "the board has no terminal that sends to the chip (RX=PIN)" : "the board has no terminal on " + pin;
+  error = pin.empty() ? "the board has no terminal that sends to the chip (RX=PIN)"
+                      : "the board has no terminal on " + pin;
   return false;
 }
 
@@ -392,7 +408,9 @@ void Board::powerOn() {
   }
 }
 
-std::vector<uint8_t> Board::eepromBytes() const { return m_parts->eeprom ? m_parts->eeprom->memory() : std::vector<uint8_t>{}; }
+std::vector<uint8_t> Board::eepromBytes() const {
+  return m_parts->eeprom ? m_parts->eeprom->memory() : std::vector<uint8_t>{};
+}
 
 std::vector<Tone> Board::tones() const {
   std::vector<Tone> out;
@@ -407,7 +425,8 @@ std::vector<Tone> Board::tones() const {
       if (!ends) continue;
       if (i - first >= 3) {
         double span = static_cast<double>(rises[i - 1] - rises[first]) * cycle;
-        out.push_back({name, static_cast<double>(rises[first]) * cycle, span, static_cast<double>(i - 1 - first) / span});
+        out.push_back({name, static_cast<double>(rises[first]) * cycle, span,
+                       static_cast<double>(i - 1 - first) / span});
       }
       first = i;
     }
@@ -434,7 +453,9 @@ double Board::knobVolts(const std::string& pin) const {
   return it == m_parts->knobVolts.end() ? 0 : it->second;
 }
 
-bool Board::keyDown(int index) const { return index >= 0 && index < 16 && m_parts->keys[static_cast<size_t>(index)]; }
+bool Board::keyDown(int index) const {
+  return index >= 0 && index < 16 && m_parts->keys[static_cast<size_t>(index)];
+}
 
 bool Board::buttonPressed(const std::string& pin) const {
   for (const Parts::Button& b : m_parts->buttons)

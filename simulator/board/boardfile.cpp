@@ -45,7 +45,8 @@ std::optional<double> withUnit(std::string text, const std::string& unit, double
 }
 
 // KEY=VALUE words of a line, keys upper-cased; the other words stay in `rest`.
-std::map<std::string, std::string> assignments(const std::vector<std::string>& w, std::vector<std::string>& rest) {
+std::map<std::string, std::string> assignments(const std::vector<std::string>& w,
+                                               std::vector<std::string>& rest) {
   std::map<std::string, std::string> out;
   for (size_t i = 1; i < w.size(); ++i) {
     auto eq = w[i].find('=');
@@ -95,7 +96,8 @@ std::string parseTerminal(const std::vector<std::string>& w, BoardWiring& board)
   TerminalWiring t;
   t.tx = pinName(a["TX"]);
   t.rx = pinName(a["RX"]);
-  if (t.tx.empty() && t.rx.empty()) return "terminal needs TX=PIN (the chip sends) or RX=PIN (the chip receives)";
+  if (t.tx.empty() && t.rx.empty())
+    return "terminal needs TX=PIN (the chip sends) or RX=PIN (the chip receives)";
   bool baud = false;
   for (const std::string& r : rest) {
     std::string u = ky::upper(r);
@@ -142,7 +144,8 @@ std::string parseLine(const std::vector<std::string>& w, BoardWiring& board) {
     for (size_t i = 2; i < w.size(); ++i) {
       std::string u = ky::upper(w[i]);
       if (u == "HIGH" || u == "LOW") b.activeHigh = u == "HIGH";
-      else if (u == "BOUNCE" && i + 1 < w.size() && withUnit(w[i + 1], "ms", 1e-3)) b.bounceSeconds = *withUnit(w[++i], "ms", 1e-3);
+      else if (u == "BOUNCE" && i + 1 < w.size() && withUnit(w[i + 1], "ms", 1e-3))
+        b.bounceSeconds = *withUnit(w[++i], "ms", 1e-3);
       else return name + ": '" + w[i] + "' is not HIGH, LOW or BOUNCE Nms";
     }
     board.buttons.push_back(b);
@@ -152,8 +155,8 @@ std::string parseLine(const std::vector<std::string>& w, BoardWiring& board) {
     std::vector<std::string> rest;
     auto a = assignments(w, rest);
     KeypadWiring k;
-    if (!rest.empty() || !parsePins(a["ROWS"], k.rows) || !parsePins(a["COLS"], k.columns) || k.rows.size() != 4 ||
-        k.columns.size() != 4)
+    if (!rest.empty() || !parsePins(a["ROWS"], k.rows) || !parsePins(a["COLS"], k.columns) ||
+        k.rows.size() != 4 || k.columns.size() != 4)
       return "keypad needs ROWS= four pins and COLS= four pins";
     if (a.count("KEYS")) k.keys = a["KEYS"];
     if (k.keys.size() != 16) return "keypad KEYS= names the 16 keys, row by row";
@@ -189,7 +192,8 @@ std::string parseLine(const std::vector<std::string>& w, BoardWiring& board) {
     board.eeprom = e;
     return "";
   }
-  return "unknown part '" + w[0] + "' (xtal, lcd, led, button, switch, keypad, knob, terminal, eeprom, speaker)";
+  return "unknown part '" + w[0] +
+         "' (xtal, lcd, led, button, switch, keypad, knob, terminal, eeprom, speaker)";
 }
 
 std::string join(const std::vector<std::string>& pins) {
@@ -295,7 +299,8 @@ std::string formatBoard(const BoardWiring& b) {
     else out << " RS=" << b.lcd->rs << " D=" << join(b.lcd->data) << "\n";
   }
   if (b.keypad)
-    out << "keypad ROWS=" << join(b.keypad->rows) << " COLS=" << join(b.keypad->columns) << " KEYS=" << b.keypad->keys << "\n";
+    out << "keypad ROWS=" << join(b.keypad->rows) << " COLS=" << join(b.keypad->columns)
+        << " KEYS=" << b.keypad->keys << "\n";
   for (const TerminalWiring& t : b.terminals) {
     out << "terminal";
     if (!t.tx.empty()) out << " TX=" << t.tx;
@@ -356,7 +361,8 @@ bool isPort(const std::string& w) { return w.size() == 2 && w[0] == 'R' && w[1] 
 // "RB.0" or "RB 0" at w[i]; advances i past it.
 std::string pinAt(const std::vector<std::string>& w, size_t& i) {
   if (i < w.size() && !pinName(w[i]).empty() && w[i].find('.') != std::string::npos) return pinName(w[i++]);
-  if (i + 1 < w.size() && isPort(w[i]) && w[i + 1].size() == 1 && std::isdigit(static_cast<unsigned char>(w[i + 1][0]))) {
+  if (i + 1 < w.size() && isPort(w[i]) && w[i + 1].size() == 1 &&
+      std::isdigit(static_cast<unsigned char>(w[i + 1][0]))) {
     i += 2;
     return w[i - 2] + w[i - 1];
   }
@@ -446,12 +452,14 @@ struct Proposal {
       terminal(pin, w, i, s != "SERIN");
     } else if (s == "ADINP") {
       std::string pin = analogPin(device, intAt(w, 1, -1));
-      if (!pin.empty() && std::none_of(board.knobs.begin(), board.knobs.end(), [&](const KnobWiring& k) { return k.pin == pin; }))
+      if (!pin.empty() && std::none_of(board.knobs.begin(), board.knobs.end(),
+                                       [&](const KnobWiring& k) { return k.pin == pin; }))
         board.knobs.push_back({pin, 2.5});
     } else if (s == "SOUND" || s == "DTMFOUT") {
       std::string pin = pinAt(w, i);
       if (!pin.empty()) board.speakers.push_back(pin);
-      if (s == "DTMFOUT" && i < w.size() && pin.size() == 3) board.speakers.push_back(portPin(pin.substr(0, 2), intAt(w, i, 0)));
+      if (s == "DTMFOUT" && i < w.size() && pin.size() == 3)
+        board.speakers.push_back(portPin(pin.substr(0, 2), intAt(w, i, 0)));
     } else if (s == "HIGH" || s == "LOW" || s == "TOGGLE" || s == "PWM" || s == "PULSOUT") {
       outputs.push_back(pinAt(w, i));
     } else if (s == "PULS_IN") {
@@ -461,7 +469,8 @@ struct Proposal {
       if (intAt(w, i, 0) == 1) activeHigh.insert(pin);
     } else if (s == "TRIS" && w.size() >= 3 && isPort(w[1])) {
       inputMask[w[1]] = intAt(w, 2, 0);
-    } else if ((s == "OUTPUT" && w.size() >= 3 && isPort(w[1])) || (s == "LET" && w.size() >= 3 && isPort(w[1]))) {
+    } else if ((s == "OUTPUT" && w.size() >= 3 && isPort(w[1])) ||
+               (s == "LET" && w.size() >= 3 && isPort(w[1]))) {
       for (int b = 0; b < 8; ++b)
         if (!(inputMask[w[1]] >> b & 1)) outputs.push_back(portPin(w[1], b));
     } else if (s == "SET" && w.size() == 2 && w[1] == "INTE") {
@@ -469,14 +478,16 @@ struct Proposal {
     }
     // a pin the program reads in a condition: IF RB.3 = 0
     for (const std::string& word : w)
-      if (word.size() == 4 && word[2] == '.' && !pinName(word).empty() && s == "IF") inputs.push_back(pinName(word));
+      if (word.size() == 4 && word[2] == '.' && !pinName(word).empty() && s == "IF")
+        inputs.push_back(pinName(word));
   }
 
   void finish(const std::function<bool(const std::string&)>& hasPin) {
     for (const auto& [pin, what] : board.pins()) taken.insert(pin);
     std::set<std::string> seen;
     for (const std::string& p : inputs)
-      if (!p.empty() && !taken.count(p) && hasPin(p) && seen.insert(p).second) board.buttons.push_back({p, activeHigh.count(p) > 0, false, 0});
+      if (!p.empty() && !taken.count(p) && hasPin(p) && seen.insert(p).second)
+        board.buttons.push_back({p, activeHigh.count(p) > 0, false, 0});
     for (const std::string& p : outputs)
       if (!p.empty() && !taken.count(p) && hasPin(p) && seen.insert(p).second) board.leds.push_back(p);
     std::sort(board.leds.begin(), board.leds.end());
@@ -486,7 +497,7 @@ struct Proposal {
 }  // namespace
 
 BoardWiring proposeBoard(const std::string& basicSource, const std::string& device,
-                       const std::function<bool(const std::string&)>& hasPin) {
+                         const std::function<bool(const std::string&)>& hasPin) {
   Proposal p;
   p.device = device;
   std::istringstream in(basicSource);

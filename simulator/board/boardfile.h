@@ -70,7 +70,7 @@ std::string formatBoard(const BoardWiring& board);
 // (SOUND, DTMFOUT), buttons (pins it reads) and LEDs (pins it sets). `hasPin` tells which pins
 // the part has; `device` picks the A/D channels' pins.
 BoardWiring proposeBoard(const std::string& basicSource, const std::string& device,
-                       const std::function<bool(const std::string&)>& hasPin);
+                         const std::function<bool(const std::string&)>& hasPin);
 
 // The pin of A/D channel `channel` on `device` ("" when unknown).
 std::string analogPin(const std::string& device, int channel);

@@ -37,11 +37,13 @@ class Reporter {
       : m_session(session), m_chip(*session.chip), m_board(*session.board), m_out(out) {}
 
   void report(const std::string& title) {
-    m_out << "--- " << title << " at " << milliseconds(m_chip.seconds()) << " (cycle " << m_chip.cycles() << ")\n";
+    m_out << "--- " << title << " at " << milliseconds(m_chip.seconds()) << " (cycle " << m_chip.cycles()
+          << ")\n";
     for (const std::string& w : m_board.takeWarnings()) m_out << "warning: " << w << "\n";
     if (const Hd44780* lcd = m_board.lcd())
       for (int l = 1; l <= lcd->lines(); ++l) m_out << "lcd " << l << " \"" << escape(lcd->line(l)) << "\"\n";
-    for (const auto& [pin, text] : m_board.terminalText()) m_out << "terminal " << pin << " \"" << escape(text) << "\"\n";
+    for (const auto& [pin, text] : m_board.terminalText())
+      m_out << "terminal " << pin << " \"" << escape(text) << "\"\n";
     for (const Tone& t : m_board.tones()) {
       char line[128];
       std::snprintf(line, sizeof line, "tone %s %.1f Hz for %s from %s\n", t.pin.c_str(), t.hertz,
@@ -61,7 +63,8 @@ class Reporter {
       if (std::all_of(first, first + 16, [](uint8_t b) { return b == 0xFF; })) continue;
       char line[80];
       int n = std::snprintf(line, sizeof line, "eeprom %02zX:", row);
-      for (size_t i = 0; i < 16; ++i) n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %02X", bytes[row + i]);
+      for (size_t i = 0; i < 16; ++i)
+        n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %02X", bytes[row + i]);
       m_out << line << "\n";
     }
   }
@@ -111,7 +114,8 @@ double crystalOf(const std::string& basicSource) {
     if (first.ends_with(":")) words >> first;
     if (first != "XTAL") continue;
     words >> value;
-    if (!value.empty() && value[0] == '=') value = value.size() > 1 ? value.substr(1) : (words >> value, value);
+    if (!value.empty() && value[0] == '=')
+      value = value.size() > 1 ? value.substr(1) : (words >> value, value);
     char* end = nullptr;
     double v = std::strtod(value.c_str(), &end);
     if (end != value.c_str() && v > 0) mhz = v;
@@ -124,7 +128,8 @@ std::vector<std::pair<std::string, unsigned long>> variableValues(const Session&
   for (const za::TdsVariable& v : session.variables) {
     unsigned long value = 0;
     for (int k = 0; k < v.bytes(); ++k)
-      value |= static_cast<unsigned long>(std::max(0, session.chip->ram(static_cast<uint32_t>(v.registerAddress() + k))))
+      value |= static_cast<unsigned long>(
+                   std::max(0, session.chip->ram(static_cast<uint32_t>(v.registerAddress() + k))))
                << (8 * k);
     if (v.bit >= 0) value = (value >> v.bit) & 1;
     out.push_back({v.name, value});
@@ -165,7 +170,9 @@ int openSession(const BoardRunOptions& o, Session& s, std::string& error) {
     s.boardPath = boardPath;
   } else {
     sim::Chip& chip = *s.chip;
-    s.wiring = proposeBoard(s.source, o.device, [&chip](const std::string& pin) { return Board::resolvePin(chip, pin) != nullptr; });
+    s.wiring = proposeBoard(s.source, o.device, [&chip](const std::string& pin) {
+      return Board::resolvePin(chip, pin) != nullptr;
+    });
     s.wiring.xtalMHz = crystalOf(s.source);
   }
   s.chip->setCrystal(s.wiring.xtalMHz * 1e6);
@@ -193,20 +200,25 @@ int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& e
     return code;
   }
   if (session.boardPath.empty())
-    out << "board proposed from " << ky::fileNamePart(o.base) << ".bas (keep it as " << ky::fileNamePart(o.base)
-        << ".board to change it):\n"
+    out << "board proposed from " << ky::fileNamePart(o.base) << ".bas (keep it as "
+        << ky::fileNamePart(o.base) << ".board to change it):\n"
         << formatBoard(session.wiring);
   sim::Chip& chip = *session.chip;
   Board& board = *session.board;
 
-  auto cycleOf = [&chip](bool inCycles, uint64_t cycles, double seconds) { return inCycles ? cycles : chip.cyclesOf(seconds); };
+  auto cycleOf = [&chip](bool inCycles, uint64_t cycles, double seconds) {
+    return inCycles ? cycles : chip.cyclesOf(seconds);
+  };
   std::vector<std::pair<uint64_t, const ScriptEvent*>> timeline;
-  for (const ScriptEvent& e : script.events) timeline.push_back({cycleOf(e.inCycles, e.cycles, e.seconds), &e});
-  std::stable_sort(timeline.begin(), timeline.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const ScriptEvent& e : script.events)
+    timeline.push_back({cycleOf(e.inCycles, e.cycles, e.seconds), &e});
+  std::stable_sort(timeline.begin(), timeline.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const uint64_t end = cycleOf(script.endInCycles, script.endCycles, script.endSeconds);
 
   Reporter reporter(session, out);
-  out << "Du_RAZ16: " << o.device << " at " << session.wiring.xtalMHz << " MHz, " << ky::fileNamePart(o.base) << ".HEX\n";
+  out << "Du_RAZ16: " << o.device << " at " << session.wiring.xtalMHz << " MHz, " << ky::fileNamePart(o.base)
+      << ".HEX\n";
   for (const auto& [cycle, e] : timeline) {
     if (cycle > end) break;
     if (cycle > chip.cycles()) chip.run(cycle - chip.cycles());
@@ -214,7 +226,8 @@ int runBoardConsole(const BoardRunOptions& o, std::ostream& out, std::ostream& e
       err << "Du_RAZ16: script line " << e->line << ": " << error << "\n";
       return kExitBadBoard;
     }
-    if (e->kind == ScriptEvent::Kind::Mark) reporter.report("mark" + (e->target.empty() ? "" : " " + e->target));
+    if (e->kind == ScriptEvent::Kind::Mark)
+      reporter.report("mark" + (e->target.empty() ? "" : " " + e->target));
   }
   if (end > chip.cycles()) chip.run(end - chip.cycles());
   reporter.report("end");

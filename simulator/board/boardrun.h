@@ -15,8 +15,8 @@ namespace ky::board {
 constexpr int kExitBoardOk = 0;
 constexpr int kExitBoardUsage = 1;
 constexpr int kExitNoHex = 3;
-constexpr int kExitNoModel = 7;     // gpsim has no model of the part
-constexpr int kExitBadBoard = 8;    // a board or script file that cannot be used
+constexpr int kExitNoModel = 7;   // gpsim has no model of the part
+constexpr int kExitBadBoard = 8;  // a board or script file that cannot be used
 
 // The board file to use: `given`, else NAME.board beside the program; else the one proposed
 // from NAME.bas (`proposed` is then set).
@@ -30,10 +30,10 @@ struct BoardChoice {
 double crystalOf(const std::string& basicSource);
 
 struct BoardRunOptions {
-  std::string base;       // the program's folder and base name
-  std::string device;     // from NAME.SRC
-  std::string boardPath;  // --board
-  std::string scriptPath; // --script
+  std::string base;        // the program's folder and base name
+  std::string device;      // from NAME.SRC
+  std::string boardPath;   // --board
+  std::string scriptPath;  // --script
 };
 
 // A program loaded into the engine with its board on it: what the console run and the window share.

@@ -91,7 +91,8 @@ std::string parseEvent(const std::vector<std::string>& w, const std::string& quo
   auto withRelease = [&](ScriptEvent down, size_t forAt) -> std::string {
     out.push_back(down);
     if (w.size() == forAt) return "";
-    if (w.size() != forAt + 2 || ky::upper(w[forAt]) != "FOR") return "expected 'for DURATION' after " + w[forAt - 1];
+    if (w.size() != forAt + 2 || ky::upper(w[forAt]) != "FOR")
+      return "expected 'for DURATION' after " + w[forAt - 1];
     double s = 0;
     uint64_t c = 0;
     bool inCycles = false;
@@ -168,12 +169,15 @@ Script parseScript(const std::string& text, std::vector<std::string>& errors) {
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string trimmed = line.substr(0, line.find('#') < line.find('"') ? line.find('#') : std::string::npos);
+    std::string trimmed =
+        line.substr(0, line.find('#') < line.find('"') ? line.find('#') : std::string::npos);
     std::string quoted;
     bool hasQuote = false;
     std::vector<std::string> w = scriptWords(trimmed, quoted, hasQuote);
     if (w.empty()) continue;
-    auto fail = [&](const std::string& why) { errors.push_back("line " + std::to_string(number) + ": " + why); };
+    auto fail = [&](const std::string& why) {
+      errors.push_back("line " + std::to_string(number) + ": " + why);
+    };
     std::string head = ky::upper(w[0]);
     ScriptEvent e;
     e.line = number;

@@ -46,7 +46,8 @@ class Chip {
   static std::string processorName(const std::string& device);
   // Loads NAME.HEX into a new processor; NAME.LST and NAME.tds beside it give the names. On
   // failure the result is empty and `error` says why.
-  static std::unique_ptr<Chip> load(const std::string& device, const std::string& hexPath, std::string& error);
+  static std::unique_ptr<Chip> load(const std::string& device, const std::string& hexPath,
+                                    std::string& error);
   virtual ~Chip() = default;
 
   // Instruction cycles run at a quarter of the crystal.

@@ -70,10 +70,11 @@ std::vector<HeardByte> SerialLine::take() {
   for (const UartByte& b : m_rx.take()) {
     HeardByte h{b.value, b.framingError, b.parityError, b.tick};
     // an echo drowned in a collision leaves its record behind
-    while (!m_sent.empty() && static_cast<double>(m_sent.front().start) + 2 * frameCycles() < static_cast<double>(b.tick))
+    while (!m_sent.empty() &&
+           static_cast<double>(m_sent.front().start) + 2 * frameCycles() < static_cast<double>(b.tick))
       m_sent.pop_front();
-    if (!m_sent.empty() &&
-        std::fabs(static_cast<double>(b.tick) - static_cast<double>(m_sent.front().start)) <= m_tx.bitTicks()) {
+    if (!m_sent.empty() && std::fabs(static_cast<double>(b.tick) -
+                                     static_cast<double>(m_sent.front().start)) <= m_tx.bitTicks()) {
       h.echo = true;
       h.sentIndex = m_sent.front().index;
       m_sent.pop_front();
@@ -85,7 +86,8 @@ std::vector<HeardByte> SerialLine::take() {
 
 bool SerialLine::quietFor(double frames) const {
   bool idle = m_pin.level() != m_format.inverted;
-  return idle && !m_rx.busy() && static_cast<double>(m_chip.cycles() - m_lastChange) >= frames * frameCycles();
+  return idle && !m_rx.busy() &&
+         static_cast<double>(m_chip.cycles() - m_lastChange) >= frames * frameCycles();
 }
 
 void SerialLine::clear() {

@@ -19,8 +19,8 @@ struct HeardByte {
   bool framingError = false;
   bool parityError = false;
   uint64_t cycle = 0;
-  bool echo = false;      // the echo of a byte sent on this line
-  uint64_t sentIndex = 0; // which one (counted from 0 over the line's life)
+  bool echo = false;       // the echo of a byte sent on this line
+  uint64_t sentIndex = 0;  // which one (counted from 0 over the line's life)
 };
 
 class SerialLine {

@@ -78,8 +78,8 @@ class UartReceiver {
 
   UartFormat m_format;
   double m_bitTicks;
-  bool m_level;       // the line's logical level now (1 = mark)
-  bool m_baseLevel;   // the logical level before the first edge in m_edges
+  bool m_level;                                   // the line's logical level now (1 = mark)
+  bool m_baseLevel;                               // the logical level before the first edge in m_edges
   std::deque<std::pair<uint64_t, bool>> m_edges;  // logical levels
   bool m_inFrame = false;
   uint64_t m_frameStart = 0;

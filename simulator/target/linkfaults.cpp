@@ -68,7 +68,8 @@ uint8_t LinkFaults::fromHost(uint8_t byte) {
   if (m_kind != 'W') return byte;
   if (position == 1 || position == 2) m_address = (m_address << 8) | byte;
   if (position != 5) return byte;
-  bool damaged = m_plan.checksumWrites.count(m_writes) != 0 || (m_plan.checksumFrom > 0 && m_writes >= m_plan.checksumFrom);
+  bool damaged = m_plan.checksumWrites.count(m_writes) != 0 ||
+                 (m_plan.checksumFrom > 0 && m_writes >= m_plan.checksumFrom);
   m_refusing = !damaged && m_plan.refused.count(m_address) != 0;
   // a checksum the chip refuses: it answers 'C' and writes nothing
   return damaged || m_refusing ? static_cast<uint8_t>(byte ^ 0x55) : byte;

@@ -11,11 +11,11 @@
 namespace ky::sim {
 
 struct FaultPlan {
-  long dropFrom = 0;      // drop@N: the chip's answers from command N on never reach the host
-  long noEchoFrom = 0;    // noecho@N: from command N on the host hears no echo of its bytes
-  long vanishAt = 0;      // vanish@N: the terminal goes away when command N begins
+  long dropFrom = 0;              // drop@N: the chip's answers from command N on never reach the host
+  long noEchoFrom = 0;            // noecho@N: from command N on the host hears no echo of its bytes
+  long vanishAt = 0;              // vanish@N: the terminal goes away when command N begins
   std::set<long> checksumWrites;  // checksum@N: the N-th write arrives with a damaged checksum
-  long checksumFrom = 0;  // checksum@N+: every write from the N-th on
+  long checksumFrom = 0;          // checksum@N+: every write from the N-th on
   std::set<uint32_t> refused;     // refuse@ADDR: writes to ADDR are answered 'A', nothing written
 
   // "drop@3", "checksum@2+", "refuse@0x0C00" ...; false for a fault it does not know.
@@ -42,8 +42,8 @@ class LinkFaults {
   FaultPlan m_plan;
   long m_command = 0;
   long m_writes = 0;
-  int m_left = 0;        // bytes still to come in the current command
-  int m_position = 0;    // the current byte's place in its command
+  int m_left = 0;      // bytes still to come in the current command
+  int m_position = 0;  // the current byte's place in its command
   uint8_t m_kind = 0;
   uint32_t m_address = 0;
   bool m_refusing = false;  // the chip's 'C' for the current write is heard as 'A'

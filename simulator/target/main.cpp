@@ -113,8 +113,8 @@ bool applyOption(const std::string& name, const char* value, Options& o) {
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o) {
-  static const char* const kValued[] = {"--device", "--hex", "--loader-pin", "--link", "--xtal", "--speed", "--fault",
-                                       "--report"};
+  static const char* const kValued[] = {"--device", "--hex",   "--loader-pin", "--link",
+                                        "--xtal",   "--speed", "--fault",      "--report"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
     if (name == "--hold-loader") {
@@ -184,8 +184,11 @@ constexpr double kLoaderBaud = 9600;
 class Bridge {
  public:
   Bridge(Chip& chip, Pin& pin, const Options& o)
-      : m_chip(chip), m_line(chip, pin, ky::sim::UartFormat{kLoaderBaud}, kCableOhms), m_faults(o.faults),
-        m_hold(o.holdLoader), m_verbose(o.verbose) {
+      : m_chip(chip),
+        m_line(chip, pin, ky::sim::UartFormat{kLoaderBaud}, kCableOhms),
+        m_faults(o.faults),
+        m_hold(o.holdLoader),
+        m_verbose(o.verbose) {
     m_line.beforeSend = [this](uint8_t byte, uint64_t index) {
       uint8_t toChip = m_faults.fromHost(byte);
       m_sent.push_back({index, byte, toChip, m_faults.command()});
@@ -307,7 +310,8 @@ int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
     if (::ppoll(&p, 1, &wait, nullptr) > 0 && (p.revents & POLLIN)) {
       uint8_t buffer[256];
       ssize_t n;
-      while ((n = ::read(terminal.master, buffer, sizeof buffer)) > 0) bridge.fromHost(buffer, static_cast<size_t>(n));
+      while ((n = ::read(terminal.master, buffer, sizeof buffer)) > 0)
+        bridge.fromHost(buffer, static_cast<size_t>(n));
     }
     if (target > chip.cycles()) chip.run(std::min(target - chip.cycles(), slice));
     out += bridge.toHost();
@@ -323,8 +327,9 @@ int serve(Chip& chip, Bridge& bridge, Terminal& terminal, const Options& o) {
 }
 
 bool isPinName(const std::string& name) {
-  return name.size() == 3 && ((name[0] == 'R' && name[1] >= 'A' && name[1] <= 'E') || name.starts_with("GP")) &&
-         name[2] >= '0' && name[2] <= '7';
+  return name.size() == 3 &&
+         ((name[0] == 'R' && name[1] >= 'A' && name[1] <= 'E') || name.starts_with("GP")) && name[2] >= '0' &&
+         name[2] <= '7';
 }
 
 // The state the run ended in, for a test: "XV = 7", "RB3 = 1", "NAME = ?" for an unknown name.
@@ -335,7 +340,8 @@ void report(Chip& chip, const std::vector<std::string>& names, FILE* out) {
     Pin* pin = isPinName(upper) ? chip.pin(upper) : nullptr;
     std::optional<uint32_t> address = pin ? std::nullopt : chip.address(name);
     if (pin) std::fprintf(out, "%s = %d\n", name.c_str(), pin->level() ? 1 : 0);
-    else if (address && chip.ram(*address) >= 0) std::fprintf(out, "%s = %d\n", name.c_str(), chip.ram(*address));
+    else if (address && chip.ram(*address) >= 0)
+      std::fprintf(out, "%s = %d\n", name.c_str(), chip.ram(*address));
     else std::fprintf(out, "%s = ?\n", name.c_str());
   }
   std::fflush(out);
@@ -376,7 +382,8 @@ int main(int argc, char** argv) {
   Bridge bridge(*chip, *pin, o);
   bridge.reset();
 
-  struct sigaction stop{}, reset{};
+  struct sigaction stop {
+  }, reset{};
   stop.sa_handler = onStop;
   reset.sa_handler = onReset;
   sigaction(SIGINT, &stop, nullptr);

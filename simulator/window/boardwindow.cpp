@@ -37,12 +37,16 @@ constexpr double kStepSeconds = 10.0;  // a step that meets no BASIC line gives 
 const QColor kGlass(0x9c, 0xc4, 0x3c);
 const QColor kInk(0x20, 0x30, 0x10);
 
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(const std::string& s) {
+  return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
 LcdView::LcdView(int lines, int columns, QWidget* parent)
-    : QWidget(parent), m_columns(columns), m_lines(static_cast<size_t>(lines), std::string(static_cast<size_t>(columns), ' ')) {
+    : QWidget(parent),
+      m_columns(columns),
+      m_lines(static_cast<size_t>(lines), std::string(static_cast<size_t>(columns), ' ')) {
   setObjectName("lcd");
   setFont(QFont("Monospace", 14, QFont::Bold));
 }
@@ -134,8 +138,10 @@ void ChipView::paintEvent(QPaintEvent*) {
     p.setBrush(m_levels[i] ? QColor(230, 60, 40) : QColor(200, 200, 200));
     p.drawEllipse(QRect(x, y - 8, 9, 9));
     p.setPen(palette().color(QPalette::WindowText));
-    QRect label = left ? QRect(0, y - 12, body.left() - 16, 16) : QRect(body.right() + 16, y - 12, width() - body.right() - 16, 16);
-    QString text = left ? qs(m_pins[i].second + "  " + m_pins[i].first) : qs(m_pins[i].first + "  " + m_pins[i].second);
+    QRect label = left ? QRect(0, y - 12, body.left() - 16, 16)
+                       : QRect(body.right() + 16, y - 12, width() - body.right() - 16, 16);
+    QString text =
+        left ? qs(m_pins[i].second + "  " + m_pins[i].first) : qs(m_pins[i].first + "  " + m_pins[i].second);
     p.drawText(label, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
   }
 }
@@ -163,9 +169,9 @@ BoardWindow::BoardWindow(std::unique_ptr<ky::board::Session> session, QString ba
   connect(&m_timer, &QTimer::timeout, this, &BoardWindow::tick);
   if (m_session->boardPath.empty())
     log("board proposed from the program's statements (Keep board saves it as " +
-        qs(ky::fileNamePart(m_base.toStdString())) + ".board):\n" + qs(ky::board::formatBoard(m_session->wiring)).trimmed());
-  else
-    log("board: " + qs(m_session->boardPath));
+        qs(ky::fileNamePart(m_base.toStdString())) + ".board):\n" +
+        qs(ky::board::formatBoard(m_session->wiring)).trimmed());
+  else log("board: " + qs(m_session->boardPath));
   refresh();
 }
 
@@ -257,7 +263,8 @@ void BoardWindow::buildBoardPanel(QVBoxLayout* layout) {
   }
   for (const ky::board::TerminalWiring& t : s.wiring.terminals) {
     auto* box = new QGroupBox(qs("Terminal " + std::to_string(static_cast<int>(t.format.baud)) + " baud" +
-                                 (t.tx.empty() ? "" : ", hears " + t.tx) + (t.rx.empty() ? "" : ", sends to " + t.rx)));
+                                 (t.tx.empty() ? "" : ", hears " + t.tx) +
+                                 (t.rx.empty() ? "" : ", sends to " + t.rx)));
     auto* l = new QVBoxLayout(box);
     if (!t.tx.empty()) {
       auto* screen = new QPlainTextEdit;
@@ -328,7 +335,8 @@ void BoardWindow::buildSourcePanel(QWidget* panel) {
   keep->setEnabled(m_session->boardPath.empty());
   m_time = new QLabel;
   m_time->setObjectName("time");
-  for (QWidget* w : std::initializer_list<QWidget*>{m_runButton, m_pauseButton, stepButton, resetButton, m_speed, gpsim, keep})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_runButton, m_pauseButton, stepButton, resetButton,
+                                                    m_speed, gpsim, keep})
     controls->addWidget(w);
   controls->addStretch();
   layout->addLayout(controls);
@@ -498,7 +506,8 @@ void BoardWindow::showLine() {
     marks << sel;
   };
   for (int line : m_breakpoints) mark(line, QColor(255, 190, 190));
-  if (m_currentLine > 0) mark(m_currentLine, m_breakpoints.contains(m_currentLine) ? QColor(255, 150, 90) : QColor(255, 240, 140));
+  if (m_currentLine > 0)
+    mark(m_currentLine, m_breakpoints.contains(m_currentLine) ? QColor(255, 150, 90) : QColor(255, 240, 140));
   m_source->setExtraSelections(marks);
   if (m_currentLine > 0 && !m_running) {
     QTextCursor c(m_source->document()->findBlockByNumber(m_currentLine - 1));
@@ -554,10 +563,12 @@ void BoardWindow::refresh() {
     QString dump;
     for (size_t row = 0; row < bytes.size(); row += 16) {
       dump += QString("%1:").arg(row, 2, 16, QChar('0')).toUpper();
-      for (size_t i = row; i < row + 16 && i < bytes.size(); ++i) dump += QString(" %1").arg(bytes[i], 2, 16, QChar('0')).toUpper();
+      for (size_t i = row; i < row + 16 && i < bytes.size(); ++i)
+        dump += QString(" %1").arg(bytes[i], 2, 16, QChar('0')).toUpper();
       dump += '\n';
     }
-    if (dump != m_eeprom->toPlainText() + '\n' && dump != m_eeprom->toPlainText()) m_eeprom->setPlainText(dump.trimmed());
+    if (dump != m_eeprom->toPlainText() + '\n' && dump != m_eeprom->toPlainText())
+      m_eeprom->setPlainText(dump.trimmed());
   }
   std::map<std::string, const ky::board::Tone*> last;
   std::vector<ky::board::Tone> tones = board.tones();

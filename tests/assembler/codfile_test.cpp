@@ -23,8 +23,8 @@ std::pair<unsigned, unsigned> table(const std::vector<uint8_t>& f, size_t offset
 }
 
 struct Read {
-  std::map<int, int> words;                  // from the code blocks, inside the memory map
-  std::map<int, int> lineOfWord;             // from the line records
+  std::map<int, int> words;                                 // from the code blocks, inside the memory map
+  std::map<int, int> lineOfWord;                            // from the line records
   std::map<std::string, std::pair<int, uint32_t>> symbols;  // name -> type, value
 };
 
@@ -43,13 +43,15 @@ Read readBack(const std::vector<uint8_t>& f) {
     for (int w = 0; w < 256; ++w) {
       int address = slot * 256 + w;
       for (auto [lo, hi] : ranges)
-        if (address >= lo && address <= hi) r.words[address] = static_cast<int>(shortAt(f, block * kBlock + w * 2));
+        if (address >= lo && address <= hi)
+          r.words[address] = static_cast<int>(shortAt(f, block * kBlock + w * 2));
     }
   }
   auto [lineFirst, lineLast] = table(f, 434);
   for (unsigned b = lineFirst; b <= lineLast && lineFirst; ++b)
     for (size_t at = b * kBlock; at + 6 <= (b + 1) * kBlock; at += 6)
-      if (f[at + 1] == 0x80) r.lineOfWord[static_cast<int>(shortAt(f, at + 4))] = static_cast<int>(shortAt(f, at + 2));
+      if (f[at + 1] == 0x80)
+        r.lineOfWord[static_cast<int>(shortAt(f, at + 4))] = static_cast<int>(shortAt(f, at + 2));
   auto [symFirst, symLast] = table(f, 462);
   for (unsigned b = symFirst; b <= symLast && symFirst; ++b)
     for (size_t at = b * kBlock; at < (b + 1) * kBlock && f[at] != 0;) {
@@ -65,9 +67,11 @@ Read readBack(const std::vector<uint8_t>& f) {
 // 120 words on page 0 (more than one block of line records), two on page 1, 40 long equates
 // (more than one block of symbols), two variables of the compiler's symbol file.
 std::vector<std::string> pagedProgram() {
-  std::vector<std::string> src = {"          DEVICE    16F877A", "TOTAL     EQU       20H", "BIG       EQU       22H"};
+  std::vector<std::string> src = {"          DEVICE    16F877A", "TOTAL     EQU       20H",
+                                  "BIG       EQU       22H"};
   for (int i = 0; i < 40; ++i)
-    src.push_back("A_RATHER_LONG_CONSTANT_NAME_FOR_THE_TABLE_" + std::to_string(i) + " EQU " + std::to_string(i));
+    src.push_back("A_RATHER_LONG_CONSTANT_NAME_FOR_THE_TABLE_" + std::to_string(i) + " EQU " +
+                  std::to_string(i));
   src.push_back("          ORG       0");
   src.push_back("START     movlw     5");
   for (int i = 0; i < 119; ++i) src.push_back("          nop");
@@ -84,7 +88,8 @@ TEST(CodFile, TablesReadBackAcrossBlocksAndPages) {
   CodContents c;
   c.codName = "paged.cod";
   c.sourceName = "paged.SRC";
-  c.symbols = codSymbols(a, variablesFromSymbolFile({"TOTAL~B0~32", "BIG~W0~34", "FLAG~B0~32,1", "K~C~5"}, a));
+  c.symbols =
+      codSymbols(a, variablesFromSymbolFile({"TOTAL~B0~32", "BIG~W0~34", "FLAG~B0~32,1", "K~C~5"}, a));
   std::vector<uint8_t> f = codImage(a, c);
   ASSERT_EQ(f.size() % kBlock, 0u);
   EXPECT_EQ(countedAt(f, 453), "16f877a");
@@ -107,11 +112,13 @@ TEST(CodFile, TablesReadBackAcrossBlocksAndPages) {
   EXPECT_EQ(r.lineOfWord[0x801], 167);
 
   using T = CodSymbolType;
-  std::pair<int, uint32_t> kRegister32{static_cast<int>(T::Register), 0x20}, kRegister34{static_cast<int>(T::Register), 0x22};
+  std::pair<int, uint32_t> kRegister32{static_cast<int>(T::Register), 0x20},
+      kRegister34{static_cast<int>(T::Register), 0x22};
   EXPECT_EQ(r.symbols["TOTAL"], kRegister32) << "a variable is a register at its equate's value";
   EXPECT_EQ(r.symbols["BIG"], kRegister34);
   EXPECT_EQ(r.symbols["FAR"], std::make_pair(static_cast<int>(T::Address), 0x800u));
-  EXPECT_EQ(r.symbols["A_RATHER_LONG_CONSTANT_NAME_FOR_THE_TABLE_39"], std::make_pair(static_cast<int>(T::Constant), 39u));
+  EXPECT_EQ(r.symbols["A_RATHER_LONG_CONSTANT_NAME_FOR_THE_TABLE_39"],
+            std::make_pair(static_cast<int>(T::Constant), 39u));
   EXPECT_EQ(r.symbols.count("FLAG"), 0u) << "a bit has no register of its own";
   EXPECT_EQ(r.symbols.size(), 2u + 40u + 2u);
 }
@@ -124,11 +131,11 @@ TEST(CodFile, SymbolFileLines) {
     int bank, address, bit;
   };
   const Case cases[] = {
-      {"BSUM~B0~14", true, 'B', 0, 14, -1},   {"P200~W1~24\r", true, 'W', 1, 24, -1},
-      {"L32~D2~40", true, 'D', 2, 40, -1},    {"FLAG~B0~20,3", true, 'B', 0, 20, 3},
-      {"K~C~5", false, 0, 0, 0, 0},           {"PORTB~X0~6", false, 0, 0, 0, 0},
-      {"X~B0~", false, 0, 0, 0, 0},           {"~B0~12", false, 0, 0, 0, 0},
-      {"F~B0~20,9", false, 0, 0, 0, 0},       {"words only", false, 0, 0, 0, 0},
+      {"BSUM~B0~14", true, 'B', 0, 14, -1}, {"P200~W1~24\r", true, 'W', 1, 24, -1},
+      {"L32~D2~40", true, 'D', 2, 40, -1},  {"FLAG~B0~20,3", true, 'B', 0, 20, 3},
+      {"K~C~5", false, 0, 0, 0, 0},         {"PORTB~X0~6", false, 0, 0, 0, 0},
+      {"X~B0~", false, 0, 0, 0, 0},         {"~B0~12", false, 0, 0, 0, 0},
+      {"F~B0~20,9", false, 0, 0, 0, 0},     {"words only", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -149,8 +156,11 @@ TEST(CodFile, SymbolFileLines) {
 
 TEST(CodFile, BasicViewTurnsSourceCommentsIntoLineMarkers) {
   const std::string marker = std::string(";") + '\xF8' + '~' + '\xF8';
-  std::vector<std::string> src = {";listing header", marker + "00012LET X = 5", "          movlw     5",
-                                  marker + "123 too short", marker + "100000 six digits",
+  std::vector<std::string> src = {";listing header",
+                                  marker + "00012LET X = 5",
+                                  "          movlw     5",
+                                  marker + "123 too short",
+                                  marker + "100000 six digits",
                                   marker + std::string(40, '7') + " far too many digits"};
   auto view = basicView(src, "prog.bas");
   ASSERT_TRUE(view);
@@ -161,7 +171,8 @@ TEST(CodFile, BasicViewTurnsSourceCommentsIntoLineMarkers) {
   EXPECT_EQ((*view)[3], src[3]);
   EXPECT_EQ((*view)[4], ";#CSRC prog.bas 100000");
   EXPECT_EQ((*view)[5], src[5]);
-  EXPECT_FALSE(basicView({"          nop", "; a comment"}, "prog.bas")) << "an assembler program has no BASIC view";
+  EXPECT_FALSE(basicView({"          nop", "; a comment"}, "prog.bas"))
+      << "an assembler program has no BASIC view";
 }
 
 }  // namespace

@@ -126,11 +126,13 @@ const char* coreName(za::Core core) {
 // A mnemonic outside the instruction tables must be one of the assembler's directives: assembled
 // on its own, the line may fail for its operands but not for its mnemonic.
 bool assemblerTakesAsDirective(const Sighting& s, za::Core core) {
-  const char* device = core == za::Core::Baseline12 ? "16C56" : core == za::Core::Series18 ? "18F452" : "16F84";
-  za::Assembly a = za::assemble({std::string("          device    ") + device,
-                                 s.line});
+  const char* device = core == za::Core::Baseline12 ? "16C56"
+                       : core == za::Core::Series18 ? "18F452"
+                                                    : "16F84";
+  za::Assembly a = za::assemble({std::string("          device    ") + device, s.line});
   for (const za::AsmError& e : a.errors)
-    if (e.text.find("unknown mnemonic") != std::string::npos || e.text.find("does not exist on") != std::string::npos)
+    if (e.text.find("unknown mnemonic") != std::string::npos ||
+        e.text.find("does not exist on") != std::string::npos)
       return false;
   return true;
 }
@@ -156,7 +158,8 @@ class EmittedMnemonics : public ::testing::Test {
     auto add = [&](const std::string& origin, const std::vector<std::string>& lines) {
       std::string error;
       Compiled c = compilations.compile(origin, lines, error);
-      if (error.empty() && !collect(c, *s_inventory)) error = origin + ": no DEVICE line of a 12- or 14-bit device";
+      if (error.empty() && !collect(c, *s_inventory))
+        error = origin + ": no DEVICE line of a 12- or 14-bit device";
       if (!error.empty()) s_errors->push_back(error);
     };
     for (const ProgramRow& row : kPrograms) {
@@ -165,7 +168,8 @@ class EmittedMnemonics : public ::testing::Test {
         s_errors->push_back(std::string(row.file) + ": cannot read");
         continue;
       }
-      for (const char* device : row.devices) add(std::string(row.file) + " on " + device, withDevice(*lines, device));
+      for (const char* device : row.devices)
+        add(std::string(row.file) + " on " + device, withDevice(*lines, device));
     }
     for (const char* folder : {KY_SIM_PROGRAMS, KY_EXAMPLE_PROGRAMS})
       for (const auto& entry : fs::directory_iterator(folder)) {
@@ -209,27 +213,30 @@ TEST_F(EmittedMnemonics, TheCollectionReachesBothCores) {
     for (const char* m : {"goto", "call", "movwf", "retlw", "btfsc", "jnz", "equ", "org"})
       EXPECT_TRUE(s_inventory->count({m, core})) << m << " never seen on the " << coreName(core) << " core";
   for (const char* m : {"option", "lcall"}) EXPECT_TRUE(s_inventory->count({m, za::Core::Baseline12})) << m;
-  for (const char* m : {"retfie", "addlw", "sublw"}) EXPECT_TRUE(s_inventory->count({m, za::Core::Midrange14})) << m;
+  for (const char* m : {"retfie", "addlw", "sublw"})
+    EXPECT_TRUE(s_inventory->count({m, za::Core::Midrange14})) << m;
 }
 
 // Every shipped 18-series device's frame becomes words at byte addresses: the reset goto at 0,
 // the interrupt entry at the vector 8, the configuration bytes CONF0..CONF13 at 300000h.
 TEST_F(EmittedMnemonics, EveryEighteenSeriesFrameAssembles) {
   ASSERT_EQ(s_frames18->size(), 15u) << "18F242, 18F252, 18F442, 18F452, 18F2520, 18F4520, 18F2550, 18F4550, "
-                                         "18F2620, 18F4620, 18F2420, 18F4420, 18F14K22, 18F26K22, 18F46K22";
+                                        "18F2620, 18F4620, 18F2420, 18F4420, 18F14K22, 18F26K22, 18F46K22";
   for (const Compiled& c : *s_frames18) {
     SCOPED_TRACE(c.origin);
     za::AssemblerOptions options{std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC"};
     za::Assembly a = za::assemble(c.src, options);
     for (const za::AsmError& e : a.errors) ADD_FAILURE() << "line " << e.line << ": " << e.text;
     EXPECT_EQ(a.image[0] & 0xFF00, 0xEF00) << "goto at the reset vector";
-    const auto intup = std::find_if(a.symbols.begin(), a.symbols.end(), [](const za::SymbolValue& s) { return s.name == "$_INTUP"; });
+    const auto intup = std::find_if(a.symbols.begin(), a.symbols.end(),
+                                    [](const za::SymbolValue& s) { return s.name == "$_INTUP"; });
     ASSERT_NE(intup, a.symbols.end());
     EXPECT_EQ(intup->value, 8);
     ASSERT_EQ(a.config18.size(), static_cast<size_t>(za::kConfig18Bytes));
     // erased bytes but low-voltage programming and the extended instruction set off (300006h
     // bits 2 and 6), as the compiler leaves them
-    for (size_t n = 0; n < a.config18.size(); ++n) EXPECT_EQ(a.config18[n], n == 6 ? 0xBB : 0xFF) << "CONF" << n;
+    for (size_t n = 0; n < a.config18.size(); ++n)
+      EXPECT_EQ(a.config18[n], n == 6 ? 0xBB : 0xFF) << "CONF" << n;
   }
 }
 
@@ -238,8 +245,8 @@ TEST_F(EmittedMnemonics, TheAssemblerKnowsEveryOne) {
     const auto& [mnemonic, core] = key;
     if (knownInstruction(mnemonic, core)) continue;
     EXPECT_TRUE(assemblerTakesAsDirective(seen, core))
-        << "'" << mnemonic << "' is not known on the " << coreName(core) << " core; written in " << seen.origin
-        << ": " << seen.line;
+        << "'" << mnemonic << "' is not known on the " << coreName(core) << " core; written in "
+        << seen.origin << ": " << seen.line;
   }
 }
 

@@ -39,8 +39,8 @@ std::vector<std::string> symbolSection(const std::string& part) {
 
 // Every register, bit, tris port and config option the program touches exists on each part.
 const char* const kProgram[] = {
-    "movlw 0x3F",  "movwf TRISA",  "movwf PORTA",  "movwf LATA",  "movwf OSCCON", "movwf OPTION_REG",
-    "movwf WDTCON", "movwf INTCON", "movwf PCLATH", "movwf BSR", "clrf STATUS",  "moviw ++FSR0",
+    "movlw 0x3F",    "movwf TRISA",    "movwf PORTA",   "movwf LATA", "movwf OSCCON", "movwf OPTION_REG",
+    "movwf WDTCON",  "movwf INTCON",   "movwf PCLATH",  "movwf BSR",  "clrf STATUS",  "moviw ++FSR0",
     "movwi 3[FSR1]", "addfsr FSR1, 5", "movf INDF1, w", "movwf PIE1", "movwf PIR1",
 };
 
@@ -63,7 +63,8 @@ TEST_P(EnhancedParts, RegistersAndConfigurationNamesGiveGpasmsWords) {
     theirs.push_back(c);
   }
   za::Assembly a = za::assemble(ours);
-  for (const auto& e : a.errors) ADD_FAILURE() << part << " line " << e.line << ": " << e.text << " in " << ours[e.line - 1];
+  for (const auto& e : a.errors)
+    ADD_FAILURE() << part << " line " << e.line << ": " << e.text << " in " << ours[e.line - 1];
   std::string failure;
   auto ref = kytest::gpasmHexBytes(m_gpasm, m_dir, lower(part), theirs, failure);
   ASSERT_TRUE(ref) << part << ": " << failure;
@@ -102,8 +103,8 @@ TEST_P(EnhancedParts, BitSymbolsNameTheHeadersRegisterAndBit) {
   int checked = 0;
   for (const auto& [name, where] : bits) {
     // "Reserved" marks an unused bit, not a name.
-    if (where.size() != 1 || registers.count(name) || !registers.count(where[0].first) || name.starts_with("_") ||
-        name == "Reserved")
+    if (where.size() != 1 || registers.count(name) || !registers.count(where[0].first) ||
+        name.starts_with("_") || name == "Reserved")
       continue;
     char expect[32];
     std::snprintf(expect, sizeof expect, "%X,%d", registers[where[0].first], where[0].second);

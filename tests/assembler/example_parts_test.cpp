@@ -28,7 +28,8 @@ std::vector<Example> examples() {
   std::vector<Example> all;
   for (const auto& entry : fs::directory_iterator(KY_EXAMPLE_PROGRAMS))
     if (ky::upper(entry.path().extension().string()) == ".BAS")
-      if (auto lines = ky::readLines(entry.path().string())) all.push_back({entry.path().stem().string(), *lines});
+      if (auto lines = ky::readLines(entry.path().string()))
+        all.push_back({entry.path().stem().string(), *lines});
   std::sort(all.begin(), all.end(), [](const Example& a, const Example& b) { return a.name < b.name; });
   return all;
 }
@@ -117,8 +118,12 @@ TEST(ExampleParts, The16F877AExamplesBuildForThe16F887) {
 // and D moved to the same bits of port C, these build; the others are refused with a reason.
 TEST(ExampleParts, ExamplesBuildForThe16F1825WithTheirPinsOnPortC) {
   const std::map<std::string, Outcome> expected = {
-      {"blink", Outcome::Built}, {"eeprom_counter", Outcome::Built}, {"i2c_eeprom", Outcome::Built},
-      {"int_counter", Outcome::Built}, {"lcd_counter", Outcome::Built}, {"pulse_tone", Outcome::Built},
+      {"blink", Outcome::Built},
+      {"eeprom_counter", Outcome::Built},
+      {"i2c_eeprom", Outcome::Built},
+      {"int_counter", Outcome::Built},
+      {"lcd_counter", Outcome::Built},
+      {"pulse_tone", Outcome::Built},
       {"running_light", Outcome::Built},
       {"factorials", Outcome::Refused},       // PRINT exists on the 16F87x/62x/81x/88 alone
       {"serial_echo", Outcome::Refused},      // likewise

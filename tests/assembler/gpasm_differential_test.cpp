@@ -1,6 +1,6 @@
-// Every instruction of the 12- and 14-bit cores, the enhanced 14-bit core and the 18 series, with the edge values of its operands, must give the same
-// words as gputils' gpasm. The pseudo-instructions are compared with the machine sequences
-// they stand for, written out here independently of the assembler's own tables.
+// Every instruction of the 12- and 14-bit cores, the enhanced 14-bit core and the 18 series, with the edge
+// values of its operands, must give the same words as gputils' gpasm. The pseudo-instructions are compared
+// with the machine sequences they stand for, written out here independently of the assembler's own tables.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -67,7 +67,8 @@ std::vector<std::string> pic18Operands(const za::MachineOp& op, const CoreSetup&
       out.push_back("128");  // destination left out: f
       return out;
     case za::OperandClass::FileBitAccess:
-      for (const char* b : {",0", ",7"}) for (const std::string& o : fileAccessOperands(b)) out.push_back(o);
+      for (const char* b : {",0", ",7"})
+        for (const std::string& o : fileAccessOperands(b)) out.push_back(o);
       return out;
     case za::OperandClass::Literal4: return {"0", "15"};
     // Relative targets at both ends of the reach, counted from the next instruction.
@@ -91,8 +92,8 @@ std::vector<std::string> enhancedOperands(const za::MachineOp& op) {
     case za::OperandClass::Branch9: return {"$+1", "$+1+255", "$+1-256", "$"};
     case za::OperandClass::FsrOffset: return {"4,0", "4,31", "6,-32", "6,-1"};
     case za::OperandClass::Indirect:
-      return {"++4", "--4", "4++", "4--", "++6", "--6", "6++", "6--", "++0", "1--",
-              "0[4]", "31[4]", "-32[6]", "-1[6]", "5[1]", "4"};
+      return {"++4", "--4", "4++",  "4--",   "++6",    "--6",   "6++",  "6--",
+              "++0", "1--", "0[4]", "31[4]", "-32[6]", "-1[6]", "5[1]", "4"};
     default: return {};
   }
 }
@@ -106,7 +107,8 @@ std::vector<std::string> machineLines(const CoreSetup& s) {
   for (const za::MachineOp& op : za::machineOps(s.core)) {
     std::string m(op.mnemonic);
     auto add = [&](const std::string& operands) { out.push_back(m + " " + operands); };
-    if (s.core == za::Core::Series18 && op.operands != za::OperandClass::None && op.operands != za::OperandClass::Literal8) {
+    if (s.core == za::Core::Series18 && op.operands != za::OperandClass::None &&
+        op.operands != za::OperandClass::Literal8) {
       for (const std::string& o : pic18Operands(op, s)) add(o);
       continue;
     }
@@ -160,14 +162,14 @@ const PseudoCase kMidrangePseudo[] = {
 // clang-format on
 // The enhanced core's long forms are movlp with the target's bits 8 and up, as gpasm's lcall.
 const PseudoCase kEnhancedPseudo[] = {
-    {"jz 100", "btfsc 3,2|goto 100"},         {"jnb 4095,7,2047", "btfss 4095,7|goto 2047"},
-    {"cc 1000", "btfsc 3,0|call 1000"},       {"lcall 5000", "movlp 19|call 5000"},
-    {"lcall 255", "movlp 0|call 255"},        {"ljmp 8191", "movlp 31|goto 8191"},
+    {"jz 100", "btfsc 3,2|goto 100"},   {"jnb 4095,7,2047", "btfss 4095,7|goto 2047"},
+    {"cc 1000", "btfsc 3,0|call 1000"}, {"lcall 5000", "movlp 19|call 5000"},
+    {"lcall 255", "movlp 0|call 255"},  {"ljmp 8191", "movlp 31|goto 8191"},
     {"ljmp 2048", "movlp 8|goto 2048"},
 };
 const PseudoCase kBaselinePseudo[] = {
-    {"jz 100", "btfsc 3,2|goto 100"},  {"jnb 31,7,511", "btfss 31,7|goto 511"},
-    {"cc 200", "btfsc 3,0|call 200"},  {"lcall 1100", "bcf 3,5|bsf 3,6|call 1100"},
+    {"jz 100", "btfsc 3,2|goto 100"},         {"jnb 31,7,511", "btfss 31,7|goto 511"},
+    {"cc 200", "btfsc 3,0|call 200"},         {"lcall 1100", "bcf 3,5|bsf 3,6|call 1100"},
     {"ljmp 700", "bsf 3,5|bcf 3,6|goto 700"}, {"lcall 1560", "bsf 3,5|bsf 3,6|call 1560"},
 };
 
@@ -186,7 +188,6 @@ const PseudoCase kPic18Pseudo[] = {
 
 class GpasmDifferential : public kytest::GpasmTest<> {
  protected:
-
   std::map<int, int> gpasmWords(const CoreSetup& s, const std::vector<std::string>& lines) {
     std::string failure;
     auto bytes = kytest::gpasmHexBytes(m_gpasm, m_dir, s.gpasmProcessor, lines, failure);
@@ -198,15 +199,16 @@ class GpasmDifferential : public kytest::GpasmTest<> {
     std::vector<std::string> src = {std::string("          device    ") + s.ourDevice};
     for (const auto& l : lines) src.push_back("          " + l);
     za::Assembly a = za::assemble(src);
-    for (const auto& e : a.errors) ADD_FAILURE() << "line " << e.line << ": " << e.text << " in " << src[e.line - 1];
+    for (const auto& e : a.errors)
+      ADD_FAILURE() << "line " << e.line << ": " << e.text << " in " << src[e.line - 1];
     std::map<int, int> words;
     for (int w = 0; w < za::kIdAddress; ++w)
       if (a.image[w] >= 0) words[w] = a.image[w];
     return words;
   }
 
-  void compare(const CoreSetup& s, const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
-               const std::vector<std::string>& shown) {
+  void compare(const CoreSetup& s, const std::vector<std::string>& ours,
+               const std::vector<std::string>& theirs, const std::vector<std::string>& shown) {
     auto mine = ourWords(s, ours);
     auto ref = gpasmWords(s, theirs);
     ASSERT_FALSE(ref.empty());
@@ -256,9 +258,10 @@ TEST_F(GpasmDifferential, EnhancedConfigurationAndEeprom) {
   za::Assembly a = za::assemble(src);
   for (const auto& e : a.errors) ADD_FAILURE() << "line " << e.line << ": " << e.text;
   std::string failure;
-  auto ref = kytest::gpasmHexBytes(m_gpasm, m_dir, "16f1825",
-                                   {"movlb 3", "__config 0x8007, 0x3FE4", "__config 0x8008, 0x1DFF", "org 0xF000",
-                                    "de 1,255,66"}, failure);
+  auto ref = kytest::gpasmHexBytes(
+      m_gpasm, m_dir, "16f1825",
+      {"movlb 3", "__config 0x8007, 0x3FE4", "__config 0x8008, 0x1DFF", "org 0xF000", "de 1,255,66"},
+      failure);
   ASSERT_TRUE(ref) << failure;
   EXPECT_EQ(kytest::hexBytesOfLines(za::hexRecords(a)), *ref);
 }

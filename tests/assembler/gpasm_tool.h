@@ -22,9 +22,11 @@ inline std::string findGpasm() { return ky::findOnPath("gpasm"); }
 
 // `lines` assembled by gpasm for `processor` in `dir`: the bytes of its HEX file; nullopt (after
 // the message in `failure`) when gpasm did not end successfully within 20 s.
-inline std::optional<std::map<int, int>> gpasmHexBytes(const std::string& gpasm, const std::filesystem::path& dir,
+inline std::optional<std::map<int, int>> gpasmHexBytes(const std::string& gpasm,
+                                                       const std::filesystem::path& dir,
                                                        const std::string& processor,
-                                                       const std::vector<std::string>& lines, std::string& failure) {
+                                                       const std::vector<std::string>& lines,
+                                                       std::string& failure) {
   std::vector<std::string> src = {"        list p=" + processor + ", r=dec", "        org 0"};
   for (const auto& l : lines) src.push_back("        " + l);
   src.push_back("        end");

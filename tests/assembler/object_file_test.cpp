@@ -9,19 +9,20 @@
 
 #include "assembler/assembler.h"
 #include "assembler/object_file.h"
-#include "common/textfile.h"
 #include "common/objfile.h"
+#include "common/textfile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct RoundTrip {
-  std::vector<std::string> lines;       // the OBJ file
+  std::vector<std::string> lines;  // the OBJ file
   std::unique_ptr<ky::MemoryImage> image = std::make_unique<ky::MemoryImage>();
 };
 
-RoundTrip throughObjectFile(const std::vector<std::string>& source, const za::AssemblerOptions& options = {}) {
+RoundTrip throughObjectFile(const std::vector<std::string>& source,
+                            const za::AssemblerOptions& options = {}) {
   RoundTrip r;
   za::Assembly a = za::assemble(source, options);
   EXPECT_TRUE(a.ok());
@@ -40,9 +41,10 @@ int byteSum(const std::string& record) {
 }
 
 TEST(ObjectFile, WordsIdConfigurationAndDeviceReadBack) {
-  RoundTrip r = throughObjectFile({"          device    16F84", "CONF0     EQU       0F1h", "          movlw     7",
-                                   "          goto      0", "          org       2000h", "          dw        1,2,3,4",
-                                   "          org       2100h", "          dw        55h, 0AAh"});
+  RoundTrip r =
+      throughObjectFile({"          device    16F84", "CONF0     EQU       0F1h", "          movlw     7",
+                         "          goto      0", "          org       2000h", "          dw        1,2,3,4",
+                         "          org       2100h", "          dw        55h, 0AAh"});
   const ky::MemoryImage& m = *r.image;
   EXPECT_EQ(m.device, 34);
   EXPECT_EQ(m.code[0], 0x3007);
@@ -78,7 +80,10 @@ TEST(ObjectFile, EepromDirectiveFillsTheDataPart) {
 
 TEST(ObjectFile, EepromDirectiveErrors) {
   std::string deviceFile = std::string(KY_DATA_DIR) + "/Ky_DOD16.PIC";
-  struct Case { const char* line; const char* error; };
+  struct Case {
+    const char* line;
+    const char* error;
+  };
   const Case kCases[] = {
       {"          EEPROM[63] 1,2", "beyond the 64 data-EEPROM bytes"},
       {"          EEPROM[0] 256", "out of range"},
@@ -90,15 +95,15 @@ TEST(ObjectFile, EepromDirectiveErrors) {
     ASSERT_FALSE(a.ok()) << c.line;
     EXPECT_NE(a.errors[0].text.find(c.error), std::string::npos) << c.line << ": " << a.errors[0].text;
   }
-  za::Assembly twice = za::assemble({"          device    16F84", "          EEPROM[0] 1", "          EEPROM[0] 2"},
-                                    {deviceFile});
+  za::Assembly twice = za::assemble(
+      {"          device    16F84", "          EEPROM[0] 1", "          EEPROM[0] 2"}, {deviceFile});
   ASSERT_FALSE(twice.ok());
   EXPECT_NE(twice.errors[0].text.find("used twice"), std::string::npos);
 }
 
 TEST(ObjectFile, LongTrailerKeepsTheWholeConfigurationWord) {
-  RoundTrip r = throughObjectFile({"          device    16F628", "CONF0     EQU       3Ah", "CONF1     EQU       21h",
-                                   "          nop"});
+  RoundTrip r = throughObjectFile(
+      {"          device    16F628", "CONF0     EQU       3Ah", "CONF1     EQU       21h", "          nop"});
   EXPECT_EQ(r.image->device, 59);
   EXPECT_EQ(r.image->config, 0x213A);
   ASSERT_GE(r.lines.size(), 2u);

@@ -18,8 +18,9 @@ std::vector<std::string> program(const std::string& device, std::vector<std::str
 }
 
 int countMarks(const std::vector<std::string>& lines) {
-  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                        [](const std::string& l) { return l.find(za::kPagerMark) != std::string::npos; }));
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find(za::kPagerMark) != std::string::npos;
+  }));
 }
 
 // A cascade of this many calls settles well within the pager's round limit.
@@ -51,7 +52,7 @@ TEST(Pager, SinglePageDeviceThatOverflowsIsAnError) {
 // a line of the program, and no jump past the end is reported besides.
 TEST(Pager, PageBitsThatPushTheProgramPastTheEndSayItDoesNotFit) {
   auto src = program("16F877A", {"start     return", "          org       1FFDh", "          call      start",
-                                  "          goto      start", "          nop"});
+                                 "          goto      start", "          nop"});
   ASSERT_TRUE(za::assemble(src).ok()) << "the fixture must fit without page bits";
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_EQ(r.errors.size(), 1u);
@@ -68,7 +69,7 @@ TEST(Pager, PageBitsThatPushTheProgramPastTheEndSayItDoesNotFit) {
 
 TEST(Pager, FarCallGetsPageBitsBeforeAndAfter) {
   auto src = program("16F877A", {"          call      far", "          nop", "          org       1800h",
-                                  "far       return"});
+                                 "far       return"});
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_TRUE(r.errors.empty());
   ASSERT_TRUE(r.changed);
@@ -85,8 +86,8 @@ TEST(Pager, FarCallGetsPageBitsBeforeAndAfter) {
 // The enhanced core selects a page with one movlp: a call into page 5 gets movlp 40 before it and
 // movlp 0 after it, a goto only the first; a transfer behind the source's own movlp is left alone.
 TEST(Pager, EnhancedCoreSelectsPagesWithMovlp) {
-  auto src = program("16F1938", {"          call      far", "          goto      far", "          org       2800h",
-                                  "far       return"});
+  auto src = program("16F1938", {"          call      far", "          goto      far",
+                                 "          org       2800h", "far       return"});
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_TRUE(r.errors.empty());
   size_t call = lineWith(r.lines, "call");
@@ -103,7 +104,7 @@ TEST(Pager, EnhancedCoreSelectsPagesWithMovlp) {
 
 TEST(Pager, EnhancedCoreSourceWithItsOwnMovlpIsLeftAsItIs) {
   auto src = program("16F1938", {"          movlp     far >> 8", "          call      far", "          nop",
-                                  "          org       2800h", "far       return"});
+                                 "          org       2800h", "far       return"});
   za::PagerResult r = za::pageProgram(src, {});
   EXPECT_TRUE(r.errors.empty());
   EXPECT_FALSE(r.changed);
@@ -111,8 +112,9 @@ TEST(Pager, EnhancedCoreSourceWithItsOwnMovlpIsLeftAsItIs) {
 }
 
 TEST(Pager, FarGotoNeedsNoRestoreButAGuardedOneDoes) {
-  auto src = program("16F877A", {"          goto      far", "          clrw", "          btfsc     3,2", "          goto      far",
-                                  "          nop", "          org       800h", "far       nop"});
+  auto src = program(
+      "16F877A", {"          goto      far", "          clrw", "          btfsc     3,2",
+                  "          goto      far", "          nop", "          org       800h", "far       nop"});
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_TRUE(r.errors.empty());
   size_t first = lineWith(r.lines, "goto");
@@ -128,8 +130,8 @@ TEST(Pager, FarGotoNeedsNoRestoreButAGuardedOneDoes) {
 }
 
 TEST(Pager, SecondRunChangesNothing) {
-  auto src = program("16F877A", {"          call      far", "          jz        far", "          org       800h",
-                                  "far       return"});
+  auto src = program("16F877A", {"          call      far", "          jz        far",
+                                 "          org       800h", "far       return"});
   za::PagerResult once = za::pageProgram(src, {});
   za::PagerResult twice = za::pageProgram(once.lines, {});
   EXPECT_EQ(twice.lines, once.lines);
@@ -140,7 +142,7 @@ TEST(Pager, AJumpMacroAcrossTheBoundaryHasTheNewPageSelectedBeforeIt) {
   // jnc at 7FFh: its btfsc stays on page 0, its goto lies at 800h and jumps within page 1, so
   // the bits for page 1 must be set before the macro, not behind it.
   std::vector<std::string> body = {"          org       7FEh", "          nop", "          jnc       near",
-                                   "          nop",           "near      nop"};
+                                   "          nop", "near      nop"};
   za::PagerResult r = za::pageProgram(program("16F877A", body), {});
   ASSERT_TRUE(r.errors.empty());
   za::Assembly a = za::assemble(r.lines);
@@ -157,7 +159,7 @@ TEST(Pager, ATableBehindAComputedJumpAcrossTheBoundaryGetsNoPageBits) {
   // in front of its first entry would shift every entry by two
   for (const char* jump : {"          movwf     2", "          addwf     2,f", "          addwf     02h,1"}) {
     std::vector<std::string> body = {"          org       7FEh", "          nop", jump,
-                                     "table     retlw     11",  "          retlw     22"};
+                                     "table     retlw     11", "          retlw     22"};
     za::PagerResult r = za::pageProgram(program("16F877A", body), {});
     ASSERT_TRUE(r.errors.empty()) << jump;
     za::Assembly a = za::assemble(r.lines);
@@ -171,8 +173,12 @@ TEST(Pager, ATableBehindAComputedJumpAcrossTheBoundaryGetsNoPageBits) {
 TEST(Pager, InsertedLinesThatPushCodeOntoTheNextPageAreFollowed) {
   // The call sits near the end of page 0; the inserted lines move the code behind it past
   // the boundary, so that code must select page 1 when execution falls into it.
-  std::vector<std::string> body = {"          org       7FBh", "          call      far", "          nop",
-                                   "          nop",           "          nop",             "          org       1000h",
+  std::vector<std::string> body = {"          org       7FBh",
+                                   "          call      far",
+                                   "          nop",
+                                   "          nop",
+                                   "          nop",
+                                   "          org       1000h",
                                    "far       return"};
   za::PagerResult r = za::pageProgram(program("16F877A", body), {});
   ASSERT_TRUE(r.errors.empty());
@@ -182,7 +188,8 @@ TEST(Pager, InsertedLinesThatPushCodeOntoTheNextPageAreFollowed) {
   // the last page-select pair before the first nop at or beyond 800h names page 1.
   size_t firstOnPage1 = 0;
   for (size_t i = 0; i < r.lines.size(); ++i)
-    if (a.listing[i].address >= 0x800 && a.listing[i].address < 0x1000 && r.lines[i].find("nop") != std::string::npos) {
+    if (a.listing[i].address >= 0x800 && a.listing[i].address < 0x1000 &&
+        r.lines[i].find("nop") != std::string::npos) {
       firstOnPage1 = i;
       break;
     }
@@ -198,7 +205,7 @@ TEST(Pager, ACallThatItsPageBitsPushOntoTheTargetPageStillSettles) {
   // At 7FEh the call needs page bits; with them in front it sits at 800h, on the page of its
   // target. The selection must stay, or the call moves back and the rounds never end.
   auto src = program("16F877A", {"          org       7FEh", "          call      far", "          nop",
-                                  "          org       900h", "far       return"});
+                                 "          org       900h", "far       return"});
   za::PagerResult r = za::pageProgram(src, {});
   EXPECT_TRUE(r.errors.empty()) << r.errors[0].text;
   EXPECT_LE(r.rounds, 4);
@@ -219,7 +226,8 @@ std::vector<std::string> cascadingCalls(int chain) {
   auto label = [](int i) { return "L" + std::to_string(i); };
   std::vector<std::string> body = {"          call      far"};
   for (int i = 0; i < chain; ++i) body.push_back("          call      " + label(i));
-  for (int address = 1 + chain; address < kPageEnd - chain * kSpacing; ++address) body.push_back("          nop");
+  for (int address = 1 + chain; address < kPageEnd - chain * kSpacing; ++address)
+    body.push_back("          nop");
   for (int i = chain - 1; i >= 0; --i) {
     std::string l = label(i);
     l.resize(10, ' ');
@@ -266,7 +274,10 @@ TEST(Pager, ACascadeLongerThanTheRoundLimitIsAnErrorAndLeavesTheSource) {
 // A call reaches the page-0 line `stub`, whose goto leaves for page 3: the label must name the
 // inserted page selection, not the goto behind it, in every way a label can be written.
 TEST(Pager, ALabelStaysInFrontOfTheLinesInsertedForItsLine) {
-  struct Case { const char* stubLine; const char* label; };
+  struct Case {
+    const char* stubLine;
+    const char* label;
+  };
   const Case cases[] = {
       {"stub      goto      far", "stub"},
       {"stub:     goto      far", "stub"},
@@ -277,7 +288,7 @@ TEST(Pager, ALabelStaysInFrontOfTheLinesInsertedForItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stubLine);
     auto src = program("16F877A", {"          call      " + std::string(c.label), "          nop", c.stubLine,
-                                    "          org       1800h", "far       return"});
+                                   "          org       1800h", "far       return"});
     za::PagerResult r = za::pageProgram(src, {});
     ASSERT_TRUE(r.errors.empty());
     za::Assembly a = za::assemble(r.lines);
@@ -299,8 +310,8 @@ TEST(Pager, ALabelStaysInFrontOfTheLinesInsertedForItsLine) {
 
 TEST(Pager, ALabelOnASkipGoesInFrontOfTheBitsOfTheGuardedJump) {
   auto src = program("16F877A", {"          call      loop", "          nop", "loop      btfsc     3,2",
-                                  "          goto      far", "          return", "          org       1800h",
-                                  "far       return"});
+                                 "          goto      far", "          return", "          org       1800h",
+                                 "far       return"});
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_TRUE(r.errors.empty());
   za::Assembly a = za::assemble(r.lines);
@@ -309,7 +320,8 @@ TEST(Pager, ALabelOnASkipGoesInFrontOfTheBitsOfTheGuardedJump) {
   ASSERT_GE(skip, 2u);
   EXPECT_EQ(r.lines[skip - 2].rfind("loop      bsf", 0), 0u) << r.lines[skip - 2];
   EXPECT_EQ(r.lines[skip].find("loop"), std::string::npos) << r.lines[skip];
-  auto loop = std::find_if(a.symbols.begin(), a.symbols.end(), [](const za::SymbolValue& v) { return v.name == "loop"; });
+  auto loop = std::find_if(a.symbols.begin(), a.symbols.end(),
+                           [](const za::SymbolValue& v) { return v.name == "loop"; });
   ASSERT_NE(loop, a.symbols.end());
   EXPECT_EQ(loop->value, a.listing[skip - 2].address) << "a call to loop runs the bits of the guarded goto";
 }
@@ -317,8 +329,9 @@ TEST(Pager, ALabelOnASkipGoesInFrontOfTheBitsOfTheGuardedJump) {
 TEST(Pager, ALabelOnALineBehindAPageBoundaryIsEnteredThroughItsSelection) {
   // `next` falls on page 1 once the far call's bits push it over: the fall-through selection
   // stands in front of it, and a jump to `next` from page 0 must run that selection too.
-  auto src = program("16F877A", {"          org       7FCh", "          call      far", "next      nop",
-                                  "          goto      next", "          org       1800h", "far       return"});
+  auto src =
+      program("16F877A", {"          org       7FCh", "          call      far", "next      nop",
+                          "          goto      next", "          org       1800h", "far       return"});
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_TRUE(r.errors.empty());
   za::Assembly a = za::assemble(r.lines);
@@ -332,7 +345,8 @@ TEST(Pager, ALabelOnALineBehindAPageBoundaryIsEnteredThroughItsSelection) {
 }
 
 TEST(Pager, BaselineCoreUsesTheStatusPageBits) {
-  auto src = program("16C57", {"          goto      far", "          org       200h", "far       goto      far"});
+  auto src =
+      program("16C57", {"          goto      far", "          org       200h", "far       goto      far"});
   za::PagerResult r = za::pageProgram(src, {});
   ASSERT_TRUE(r.errors.empty());
   EXPECT_NE(r.lines[1].find("bsf       03h,5"), std::string::npos);

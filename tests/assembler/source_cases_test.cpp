@@ -124,7 +124,8 @@ TEST_P(SourceCase, AssemblesAsAnnotated) {
     EXPECT_TRUE(found) << "expected error containing \"" << e.errorText << "\"";
   }
   for (size_t k = 0; k < a.errors.size(); ++k)
-    EXPECT_TRUE(errorExpected[k]) << "unexpected error in line " << a.errors[k].line << ": " << a.errors[k].text;
+    EXPECT_TRUE(errorExpected[k]) << "unexpected error in line " << a.errors[k].line << ": "
+                                  << a.errors[k].text;
   for (size_t k = 0; k < a.warnings.size(); ++k)
     EXPECT_TRUE(warningExpected[k]) << "unexpected warning in line " << a.warnings[k].line << ": "
                                     << a.warnings[k].text;
@@ -133,13 +134,12 @@ TEST_P(SourceCase, AssemblesAsAnnotated) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SourceCase, ::testing::ValuesIn(caseFiles()),
-                         [](const auto& info) {
-                           std::string n = info.param.substr(0, info.param.find('.'));
-                           for (char& ch : n) {
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SourceCase, ::testing::ValuesIn(caseFiles()), [](const auto& info) {
+  std::string n = info.param.substr(0, info.param.find('.'));
+  for (char& ch : n) {
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return n;
+});
 
 }  // namespace

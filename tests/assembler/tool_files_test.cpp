@@ -50,7 +50,8 @@ TEST_F(ToolFiles, SuccessWritesObjectHexAndListingAndRemovesAnOldErrorFile) {
 }
 
 TEST_F(ToolFiles, ErrorsGoToTheErrorFileWithTheirLines) {
-  ASSERT_TRUE(ky::writeLines(path("BAD.SRC"), {"          device    16F84", "          nop", "          jmp       0"}));
+  ASSERT_TRUE(ky::writeLines(path("BAD.SRC"),
+                             {"          device    16F84", "          nop", "          jmp       0"}));
   EXPECT_EQ(za::runAssembler(path("bad.x.y"), ""), 1);
   auto lines = ky::readLines(path("BAD.ERR"));
   ASSERT_TRUE(lines);
@@ -63,25 +64,29 @@ TEST_F(ToolFiles, ErrorsGoToTheErrorFileWithTheirLines) {
   // The listing shows the words of the good lines and the error under its line.
   auto lst = ky::readLines(path("BAD.LST"));
   ASSERT_TRUE(lst);
-  auto at = [&](const std::string& text) { return std::find_if(lst->begin(), lst->end(), [&](const std::string& l) {
-                                              return l.find(text) != std::string::npos; }); };
+  auto at = [&](const std::string& text) {
+    return std::find_if(lst->begin(), lst->end(),
+                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
   ASSERT_NE(at("jmp"), lst->end());
   EXPECT_EQ(*(at("jmp") + 1), "***** ERROR: unknown mnemonic 'jmp'");
   EXPECT_EQ(at("          nop")->substr(0, 10), "0000 0000 ");
 }
 
 TEST_F(ToolFiles, ABankWarningIsPrintedAndListedAndTheProgramIsBuilt) {
-  ASSERT_TRUE(ky::writeLines(path("W.SRC"), {"          device    18F452", "          movlb     2",
-                                             "          movwf     255+1,1"}));
+  ASSERT_TRUE(ky::writeLines(
+      path("W.SRC"), {"          device    18F452", "          movlb     2", "          movwf     255+1,1"}));
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(za::runAssembler(path("W"), ""), 0);
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("W.SRC:3: warning: register 100h is not in bank 0: BSR must select bank 1"), std::string::npos)
+  EXPECT_NE(err.find("W.SRC:3: warning: register 100h is not in bank 0: BSR must select bank 1"),
+            std::string::npos)
       << err;
   EXPECT_TRUE(ky::fileExists(path("W.HEX")));
   auto lst = ky::readLines(path("W.LST"));
   ASSERT_TRUE(lst);
-  auto at = std::find_if(lst->begin(), lst->end(), [](const std::string& l) { return l.find("255+1") != std::string::npos; });
+  auto at = std::find_if(lst->begin(), lst->end(),
+                         [](const std::string& l) { return l.find("255+1") != std::string::npos; });
   ASSERT_NE(at, lst->end());
   EXPECT_EQ(*(at + 1), "***** WARNING: register 100h is not in bank 0: BSR must select bank 1");
 }
@@ -120,12 +125,15 @@ TEST_F(ToolFiles, MissingSourceIsReported) {
 // overflowing it, and a nesting well inside the limit still assembles.
 TEST_F(ToolFiles, NestingDeeperThanTheLimitIsAnErrorNotACrash) {
   // A jump, so that the pager works out its target as well.
-  auto parentheses = [](int n) { return "          goto      " + std::string(n, '(') + "1" + std::string(n, ')'); };
+  auto parentheses = [](int n) {
+    return "          goto      " + std::string(n, '(') + "1" + std::string(n, ')');
+  };
   auto minuses = [](int n) { return "          movlw     " + std::string(n, '-') + "1"; };
   // E0 EQU E1+1 ... so that the first use walks the whole chain; E0 - (n - 10) is 10.
   auto chain = [](int n) {
     std::vector<std::string> lines;
-    for (int i = 0; i < n; ++i) lines.push_back("E" + std::to_string(i) + " EQU E" + std::to_string(i + 1) + "+1");
+    for (int i = 0; i < n; ++i)
+      lines.push_back("E" + std::to_string(i) + " EQU E" + std::to_string(i + 1) + "+1");
     lines.push_back("E" + std::to_string(n) + " EQU 0");
     lines.push_back("          movlw     E0-" + std::to_string(n - 10));
     return lines;
@@ -133,7 +141,12 @@ TEST_F(ToolFiles, NestingDeeperThanTheLimitIsAnErrorNotACrash) {
   // What the assembler makes of it: the first program word as the HEX file holds it ("0A30" for
   // movlw 10), or the error; an equate chain may also be worked out from its far end.
   enum Outcome { Assembles, Refused, Either };
-  struct Case { const char* what; std::vector<std::string> body; Outcome outcome; const char* word; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;
+    Outcome outcome;
+    const char* word;
+  };
   const Case cases[] = {
       {"30000 parentheses", {parentheses(30000)}, Refused, ""},
       {"30000 minus signs", {minuses(30000)}, Refused, ""},
@@ -175,13 +188,14 @@ TEST_F(ToolFiles, AFifoAsSourceIsRefusedAtOnce) {
   struct Writer {
     std::atomic<bool> done = false;
     std::thread thread;
-    explicit Writer(const std::string& fifo) : thread([this, fifo] {
-      while (!done) {
-        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
-    }) {}
+    explicit Writer(const std::string& fifo)
+        : thread([this, fifo] {
+            while (!done) {
+              int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) ::close(fd);
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+          }) {}
     ~Writer() {
       done = true;
       thread.join();
@@ -208,8 +222,11 @@ TEST_F(ToolFiles, AFullDiskIsAnErrorWithTheSystemsReason) {
   int code = za::runAssembler(disk.path("PROG"), "");
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);
-  EXPECT_NE(err.find("cannot write " + disk.path("PROG.LST") + ": No space left on device"), std::string::npos) << err;
-  for (const char* ext : {".LST", ".HEX", ".OBJ", ".COD"}) EXPECT_FALSE(fs::exists(disk.path("PROG") + ext)) << ext;
+  EXPECT_NE(err.find("cannot write " + disk.path("PROG.LST") + ": No space left on device"),
+            std::string::npos)
+      << err;
+  for (const char* ext : {".LST", ".HEX", ".OBJ", ".COD"})
+    EXPECT_FALSE(fs::exists(disk.path("PROG") + ext)) << ext;
 }
 
 TEST_F(ToolFiles, PagerRewritesTheSourceOnlyWhenNeeded) {

@@ -45,8 +45,7 @@ TEST_P(BaseNameTest, CutsOnlyTheFileNameAtItsFirstDot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BaseNameTest,
-                         ::testing::Values(BaseCase{"blink", "blink"},
-                                           BaseCase{"blink.bas", "blink"},
+                         ::testing::Values(BaseCase{"blink", "blink"}, BaseCase{"blink.bas", "blink"},
                                            BaseCase{"blink.old.bas", "blink"},
                                            BaseCase{"my prog.bas", "my prog"},
                                            BaseCase{"sub\\blink.BAS", "sub/blink"},
@@ -126,8 +125,7 @@ struct FailingStepCase {
   int errorLine;
 };
 
-class FailingStepTest : public BuildChainTest,
-                        public ::testing::WithParamInterface<FailingStepCase> {};
+class FailingStepTest : public BuildChainTest, public ::testing::WithParamInterface<FailingStepCase> {};
 
 TEST_P(FailingStepTest, AnErrorLineStopsTheChainAfterThatStep) {
   const FailingStepCase& c = GetParam();
@@ -147,11 +145,11 @@ TEST_P(FailingStepTest, AnErrorLineStopsTheChainAfterThatStep) {
   EXPECT_EQ(r.errorFileLines(), check.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FailingStepTest,
-    ::testing::Values(FailingStepCase{"Ky_DOD16", {"Ky_DOD16"}, 17},
-                      FailingStepCase{"Ve_DIVI0", {"Ky_DOD16", "Ve_DIVI0"}, 120},
-                      FailingStepCase{"Za_ZUZ16", {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}, 4}));
+INSTANTIATE_TEST_SUITE_P(Steps, FailingStepTest,
+                         ::testing::Values(FailingStepCase{"Ky_DOD16", {"Ky_DOD16"}, 17},
+                                           FailingStepCase{"Ve_DIVI0", {"Ky_DOD16", "Ve_DIVI0"}, 120},
+                                           FailingStepCase{
+                                               "Za_ZUZ16", {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16"}, 4}));
 
 TEST_F(BuildChainTest, AMissingSourceStartsNothing) {
   m_folder.addAllTools();
@@ -184,16 +182,13 @@ struct StartFailureCase {
   Tools toolsRun;
 };
 
-class StartFailureTest : public BuildChainTest,
-                         public ::testing::WithParamInterface<StartFailureCase> {};
+class StartFailureTest : public BuildChainTest, public ::testing::WithParamInterface<StartFailureCase> {};
 
 TEST_P(StartFailureTest, AToolThatCannotStartFailsTheBuildWithItsCode) {
   const StartFailureCase& c = GetParam();
   m_folder.addAllTools(kytest::does::kWriteUsing);
-  if (c.present)
-    m_folder.addNonExecutable(c.tool);
-  else
-    m_folder.removeTool(c.tool);
+  if (c.present) m_folder.addNonExecutable(c.tool);
+  else m_folder.removeTool(c.tool);
   m_folder.addSource("blink.bas");
   ky::BuildResult r = m_chain.run("blink");
 
@@ -211,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tools, StartFailureTest,
     ::testing::Values(StartFailureCase{"Ky_DOD16", false, ky::kStartNotFound, {}},
                       StartFailureCase{"Ve_DIVI0", false, ky::kStartNotFound, {"Ky_DOD16"}},
-                      StartFailureCase{"Za_ZUZ16", true, ky::kStartNotExecutable,
-                                       {"Ky_DOD16", "Ve_DIVI0"}}));
+                      StartFailureCase{"Za_ZUZ16", true, ky::kStartNotExecutable, {"Ky_DOD16", "Ve_DIVI0"}}));
 
 TEST_F(BuildChainTest, TheCallerChoosesTheSteps) {
   m_folder.addAllTools();
@@ -261,10 +255,8 @@ TEST_P(ToolEndTest, AToolThatDoesNotEndNormallyFailsItsStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ToolEndTest,
-                         ::testing::Values(ToolEndCase{kytest::does::kHang.c_str(),
-                                                       ToolEnd::TimedOut},
-                                           ToolEndCase{kytest::does::kCrash.c_str(),
-                                                       ToolEnd::Crashed}));
+                         ::testing::Values(ToolEndCase{kytest::does::kHang.c_str(), ToolEnd::TimedOut},
+                                           ToolEndCase{kytest::does::kCrash.c_str(), ToolEnd::Crashed}));
 
 TEST_F(BuildChainTest, StopEndsTheRunningToolAndTheChain) {
   m_folder.addAllTools();

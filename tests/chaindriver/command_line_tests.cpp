@@ -17,7 +17,10 @@ using kytest::Outcome;
 
 const std::string kBin = ky::folderOf(KY_BAS_PATH);
 
-struct Program { const char* name; const char* unknownOptionText; };
+struct Program {
+  const char* name;
+  const char* unknownOptionText;
+};
 
 std::vector<Program> programs() {
   std::vector<Program> p = {{"Ky_BAS", "Ky_BAS: unknown option --bogus"},
@@ -65,7 +68,13 @@ TEST_F(CommandLine, HelpVersionAndUnknownOptions) {
 
 // A missing input: exit code and the one line that names it.
 TEST_F(CommandLine, AMissingInputIsOneLineNamingIt) {
-  struct Case { const char* program; std::vector<std::string> args; int exitCode; std::string out; std::string err; };
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
   const Case cases[] = {
       {"Ky_BAS", {"--console", "nosuch.bas"}, 1, "", "Ky_BAS: cannot open " + file("nosuch.bas") + "\n"},
       {"Za_ZUZ16", {"nosuch"}, 1, "", "nosuch.SRC: error: cannot read the source file\n"},
@@ -87,11 +96,19 @@ TEST_F(CommandLine, AMissingInputIsOneLineNamingIt) {
 
 // The pager and the assembler keep NAME.ERR as it was and show each error on standard error.
 TEST_F(CommandLine, ToolErrorsGoToTheErrorFileAndToStandardError) {
-  struct Case { const char* program; std::vector<std::string> source; std::string errFile; std::string err; };
+  struct Case {
+    const char* program;
+    std::vector<std::string> source;
+    std::string errFile;
+    std::string err;
+  };
   const Case cases[] = {
-      {"Za_ZUZ16", {"          device    16F84", "          nop", "          frob      1"},
-       "PROG.SRC (3): ERROR: unknown mnemonic 'frob'", file("prog.SRC") + ":3: error: unknown mnemonic 'frob'\n"},
-      {"Ve_DIVI0", {"          device    16F84", "          org       3FFh", "          nop", "          nop"},
+      {"Za_ZUZ16",
+       {"          device    16F84", "          nop", "          frob      1"},
+       "PROG.SRC (3): ERROR: unknown mnemonic 'frob'",
+       file("prog.SRC") + ":3: error: unknown mnemonic 'frob'\n"},
+      {"Ve_DIVI0",
+       {"          device    16F84", "          org       3FFh", "          nop", "          nop"},
        "PROG.SRC (4): ERROR: program does not fit into the 1024 words of 16F84",
        file("prog.SRC") + ":4: error: program does not fit into the 1024 words of 16F84\n"},
   };
@@ -113,11 +130,17 @@ TEST(RuntimeDir, APrivateFolderIsNamedAndAnOpenOneIsNot) {
   kytest::ToolFolder scratch;
   const std::string tmp = scratch.root() + "/tmp";
   std::filesystem::create_directories(tmp);
-  struct Case { const char* name; std::filesystem::perms existing; bool taken; };
+  struct Case {
+    const char* name;
+    std::filesystem::perms existing;
+    bool taken;
+  };
   const Case cases[] = {{"absent", std::filesystem::perms::none, true},
                         {"private", std::filesystem::perms::owner_all, true},
-                        {"open to others", std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                               std::filesystem::perms::others_exec, false}};
+                        {"open to others",
+                         std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                             std::filesystem::perms::others_exec,
+                         false}};
   const char* savedTmp = std::getenv("TMPDIR");
   const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
   std::string keepTmp = savedTmp ? savedTmp : "", keepRuntime = savedRuntime ? savedRuntime : "";

@@ -12,10 +12,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kytest::Outcome;
-using kytest::ToolFolder;
 using kytest::kNoDisplay;
+using kytest::Outcome;
 using kytest::runProgram;
+using kytest::ToolFolder;
 using Tools = std::vector<std::string>;
 
 // ---- command line and display -------------------------------------------------------------
@@ -42,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{"--console", "blink.bas"}, true, true, "blink.bas"},
                       CommandLineCase{{"my prog.bas", "--console"}, true, true, "my prog.bas"},
                       CommandLineCase{{"--", "--console"}, false, true, "--console"},
-                      CommandLineCase{{"a", "b"}, false, true, "a"},
-                      CommandLineCase{{}, false, false, ""},
+                      CommandLineCase{{"a", "b"}, false, true, "a"}, CommandLineCase{{}, false, false, ""},
                       CommandLineCase{{"--console"}, true, false, ""},
                       CommandLineCase{{"--consol", "blink"}, false, true, "blink"}));
 
@@ -60,13 +59,10 @@ TEST_P(DisplayTest, AWindowOnlyWhereSomeoneCanSeeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayTest,
-    ::testing::Values(DisplayCase{{"", "", ""}, false},
-                      DisplayCase{{":0", "", ""}, true},
-                      DisplayCase{{"", "wayland-0", ""}, true},
-                      DisplayCase{{":0", "", "offscreen"}, false},
+    ::testing::Values(DisplayCase{{"", "", ""}, false}, DisplayCase{{":0", "", ""}, true},
+                      DisplayCase{{"", "wayland-0", ""}, true}, DisplayCase{{":0", "", "offscreen"}, false},
                       DisplayCase{{":0", "", "minimal:enable_fonts"}, false},
-                      DisplayCase{{"", "", "xcb"}, false},
-                      DisplayCase{{"", "", "vnc:size=800x600"}, true}));
+                      DisplayCase{{"", "", "xcb"}, false}, DisplayCase{{"", "", "vnc:size=800x600"}, true}));
 
 // ---- the executable -------------------------------------------------------------------------
 
@@ -102,7 +98,8 @@ TEST_F(ConsoleTest, ACompilerErrorPrintsTheErrorFileAndSkipsThePager) {
   Outcome r = run({"--console", "blink.bas"});
   EXPECT_EQ(r.exitCode, ky::kExitFailed);
   EXPECT_NE(r.err.find("Using 16F84\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(m_folder.sourceFolder() + "blink:17: error: unknown statement\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(m_folder.sourceFolder() + "blink:17: error: unknown statement\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(r.err.find("ShellExecute"), std::string::npos) << r.err;
   EXPECT_EQ(m_folder.toolsRun(), (Tools{"Ky_DOD16"}));
 }
@@ -111,12 +108,17 @@ TEST_F(ConsoleTest, ACompilerErrorPrintsTheErrorFileAndSkipsThePager) {
 // point into the BASIC source (or the include), the pager's and assembler's errors are printed by
 // those tools themselves and not a second time.
 TEST_F(ConsoleTest, TheFailedStepsErrorsInTheFormEditorsRead) {
-  struct Case { const char* tool; const char* errorFile; std::string shown; };
+  struct Case {
+    const char* tool;
+    const char* errorFile;
+    std::string shown;
+  };
   const std::string src = m_folder.sourceFolder();
   const Case cases[] = {
       {"Ky_DOD16", "BLINK.BAS (7): ERROR: = expected", src + "blink.bas:7: error: = expected\n"},
       {"Ky_DOD16", "LIB.inc (3): ERROR: syntax error", "LIB.inc:3: error: syntax error\n"},
-      {"Ky_DOD16", "/w/my (old) work/BLINK.BAS (2): ERROR: syntax error", src + "blink.bas:2: error: syntax error\n"},
+      {"Ky_DOD16", "/w/my (old) work/BLINK.BAS (2): ERROR: syntax error",
+       src + "blink.bas:2: error: syntax error\n"},
       {"Ky_DOD16", "BLINK.BAS (4): WARNING: value out of range\r\nBLINK.BAS (9): ERROR: x",
        src + "blink.bas:4: warning: value out of range\n" + src + "blink.bas:9: error: x\n"},
       {"Ve_DIVI0", "BLINK.SRC (120): ERROR: page selection does not settle", ""},
@@ -152,8 +154,8 @@ TEST_F(ConsoleTest, AToolThatCannotStartReportsItsStartCode) {
 TEST_F(ConsoleTest, WithoutADisplayItRunsInTheConsoleUnasked) {
   m_folder.addTool("Ve_DIVI0", kytest::does::writeError(5));
   m_folder.addSource("blink.bas");
-  for (const auto& env : {kNoDisplay, std::map<std::string, std::string>{
-                                          {"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "offscreen"}}}) {
+  for (const auto& env : {kNoDisplay, std::map<std::string, std::string>{{"DISPLAY", ":99"},
+                                                                         {"QT_QPA_PLATFORM", "offscreen"}}}) {
     Outcome r = run({"blink"}, env);
     EXPECT_EQ(r.exitCode, ky::kExitFailed);
     EXPECT_NE(r.err.find("Using 16F84\n"), std::string::npos) << r.err;
@@ -163,7 +165,11 @@ TEST_F(ConsoleTest, WithoutADisplayItRunsInTheConsoleUnasked) {
 // A tool that fails without an "ERROR:" line (a full disk leaves the error file empty) stops the
 // chain by its exit code, and no output of an earlier build survives a failed one.
 TEST_F(ConsoleTest, AFailedStepStopsTheChainAndLeavesNoOldProgram) {
-  struct Case { const char* tool; std::string body; Tools run; };
+  struct Case {
+    const char* tool;
+    std::string body;
+    Tools run;
+  };
   const Case cases[] = {
       {"Ky_DOD16", "exit 1\n", {"Ky_DOD16"}},
       {"Ve_DIVI0", "exit 3\n", {"Ky_DOD16", "Ve_DIVI0"}},
@@ -182,7 +188,8 @@ TEST_F(ConsoleTest, AFailedStepStopsTheChainAndLeavesNoOldProgram) {
     EXPECT_EQ(m_folder.toolsRun(), c.run);
     for (const std::string& o : outputs) EXPECT_FALSE(fs::exists(m_folder.sourceFolder() + o)) << o;
     if (c.body.starts_with("exit")) {
-      EXPECT_NE(r.err.find(std::string("Ky_BAS: ") + c.tool + " failed (exit code "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(std::string("Ky_BAS: ") + c.tool + " failed (exit code "), std::string::npos)
+          << r.err;
     }
   }
 }

@@ -10,13 +10,13 @@
 #include <set>
 
 #include "chaindriver/driver.h"
+#include "common/devicetable.h"
 #include "common/errorfile.h"
+#include "common/memimage.h"
+#include "common/objfile.h"
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/textfile.h"
-#include "common/devicetable.h"
-#include "common/memimage.h"
-#include "common/objfile.h"
 #include "tests/intel_hex.h"
 #include "toolfolder.h"
 
@@ -104,7 +104,8 @@ TEST_F(RealChain, SizeLineCountsWordsOfThePartAndRamOfTheVariables) {
     std::map<std::string, int> ramUsed;
     // AA, CC: a byte each; BB: a word. The difference between the two builds is 4 bytes.
     for (const char* variant : {"plain", "vars"}) {
-      std::vector<std::string> lines = {"DEFINE DEVICE = " + std::string(c.device), "LOOP: WAIT 1", "GOTO LOOP"};
+      std::vector<std::string> lines = {"DEFINE DEVICE = " + std::string(c.device), "LOOP: WAIT 1",
+                                        "GOTO LOOP"};
       if (variant == std::string("vars"))
         lines.insert(lines.begin() + 1, {"DEFINE AA = AUTO", "DEFINE BB = AUTO AS WORD", "DEFINE CC = AUTO",
                                          "LET AA = 1", "LET BB = 2", "LET CC = 3"});
@@ -117,9 +118,10 @@ TEST_F(RealChain, SizeLineCountsWordsOfThePartAndRamOfTheVariables) {
       ASSERT_GT(words, 0);
       const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
       int shownWords = -1, shownRom = -1, percent = -1, used = -1, total = -1;
-      ASSERT_EQ(std::sscanf(last.c_str() + last.find(".HEX: ") + 6, "%d of %d words (%d %%), RAM %d of %d bytes",
-                            &shownWords, &shownRom, &percent, &used, &total),
-                5)
+      ASSERT_EQ(
+          std::sscanf(last.c_str() + last.find(".HEX: ") + 6, "%d of %d words (%d %%), RAM %d of %d bytes",
+                      &shownWords, &shownRom, &percent, &used, &total),
+          5)
           << last;
       EXPECT_EQ(shownWords, words);
       EXPECT_EQ(shownRom, c.romWords);
@@ -172,7 +174,8 @@ TEST_F(RealChain, ACompilerErrorNamesTheLineAndLeavesNoObjectFile) {
   ky::ErrorReport report = ky::parseErrorLines(*err);
   EXPECT_TRUE(report.failed);
   EXPECT_EQ(report.line, bad) << report.text;
-  EXPECT_NE(r.err.find(file("count up.bas") + ":" + std::to_string(bad) + ": error: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(file("count up.bas") + ":" + std::to_string(bad) + ": error: "), std::string::npos)
+      << r.err;
   EXPECT_FALSE(ky::fileExists(file("count up.OBJ")));
   EXPECT_FALSE(ky::fileExists(file("count up.HEX")));
 }
@@ -212,12 +215,21 @@ struct OscillatorPart {
 const std::vector<std::pair<int, int>> kWord14 = {{0x400E, 0xFF}, {0x400F, 0x3F}};
 
 const OscillatorPart kOscillatorParts[] = {
-    {"16F84", "16f84", "__config {} & _WDT_OFF", kWord14,
+    {"16F84",
+     "16f84",
+     "__config {} & _WDT_OFF",
+     kWord14,
      {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"HS_OSC", "_HS_OSC"}, {"RC_OSC", "_RC_OSC"}}},
-    {"16F877A", "16f877a", "__config {} & _WDT_OFF & _LVP_OFF", kWord14,
+    {"16F877A",
+     "16f877a",
+     "__config {} & _WDT_OFF & _LVP_OFF",
+     kWord14,
      {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"HS_OSC", "_HS_OSC"}, {"RC_OSC", "_RC_OSC"}}},
     // FOSC2 is bit 4, away from FOSC1:0.
-    {"16F628A", "16f628a", "__config {} & _WDT_OFF & _LVP_OFF", kWord14,
+    {"16F628A",
+     "16f628a",
+     "__config {} & _WDT_OFF & _LVP_OFF",
+     kWord14,
      {{"LP_OSC", "_LP_OSC"},
       {"XT_OSC", "_XT_OSC"},
       {"HS_OSC", "_HS_OSC"},
@@ -229,7 +241,10 @@ const OscillatorPart kOscillatorParts[] = {
       {"IRC_OSC", "_INTOSC_OSC_NOCLKOUT"},
       {"IRCP_OSC", "_INTOSC_OSC_NOCLKOUT"},
       {"IRCC_OSC", "_INTOSC_OSC_CLKOUT"}}},
-    {"12F675", "12f675", "__config {} & _WDT_OFF", kWord14,
+    {"12F675",
+     "12f675",
+     "__config {} & _WDT_OFF",
+     kWord14,
      {{"LP_OSC", "_LP_OSC"},
       {"XT_OSC", "_XT_OSC"},
       {"HS_OSC", "_HS_OSC"},
@@ -242,12 +257,20 @@ const OscillatorPart kOscillatorParts[] = {
       {"IRCP_OSC", "_INTRC_OSC_NOCLKOUT"},
       {"IRCC_OSC", "_INTRC_OSC_CLKOUT"}}},
     // The 12-bit word sits at FFFh.
-    {"12F509", "12f509", "__config {} & _WDT_OFF", {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}},
+    {"12F509",
+     "12f509",
+     "__config {} & _WDT_OFF",
+     {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}},
      {{"LP_OSC", "_LP_OSC"}, {"XT_OSC", "_XT_OSC"}, {"IRC_OSC", "_IntRC_OSC"}, {"RC_OSC", "_ExtRC_OSC"}}},
     // The internal oscillator is the only one: the name is taken, no bit is its own.
-    {"10F200", "10f200", "__config {} & _WDT_OFF", {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}}, {{"IRC_OSC", "_IntRC_OSC"}}},
+    {"10F200",
+     "10f200",
+     "__config {} & _WDT_OFF",
+     {{0x1FFE, 0xFF}, {0x1FFF, 0x0F}},
+     {{"IRC_OSC", "_IntRC_OSC"}}},
     // CONFIG1H (oscillator), CONFIG2H (watchdog) and CONFIG4L (low-voltage programming).
-    {"18F452", "18f452",
+    {"18F452",
+     "18f452",
      "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H|__config _CONFIG4L, _LVP_OFF_4L",
      {{0x300001, 0x27}, {0x300003, 0x0F}, {0x300006, 0x85}},
      {{"LP_OSC", "_LP_OSC_1H"},
@@ -259,7 +282,9 @@ const OscillatorPart kOscillatorParts[] = {
       {"ERCP_OSC", "_RCIO_OSC_1H"},
       {"EXT_OSC", "_EC_OSC_1H"}}},
     // Four FOSC bits and the internal oscillator block.
-    {"18F4520", "18f4520", "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H",
+    {"18F4520",
+     "18f4520",
+     "__config _CONFIG1H, {}|__config _CONFIG2H, _WDT_OFF_2H",
      {{0x300001, 0xCF}, {0x300003, 0x1F}},
      {{"LP_OSC", "_OSC_LP_1H"},
       {"XT_OSC", "_OSC_XT_1H"},
@@ -275,8 +300,8 @@ const OscillatorPart kOscillatorParts[] = {
 };
 
 // What gpasm writes for the part with this oscillator, assembled in `folder`.
-std::map<int, int> gpasmConfiguration(const std::string& gpasm, const std::string& folder, const OscillatorPart& part,
-                                      const Oscillator& osc) {
+std::map<int, int> gpasmConfiguration(const std::string& gpasm, const std::string& folder,
+                                      const OscillatorPart& part, const Oscillator& osc) {
   std::vector<std::string> source = {std::string("  list p=") + part.processor,
                                      std::string("  #include <p") + part.processor + ".inc>"};
   std::string config = part.config;

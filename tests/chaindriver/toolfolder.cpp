@@ -55,8 +55,7 @@ void ToolFolder::addTool(const std::string& fileName, const std::string& body) c
   const std::string path = m_prog + fileName;
   std::ofstream out(path, std::ios::trunc);
   out << "#!/bin/sh\n"
-      << "{ printf '%s|' '" << fileName << "' \"$PWD\" \"$@\"; echo; } >> '" << m_root
-      << "/calls.log'\n"
+      << "{ printf '%s|' '" << fileName << "' \"$PWD\" \"$@\"; echo; } >> '" << m_root << "/calls.log'\n"
       << body;
   out.close();
   chmod(path.c_str(), 0755);
@@ -71,9 +70,7 @@ void ToolFolder::addNonExecutable(const std::string& fileName) const {
   chmod((m_prog + fileName).c_str(), 0644);
 }
 
-void ToolFolder::removeTool(const std::string& fileName) const {
-  fs::remove(m_prog + fileName);
-}
+void ToolFolder::removeTool(const std::string& fileName) const { fs::remove(m_prog + fileName); }
 
 std::string ToolFolder::addSource(const std::string& fileName) const {
   writeFile(m_src + fileName, "END\r\n");
@@ -104,8 +101,8 @@ std::vector<std::string> ToolFolder::toolsRun() const {
   return tools;
 }
 
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                   const std::map<std::string, std::string>& env) {
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& folder, const std::map<std::string, std::string>& env) {
   int errPipe[2], outPipe[2];
   if (pipe(errPipe) != 0) return {};
   if (pipe(outPipe) != 0) return {};

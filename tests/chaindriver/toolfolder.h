@@ -71,8 +71,8 @@ struct Outcome {
 
 // Runs `program` in `folder` with the display variables set as given ("" removes them); stops it
 // after a time limit, so that a window that nobody closes fails the test instead of hanging it.
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                   const std::map<std::string, std::string>& env);
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& folder, const std::map<std::string, std::string>& env);
 
 // No display of any kind: the program has to choose the console.
 inline const std::map<std::string, std::string> kNoDisplay = {

@@ -1,4 +1,5 @@
 // The TKy_BAS form on the offscreen platform, driven through its object names.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -6,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "chaindriver/tky_bas.h"
 #include "toolfolder.h"
@@ -102,14 +102,13 @@ TEST_F(WindowTest, ACompilerErrorShowsTheErrorFileAndOkCloses) {
 }
 
 struct StartFailureCase {
-  const char* source;      // "" leaves the source missing
+  const char* source;  // "" leaves the source missing
   const char* removedTool;
   const char* message;
   Tools toolsRun;
 };
 
-class WindowStartFailureTest : public WindowTest,
-                               public ::testing::WithParamInterface<StartFailureCase> {};
+class WindowStartFailureTest : public WindowTest, public ::testing::WithParamInterface<StartFailureCase> {};
 
 TEST_P(WindowStartFailureTest, ShowsTheStartFailureThenTheErrorView) {
   const StartFailureCase& c = GetParam();
@@ -125,9 +124,8 @@ TEST_P(WindowStartFailureTest, ShowsTheStartFailureThenTheErrorView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowStartFailureTest,
-    ::testing::Values(
-        StartFailureCase{"nothere", "", "Error in ShellExecute! error 0", {}},
-        StartFailureCase{"blink", "Ve_DIVI0", "Error in ShellExecute! error 2", {"Ky_DOD16"}}));
+    ::testing::Values(StartFailureCase{"nothere", "", "Error in ShellExecute! error 0", {}},
+                      StartFailureCase{"blink", "Ve_DIVI0", "Error in ShellExecute! error 2", {"Ky_DOD16"}}));
 
 TEST_F(WindowTest, AnErrorFileThatCannotBeReadFailsAfterTheTimerTicks) {
   m_folder.addTool("Ky_DOD16", kytest::does::kBlockErrorFile);

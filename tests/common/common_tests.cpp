@@ -34,7 +34,10 @@ struct TempDir {
 };
 
 TEST(BaseName, CutsOnlyTheFileNameAtItsFirstDot) {
-  struct { const char* in; const char* out; } cases[] = {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"blink", "blink"},
       {"blink.bas", "blink"},
       {"blink.old.bas", "blink"},
@@ -111,7 +114,9 @@ TEST(WriteFileWhole, KeepsTheModeAndWritesThroughALink) {
 }
 
 TEST(TextFile, Cp1252RoundTripsThroughUtf8) {
-  std::string cp = "Gr\xFC\xDF" "e \x80 \xB0\xF8";
+  std::string cp =
+      "Gr\xFC\xDF"
+      "e \x80 \xB0\xF8";
   std::string utf = ky::cp1252ToUtf8(cp);
   EXPECT_EQ(utf, "Grüße € °ø");
   EXPECT_EQ(ky::utf8ToCp1252(utf), cp);
@@ -129,8 +134,8 @@ TEST(MessageTable, LineKIsMessageKAndMissingOnesAreNumbers) {
 }
 
 TEST(ErrorFile, TheLastErrorLineCountsWithItsNumber) {
-  auto r = ky::parseErrorLines({"TEST.BAS (3): ERROR: first", "warnings: 1",
-                                "INC.BAS (12): ERROR: '=' expected", "done"});
+  auto r = ky::parseErrorLines(
+      {"TEST.BAS (3): ERROR: first", "warnings: 1", "INC.BAS (12): ERROR: '=' expected", "done"});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.line, 12);
   EXPECT_EQ(r.file, "INC.BAS");
@@ -179,7 +184,8 @@ TEST(Process, WaitIsBoundedAndTerminateEndsTheChild) {
   auto s = ky::startProcess("/bin/sleep", {"infinity"});
   ASSERT_TRUE(s.ok());
   int pumps = 0;
-  auto r = ky::waitProcess(s.pid, [&] { ++pumps; }, std::chrono::milliseconds(50));
+  auto r = ky::waitProcess(
+      s.pid, [&] { ++pumps; }, std::chrono::milliseconds(50));
   EXPECT_FALSE(r.has_value());
   EXPECT_GT(pumps, 0);
   EXPECT_TRUE(ky::processRunning(s.pid));

@@ -39,9 +39,8 @@ TEST(BadInput, EveryCorpusInputEndsInAResult) {
     ASSERT_TRUE(err);
     ErrorReport report = parseErrorLines(*err);
     EXPECT_EQ(report.failed, r.result == 1);
-    std::set<std::string> allowed = {"FUZZ.bas", "FUZZ.SRC", "FUZZ.ERR", "FUZZ.DBG",
-                                     "FUZZ.tds", "$$$RES.TC$", "DEFAULT.EQU",
-                                     "KY_DOD16.EQU"};
+    std::set<std::string> allowed = {"FUZZ.bas", "FUZZ.SRC",   "FUZZ.ERR",    "FUZZ.DBG",
+                                     "FUZZ.tds", "$$$RES.TC$", "DEFAULT.EQU", "KY_DOD16.EQU"};
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_TRUE(allowed.count(e.path().filename().string())) << e.path();
   }
@@ -93,7 +92,8 @@ TEST(BadInput, AProgramTheCompilerAcceptsFitsAfterPaging) {
   int accepted = 0, refused = 0;
   for (int products : {500, 512, 513, 514, 520}) {
     SCOPED_TRACE(products);
-    std::string text = "DEFINE DEVICE = 16F877A, WDT_OFF\r\nDEFINE VW = AUTO AS WORD\r\nDEFINE VX = AUTO AS WORD\r\n";
+    std::string text =
+        "DEFINE DEVICE = 16F877A, WDT_OFF\r\nDEFINE VW = AUTO AS WORD\r\nDEFINE VX = AUTO AS WORD\r\n";
     for (int k = 0; k < products; ++k) text += "LET VW = VW * VX\r\n";
     test::ScratchFolder dir;
     dir.write("FUZZ.bas", text);
@@ -121,7 +121,8 @@ TEST(BadInput, ThePageAfterReadDataIsThePageTheCodeGoesOnIn) {
   pageAndAssemble(dir);
   auto listing = readLines((dir.path() / "FUZZ.LST").string());
   ASSERT_TRUE(listing.has_value());
-  auto at = std::find_if(listing->begin(), listing->end(), [](const std::string& l) { return l.starts_with("07FF "); });
+  auto at = std::find_if(listing->begin(), listing->end(),
+                         [](const std::string& l) { return l.starts_with("07FF "); });
   ASSERT_NE(at, listing->end());
   EXPECT_NE(at->find("movlw"), std::string::npos) << *at;
   EXPECT_EQ(at->substr(5, 4), "3008") << *at;  // movlw 08h

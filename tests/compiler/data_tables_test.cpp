@@ -32,8 +32,13 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 TEST(DataTables, RestoreTakesTheLabelsDataPosition) {
   auto r = compileStatements("16F84", join(dataLines(300), {"LBL: DATA 1", "RESTORE LBL", "RESTORE"}));
   ASSERT_EQ(r.error, 0);
-  std::vector<std::string> want = {"LBL", I("movlw", "44"), I("movwf", "datptr_"), I("movlw", "1"),
-                                   I("movwf", "datptr_+1"), I("clrf", "datptr_"), I("clrf", "datptr_+1")};
+  std::vector<std::string> want = {"LBL",
+                                   I("movlw", "44"),
+                                   I("movwf", "datptr_"),
+                                   I("movlw", "1"),
+                                   I("movwf", "datptr_+1"),
+                                   I("clrf", "datptr_"),
+                                   I("clrf", "datptr_+1")};
   EXPECT_EQ(r.code, want);
 }
 

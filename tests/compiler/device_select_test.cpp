@@ -223,7 +223,9 @@ TEST_F(DeviceSelect, OscillatorOptionsSetTheirField) {
       {{{true, {"DEVICE", "18F452"}}, {false, {"HSPLL_OSC"}}}, 0, 0xFF, 0xFE},
       // CONFIG in pass 1 comes after the DEVICE line; the DEVICE line of pass 2 leaves it.
       {{{true, {"DEVICE", "16F84", "XT_OSC"}}, {false, {"RC_OSC"}}, {true, {"DEVICE", "16F84", "XT_OSC"}, 2}},
-       0, 0xFF, 0xFF},
+       0,
+       0xFF,
+       0xFF},
       {{{true, {"DEVICE", "16F84", "HS_OSC"}}}, 74, 0xFF, 0xFF},
       {{{true, {"DEVICE", "18F452", "IRC_OSC"}}}, 74, 0xFF, 0xFF},
       {{{true, {"DEVICE", "16F84"}}, {false, {"ERC_OSC"}}}, 74, 0xFF, 0xFF},  // not RC_OSC

@@ -30,16 +30,19 @@ TEST(CommandLine, ResultFileTellsSuccessMissingSourceAndError) {
 }
 
 TEST(CommandLine, NameArgumentForms) {
-  struct Case { std::vector<std::string> args; const char* output; };
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+  };
   const Case cases[] = {
       {{"/p", "TEST"}, "TEST.SRC"},
       {{"/pxyz", "TEST", "/E"}, "TEST.SRC"},
       {{"TEST.bas"}, "TEST.SRC"},
       {{"TEST.old.bas"}, "TEST.SRC"},
-      {{"A.B/TEST"}, "A.B/TEST.SRC"},        // a dot in a folder name does not cut the name
+      {{"A.B/TEST"}, "A.B/TEST.SRC"},  // a dot in a folder name does not cut the name
       {{"A.B/TEST.BAS", "/R"}, "A.B/TEST.SRC"},
       {{"A.B\\TEST"}, "A.B/TEST.SRC"},
-      {{"test"}, "test.SRC"},                // case-insensitive source, outputs as spelled
+      {{"test"}, "test.SRC"},  // case-insensitive source, outputs as spelled
   };
   for (const Case& c : cases) {
     ScratchFolder dir;
@@ -101,7 +104,10 @@ TEST(StatusLines, OptionIsNotEchoedAndRSilencesTheMemo) {
 TEST(StatusLines, AloneTheErrorGoesToTheErrorStreamInTheEditorsForm) {
   ScratchFolder dir;
   dir.write("TEST.bas", "REM\r\nNOSUCH\r\n");
-  const struct { std::vector<std::string> args; const char* errors; } cases[] = {
+  const struct {
+    std::vector<std::string> args;
+    const char* errors;
+  } cases[] = {
       // the same text as NAME.ERR: the token and its column
       {{"TEST"}, "TEST.bas:2: error: 17: NOSUCH (column 1)\n"},
       {{"TEST.bas", "/R"}, "TEST.bas:2: error: 17: NOSUCH (column 1)\n"},
@@ -133,14 +139,19 @@ TEST(StatusLines, AnOutputThatCannotBeWrittenFailsTheCompilation) {
 // A source saved as UTF-8: its characters become their CP1252 bytes; one that has none is refused
 // at its line instead of being sent as its UTF-8 bytes.
 TEST(Source, Utf8CharactersBecomeCp1252OrAreRefusedAtTheirLine) {
-  const struct { const char* text; int result; const char* error; } cases[] = {
-      {"\xC3\xA9\xE2\x82\xAC", 0, nullptr},                          // e acute, euro sign
+  const struct {
+    const char* text;
+    int result;
+    const char* error;
+  } cases[] = {
+      {"\xC3\xA9\xE2\x82\xAC", 0, nullptr},                              // e acute, euro sign
       {"\xC3\xA9\xE2\x9C\x93", 1, "TEST.BAS (5): ERROR: syntax error"},  // a check mark
   };
   for (const auto& c : cases) {
     ScratchFolder dir;
-    dir.write("TEST.bas", "DEFINE DEVICE = 16F84, WDT_OFF\r\nDEFINE D1 = AUTO\r\nREADDATA D1\r\nGOTO DONE\r\nDATA \"" +
-                              std::string(c.text) + "\"\r\nDONE:\r\n");
+    dir.write("TEST.bas",
+              "DEFINE DEVICE = 16F84, WDT_OFF\r\nDEFINE D1 = AUTO\r\nREADDATA D1\r\nGOTO DONE\r\nDATA \"" +
+                  std::string(c.text) + "\"\r\nDONE:\r\n");
     auto r = dir.run({"TEST", "/E"}, {}, std::string(KY_DATA_DIR) + "/");
     dir.readOutputs(r, "TEST");
     EXPECT_EQ(r.result, c.result) << c.text;
@@ -179,7 +190,7 @@ TEST(ErrorLines, StatementSyntaxComesFromTheHelp) {
       {"LOCATE", "LOCATE line column"},
       {"OUTP", "OUTP port, bit"},
       {"INPUT", "INPUT source, variable"},
-      {"RETURN", "GOSUB label ... RETURN"},  // no form of its own: the page's lines
+      {"RETURN", "GOSUB label ... RETURN"},                           // no form of its own: the page's lines
       {"PULSIN", "PULSIN port, bit, state, variable [TIMEOUT = n]"},  // not cut at the choice in brackets
       {"PULSOUT", "PULSOUT port, bit, time [, L | H]"},
       {"FROB", ""},
@@ -210,7 +221,8 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
        "TEST.BAS (2): ERROR: syntax error: X (column 5), one-letter names are reserved: use two letters or "
        "more"},
       {{device, "DEFINE Q = AUTO"},
-       "TEST.BAS (2): ERROR: value out of range: Q (column 8), one-letter names are reserved: use two letters "
+       "TEST.BAS (2): ERROR: value out of range: Q (column 8), one-letter names are reserved: use two "
+       "letters "
        "or more"},
       {{device, "XTAL 4", "SEROUT RB, 1, 2400, \"Hello, 13"},
        "TEST.BAS (3): ERROR: syntax error: \"Hello, 13 (column 21), the text in quotes has no closing quote"},
@@ -240,12 +252,14 @@ TEST(ErrorLines, NameTheTokenItsColumnAndWhatIsExpected) {
        "cursor is)"},
       // a statement refused without more said: its word, its column and the form the help teaches
       {{"DEFINE DEVICE = 16F628A, WDT_OFF", "XTAL 4", "  PRINT \"x\""},
-       "TEST.BAS (3): ERROR: wrong number of operands: PRINT (column 3), expected PRINT port, bit, baud, item [, "
+       "TEST.BAS (3): ERROR: wrong number of operands: PRINT (column 3), expected PRINT port, bit, baud, "
+       "item [, "
        "item ...]"},
       {{device, "OUTP RB, $55"},
        "TEST.BAS (2): ERROR: invalid port or port bit: OUTP (column 1), expected OUTP port, bit"},
       {{device, "DEFINE AA = AUTO", "INPUT RA.4"},
-       "TEST.BAS (3): ERROR: variable required (double word not allowed here): INPUT (column 1), expected INPUT "
+       "TEST.BAS (3): ERROR: variable required (double word not allowed here): INPUT (column 1), expected "
+       "INPUT "
        "source, variable"},
       {{"REM no device", "DEFINE TT = AUTO"},
        "TEST.BAS (2): ERROR: no free RAM for this AUTO variable: the program has no DEFINE DEVICE line "
@@ -275,19 +289,21 @@ TEST(StatusLines, DrivingTheTimerClockPinIsWarnedAbout) {
     bool warned;
   };
   const Case cases[] = {
-      {"12F509", "HIGH RB.2", true},       {"12F509, T0CS_INT", "HIGH RB.2", false},
-      {"12F509", "LOW RB.1", false},       {"12F508", "TRIS RB, $FB", true},
-      {"12F509", "TRIS RB, 4", false},     {"10F200", "LOW RB.2", true},
-      {"16C505", "LOW RC.5", true},        {"16C505", "LOW RB.2", false},
+      {"12F509", "HIGH RB.2", true},   {"12F509, T0CS_INT", "HIGH RB.2", false},
+      {"12F509", "LOW RB.1", false},   {"12F508", "TRIS RB, $FB", true},
+      {"12F509", "TRIS RB, 4", false}, {"10F200", "LOW RB.2", true},
+      {"16C505", "LOW RC.5", true},    {"16C505", "LOW RB.2", false},
       {"16F84", "LOW RA.4", false},  // 14-bit: TRIS rules RA4
   };
   for (const Case& c : cases) {
     ScratchFolder dir;
-    dir.write("TEST.bas", std::string("DEFINE DEVICE = ") + c.device + "\r\nXTAL 4\r\n" + c.statement + "\r\n");
+    dir.write("TEST.bas",
+              std::string("DEFINE DEVICE = ") + c.device + "\r\nXTAL 4\r\n" + c.statement + "\r\n");
     auto r = dir.run({"TEST"}, {}, std::string(KY_DATA_DIR) + "/");
     EXPECT_EQ(r.result, 0) << c.device << ": " << c.statement << "\n" << r.console;
     EXPECT_EQ(has(r.console, "warning in line 3  pin is Timer0's clock input T0CKI"), c.warned)
-        << c.device << ": " << c.statement << "\n" << r.console;
+        << c.device << ": " << c.statement << "\n"
+        << r.console;
   }
 }
 
@@ -316,10 +332,10 @@ TEST(ShippedMessages, EveryNumberUsedHasAShortText) {
   auto lines = readLines(std::string(KY_DATA_DIR) + "/ky_dod16.txt");
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->size(), 100u);
-  const int used[] = {1,  2,  3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                      21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
-                      40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 56, 57, 58,
-                      59, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78, 79};
+  const int used[] = {1,  2,  3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                      22, 23, 24, 25, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
+                      42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 56, 57, 58, 59, 61, 62,
+                      63, 64, 65, 66, 67, 68, 69, 70, 71, 73, 74, 75, 76, 77, 78, 79};
   for (int k : used) {
     const std::string& text = (*lines)[k - 1];
     EXPECT_NE(text, std::to_string(k)) << "message " << k << " has no text";

@@ -27,13 +27,16 @@ TEST(Eeprom, WriteSelectsTheRegisterBanks) {
     std::vector<std::string> code;
   };
   const Case kCases[] = {
-      {"16F84", {I("call", "$$PRGW"), I("movlw", "3"), I("movwf", "9"), I("movlw", "7"), I("movwf", "8"),
-                 I("call", "$$PRG")}},
+      {"16F84",
+       {I("call", "$$PRGW"), I("movlw", "3"), I("movwf", "9"), I("movlw", "7"), I("movwf", "8"),
+        I("call", "$$PRG")}},
       // the register bank stays selected over the literal load between the two stores
-      {"16F628A", {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,5"), I("movwf", "27"), I("movlw", "7"),
-                   I("movwf", "26"), I("bcf", "status,5"), I("call", "$$PRG")}},
-      {"16F877A", {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,6"), I("movwf", "13"), I("movlw", "7"),
-                   I("movwf", "12"), I("bcf", "status,6"), I("call", "$$PRG")}},
+      {"16F628A",
+       {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,5"), I("movwf", "27"), I("movlw", "7"),
+        I("movwf", "26"), I("bcf", "status,5"), I("call", "$$PRG")}},
+      {"16F877A",
+       {I("call", "$$PRGW"), I("movlw", "3"), I("bsf", "status,6"), I("movwf", "13"), I("movlw", "7"),
+        I("movwf", "12"), I("bcf", "status,6"), I("call", "$$PRG")}},
   };
   for (const Case& c : kCases) {
     auto r = compileStatements(c.device, {"WRITE 3 7"});
@@ -112,10 +115,10 @@ TEST(SerialEeprom, StartupRaisesTheLines) {
 TEST(SerialEeprom, TwelveBitPartsDelayInline) {
   auto r = compileStatements("12E519", {"WRITE 5 7"});
   ASSERT_EQ(r.error, 0);
-  auto calls = std::count_if(r.library.begin(), r.library.end(),
-                             [](const std::string& l) { return l.find("call      $$IIC") != std::string::npos &&
-                                                               l.find("$$IICS") == std::string::npos &&
-                                                               l.find("$$IICT") == std::string::npos; });
+  auto calls = std::count_if(r.library.begin(), r.library.end(), [](const std::string& l) {
+    return l.find("call      $$IIC") != std::string::npos && l.find("$$IICS") == std::string::npos &&
+           l.find("$$IICT") == std::string::npos;
+  });
   EXPECT_EQ(calls, 0);
   EXPECT_NE(std::find(r.library.begin(), r.library.end(), "$$IICOB1  decfsz    ARG3"), r.library.end());
 }

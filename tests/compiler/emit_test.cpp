@@ -16,9 +16,7 @@ CompilerState emittingState(const std::string& device = "16F84") {
   return s;
 }
 
-std::string I(const std::string& mnemonic, const std::string& ops) {
-  return InstructionLine(mnemonic, ops);
-}
+std::string I(const std::string& mnemonic, const std::string& ops) { return InstructionLine(mnemonic, ops); }
 
 struct BankCase {
   const char* name;
@@ -44,26 +42,35 @@ TEST_P(BankSelection, WritesTheBankBitsAroundTheInstructions) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BankSelection,
     ::testing::Values(
-        BankCase{"SameBankPair", "16F84", {"movf", "B1~32", "w", "B1~33", "movwf"},
+        BankCase{"SameBankPair",
+                 "16F84",
+                 {"movf", "B1~32", "w", "B1~33", "movwf"},
                  {I("bsf", "status,5"), I("movf", "32,w"), I("bsf", "status,5"), I("movwf", "33"),
                   I("bcf", "status,5")},
                  5},
-        BankCase{"BankOneToBankZero", "16F84", {"movf", "B1~32", "w", "B0~40", "movwf"},
+        BankCase{"BankOneToBankZero",
+                 "16F84",
+                 {"movf", "B1~32", "w", "B0~40", "movwf"},
                  {I("bsf", "status,5"), I("movf", "32,w"), I("bcf", "status,5"), I("movwf", "40")},
                  4},
         BankCase{"LiteralNeedsNoBank", "16F84", {"movlw", "B1~32"}, {I("movlw", "32")}, 1},
-        BankCase{"BankThreeSetsBothBits", "16F877", {"clrf", "B3~16"},
+        BankCase{"BankThreeSetsBothBits",
+                 "16F877",
+                 {"clrf", "B3~16"},
                  {I("bsf", "status,5"), I("bsf", "status,6"), I("clrf", "16"), I("bcf", "status,5"),
                   I("bcf", "status,6")},
                  5},
-        BankCase{"TwelveBitUsesFsr", "12F508", {"clrf", "B2~16"},
-                 {I("bsf", "fsr,6"), I("clrf", "16"), I("bcf", "fsr,6")}, 3},
+        BankCase{"TwelveBitUsesFsr",
+                 "12F508",
+                 {"clrf", "B2~16"},
+                 {I("bsf", "fsr,6"), I("clrf", "16"), I("bcf", "fsr,6")},
+                 3},
         BankCase{"PlainOperandPassesThrough", "16F84", {"bsf", "PORTB,3"}, {I("bsf", "PORTB,3")}, 1},
         BankCase{"EighteenAccessBank", "18F452", {"clrf", "B0~20"}, {I("clrf", "20,A")}, 1},
-        BankCase{"EighteenBankedNeedsMovlb", "18F452", {"clrf", "B2~20"},
-                 {I("movlb", "2"), I("clrf", "20,1")}, 2},
-        BankCase{"EighteenTwoDigitBank", "18F452", {"clrf", "B12~5"},
-                 {I("movlb", "12"), I("clrf", "5,1")}, 2}),
+        BankCase{
+            "EighteenBankedNeedsMovlb", "18F452", {"clrf", "B2~20"}, {I("movlb", "2"), I("clrf", "20,1")}, 2},
+        BankCase{
+            "EighteenTwoDigitBank", "18F452", {"clrf", "B12~5"}, {I("movlb", "12"), I("clrf", "5,1")}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Emit, EighteenSeriesSelectsABankOnceUntilALabel) {
@@ -75,9 +82,9 @@ TEST(Emit, EighteenSeriesSelectsABankOnceUntilALabel) {
   EmitLabel(s, "THERE");
   EmitInstruction(s, "clrf", "B2~22");
   // every banked operand keeps its flag: without it the assembler reads 21 in the access bank
-  std::vector<std::string> want = {I("movlb", "2"), I("clrf", "20,1"), I("incf", "21,f,1"),
+  std::vector<std::string> want = {I("movlb", "2"),     I("clrf", "20,1"),  I("incf", "21,f,1"),
                                    I("movf", "23,W,1"), I("movwf", "24,1"), "THERE",
-                                   I("movlb", "2"), I("clrf", "22,1")};
+                                   I("movlb", "2"),     I("clrf", "22,1")};
   EXPECT_EQ(s.Out.lines(), want);
 }
 
@@ -95,8 +102,7 @@ TEST(Emit, PendingCommentGoesBeforeTheFirstInstructionOnly) {
   s.PendingComment = "; HIGH RB.0";
   EmitInstruction(s, "bsf", "6,0");
   EmitInstruction(s, "bsf", "6,1");
-  std::vector<std::string> want = {test::SourceComment(12, " HIGH RB.0"), I("bsf", "6,0"),
-                                   I("bsf", "6,1")};
+  std::vector<std::string> want = {test::SourceComment(12, " HIGH RB.0"), I("bsf", "6,0"), I("bsf", "6,1")};
   EXPECT_EQ(s.Out.lines(), want);
 }
 
@@ -106,7 +112,9 @@ TEST(Emit, SourceCommentMarkerGrowsPastFiveDigits) {
   WriteSourceComment(s, ";X");
   s.TotalLineCount = 7;
   WriteSourceComment(s, "not a comment");
-  EXPECT_EQ(s.Out.lines()[0], ";\xF8~\xF8" "100000X");
+  EXPECT_EQ(s.Out.lines()[0],
+            ";\xF8~\xF8"
+            "100000X");
   EXPECT_EQ(s.Out.lines()[1], "not a comment");
 }
 
@@ -117,7 +125,7 @@ TEST(Emit, PlainDirectAndBankHelpers) {
   SelectBank(s, 0x85);
   DeselectBank(s, 0x105);
   SelectBank(s, 0x100);  // 256 selects nothing
-  std::vector<std::string> want = {I("bcf", "GIE"),          I("movf", "ARG0,w"), I("movwf", "ERG"),
+  std::vector<std::string> want = {I("bcf", "GIE"), I("movf", "ARG0,w"), I("movwf", "ERG"),
                                    I("bsf", "status,5"), I("bcf", "status,6")};
   EXPECT_EQ(s.Out.lines(), want);
   EXPECT_EQ(s.ProgramWords, 5);
@@ -139,11 +147,20 @@ TEST(Emit, ProgramMemoryFullIsError29) {
 // a program whose estimate ends past the memory is error 29 all the same, not a SRC file the
 // pager refuses. The I2C program below is estimated at 259 words.
 TEST(Emit, AnEstimateEndingPastTheMemoryIsError29) {
-  const std::vector<std::string> program = {
-      "DEFINE FIRST = AUTO", "DEFINE SECOND = AUTO", "DEFINE FAILED = AUTO", "LOW RB,2", "I2CINIT RB,1,0",
-      "I2CWRITE $A0, 0, \"H\", \"i\"", "WAIT 10", "I2CWRITE $A0, 0", "I2CREAD $A0, FIRST, SECOND",
-      "LET FAILED = ERR_ AND 8", "IF FAILED <> 0 THEN GOTO DONE", "IF FIRST <> \"H\" THEN GOTO DONE",
-      "IF SECOND = \"i\" THEN HIGH RB,2", "DONE:"};
+  const std::vector<std::string> program = {"DEFINE FIRST = AUTO",
+                                            "DEFINE SECOND = AUTO",
+                                            "DEFINE FAILED = AUTO",
+                                            "LOW RB,2",
+                                            "I2CINIT RB,1,0",
+                                            "I2CWRITE $A0, 0, \"H\", \"i\"",
+                                            "WAIT 10",
+                                            "I2CWRITE $A0, 0",
+                                            "I2CREAD $A0, FIRST, SECOND",
+                                            "LET FAILED = ERR_ AND 8",
+                                            "IF FAILED <> 0 THEN GOTO DONE",
+                                            "IF FIRST <> \"H\" THEN GOTO DONE",
+                                            "IF SECOND = \"i\" THEN HIGH RB,2",
+                                            "DONE:"};
   const struct {
     const char* device;
     int error;
@@ -233,14 +250,14 @@ TEST_P(DebugRecords, LabelFieldAndStatementColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DebugRecords,
-    ::testing::Values(
-        DbgCase{"Plain", "HIGH RB.0", "HIGH", "", "", "RB", false, "$$*\\         HIGH RB.0"},
-        DbgCase{"Labelled", "LOOP: GOTO LOOP", "GOTO", "LOOP:", "", "LOOP", false,
-                "LOOP\\LOOP\\LOOP:    GOTO LOOP"},
-        DbgCase{"IfTarget", "  IF A = 1 THEN GOTO X", "IF", "", "X", "A", false,
-                "$$*\\X\\         IF A = 1 THEN GOTO X"},
-        DbgCase{"AsmLabel", "again decfsz n,f", "DECFSZ", "", "", "N", true, "AGAIN\\AGAIN:   decfsz n,f"},
-        DbgCase{"InterruptLineHasNone", "INTERRUPT X", "INTERRUPT", "", "", "X", false, ""}),
+    ::testing::Values(DbgCase{"Plain", "HIGH RB.0", "HIGH", "", "", "RB", false, "$$*\\         HIGH RB.0"},
+                      DbgCase{"Labelled", "LOOP: GOTO LOOP", "GOTO", "LOOP:", "", "LOOP", false,
+                              "LOOP\\LOOP\\LOOP:    GOTO LOOP"},
+                      DbgCase{"IfTarget", "  IF A = 1 THEN GOTO X", "IF", "", "X", "A", false,
+                              "$$*\\X\\         IF A = 1 THEN GOTO X"},
+                      DbgCase{"AsmLabel", "again decfsz n,f", "DECFSZ", "", "", "N", true,
+                              "AGAIN\\AGAIN:   decfsz n,f"},
+                      DbgCase{"InterruptLineHasNone", "INTERRUPT X", "INTERRUPT", "", "", "X", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DebugRecordsSkip, NoRecordWithoutNewWordsOrCode) {

@@ -78,11 +78,12 @@ TEST(ShippedDevices, SmallProgramsCompileAndAssemble) {
   for (const char* device : {"16F84", "12F508", "16F877A", "16F628A"}) {
     SCOPED_TRACE(device);
     test::ScratchFolder dir;
-    dir.write("PROG.bas", std::string("DEFINE DEVICE ") + device +
-                              "\r\nDEFINE COUNT = AUTO\r\nDEFINE TOTAL = AUTO AS WORD\r\nCONFIG WDT_ON\r\n"
-                              "START: ASM\r\n  movlw 5\r\n  movwf COUNT\r\n  goto START\r\nENDASM\r\nCLRWDT\r\n");
+    dir.write("PROG.bas",
+              std::string("DEFINE DEVICE ") + device +
+                  "\r\nDEFINE COUNT = AUTO\r\nDEFINE TOTAL = AUTO AS WORD\r\nCONFIG WDT_ON\r\n"
+                  "START: ASM\r\n  movlw 5\r\n  movwf COUNT\r\n  goto START\r\nENDASM\r\nCLRWDT\r\n");
     auto r = dir.run({"PROG", "/R"}, {}, std::string(KY_DATA_DIR) + "/");
-    ASSERT_EQ(r.result, 0) << *readLines((dir.path() / "PROG.ERR").string()) ->rbegin();
+    ASSERT_EQ(r.result, 0) << *readLines((dir.path() / "PROG.ERR").string())->rbegin();
     auto started = startProcess(std::string(KY_PROGRAM_DIR) + "/Za_ZUZ16", {"PROG"}, dir.path().string());
     ASSERT_TRUE(started.ok());
     auto status = waitProcess(started.pid, {}, std::chrono::seconds(20));

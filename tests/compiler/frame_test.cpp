@@ -52,7 +52,9 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, FourteenBitHeadWithoutOscCal) {
   CompilerState s = frameState("16F84", false);
   s.Config.ConfigLines = {"CONFIG    WDT_OFF"};
-  s.Symbols = {{"STATUS", "X0~3", 0, 0, 0}, {"COUNT", "B1~32", 0, 0, 0}, {"LED", "B0~6,3", 6, 'B', 0},
+  s.Symbols = {{"STATUS", "X0~3", 0, 0, 0},
+               {"COUNT", "B1~32", 0, 0, 0},
+               {"LED", "B0~6,3", 6, 'B', 0},
                {"MAXV", "1000", 1000, 'C', 0}};
   s.FirstUserSymbol = 2;
   EnsureFrame(s);
@@ -82,17 +84,22 @@ TEST_F(FrameTest, TwelveBitHeadWithOscCal) {
   ASSERT_EQ(s.ErrorCode, 0);
   const auto& out = s.Out.lines();
   auto cold = between(out, "$_COLD    movwf     osccal_", "$_COLDX");
-  std::vector<std::string> want = {"$_COLD    movwf     osccal_", I("goto", "$_COLD1"), I("nop"), I("nop"),
-                                   "$_COLD1   btfsc     status,3", I("goto", "$_START"),
-                                   "$_COLD2   bcf       status,5", I("btfsc", "status,3")};
+  std::vector<std::string> want = {"$_COLD    movwf     osccal_",
+                                   I("goto", "$_COLD1"),
+                                   I("nop"),
+                                   I("nop"),
+                                   "$_COLD1   btfsc     status,3",
+                                   I("goto", "$_START"),
+                                   "$_COLD2   bcf       status,5",
+                                   I("btfsc", "status,3")};
   EXPECT_EQ(cold, want);
   EXPECT_FALSE(contains(out, "$_INTUP"));
   EXPECT_TRUE(contains(out, I("movwf", "status")));
   EXPECT_TRUE(contains(out, I("retlw", "0")));
   auto startup = between(out, "$_START   clrwdt", ";*****  main program  *****");
-  std::vector<std::string> wantStart = {"$_START   clrwdt", I("clrf", "err_"), I("movlw", "255"),
-                                        I("movwf", "RATRIS_"), I("movwf", "RBTRIS_"), I("movlw", "255"),
-                                        I("option")};
+  std::vector<std::string> wantStart = {
+      "$_START   clrwdt",    I("clrf", "err_"), I("movlw", "255"), I("movwf", "RATRIS_"),
+      I("movwf", "RBTRIS_"), I("movlw", "255"), I("option")};
   EXPECT_EQ(startup, wantStart);
 }
 
@@ -102,10 +109,16 @@ TEST_F(FrameTest, FourteenBitOscCalWithInternalRc) {
   EnsureFrame(s);
   EXPECT_TRUE(contains(s.Out.lines(), "$_COLD    call      1023"));
   WriteProgramEnd(s);
-  auto end = between(s.Out.lines(), "$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here", "<none>");
-  std::vector<std::string> want = {"$\xB0" "END_X   goto      $\xB0" "END_X       ;program must stop here",
-                                   I("ORG", "03FFH"), I("retlw", "128") + "          ;just for JW types",
-                                   "          END"};
+  auto end = between(s.Out.lines(),
+                     "$\xB0"
+                     "END_X   goto      $\xB0"
+                     "END_X       ;program must stop here",
+                     "<none>");
+  std::vector<std::string> want = {
+      "$\xB0"
+      "END_X   goto      $\xB0"
+      "END_X       ;program must stop here",
+      I("ORG", "03FFH"), I("retlw", "128") + "          ;just for JW types", "          END"};
   EXPECT_EQ(end, want);
   CompilerState n = frameState("16F628", true);
   n.Config.InternalRcOsc = true;
@@ -124,13 +137,26 @@ TEST_F(FrameTest, StartupOptions) {
   EnsureFrame(s);
   const auto& out = s.Out.lines();
   auto startup = between(out, "$_START   clrwdt", "<none>");
-  std::vector<std::string> want = {"$_START   clrwdt", I("clrf", "err_"), I("bsf", "status,5"), I("movlw", "96"),
-                                   I("movwf", "osccon"), I("bcf", "status,5"), I("movlw", "255"),
-                                   I("bsf", "status,5"), I("movwf", "1"), I("bcf", "status,5"),
-                                   ";*****  main program  *****", I("clrf", "12"),
-                                   I("bsf", "status,5"), I("clrf", "20"), I("bcf", "status,5"),
-                                   I("bsf", "status,5"), I("clrf", "20+1"), I("bcf", "status,5"),
-                                   I("bcf", "13,2"), ""};
+  std::vector<std::string> want = {"$_START   clrwdt",
+                                   I("clrf", "err_"),
+                                   I("bsf", "status,5"),
+                                   I("movlw", "96"),
+                                   I("movwf", "osccon"),
+                                   I("bcf", "status,5"),
+                                   I("movlw", "255"),
+                                   I("bsf", "status,5"),
+                                   I("movwf", "1"),
+                                   I("bcf", "status,5"),
+                                   ";*****  main program  *****",
+                                   I("clrf", "12"),
+                                   I("bsf", "status,5"),
+                                   I("clrf", "20"),
+                                   I("bcf", "status,5"),
+                                   I("bsf", "status,5"),
+                                   I("clrf", "20+1"),
+                                   I("bcf", "status,5"),
+                                   I("bcf", "13,2"),
+                                   ""};
   EXPECT_EQ(startup, want);
 }
 
@@ -140,7 +166,8 @@ void writeDebugMarker(CompilerState& s) { WriteSrcLine(s, "; debug hook"); }
 // Puts the frame's hooks back as they were when a test ends.
 class HookGuard {
  public:
-  HookGuard(FrameHook hook, FrameHookWriter writer) : m_hook(hook), m_previous(RegisterFrameHook(hook, writer)) {}
+  HookGuard(FrameHook hook, FrameHookWriter writer)
+      : m_hook(hook), m_previous(RegisterFrameHook(hook, writer)) {}
   ~HookGuard() { RegisterFrameHook(m_hook, m_previous); }
 
  private:
@@ -164,19 +191,23 @@ TEST_F(FrameTest, RegisteredHooksWriteAtTheirPlace) {
     EnsureFrame(s);
     ASSERT_EQ(s.ErrorCode, 0);
     auto tail = between(s.Out.lines(), I("clrf", "datptr_"), "<none>");
-    std::vector<std::string> want = {I("clrf", "datptr_"), I("clrf", "datptr_+1"), "; uart hook", ";*****  main program  *****",
-                                     I("clrf", "12"), ""};
+    std::vector<std::string> want = {I("clrf", "datptr_"),          I("clrf", "datptr_+1"), "; uart hook",
+                                     ";*****  main program  *****", I("clrf", "12"),        ""};
     if (debugMode) want.push_back("; debug hook");
     EXPECT_EQ(tail, want) << "debug mode " << debugMode;
   }
 }
 
 TEST(Equates, ValueForms) {
-  struct Case { bool oldVar; const char* replacement; const char* value; };
-  const Case cases[] = {{false, "B1~32", "160"},  {false, "B0~6,3", "6,3"}, {false, "1000", "232"},
-                        {false, "X0~3", "3"},     {false, "PORTB", "PORTB"}, {true, "A", "A_"},
-                        {true, "QX", "QX"},       {true, "%101", "101B"},   {true, "$FF", "0FFH"},
-                        {true, "$1F", "1FH"},     {true, "B_,3", "B_,3"}};
+  struct Case {
+    bool oldVar;
+    const char* replacement;
+    const char* value;
+  };
+  const Case cases[] = {{false, "B1~32", "160"}, {false, "B0~6,3", "6,3"},  {false, "1000", "232"},
+                        {false, "X0~3", "3"},    {false, "PORTB", "PORTB"}, {true, "A", "A_"},
+                        {true, "QX", "QX"},      {true, "%101", "101B"},    {true, "$FF", "0FFH"},
+                        {true, "$1F", "1FH"},    {true, "B_,3", "B_,3"}};
   for (const Case& c : cases) {
     CompilerState s;
     s.OldVar = c.oldVar;
@@ -263,9 +294,14 @@ TEST(RuntimeLibrary, AlwaysPresentPartsAndOneCopyOfEachRoutine) {
   s.Runtime.request(Routine::And);
   WriteRuntimeLibrary(s);
   WriteRuntimeLibrary(s);
-  std::vector<std::string> want = {";******* runtime subroutines *******", "$$CLK     nop", I("retfie"),
-                                   "$$AND     jz        $$AND", "$$CERR    movlw     80h", I("goto", "$$XERR"),
-                                   "$$XERR    iorwf     ERR_", I("retlw", "0")};
+  std::vector<std::string> want = {";******* runtime subroutines *******",
+                                   "$$CLK     nop",
+                                   I("retfie"),
+                                   "$$AND     jz        $$AND",
+                                   "$$CERR    movlw     80h",
+                                   I("goto", "$$XERR"),
+                                   "$$XERR    iorwf     ERR_",
+                                   I("retlw", "0")};
   EXPECT_EQ(s.Out.lines(), want);
   EXPECT_EQ(s.ProgramWords, 1 + 1 + 2 + 4);  // the four instructions of $$CERR and $$XERR count as well
 }
@@ -357,12 +393,15 @@ TEST(RuntimeLibrary, CallRequestsWhatTheRoutineNeeds) {
 // no routine reporting an overflow leave nothing before $_START; a sleep brings the wake-up test
 // at reset, code that may enable interrupts brings the entry at the vector (word 4).
 TEST_F(FrameTest, TrimmedHeadKeepsWhatTheProgramReaches) {
-  auto head = [](const CompilerState& s) { return between(s.Out.lines(), "          org     0", "$_START   clrwdt"); };
+  auto head = [](const CompilerState& s) {
+    return between(s.Out.lines(), "          org     0", "$_START   clrwdt");
+  };
   auto words = [](const std::vector<std::string>& lines, const std::string& until) {
     int n = 0;
     for (const std::string& l : lines) {
       if (l == until) break;
-      if (l.size() > 10 && l.compare(0, 10, std::string(10, ' ')) == 0 && l.find("org") == std::string::npos) ++n;
+      if (l.size() > 10 && l.compare(0, 10, std::string(10, ' ')) == 0 && l.find("org") == std::string::npos)
+        ++n;
       else if (l.size() > 10 && l[0] != ';' && l[0] != ' ' && l.find(' ') != std::string::npos) ++n;
     }
     return n;
@@ -372,7 +411,10 @@ TEST_F(FrameTest, TrimmedHeadKeepsWhatTheProgramReaches) {
     std::vector<std::string> present, absent;
   };
   const Case cases[] = {
-      {false, false, {}, {"$_COLD    btfss     status,3", "$_INTUP", "$_WAKE", "$$CLK     nop", "$$CERR    movlw     80h"}},
+      {false,
+       false,
+       {},
+       {"$_COLD    btfss     status,3", "$_INTUP", "$_WAKE", "$$CLK     nop", "$$CERR    movlw     80h"}},
       {true, false, {"$_COLD    btfss     status,3", "$_WAKE"}, {"$_INTUP", "$$CLK     nop"}},
       {false, true, {"$_COLD    goto      $_START", "$_INTUP", "$$CLK     nop", I("retfie")}, {"$_WAKE"}},
   };

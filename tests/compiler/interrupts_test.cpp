@@ -28,7 +28,10 @@ Compiled compile(const std::string& device, const std::vector<std::string>& line
   c.error = test::errorNumber(test::readTextLines((dir.path() / "T.ERR").string()));
   c.src = test::readTextLines((dir.path() / "T.SRC").string());
   c.library = test::linesBetween(c.src, ";******* runtime subroutines *******", "$_START", false);
-  c.code = test::linesBetween(c.src, ";*****  main program  *****", "$\xB0" "END_X", true);
+  c.code = test::linesBetween(c.src, ";*****  main program  *****",
+                              "$\xB0"
+                              "END_X",
+                              true);
   return c;
 }
 
@@ -46,7 +49,8 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 const std::vector<std::string> kRoutine = {"ISR: INTPROC", "INC XX", "INTEND"};
 
-std::vector<std::string> program(const std::string& interrupt, std::vector<std::string> main = {"LET XX = 1"}) {
+std::vector<std::string> program(const std::string& interrupt,
+                                 std::vector<std::string> main = {"LET XX = 1"}) {
   std::vector<std::string> lines = {"DEFINE XX = AUTO", interrupt};
   lines.insert(lines.end(), main.begin(), main.end());
   lines.push_back("GOTO DONE");
@@ -59,19 +63,21 @@ TEST(Interrupts, WithoutSaveAreaTheEntryKeepsFsrAndPclathAndMainStatementsAreGua
   Compiled c = compile("16F84", program("INTERRUPT ISR, HL"));
   ASSERT_EQ(c.error, 0);
   // ERR_ is kept in a byte of its own, placed after XX when INTERRUPT is met
-  EXPECT_EQ(from(c.src, "$_INTUP", 13),
-            (std::vector<std::string>{"$_INTUP", I("movwf", "PUPOPW"), I("swapf", "status,w"), I("clrf", "status"),
-                                      I("movwf", "PUPOPS"), I("movf", "FSR,w"), I("movwf", "PUPOPF"),
-                                      I("movf", "PCLATH,w"), I("movwf", "PUPOPP"), I("clrf", "PCLATH"),
-                                      I("movf", "ERR_,w"), I("movwf", "13"), I("goto", "$$CLK")}));
+  EXPECT_EQ(
+      from(c.src, "$_INTUP", 13),
+      (std::vector<std::string>{"$_INTUP", I("movwf", "PUPOPW"), I("swapf", "status,w"), I("clrf", "status"),
+                                I("movwf", "PUPOPS"), I("movf", "FSR,w"), I("movwf", "PUPOPF"),
+                                I("movf", "PCLATH,w"), I("movwf", "PUPOPP"), I("clrf", "PCLATH"),
+                                I("movf", "ERR_,w"), I("movwf", "13"), I("goto", "$$CLK")}));
   EXPECT_EQ(from(c.library, "$$CLK     nop", 2),
             (std::vector<std::string>{"$$CLK     nop", "$$INTER   goto      ISR"}));
   // HL clears INTEDG (bit 6) of the start-up OPTION value
   EXPECT_TRUE(contains(c.src, I("movlw", "191")));
   // the enable bit found is kept in ERR_ bit 6 and given back, not simply set
-  EXPECT_EQ(from(c.code, I("bcf", "ERR_,6"), 8),
-            (std::vector<std::string>{I("bcf", "ERR_,6"), I("btfsc", "GIE"), I("bsf", "ERR_,6"), I("bcf", "GIE"),
-                                      I("movlw", "1"), I("movwf", "12"), I("btfsc", "ERR_,6"), I("bsf", "GIE")}));
+  EXPECT_EQ(
+      from(c.code, I("bcf", "ERR_,6"), 8),
+      (std::vector<std::string>{I("bcf", "ERR_,6"), I("btfsc", "GIE"), I("bsf", "ERR_,6"), I("bcf", "GIE"),
+                                I("movlw", "1"), I("movwf", "12"), I("btfsc", "ERR_,6"), I("bsf", "GIE")}));
   EXPECT_EQ(from(c.code, "ISR", 13),
             (std::vector<std::string>{"ISR", I("incf", "12"), I("movf", "13,W"), I("movwf", "60"),
                                       I("movf", "58,W"), I("movwf", "4"), I("movf", "57,W"), I("movwf", "10"),
@@ -83,9 +89,9 @@ TEST(Interrupts, SaveAreaIsFilledByStackuAndEmptiedByIntend) {
   Compiled c = compile("16F84", program("INTERRUPT ISR, LH, STACK = 40"));
   ASSERT_EQ(c.error, 0);
   EXPECT_EQ(from(c.src, "$_INTUP", 9),
-            (std::vector<std::string>{"$_INTUP", I("movwf", "PUPOPW"), I("swapf", "status,w"), I("clrf", "status"),
-                                      I("movwf", "PUPOPS"), I("movf", "PCLATH,w"), I("movwf", "40+12"),
-                                      I("clrf", "PCLATH"), I("goto", "$$CLK")}));
+            (std::vector<std::string>{"$_INTUP", I("movwf", "PUPOPW"), I("swapf", "status,w"),
+                                      I("clrf", "status"), I("movwf", "PUPOPS"), I("movf", "PCLATH,w"),
+                                      I("movwf", "40+12"), I("clrf", "PCLATH"), I("goto", "$$CLK")}));
   std::vector<std::string> stacku = from(c.library, "$$INTER", 28);
   ASSERT_EQ(stacku.size(), 28u);
   EXPECT_EQ(stacku[1], "$$STACKU  movf      ARG0,w");

@@ -63,12 +63,12 @@ TEST(PcKeyboardCode, SetUpOnceThenOneCallPerByte) {
                                        "PCKEYINP RB, 0, 1, KV"});
   ASSERT_EQ(r.error, 0);
   std::vector<std::string> want = {
-      I("movlw", "6"),     I("movwf", "ARG0+1"), I("movlw", "1"),      I("movwf", "ARG1+1"),
-      I("movf", "13,W"),   I("call", "$$D2BN"),  I("movf", "ERG,w"),   I("movwf", "ARG3+1"),
-      I("movlw", "28"),    I("movwf", "ARG0"),   I("call", "$$PCKYO"), I("movf", "12,W"),
-      I("movwf", "ARG0"),  I("call", "$$PCKYO"), I("movlw", "6"),      I("movwf", "ARG0+1"),
-      I("movlw", "1"),     I("movwf", "ARG1+1"), I("movlw", "2"),      I("movwf", "ARG3+1"),
-      I("call", "$$PCKYI"), I("movf", "ARG0,w"), I("movwf", "12")};
+      I("movlw", "6"),      I("movwf", "ARG0+1"), I("movlw", "1"),      I("movwf", "ARG1+1"),
+      I("movf", "13,W"),    I("call", "$$D2BN"),  I("movf", "ERG,w"),   I("movwf", "ARG3+1"),
+      I("movlw", "28"),     I("movwf", "ARG0"),   I("call", "$$PCKYO"), I("movf", "12,W"),
+      I("movwf", "ARG0"),   I("call", "$$PCKYO"), I("movlw", "6"),      I("movwf", "ARG0+1"),
+      I("movlw", "1"),      I("movwf", "ARG1+1"), I("movlw", "2"),      I("movwf", "ARG3+1"),
+      I("call", "$$PCKYI"), I("movf", "ARG0,w"),  I("movwf", "12")};
   EXPECT_EQ(r.code, want);
 }
 
@@ -76,10 +76,13 @@ TEST(PcKeyboardCode, SetUpOnceThenOneCallPerByte) {
 TEST(PcKeyboardCode, SharedPiecesAreWrittenOnce) {
   auto r = compileStatements("16F84", {"DEFINE KV = AUTO", "PCKEYOUT RB, 0, 1, 28", "PCKEYINP RB, 0, 1, KV"});
   ASSERT_EQ(r.error, 0);
-  EXPECT_EQ(std::count(r.library.begin(), r.library.end(), LabelledInstructionLine("$$PCKYS", "movlw", "4")), 1);
+  EXPECT_EQ(std::count(r.library.begin(), r.library.end(), LabelledInstructionLine("$$PCKYS", "movlw", "4")),
+            1);
   auto fast = compileStatements("16F84", {"XTAL 20", "PCKEYOUT RB, 0, 1, 28"});
   ASSERT_EQ(fast.error, 0);
-  EXPECT_EQ(std::count(fast.library.begin(), fast.library.end(), LabelledInstructionLine("$$PCKYW", "movlw", "40")), 1);
+  EXPECT_EQ(
+      std::count(fast.library.begin(), fast.library.end(), LabelledInstructionLine("$$PCKYW", "movlw", "40")),
+      1);
 }
 
 struct ErrorCase {
@@ -124,7 +127,7 @@ const ErrorCase kErrorCases[] = {
     {"16F84", {"PCKEYOUT RB, 8, 1, 65"}, 11},
     {"16F84", {"PCKEYOUT KV, 0, 1, 65"}, 11},
     {"16F84", {"PCKEYINP RB, 0, 1, 65"}, 12},
-    {"18F452", {"PCKEYOUT RB, 0, 1, 65"}, 0},  // FSR0 at the port, FSR1 at its direction register
+    {"18F452", {"PCKEYOUT RB, 0, 1, 65"}, 0},    // FSR0 at the port, FSR1 at its direction register
     {"18F452", {"DEFINE KEYS", "INKEY KV"}, 0},  // INKEY reads its table with TBLRD there
     {"18F452", {"DEFINE KEYS RE"}, 11},
 };

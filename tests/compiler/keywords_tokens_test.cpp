@@ -16,9 +16,9 @@ TEST(Keywords, TableHas188DistinctWordsInTheirNumberedPlaces) {
     EXPECT_TRUE(seen.insert(KeywordAt(k)).second) << "twice: " << KeywordAt(k);
   }
   const std::pair<int, const char*> anchors[] = {
-      {1, "ADDELAY"}, {23, "ASM"},      {48, "THEN"},    {91, "REM"},       {123, "XTAL"},
+      {1, "ADDELAY"},  {23, "ASM"},     {48, "THEN"},        {91, "REM"},     {123, "XTAL"},
       {124, "$CCOFF"}, {136, "CLRWDT"}, {157, "PRINT_8_16"}, {159, "$PLLON"}, {160, "CONF0"},
-      {173, "CONF13"}, {174, "+"},      {180, "<>"},     {188, "#"}};
+      {173, "CONF13"}, {174, "+"},      {180, "<>"},         {188, "#"}};
   for (auto [k, word] : anchors) EXPECT_EQ(KeywordAt(k), word) << k;
   EXPECT_TRUE(KeywordAt(0).empty());
   EXPECT_TRUE(KeywordAt(189).empty());
@@ -47,20 +47,13 @@ TEST_P(Tokenizer, CutsTheOperandText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Tokenizer,
-    ::testing::Values(
-        SplitCase{"RB.3 ", {"RB", "3"}},
-        SplitCase{"X = Y + 1 ", {"X", "=", "Y", "+", "1"}},
-        SplitCase{"A<>B ", {"A", "<>", "B"}},
-        SplitCase{"A <= B ", {"A", "<=", "B"}},
-        SplitCase{"\"OK\" ", {"79", "75"}},
-        SplitCase{"\"A\",13 ", {"65", "13"}},
-        SplitCase{"\"\"\" ", {"34"}},
-        SplitCase{"\"\xE9\" ", {"233"}},
-        SplitCase{"X,Y REM a comment ", {"X", "Y"}},
-        SplitCase{"ARR(I)=5 ", {"ARR", "(", "I", ")", "=", "5"}},
-        SplitCase{"$FF %101 ", {"$FF", "%101"}},
-        SplitCase{"", {}},
-        SplitCase{"   ", {}}));
+    ::testing::Values(SplitCase{"RB.3 ", {"RB", "3"}}, SplitCase{"X = Y + 1 ", {"X", "=", "Y", "+", "1"}},
+                      SplitCase{"A<>B ", {"A", "<>", "B"}}, SplitCase{"A <= B ", {"A", "<=", "B"}},
+                      SplitCase{"\"OK\" ", {"79", "75"}}, SplitCase{"\"A\",13 ", {"65", "13"}},
+                      SplitCase{"\"\"\" ", {"34"}}, SplitCase{"\"\xE9\" ", {"233"}},
+                      SplitCase{"X,Y REM a comment ", {"X", "Y"}},
+                      SplitCase{"ARR(I)=5 ", {"ARR", "(", "I", ")", "=", "5"}},
+                      SplitCase{"$FF %101 ", {"$FF", "%101"}}, SplitCase{"", {}}, SplitCase{"   ", {}}));
 
 TEST(TokenizerLimits, FiftyTokensFitAndTheFiftyFirstIsError14) {
   std::string fifty, fiftyOne;

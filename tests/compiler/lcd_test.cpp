@@ -101,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LcdErrors, ::testing::ValuesIn(kErrorCases));
 
 // $$LCD32 keeps its digits in PRTTAB, which 12-bit cores do not have.
 TEST(LcdErrorsExtra, DoubleWordsAreRefusedOnTwelveBitCores) {
-  EXPECT_EQ(compileStatements("16C54", {"DEFINE DV = AUTO AS DWORD", "LCDINIT RB 2 16",
-                                        "LCDWRITE 1 1 DV"}).error,
-            56);
+  EXPECT_EQ(
+      compileStatements("16C54", {"DEFINE DV = AUTO AS DWORD", "LCDINIT RB 2 16", "LCDWRITE 1 1 DV"}).error,
+      56);
 }
 
 std::vector<std::string> after(const std::vector<std::string>& code, const std::string& line, size_t n) {
@@ -122,8 +122,8 @@ class LcdPositions : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(LcdPositions, CommandFromLineAndColumn) {
   const PositionCase& c = GetParam();
-  auto r = compileStatements("16F84", {"DEFINE BV = AUTO", std::string("LCDINIT RB ") + c.geometry,
-                                       "LCDWRITE 0 0 255", c.write});
+  auto r = compileStatements(
+      "16F84", {"DEFINE BV = AUTO", std::string("LCDINIT RB ") + c.geometry, "LCDWRITE 0 0 255", c.write});
   ASSERT_EQ(r.error, 0);
   auto start = after(r.code, I("movlw", "255"), 1 + c.code.size());
   ASSERT_FALSE(start.empty());
@@ -131,13 +131,17 @@ TEST_P(LcdPositions, CommandFromLineAndColumn) {
 }
 
 const PositionCase kPositionCases[] = {
-    {"2 16", "LCDWRITE 2 1 \"A\"", {I("movlw", "192"), I("call", "$$LCDCMD"), I("movlw", "65"), I("call", "$$LCDDTA")}},
+    {"2 16",
+     "LCDWRITE 2 1 \"A\"",
+     {I("movlw", "192"), I("call", "$$LCDCMD"), I("movlw", "65"), I("call", "$$LCDDTA")}},
     {"4 20", "LCDWRITE 3 1 66", {I("movlw", "148"), I("call", "$$LCDCMD")}},
     {"4 16", "LCDWRITE 4 2 66", {I("movlw", "209"), I("call", "$$LCDCMD")}},
     {"2 24", "LOCATE 2 24", {I("movlw", "215"), I("call", "$$LCDCMD")}},
-    {"2 16", "LCDWRITE 2 BV 66",
+    {"2 16",
+     "LCDWRITE 2 BV 66",
      {I("decf", "12,W"), I("movwf", "ERG"), I("movlw", "192"), I("addwf", "ERG,W"), I("call", "$$LCDCMD")}},
-    {"2 16", "LCDWRITE BV 3 66",
+    {"2 16",
+     "LCDWRITE BV 3 66",
      {I("movf", "12,W"), I("call", "$$LCDPOS"), I("movlw", "2"), I("addwf", "ERG,W"), I("call", "$$LCDCMD")}},
 };
 
@@ -146,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LcdPositions, ::testing::ValuesIn(kPositionCases
 TEST(LcdWrite, WordInHexadecimalIsFourDigitsHighByteFirst) {
   auto r = compileStatements("16F84", {"DEFINE WV = AUTO AS WORD", "LCDINIT RB 2 16", "LCDWRITE 0 0 WV$"});
   ASSERT_EQ(r.error, 0);
-  std::vector<std::string> want = {I("movf", "12+1,W"), I("call", "$$LCDHEX"), I("movf", "ARG1,W"),
-                                   I("movwf", "ARG4+1"), I("movf", "ERG,W"),     I("call", "$$LCDDTA"),
+  std::vector<std::string> want = {I("movf", "12+1,W"),   I("call", "$$LCDHEX"), I("movf", "ARG1,W"),
+                                   I("movwf", "ARG4+1"),  I("movf", "ERG,W"),    I("call", "$$LCDDTA"),
                                    I("movf", "ARG4+1,W"), I("call", "$$LCDDTA"), I("movf", "12,W")};
   auto at = std::find(r.code.begin(), r.code.end(), want[0]);
   ASSERT_NE(at, r.code.end());
@@ -166,8 +170,12 @@ TEST(LcdInit, SequenceStartsWithThePowerOnWait) {
     return std::vector<std::string>{I("movlw", std::to_string(ms)), I("movlw", "0"), I("movlw", "165"),
                                     I("call", "$$WAIT")};
   };
-  auto nibble = [](int b) { return std::vector<std::string>{I("movlw", std::to_string(b)), I("movlw", "1"), I("call", "$$LCDCML")}; };
-  auto command = [](int b) { return std::vector<std::string>{I("movlw", std::to_string(b)), I("call", "$$LCDCMD")}; };
+  auto nibble = [](int b) {
+    return std::vector<std::string>{I("movlw", std::to_string(b)), I("movlw", "1"), I("call", "$$LCDCML")};
+  };
+  auto command = [](int b) {
+    return std::vector<std::string>{I("movlw", std::to_string(b)), I("call", "$$LCDCMD")};
+  };
   std::vector<std::string> want = {I("movlw", "192")};
   auto add = [&](const std::vector<std::string>& v) { want.insert(want.end(), v.begin(), v.end()); };
   add(wait(20));
@@ -202,12 +210,14 @@ TEST(LcdModuleTypes, InitialisationAndLineStartsFollowTheType) {
     std::vector<std::string> commands;
   };
   const Case cases[] = {
-      {"LCDTYPE 16", "LCDWRITE 3 1 65",
-       {I("movlw", "40"), I("movlw", "44"), I("movlw", "9"), I("movlw", "40"), I("movlw", "12"), I("movlw", "6"),
-        I("movlw", "192")}},
-      {"LCDTYPE 19", "LCDCTRST 37",
-       {I("movlw", "40"), I("movlw", "41"), I("movlw", "20"), I("movlw", "117"), I("movlw", "94"), I("movlw", "105"),
-        I("movlw", "12"), I("movlw", "6")}},
+      {"LCDTYPE 16",
+       "LCDWRITE 3 1 65",
+       {I("movlw", "40"), I("movlw", "44"), I("movlw", "9"), I("movlw", "40"), I("movlw", "12"),
+        I("movlw", "6"), I("movlw", "192")}},
+      {"LCDTYPE 19",
+       "LCDCTRST 37",
+       {I("movlw", "40"), I("movlw", "41"), I("movlw", "20"), I("movlw", "117"), I("movlw", "94"),
+        I("movlw", "105"), I("movlw", "12"), I("movlw", "6")}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = {c.type};

@@ -31,7 +31,8 @@ struct Outputs {
 
 Outputs compileInMemory(const std::string& source, const std::string& include) {
   MemoryFiles files;
-  for (const auto& name : kDataFiles) EXPECT_TRUE(files.load("prog/" + name, std::string(KY_DATA_DIR) + "/" + name));
+  for (const auto& name : kDataFiles)
+    EXPECT_TRUE(files.load("prog/" + name, std::string(KY_DATA_DIR) + "/" + name));
   files.writeBytes("Prog.bas", source);
   files.writeBytes("LIB.inc", include);
   std::istringstream in;

@@ -16,8 +16,8 @@ using test::compileStatements;
 using test::I;
 
 const std::vector<std::string> kDeclarations = {
-    "DEFINE BV = AUTO",          "DEFINE WV = AUTO AS WORD", "DEFINE DV = AUTO AS DWORD",
-    "DEFINE ARR = AUTO (5)",     "DEFINE HI = $A0",          "DEFINE FAR = $120",
+    "DEFINE BV = AUTO",      "DEFINE WV = AUTO AS WORD", "DEFINE DV = AUTO AS DWORD",
+    "DEFINE ARR = AUTO (5)", "DEFINE HI = $A0",          "DEFINE FAR = $120",
 };
 
 struct ErrorCase {
@@ -63,11 +63,11 @@ TEST(ConversionCode, ConDezOfAWordMasksAllFiveDigitsAndStoresTheUnitsFirst) {
   auto r = compileStatements("16F84", {"DEFINE WV = AUTO AS WORD", "DEFINE ARR = AUTO (5)", "CONDEZ WV ARR"});
   ASSERT_EQ(r.error, 0);
   std::vector<std::string> want = {
-      I("movf", "12,W"),   I("movwf", "ARG1+1"), I("movf", "12+1,W"), I("movwf", "ARG1"),
-      I("call", "$$LCDDEZ"), I("movlw", "0fH"),  I("andwf", "ARG5"),  I("andwf", "ARG4+1"),
-      I("andwf", "ARG4"),  I("andwf", "ARG3"),   I("andwf", "ARG3+1"), I("movf", "ARG5,W"),
-      I("movwf", "14"),    I("movf", "ARG4+1,W"), I("movwf", "14+1"), I("movf", "ARG4,W"),
-      I("movwf", "14+2"),  I("movf", "ARG3+1,W"), I("movwf", "14+3"), I("movf", "ARG3,W"),
+      I("movf", "12,W"),     I("movwf", "ARG1+1"),  I("movf", "12+1,W"),  I("movwf", "ARG1"),
+      I("call", "$$LCDDEZ"), I("movlw", "0fH"),     I("andwf", "ARG5"),   I("andwf", "ARG4+1"),
+      I("andwf", "ARG4"),    I("andwf", "ARG3"),    I("andwf", "ARG3+1"), I("movf", "ARG5,W"),
+      I("movwf", "14"),      I("movf", "ARG4+1,W"), I("movwf", "14+1"),   I("movf", "ARG4,W"),
+      I("movwf", "14+2"),    I("movf", "ARG3+1,W"), I("movwf", "14+3"),   I("movf", "ARG3,W"),
       I("movwf", "14+4"),
   };
   EXPECT_EQ(r.code, want);
@@ -85,14 +85,17 @@ TEST(ConversionCode, BinToBcdPointsFsrAtTheTopByteOfABankOneDestination) {
 }
 
 bool hasLabel(const std::vector<std::string>& lines, const std::string& label) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(label + " ", 0) == 0; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(label + " ", 0) == 0; });
 }
 
 // 12-bit cores call the routines through jump stubs; the BCD entries bring their shared core.
 TEST(ConversionRoutines, TwelveBitCoresReachTheDigitRoutinesThroughStubs) {
-  auto r = compileStatements("16C54", {"DEFINE BV = AUTO", "DEFINE OUTB = $1A", "CONASC BV OUTB", "BINTOBCD BV OUTB"});
+  auto r = compileStatements("16C54",
+                             {"DEFINE BV = AUTO", "DEFINE OUTB = $1A", "CONASC BV OUTB", "BINTOBCD BV OUTB"});
   ASSERT_EQ(r.error, 0);
-  EXPECT_TRUE(std::find(r.library.begin(), r.library.end(), "$$LCDDEZ  goto      $$LCDDZ_") != r.library.end());
+  EXPECT_TRUE(std::find(r.library.begin(), r.library.end(), "$$LCDDEZ  goto      $$LCDDZ_") !=
+              r.library.end());
   EXPECT_TRUE(hasLabel(r.library, "$$LCDDZ_"));
   EXPECT_TRUE(hasLabel(r.library, "$$B2BCD3"));
   EXPECT_TRUE(hasLabel(r.library, "$$B2BCDC"));
@@ -113,7 +116,8 @@ TEST(ConversionRoutines, NoBlankingEndsTheDecimalRoutineBeforeTheBlanks) {
   FindRoutine(Routine::LcdDecimal)->write(t);
   std::vector<std::string> keeping = t.Out.lines();
   ASSERT_EQ(blanking.size(), keeping.size());
-  auto zdb = std::find_if(keeping.begin(), keeping.end(), [](const std::string& l) { return l.rfind("$$LCDDZB", 0) == 0; });
+  auto zdb = std::find_if(keeping.begin(), keeping.end(),
+                          [](const std::string& l) { return l.rfind("$$LCDDZB", 0) == 0; });
   ASSERT_NE(zdb, keeping.begin());
   EXPECT_EQ(*(zdb - 2), I("retlw", "0"));
   EXPECT_NE(blanking[zdb - 2 - keeping.begin()], I("retlw", "0"));

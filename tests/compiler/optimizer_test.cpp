@@ -16,7 +16,7 @@ const std::string kNext = I("addlw", "1");
 
 struct OptCase {
   const char* name;
-  std::vector<std::string> in;   // after the four header lines that fill the window
+  std::vector<std::string> in;  // after the four header lines that fill the window
   std::vector<std::string> out;
   int wordsSaved;
 };
@@ -150,11 +150,11 @@ TEST(PeepholeBanks, BankOneStaysOverCommonRegisters) {
 TEST(PeepholeBanks, RoutinesKeepTheirBankSelections) {
   CompilerState s;
   s.Device.DeviceName = "16F877A";
-  const std::vector<std::string> in = {"$$INKEY   bsf       status,5", I("movf", "136,w"), I("bcf", "status,5"),
-                                       I("movlw", "15"), I("bsf", "status,5"), I("movwf", "136"),
-                                       I("bcf", "status,5"), "$_L1", I("bsf", "status,5"), I("movwf", "160"),
-                                       I("bcf", "status,5"), I("movlw", "15"), I("bsf", "status,5"),
-                                       I("movwf", "161"), I("bcf", "status,5")};
+  const std::vector<std::string> in = {
+      "$$INKEY   bsf       status,5", I("movf", "136,w"), I("bcf", "status,5"), I("movlw", "15"),
+      I("bsf", "status,5"),           I("movwf", "136"),  I("bcf", "status,5"), "$_L1",
+      I("bsf", "status,5"),           I("movwf", "160"),  I("bcf", "status,5"), I("movlw", "15"),
+      I("bsf", "status,5"),           I("movwf", "161"),  I("bcf", "status,5")};
   std::vector<std::string> want = in;
   want[10] = C(want[10]);
   want[12] = C(want[12]);
@@ -199,7 +199,6 @@ TEST(PeepholeReloads, UpperCaseLoadGoesWhenZIsSetAgain) {
   }
 }
 
-
 // Bank selects across statements in the main program: a select goes when no instruction reads its
 // bit before the bit is written again, or when the bit surely holds that value already. Paths that
 // meet with different banks, call targets, skips and computed jumps keep theirs.
@@ -211,23 +210,25 @@ TEST(PeepholeBanks, SelectsFollowTheFlowOfTheProgram) {
     std::vector<size_t> dropped;  // indices into lines
   };
   const Case kCases[] = {
-      {"StatementsInBankOne", {on, I("movwf", "32"), off, ";>< 00002LET", I("movlw", "1"), on, I("movwf", "33"), off},
+      {"StatementsInBankOne",
+       {on, I("movwf", "32"), off, ";>< 00002LET", I("movlw", "1"), on, I("movwf", "33"), off},
        {2, 5, 7}},
       {"BankZeroReadAfter", {on, I("movwf", "32"), off, I("movwf", "33")}, {}},
       {"SkippedSelectStays", {on, I("movwf", "32"), I("btfsc", "status,0"), off, I("movwf", "33")}, {}},
-      {"SkipReadsItsBank", {on, I("movwf", "32"), off, I("btfss", "33,0"), I("goto", "$_Z"), on, I("movwf", "34")}, {}},
+      {"SkipReadsItsBank",
+       {on, I("movwf", "32"), off, I("btfss", "33,0"), I("goto", "$_Z"), on, I("movwf", "34")},
+       {}},
       {"PathsMeetInOneBank",
-       {on, I("movwf", "32"), off, I("jz", "$_A"), on, I("movwf", "33"), "$_A", I("movlw", "1"), on, I("movwf", "34")},
+       {on, I("movwf", "32"), off, I("jz", "$_A"), on, I("movwf", "33"), "$_A", I("movlw", "1"), on,
+        I("movwf", "34")},
        {2, 4, 8}},
       {"PathsMeetInTwoBanks",
        {off, I("movwf", "33"), I("jz", "$_A"), on, I("movwf", "32"), "$_A", on, I("movwf", "32"), off},
        {8}},
-      {"LoopHeadSeesTheBackEdge",
-       {off, "$_L", I("movwf", "33"), on, I("movwf", "32"), I("goto", "$_L")},
-       {}},
+      {"LoopHeadSeesTheBackEdge", {off, "$_L", I("movwf", "33"), on, I("movwf", "32"), I("goto", "$_L")}, {}},
       {"CallTargetStays",
-       {on, I("movwf", "32"), I("call", "$_S"), I("goto", "$_E"), "$_S", on, I("movwf", "33"), I("return", ""),
-        "$_E"},
+       {on, I("movwf", "32"), I("call", "$_S"), I("goto", "$_E"), "$_S", on, I("movwf", "33"),
+        I("return", ""), "$_E"},
        {}},
       {"ComputedJumpReadsTheBank", {on, I("movwf", "32"), off, I("movwf", "PCL")}, {}},
   };

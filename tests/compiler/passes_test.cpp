@@ -61,7 +61,8 @@ TEST(PassLoop, ContinuationAtTheEndOfTheFileAppendsNothing) {
 TEST(PassLoop, JoinedLineLongerThan230IsError48) {
   ScratchFolder dir;
   std::string part(100, 'A');
-  auto r = dir.compile({"REM " + part + "{+}", part + "{+}", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "REM next"});
+  auto r =
+      dir.compile({"REM " + part + "{+}", part + "{+}", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "REM next"});
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(r.err.back(), "TEST.BAS (3): ERROR: 48");
   auto ok = dir.compile({"REM " + part + "{+}", part + "{+}", "A"});
@@ -71,9 +72,14 @@ TEST(PassLoop, JoinedLineLongerThan230IsError48) {
 // Errors about names can be forgiven in pass 1 (the name may be defined further down); others end
 // the compilation at once. 10nn is reported as nn even in pass 1.
 TEST(Diagnostics, PassOneFilter) {
-  struct Case { int code; bool oldVar; int pass; int after; };
-  const Case cases[] = {{3, false, 1, 0},   {12, false, 1, 0},  {13, false, 1, 13}, {14, false, 1, 0},
-                        {20, false, 1, 0},  {21, false, 1, 21}, {2, false, 1, 2},   {13, true, 1, 0},
+  struct Case {
+    int code;
+    bool oldVar;
+    int pass;
+    int after;
+  };
+  const Case cases[] = {{3, false, 1, 0},   {12, false, 1, 0},    {13, false, 1, 13},  {14, false, 1, 0},
+                        {20, false, 1, 0},  {21, false, 1, 21},   {2, false, 1, 2},    {13, true, 1, 0},
                         {17, false, 2, 17}, {1020, false, 1, 20}, {1020, false, 2, 20}};
   for (const Case& c : cases) {
     CompilerState s;
@@ -122,10 +128,10 @@ TEST(Diagnostics, WarningOnTheFailingLineIsReportedFirst) {
   FakeGenerators fakes({{"SEROUT", warnThenFail}});
   ScratchFolder dir;
   auto r = dir.compile({"REM", "SEROUT 1"});
-  std::vector<std::string> want = {
-      "TEST.BAS (2): WARNING: 53",
-      "TEST.BAS (2): ERROR: 17: SEROUT (column 1), expected SEROUT port, bit, baud [, parity], value [, value ...]",
-      "warnings: 1"};
+  std::vector<std::string> want = {"TEST.BAS (2): WARNING: 53",
+                                   "TEST.BAS (2): ERROR: 17: SEROUT (column 1), expected SEROUT port, bit, "
+                                   "baud [, parity], value [, value ...]",
+                                   "warnings: 1"};
   EXPECT_EQ(r.err, want);
   EXPECT_EQ(r.result, 1);
 }
@@ -168,7 +174,7 @@ TEST(Directives, WriteTheirAssemblerLines) {
   auto r = dir.compile({"$LRANGE 0,100", "$LIST P=16F84 REM x", "$OLDVAR", "$LST2COD", "CLRWDT"});
   ASSERT_EQ(r.result, 0) << r.console;
   std::vector<std::string> want = {"          LRANGE 0,100", "          LIST P=16F84 ;REM X",
-                                   ";         $OLDVAR", SourceComment(3, "$OLDVAR"),
+                                   ";         $OLDVAR",      SourceComment(3, "$OLDVAR"),
                                    "          LIST LST2COD", SourceComment(4, "$LST2COD")};
   std::vector<std::string> head(r.src.begin(), r.src.begin() + 6);
   EXPECT_EQ(head, want);  // $LRANGE and $LIST drop their source comment
@@ -185,8 +191,11 @@ TEST(Directives, ObjectListLinesAreWrittenOnce) {
 }
 
 TEST(Directives, OperandCountsAreChecked) {
-  struct Case { const char* line; int result; };
-  const Case cases[] = {{"$OSCCON 70", 0}, {"$OSCCON $70", 0}, {"$OSCCON", 1}, {"$OSCCON 1,2", 1},
+  struct Case {
+    const char* line;
+    int result;
+  };
+  const Case cases[] = {{"$OSCCON 70", 0}, {"$OSCCON $70", 0}, {"$OSCCON", 1},     {"$OSCCON 1,2", 1},
                         {"$VCFG 3", 0},    {"$VCFG", 1},       {"$DBGLOFFS 1", 0}, {"$DBGLOFFS", 1},
                         {"$DEBUG", 0},     {"$OSCCON XX", 1}};
   for (const Case& c : cases) {
@@ -201,13 +210,15 @@ TEST(Directives, OperandCountsAreChecked) {
 namespace ky::compiler {
 namespace {
 
-void fakeHigh(CompilerState& s, const std::string& ops) { EmitInstruction(s, "bsf", ops.substr(0, ops.find(' '))); }
+void fakeHigh(CompilerState& s, const std::string& ops) {
+  EmitInstruction(s, "bsf", ops.substr(0, ops.find(' ')));
+}
 
 TEST(SideFiles, DebugRecordsSymbolListAndSymbolFile) {
   FakeGenerators fakes({{"HIGH", fakeHigh}});
   ScratchFolder dir;
-  auto r = dir.compile({"DEFINE MAXV = 1000 AS CONST", "DEFINE LED = RB 3", "LOOP: HIGH RB.0",
-                        "HIGH RB.1", "REM no code"});
+  auto r = dir.compile(
+      {"DEFINE MAXV = 1000 AS CONST", "DEFINE LED = RB 3", "LOOP: HIGH RB.0", "HIGH RB.1", "REM no code"});
   ASSERT_EQ(r.result, 0) << r.console;
   auto dbg = readLines((dir.path() / "TEST.DBG").string());
   ASSERT_TRUE(dbg);

@@ -132,7 +132,8 @@ TEST(PinCode, StatementAfterThenLeavesTheElsePart) {
   };
   const Case cases[] = {
       {"TRIS", "TRIS RB = 15 ELSE LOW RB,0", {"bsf status,5", "movlw 15", "movwf 6", "bcf status,5"}},
-      {"HIGH", "HIGH RB,2 ELSE LOW RB,2",
+      {"HIGH",
+       "HIGH RB,2 ELSE LOW RB,2",
        {"movlw 11111011B", "bsf status,5", "andwf 134", "bcf status,5", "xorlw 255", "iorwf 6"}},
   };
   for (const Case& c : cases) {

@@ -21,27 +21,28 @@ class PulseSoundErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(PulseSoundErrors, ReportTheirNumber) {
   const ErrorCase& c = GetParam();
-  auto run = compileStatements("16F84", {"DEFINE BV = AUTO", "DEFINE WV = AUTO AS WORD", c.statement, "DONE: END"});
+  auto run =
+      compileStatements("16F84", {"DEFINE BV = AUTO", "DEFINE WV = AUTO AS WORD", c.statement, "DONE: END"});
   EXPECT_EQ(run.error, c.error) << c.statement;
 }
 
 const ErrorCase kErrors[] = {
     {"PULSOUT RB,0", 14},
     {"PULSOUT RB,8,100", 11},
-    {"PULSOUT RB,WV,100", 16},          // a word as bit number
-    {"PULSOUT RB,0,100,X", 20},         // neither L nor H: a name, and not defined
+    {"PULSOUT RB,WV,100", 16},   // a word as bit number
+    {"PULSOUT RB,0,100,X", 20},  // neither L nor H: a name, and not defined
     {"PULSOUT RB,0,70000", 16},
     {"PULSIN RB,0,2,BV", 19},
-    {"PULSIN RB,0,BV,WV", 19},          // a variable state
+    {"PULSIN RB,0,BV,WV", 19},  // a variable state
     {"PULSIN RB,0,1,5", 12},
     {"PULSIN RB,0,1,RB", 12},
     {"PULSIN RB,0,1,WV TIMEOUT 100", 3},
     {"PULSIN RB,0,1,WV TIMEOUT = BV", 35},
     {"PULS_IN RB,0,1,WV TIMEOUT = 70000", 16},
     {"FREQIN RB,0,BV,WV", 17},
-    {"FREQIN RB,0,20000,WV", 64},       // b above 1000
-    {"FREQIN RB,0,3000,WV", 64},        // c x b above 65535 at 4 MHz (263 x 300)
-    {"FREQIN RB,0,4,WV", 64},           // rounds to no pass at all
+    {"FREQIN RB,0,20000,WV", 64},  // b above 1000
+    {"FREQIN RB,0,3000,WV", 64},   // c x b above 65535 at 4 MHz (263 x 300)
+    {"FREQIN RB,0,4,WV", 64},      // rounds to no pass at all
     {"RCTIME RB,0,2,BV", 19},
     {"RCTIME RB,0,1,WV", 36},
     {"RCTIME RB,0,1,7", 12},
@@ -53,8 +54,8 @@ const ErrorCase kErrors[] = {
     {"SOUND RB,0,1000", 14},
     {"SOUND RB,0,BV,100", 35},
     {"SOUND RB,0,1000,WV", 35},
-    {"SOUND RB,0,1,100", 18},           // 4 MHz: even 255 x 255 passes are too short a period
-    {"SOUND RB,0,300000,100", 18},      // shorter than the routine's own overhead
+    {"SOUND RB,0,1,100", 18},       // 4 MHz: even 255 x 255 passes are too short a period
+    {"SOUND RB,0,300000,100", 18},  // shorter than the routine's own overhead
     {"DTMFOUT RB,0,1,40,10", 14},
     {"DTMFOUT RB,0,8,40,10,1", 11},
     {"DTMFOUT RB,0,1,BV,10,1", 35},
@@ -66,8 +67,8 @@ const ErrorCase kErrors[] = {
     {"LOFREQ RB,0,100", 14},
     {"LOFREQ RB,0,BV,100", 35},
     {"LOFREQ RB,0,100,WV", 35},
-    {"LOFREQ RB,0,1,100", 18},          // 4 MHz: a half period above 65500 counts
-    {"LOFREQ RB,0,100000,100", 18},     // shorter than the routine's own overhead
+    {"LOFREQ RB,0,1,100", 18},       // 4 MHz: a half period above 65500 counts
+    {"LOFREQ RB,0,100000,100", 18},  // shorter than the routine's own overhead
     {"PWM RB,0,100", 14},
     {"PWM RB,0,0,10", 18},
     {"PWM RB,0,256,10", 18},
@@ -95,7 +96,7 @@ TEST_P(AdInputErrors, ReportTheirNumber) {
 
 const AdCase kAdErrors[] = {
     {"16F84", "ADINP 0,BV", 22},
-    {"16F877A", "ADINP 0,BV", 23},       // no ADCFG on the device line
+    {"16F877A", "ADINP 0,BV", 23},  // no ADCFG on the device line
     {"16F877A, ADCFG2", "ADINP WV,BV", 16},
     {"16F877A, ADCFG2", "ADINP 16,BV", 16},
     {"16F877A, ADCFG2", "ADINP 0,5", 12},

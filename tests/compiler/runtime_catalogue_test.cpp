@@ -91,7 +91,8 @@ TEST(RuntimeLibrary, WritesEveryRequestedRoutineExactlyOnce) {
       for (int n = 0; n < static_cast<int>(Routine::Count); ++n) {
         if (!s.Runtime.has(routineAt(n)) || !writtenByTheLibrary(s, routineAt(n))) continue;
         EXPECT_EQ(definitions(s.Out.lines(), RoutineEntry(routineAt(n))), 1)
-            << RoutineEntry(routineAt(n)) << " requested with " << RoutineEntry(routineAt(k)) << " on " << device;
+            << RoutineEntry(routineAt(n)) << " requested with " << RoutineEntry(routineAt(k)) << " on "
+            << device;
       }
     }
   }

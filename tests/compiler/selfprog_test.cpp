@@ -22,7 +22,8 @@ struct Compiled {
   std::vector<std::string> src;
 };
 
-Compiled compile(const std::string& device, const std::vector<std::string>& lines, const std::string& xtal = "") {
+Compiled compile(const std::string& device, const std::vector<std::string>& lines,
+                 const std::string& xtal = "") {
   test::ScratchFolder dir;
   std::string bytes = "DEFINE DEVICE = " + device + ", WDT_OFF\r\n";
   if (!xtal.empty()) bytes += "XTAL " + xtal + "\r\n";
@@ -34,11 +35,14 @@ Compiled compile(const std::string& device, const std::vector<std::string>& line
 }
 
 size_t indexOf(const std::vector<std::string>& src, const std::string& prefix) {
-  auto it = std::find_if(src.begin(), src.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  auto it =
+      std::find_if(src.begin(), src.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
   return static_cast<size_t>(it - src.begin());
 }
 
-bool has(const std::vector<std::string>& src, const std::string& prefix) { return indexOf(src, prefix) < src.size(); }
+bool has(const std::vector<std::string>& src, const std::string& prefix) {
+  return indexOf(src, prefix) < src.size();
+}
 
 TEST(SelfProgram, Errors) {
   struct Case {
@@ -49,7 +53,7 @@ TEST(SelfProgram, Errors) {
   const Case cases[] = {
       {"16F84", {"$SELFPRG 0, 6, 7"}, 51},   // not a self-programming part
       {"12F509", {"$SELFPRG 0, 6, 7"}, 51},  // 12-bit core
-      {"18F452", {"$SELFPRG 0, 6, 7"}, 17},     // 18-series ports are F80h..F88h
+      {"18F452", {"$SELFPRG 0, 6, 7"}, 17},  // 18-series ports are F80h..F88h
       {"18F452", {"$SELFPRG 0, 3977, 7"}, 17},
       {"16F84", {"$DEBUG 0, 6, 7"}, 51},
       {"16F877A", {"$SELFPRG 5, 6, 7"}, 17},  // mode
@@ -57,23 +61,23 @@ TEST(SelfProgram, Errors) {
       {"16F877A", {"$SELFPRG 0, 10, 7"}, 17},
       {"16F877A", {"$SELFPRG 0, 6, 8"}, 17},  // bit
       {"16F877A", {"$SELFPRG 0, 6"}, 14},
-      {"16F877A", {"SELFPROG"}, 17},                            // without $SELFPRG
-      {"16F877A", {"$DEBUG 0, 6, 7", "SELFPROG"}, 17},          // $DEBUG's pin is not $SELFPRG
+      {"16F877A", {"SELFPROG"}, 17},                    // without $SELFPRG
+      {"16F877A", {"$DEBUG 0, 6, 7", "SELFPROG"}, 17},  // $DEBUG's pin is not $SELFPRG
       {"16F877A", {"$SELFPRG 0, 6, 7", "SELFPROG 3"}, 14},
-      {"16F877A", {"$SELFPRG 2, 6, 7", "HIGH RB.0"}, 70},   // nothing returns to the program
+      {"16F877A", {"$SELFPRG 2, 6, 7", "HIGH RB.0"}, 70},  // nothing returns to the program
       {"16F877A", {"$SELFPRG 4, 6, 7", "HIGH RB.0"}, 70},
       {"16F877A", {"$SELFPRG 2, 6, 7", "SELFPROG", "SELFPROG"}, 1},  // two return points
-      {"16F877A", {"$DEBUG 1, 6, 7", "HIGH RB.0"}, 56},            // single step without this loader
-      {"16F877A", {"XTAL 1", "$SELFPRG 0, 6, 7"}, 18},             // 9600 baud too fast
+      {"16F877A", {"$DEBUG 1, 6, 7", "HIGH RB.0"}, 56},              // single step without this loader
+      {"16F877A", {"XTAL 1", "$SELFPRG 0, 6, 7"}, 18},               // 9600 baud too fast
   };
   for (const Case& c : cases) {
     Compiled r = compile(c.device, c.lines);
     EXPECT_EQ(r.error, c.error) << c.device << ": " << c.lines.back();
   }
   // what the refusals above refuse is accepted otherwise
-  for (const std::vector<std::string>& ok :
-       {std::vector<std::string>{"$SELFPRG 0, 6, 7", "SELFPROG"}, {"$SELFPRG 2, 6, 7", "SELFPROG"},
-        {"$SELFPRG 4, 6, 7", "$DEBUG", "HIGH RB.0"}})
+  for (const std::vector<std::string>& ok : {std::vector<std::string>{"$SELFPRG 0, 6, 7", "SELFPROG"},
+                                             {"$SELFPRG 2, 6, 7", "SELFPROG"},
+                                             {"$SELFPRG 4, 6, 7", "$DEBUG", "HIGH RB.0"}})
     EXPECT_EQ(compile("16F877A", ok, "20").error, 0) << ok.front();
   EXPECT_EQ(compile("16F628A", {"$SELFPRG 0, 5, 1", "SELFPROG"}).error, 0);
   EXPECT_EQ(compile("18F452", {"$SELFPRG 0, 3968, 0", "SELFPROG"}).error, 0);
@@ -110,7 +114,10 @@ TEST(SelfProgram, PlacementByMode) {
   ASSERT_EQ(m0.error, 0);
   EXPECT_TRUE(has(m0.src, ";         $SELFPRG"));
   EXPECT_EQ(m0.src[indexOf(m0.src, "$_COLDX") + 1].rfind("$_COLDY", 0), 0u);
-  EXPECT_LT(indexOf(m0.src, "$\xB0" "END_X"), indexOf(m0.src, "$$SPBIOS"));
+  EXPECT_LT(indexOf(m0.src,
+                    "$\xB0"
+                    "END_X"),
+            indexOf(m0.src, "$$SPBIOS"));
   EXPECT_TRUE(has(m0.src, test::I("goto", "$$SPBIOS")));
   EXPECT_FALSE(has(m0.src, "$$SPRET_"));
   EXPECT_TRUE(has(m0.src, test::I("goto", "0")));  // quitting restarts
@@ -120,7 +127,10 @@ TEST(SelfProgram, PlacementByMode) {
   ASSERT_LT(jump + 1, m2.src.size());
   EXPECT_EQ(m2.src[jump + 1], "$$SPRET_");
   EXPECT_TRUE(has(m2.src, test::I("goto", "$$SPRET_")));
-  EXPECT_LT(indexOf(m2.src, "$\xB0" "END_X"), indexOf(m2.src, "$$SPBIOS"));
+  EXPECT_LT(indexOf(m2.src,
+                    "$\xB0"
+                    "END_X"),
+            indexOf(m2.src, "$$SPBIOS"));
 
   Compiled m1 = compile("16F877A", {"$SELFPRG 1, 6, 7", "SELFPROG"}, "20");
   size_t coldx = indexOf(m1.src, "$_COLDX");
@@ -133,7 +143,10 @@ TEST(SelfProgram, PlacementByMode) {
   size_t org = indexOf(m3.src, "          org     100h");
   EXPECT_LT(indexOf(m3.src, "$$SPBEND"), org);
   EXPECT_EQ(m3.src[org + 1].rfind("$_COLDY", 0), 0u);
-  EXPECT_GT(indexOf(m3.src, "$\xB0" "END_X"), org);
+  EXPECT_GT(indexOf(m3.src,
+                    "$\xB0"
+                    "END_X"),
+            org);
   EXPECT_TRUE(has(m3.src, test::I("jb", "ERR_,3,$_COLDY")));  // a silent host: the program starts
 
   Compiled m4 = compile("16F877A", {"$SELFPRG 4, 6, 7", "$DEBUG", "HIGH RB.0"}, "20");
@@ -144,7 +157,9 @@ TEST(SelfProgram, PlacementByMode) {
   EXPECT_EQ(m4.src[org - 1], LabelledInstructionLine("$$SPRET_", "goto", "$_START"));
   EXPECT_EQ(m4.src[org + 1].rfind("$_COLDY", 0), 0u);
   // the single-step routines do not fit below 100h beside the loader: they follow the program
-  EXPECT_GT(indexOf(m4.src, "$$_SSTEPy "), indexOf(m4.src, "$\xB0" "END_X"));
+  EXPECT_GT(indexOf(m4.src, "$$_SSTEPy "), indexOf(m4.src,
+                                                   "$\xB0"
+                                                   "END_X"));
   EXPECT_LT(indexOf(m4.src, "$$_SSTEPy "), m4.src.size());
 }
 
@@ -158,9 +173,10 @@ TEST(SelfProgram, RowErasePartsEraseBeforeTheFirstWordOfARow) {
     size_t erase = indexOf(r.src, test::I("bsf", "0Ch,4"));
     EXPECT_EQ(erase < r.src.size(), erases) << device;
     if (!erases) continue;
-    std::vector<std::string> want = {test::I("movf", "ARG4,w"), test::I("andlw", "31"), test::I("jnz", "$$SPPRGW"),
-                                     test::I("bsf", "0Ch,4"),    test::I("movlw", "55h"), test::I("movwf", "0Dh"),
-                                     test::I("movlw", "0AAh"),   test::I("movwf", "0Dh"), test::I("bsf", "0Ch,1")};
+    std::vector<std::string> want = {
+        test::I("movf", "ARG4,w"), test::I("andlw", "31"),  test::I("jnz", "$$SPPRGW"),
+        test::I("bsf", "0Ch,4"),   test::I("movlw", "55h"), test::I("movwf", "0Dh"),
+        test::I("movlw", "0AAh"),  test::I("movwf", "0Dh"), test::I("bsf", "0Ch,1")};
     ASSERT_GE(erase, 3u);
     EXPECT_EQ(std::vector<std::string>(r.src.begin() + erase - 3, r.src.begin() + erase + 6), want) << device;
   }
@@ -170,8 +186,8 @@ TEST(SelfProgram, RowErasePartsEraseBeforeTheFirstWordOfARow) {
 // (8 bytes on the 18FXX2 parts, 32 on the newer ones) starts the write. In modes 3 and 4 the
 // program starts at 200h.
 TEST(SelfProgram, EighteenSeriesWriteBlocks) {
-  const std::pair<const char*, int> parts[] = {{"18F242", 8},  {"18F252", 8},   {"18F442", 8},
-                                               {"18F452", 8},  {"18F2520", 32}, {"18F4520", 32}};
+  const std::pair<const char*, int> parts[] = {{"18F242", 8}, {"18F252", 8},   {"18F442", 8},
+                                               {"18F452", 8}, {"18F2520", 32}, {"18F4520", 32}};
   for (const auto& [device, block] : parts) {
     Compiled r = compile(device, {"$SELFPRG 3, 3969, 7", "SELFPROG"}, "20");
     ASSERT_EQ(r.error, 0) << device;
@@ -232,7 +248,8 @@ TEST(SelfProgram, SizeEstimateCountsTheSingleStepHooks) {
     for (int statements : {c.fits, c.tooMany}) {
       std::vector<std::string> lines = {c.debug, "DEFINE XV = AUTO"};
       lines.insert(lines.end(), statements, "LET XV = 1");
-      EXPECT_EQ(compile(c.device, lines).error, statements == c.tooMany ? 29 : 0) << c.device << " " << statements;
+      EXPECT_EQ(compile(c.device, lines).error, statements == c.tooMany ? 29 : 0)
+          << c.device << " " << statements;
     }
     // without the hooks the longer program is far from full
     std::vector<std::string> plain = {"DEFINE XV = AUTO"};
@@ -240,7 +257,6 @@ TEST(SelfProgram, SizeEstimateCountsTheSingleStepHooks) {
     EXPECT_EQ(compile(c.device, plain).error, 0) << c.device;
   }
 }
-
 
 // --- the teaching board ---
 // The suite ships no description of the board: these tests lend it the sections of a part of its
@@ -341,7 +357,9 @@ TEST(TeachingBoard, SingleStepThroughTheEntryAt254) {
     EXPECT_EQ(hooks, 2u);  // one for each statement
     EXPECT_FALSE(has(r.src, test::I(c.call, "$$_SSTEPy")));
     EXPECT_FALSE(has(r.src, "$$_S_S_Iz"));
-    EXPECT_GT(indexOf(r.src, "$$_SSTEPy "), indexOf(r.src, "$\xB0" "END_X"));
+    EXPECT_GT(indexOf(r.src, "$$_SSTEPy "), indexOf(r.src,
+                                                    "$\xB0"
+                                                    "END_X"));
     EXPECT_LT(indexOf(r.src, "$$wnext2 "), r.src.size());
   }
 }
@@ -387,8 +405,9 @@ TEST(TeachingBoard, ProgramAssemblesWithTheEntryAt254) {
   EXPECT_EQ(za::runAssembler("A", "prog/", r.files), 0);
   EXPECT_EQ(memoryLines(r.files, "A.ERR"), std::vector<std::string>{});
   std::vector<std::string> listing = memoryLines(r.files, "A.LST");
-  auto entry = std::find_if(listing.begin(), listing.end(),
-                            [](const std::string& l) { return l.find("$$_S_S_I  ljmp") != std::string::npos; });
+  auto entry = std::find_if(listing.begin(), listing.end(), [](const std::string& l) {
+    return l.find("$$_S_S_I  ljmp") != std::string::npos;
+  });
   ASSERT_NE(entry, listing.end());
   EXPECT_EQ(entry->rfind("00FE ", 0), 0u) << *entry;
 }

@@ -17,7 +17,10 @@ using test::compileStatements;
 using test::I;
 
 const std::vector<std::string> kDeclarations = {
-    "DEFINE ARITH32 = AUTO", "DEFINE BV = AUTO", "DEFINE WV = AUTO AS WORD", "DEFINE DV = AUTO AS DWORD",
+    "DEFINE ARITH32 = AUTO",
+    "DEFINE BV = AUTO",
+    "DEFINE WV = AUTO AS WORD",
+    "DEFINE DV = AUTO AS DWORD",
 };
 
 struct ErrorCase {
@@ -41,15 +44,15 @@ const ErrorCase kErrorCases[] = {
     {"16F84", "4", "SEROUT RB,0,9600,65,BV", 0},
     {"16F84", "4", "SEROUT RB,0,9600", 14},
     {"16F84", "4", "SEROUT RB,0,0,65", 14},
-    {"16F84", "4", "SEROUT RB,0,BV,65", 14},          // a baud is a constant or a word
+    {"16F84", "4", "SEROUT RB,0,BV,65", 14},  // a baud is a constant or a word
     {"16F84", "4", "SEROUT RB,0,WV,65", 0},
     {"16F84", "4", "SEROUT RB,0,9600,WV", 16},
     {"16F84", "4", "SEROUT RB,0,9600,256", 16},
     {"16F84", "4", "SEROUT RB,8,9600,65", 10},
-    {"16F84", "4", "SEROUT RB,0,19200,65", 18},       // 7 inner passes
+    {"16F84", "4", "SEROUT RB,0,19200,65", 18},  // 7 inner passes
     {"16F84", "20", "SEROUT RB,0,19200,65", 0},
-    {"16F84", "20", "SEROUT RB,0,300,65", 0},         // 32 outer passes
-    {"16F84", "20", "SEROUT RB,0,10,65", 18},         // more than 255 outer passes
+    {"16F84", "20", "SEROUT RB,0,300,65", 0},  // 32 outer passes
+    {"16F84", "20", "SEROUT RB,0,10,65", 18},  // more than 255 outer passes
     {"12F509", "4", "SEROUT GP_,0,9600,65", 0},
     {"12F509", "4", "SEROUT GP_,0,19200,65", 18},
     {"16F84", "4", "SERIN RB,1,9600,BV,WV", 36},
@@ -63,13 +66,13 @@ const ErrorCase kErrorCases[] = {
     {"16F84", "4", "SERIN RB,1,9600", 14},
     {"16F877A", "4", "SERIN RC,7,9600,TIMEOUT 5,BV", 34},  // the UART does not time out
     {"16F877A", "4", "SERIN RC,7,9600,INT,BV", 0},
-    {"16F877A", "20", "SEROUT RC,6,300,65", 34},        // SPBRG would be 1040
+    {"16F877A", "20", "SEROUT RC,6,300,65", 34},  // SPBRG would be 1040
     {"16F877A", "4", "SETBAUD 9600", 0},
     {"16F877A", "4", "SETBAUD", 14},
     {"16F877A", "4", "SETBAUD 9600,2400", 14},
     {"16F877A", "4", "SETBAUD BV", 35},
     {"16F877A", "4", "SETBAUD 40001", 34},
-    {"16F877A", "4", "SETBAUD 0", 34},                 // no rate at all
+    {"16F877A", "4", "SETBAUD 0", 34},  // no rate at all
     {"16F877A", "4", "TXDDELAY 50", 0},
     {"16F877A", "4", "TXDDELAY 0", 34},
     {"16F877A", "4", "TXDDELAY 256", 34},
@@ -99,7 +102,7 @@ TEST(SerialWarnings, CoarseBitTimingWarns) {
     int warning;
   };
   const Case cases[] = {
-      {"SEROUT", "RB,0,9600,65", 4, 53}, {"SEROUT", "RB,0,2400,65", 4, 0},
+      {"SEROUT", "RB,0,9600,65", 4, 53},   {"SEROUT", "RB,0,2400,65", 4, 0},
       {"SERIN", "RB,1,9600,B0~20", 4, 53}, {"SEROUT", "RB,0,9600,65", 20, 0},
       {"PRINT", "RB,0,9600,65", 4, 53},    {"PRINT", "RB,0,4800,65", 4, 0},
   };
@@ -113,8 +116,8 @@ TEST(SerialWarnings, CoarseBitTimingWarns) {
 }
 
 // One bit is outer * (4 * inner + 5) + overhead cycles; the nearest inner count leaves at most
-// half a step (2 cycles per outer pass) from the bit time. 300 baud at 20 MHz needs 32 outer passes (16 passes of 253, the halving of an inner
-// count computed for a 4.11-cycle loop, make the bit 2.3 % short).
+// half a step (2 cycles per outer pass) from the bit time. 300 baud at 20 MHz needs 32 outer passes (16
+// passes of 253, the halving of an inner count computed for a 4.11-cycle loop, make the bit 2.3 % short).
 TEST(SerialBitCounts, FewestOuterPassesAndNearestInnerCount) {
   struct Case {
     double xtal;
@@ -123,9 +126,9 @@ TEST(SerialBitCounts, FewestOuterPassesAndNearestInnerCount) {
     int inner, outer;
   };
   const Case cases[] = {
-      {4, 9600, SerialLoop::Send, 20, 1},     {4, 2400, SerialLoop::Send, 98, 1},
-      {20, 300, SerialLoop::Send, 129, 32},   {20, 2400, SerialLoop::Send, 128, 4},
-      {20, 19200, SerialLoop::Send, 59, 1},   {4, 9600, SerialLoop::Receive, 21, 1},
+      {4, 9600, SerialLoop::Send, 20, 1},   {4, 2400, SerialLoop::Send, 98, 1},
+      {20, 300, SerialLoop::Send, 129, 32}, {20, 2400, SerialLoop::Send, 128, 4},
+      {20, 19200, SerialLoop::Send, 59, 1}, {4, 9600, SerialLoop::Receive, 21, 1},
   };
   for (const Case& c : cases) {
     CompilerState s = test::StatementState("16F84");
@@ -167,7 +170,8 @@ TEST(SerialUart, TheTxdPinTakesTheUartUnlessSoftIsDefined) {
   ASSERT_EQ(soft.error, 0);
   EXPECT_TRUE(contains(soft.code, I("call", "$$SERO")));
   EXPECT_TRUE(contains(soft.library, LabelledInstructionLine("$$DLY", "movf", "ARG1+1,w")));
-  auto softIn = compileStatements("16F877A", {"DEFINE SERIN = SOFT", "DEFINE BV = AUTO", "SERIN RC,7,9600,BV"});
+  auto softIn =
+      compileStatements("16F877A", {"DEFINE SERIN = SOFT", "DEFINE BV = AUTO", "SERIN RC,7,9600,BV"});
   ASSERT_EQ(softIn.error, 0);
   EXPECT_TRUE(contains(softIn.code, I("call", "$$SERI")));
   auto in = compileStatements("16F877A", {"DEFINE BV = AUTO", "SERIN RC,7,9600,BV"});
@@ -201,14 +205,16 @@ TEST(SerialPrint, ConstantItemLoadsTheRegistersAndSendsTheCode) {
 TEST(SerialIn, TimeoutZeroWaitsForEver) {
   auto r = compileStatements("16F84", {"DEFINE BV = AUTO", "SERIN RB,1,9600,TIMEOUT 0,BV"});
   ASSERT_EQ(r.error, 0);
-  std::vector<std::string> want = {I("movlw", "0"), I("movwf", "ARG4"), I("clrf", "ARG4+1"), I("call", "$$SERI")};
+  std::vector<std::string> want = {I("movlw", "0"), I("movwf", "ARG4"), I("clrf", "ARG4+1"),
+                                   I("call", "$$SERI")};
   EXPECT_NE(std::search(r.code.begin(), r.code.end(), want.begin(), want.end()), r.code.end());
 }
 
 // 12-bit cores: $$DLY jumps on to the continuation whose index the routine left in ERR_; the
 // tests stand only for the routines requested.
 TEST(SerialTwelveBit, DelayDispatchHasTheLinesOfTheRequestedRoutines) {
-  auto both = compileStatements("12F509", {"DEFINE BV = AUTO", "SERIN GP_,1,2400,BV", "SEROUT GP_,0,2400,BV"});
+  auto both =
+      compileStatements("12F509", {"DEFINE BV = AUTO", "SERIN GP_,1,2400,BV", "SEROUT GP_,0,2400,BV"});
   ASSERT_EQ(both.error, 0);
   for (const char* label : {"$$SRIL", "$$SRILX1", "$$SRILX2", "$$SROLX1", "$$SROLX2"})
     EXPECT_TRUE(contains(both.library, I("jz", label))) << label;
@@ -218,7 +224,6 @@ TEST(SerialTwelveBit, DelayDispatchHasTheLinesOfTheRequestedRoutines) {
   EXPECT_TRUE(contains(out.library, I("xorlw", "4")));
   EXPECT_TRUE(contains(out.library, LabelledInstructionLine("$$SERO", "goto", "$$SERO_")));
 }
-
 
 // The start-up code carries the rate of the program's UART statements and what they use: the
 // receive interrupt for INT, nine-bit receive for EVEN/ODD, the receiver for SERIN.
@@ -230,21 +235,24 @@ TEST(SerialUart, StartUpSetsTheUartAsTheStatementsUseIt) {
     dir.write("T.bas", bytes);
     dir.run({"T", "/E"}, {}, std::string(KY_PROGRAM_DIR) + "/");
     auto src = test::readTextLines((dir.path() / "T.SRC").string());
-    return test::linesBetween(src, LabelledInstructionLine("$_START", "clrwdt", ""), ";*****  main program", true);
+    return test::linesBetween(src, LabelledInstructionLine("$_START", "clrwdt", ""), ";*****  main program",
+                              true);
   };
   auto ends = [](const std::vector<std::string>& all, const std::vector<std::string>& tail) {
-    return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - static_cast<long>(tail.size()));
+    return all.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(), all.end() - static_cast<long>(tail.size()));
   };
   auto send = startUp({"SEROUT RC,6,9600,65"});
   // (the bank switch before it merges with the OPTION write's)
-  EXPECT_TRUE(ends(send, {I("movlw", "25"), I("movwf", "SPBRG"), I("movlw", "36"),
-                          I("movwf", "TXSTA"), I("bcf", "status,5"), I("bsf", "RCSTA,7"), I("bsf", "intcon,6")}));
+  EXPECT_TRUE(ends(send, {I("movlw", "25"), I("movwf", "SPBRG"), I("movlw", "36"), I("movwf", "TXSTA"),
+                          I("bcf", "status,5"), I("bsf", "RCSTA,7"), I("bsf", "intcon,6")}));
   auto receive = startUp({"SERIN RC,7,2400,EVEN,INT,BV"});
-  EXPECT_TRUE(ends(receive, {I("movlw", "25"), I("movwf", "SPBRG"), I("movlw", "96"),
-                             I("movwf", "TXSTA"), I("bsf", "PIE1,5"), I("bcf", "status,5"), I("bsf", "RCSTA,6"),
+  EXPECT_TRUE(ends(receive, {I("movlw", "25"), I("movwf", "SPBRG"), I("movlw", "96"), I("movwf", "TXSTA"),
+                             I("bsf", "PIE1,5"), I("bcf", "status,5"), I("bsf", "RCSTA,6"),
                              I("bsf", "RCSTA,7"), I("bsf", "RCSTA,4"), I("bsf", "intcon,6")}));
   auto none = startUp({"SEROUT RB,0,2400,65"});
-  EXPECT_FALSE(std::any_of(none.begin(), none.end(), [](const std::string& l) { return l.find("SPBRG") != std::string::npos; }));
+  EXPECT_FALSE(std::any_of(none.begin(), none.end(),
+                           [](const std::string& l) { return l.find("SPBRG") != std::string::npos; }));
 }
 
 }  // namespace

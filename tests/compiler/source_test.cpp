@@ -20,7 +20,12 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST(Include, NameRules) {
   MemoryFiles files;
-  struct Case { const char* source; const char* dir; const char* operand; const char* opened; };
+  struct Case {
+    const char* source;
+    const char* dir;
+    const char* operand;
+    const char* opened;
+  };
   // names are text rules: a drive letter stays part of the name, "\\" separates folders
   const Case cases[] = {{"C:\\PROJ\\TEST", "C:\\PROJ\\", "LIB ", "C:LIB.inc"},
                         {"PROJ\\TEST", "PROJ\\", "LIB", "PROJ\\LIB.inc"},
@@ -123,7 +128,10 @@ TEST(Conditional, InnerIfInsideSkippedPartFollowsItsOwnFlag) {
 }
 
 TEST(Conditional, NestingErrors) {
-  struct Case { std::vector<std::string> lines; std::string err; };
+  struct Case {
+    std::vector<std::string> lines;
+    std::string err;
+  };
   std::vector<std::string> deep(16, "$IF 1");
   const Case cases[] = {{{"$ENDIF"}, "TEST.BAS (1): ERROR: 68"},
                         {{"$ELSE"}, "TEST.BAS (1): ERROR: 68"},
@@ -155,7 +163,10 @@ TEST(AsmBlock, LinesPassToTheAssembler) {
 
 // Each line of an ASM block reaches the assembler with all its operands, in one line.
 TEST(AsmBlock, EveryLineFormKeepsItsOperands) {
-  struct Case { const char* line; std::vector<std::string> written; };
+  struct Case {
+    const char* line;
+    std::vector<std::string> written;
+  };
   const Case cases[] = {
       {" DW 1,2,3,4,5,6", {"          DW        1,2,3,4,5,6"}},
       {"here_ equ $", {"HERE_     EQU       $"}},
@@ -177,7 +188,8 @@ TEST(AsmBlock, EveryLineFormKeepsItsOperands) {
     auto first = std::find(code.begin(), code.end(), c.written[0]);
     ASSERT_NE(first, code.end()) << c.line;
     ASSERT_LE(static_cast<size_t>(code.end() - first), code.size());
-    std::vector<std::string> got(first, first + std::min<std::ptrdiff_t>(c.written.size(), code.end() - first));
+    std::vector<std::string> got(first,
+                                 first + std::min<std::ptrdiff_t>(c.written.size(), code.end() - first));
     EXPECT_EQ(got, c.written) << c.line;
   }
 }

@@ -38,19 +38,17 @@ TEST_P(SplitLineCases, FindsLabelsKeywordAndOperands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitLineCases,
-    ::testing::Values(
-        SplitCase{"LOOP: GOTO LOOP", "GOTO", "LOOP ", {"LOOP"}},
-        SplitCase{"A: B: END", "END", "", {"A", "B"}},
-        SplitCase{"START:  GOTO START", "GOTO", "START ", {"START"}},
-        SplitCase{"", "KEIN", "", {}},
-        SplitCase{"     ", "KEIN", "", {}},
-        SplitCase{"ONLY:", "KEIN", "", {"ONLY"}},
-        SplitCase{"LOOP:GOTO LOOP", "LOOP:GOTO", "LOOP ", {}},
-        SplitCase{"X = 5", "X", "= 5 ", {}},
-        SplitCase{"LONGVARIABLE_NAME=5", "KEIN", "LONGVARIABLE_NAME=5 ", {}},
-        SplitCase{"LONGVARIABLE_NAME=5 REM X", "", "LONGVARIABLE_NAME=5 REM X ", {}},
-        SplitCase{"VERYLONGLABELNAME12: END", "END", "", {"VERYLONGLABELNAME12"}, 63},
-        SplitCase{"SIXTEENCHARLABEL: END", "END", "", {"SIXTEENCHARLABEL"}, 0}));
+    ::testing::Values(SplitCase{"LOOP: GOTO LOOP", "GOTO", "LOOP ", {"LOOP"}},
+                      SplitCase{"A: B: END", "END", "", {"A", "B"}},
+                      SplitCase{"START:  GOTO START", "GOTO", "START ", {"START"}},
+                      SplitCase{"", "KEIN", "", {}}, SplitCase{"     ", "KEIN", "", {}},
+                      SplitCase{"ONLY:", "KEIN", "", {"ONLY"}},
+                      SplitCase{"LOOP:GOTO LOOP", "LOOP:GOTO", "LOOP ", {}},
+                      SplitCase{"X = 5", "X", "= 5 ", {}},
+                      SplitCase{"LONGVARIABLE_NAME=5", "KEIN", "LONGVARIABLE_NAME=5 ", {}},
+                      SplitCase{"LONGVARIABLE_NAME=5 REM X", "", "LONGVARIABLE_NAME=5 REM X ", {}},
+                      SplitCase{"VERYLONGLABELNAME12: END", "END", "", {"VERYLONGLABELNAME12"}, 63},
+                      SplitCase{"SIXTEENCHARLABEL: END", "END", "", {"SIXTEENCHARLABEL"}, 0}));
 
 TEST(UpperCase, LeavesStringsAlone) {
   EXPECT_EQ(UpperOutsideQuotes("print \"Hi\" ,x"), "PRINT \"Hi\" ,X");
@@ -84,16 +82,16 @@ void fakeIf(CompilerState& s, const std::string& ops) {
 }
 
 const std::map<std::string, Generator> kStandIns = {
-    {"HIGH", fakeBsf},    {"SET", fakeBsf},        {"RES", fakeBcf},        {"INTERRUPT", fakeInterrupt},
-    {"INTPROC", fakeNothing}, {"INTEND", fakeNothing}, {"CONFIG", fakeWatchdog},
-    {"DEFINE", fakeTwelveBit}, {"EEDATA", fakeNamed}, {"CONF", fakeNamed}, {"IF", fakeIf},
-    {kAssignment, fakeAssign}, {"I2CINIT", fakeBsf}};
+    {"HIGH", fakeBsf},        {"SET", fakeBsf},        {"RES", fakeBcf},         {"INTERRUPT", fakeInterrupt},
+    {"INTPROC", fakeNothing}, {"INTEND", fakeNothing}, {"CONFIG", fakeWatchdog}, {"DEFINE", fakeTwelveBit},
+    {"EEDATA", fakeNamed},    {"CONF", fakeNamed},     {"IF", fakeIf},           {kAssignment, fakeAssign},
+    {"I2CINIT", fakeBsf}};
 
 TEST(Dispatch, InterruptGuardBracketsMainProgramStatementsOnly) {
   FakeGenerators fakes(kStandIns);
   ScratchFolder dir;
-  auto r = dir.compile({"HIGH RB.0", "SET GIE", "RES INTCON,7", "INTERRUPT", "INTPROC",
-                        "HIGH RB.1", "INTEND", "IF A = 1 THEN X = 5"});
+  auto r = dir.compile({"HIGH RB.0", "SET GIE", "RES INTCON,7", "INTERRUPT", "INTPROC", "HIGH RB.1", "INTEND",
+                        "IF A = 1 THEN X = 5"});
   ASSERT_EQ(r.result, 0) << r.console;
   EXPECT_TRUE(test::MatchesGolden(r.src, "interrupt_guard.src"));
   // the statement before the INTERRUPT line is bracketed too: the flag comes from pass 1
@@ -183,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{{"LONGVARIABLE_NAME=5 REM why"}, 1, ""},
                       RejectCase{{"NOSUCHWORD 1"}, 1, ": NOSUCHWORD (column 1)"},
                       // a statement whose generator is not there yet is never dropped silently
-                      RejectCase{{"", "PULSOUT RB.0,10"}, 2,
+                      RejectCase{{"", "PULSOUT RB.0,10"},
+                                 2,
                                  ": PULSOUT (column 1), expected PULSOUT port, bit, time [, L | H]"}));
 
 TEST(Dispatch, LinesWithoutStatementCompileToNothing) {

@@ -20,7 +20,8 @@ std::vector<std::string> ending(std::vector<std::string> head, bool thenLabel) {
   std::vector<std::string> code = {"L1"};
   code.insert(code.end(), head.begin(), head.end());
   if (thenLabel) code.push_back("$_TN0");
-  for (const std::string& l : {I("goto", "L1"), std::string("$_EL0"), std::string("$_IF0")}) code.push_back(l);
+  for (const std::string& l : {I("goto", "L1"), std::string("$_EL0"), std::string("$_IF0")})
+    code.push_back(l);
   return code;
 }
 
@@ -52,7 +53,8 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 INSTANTIATE_TEST_SUITE_P(
     Forms, IfCode,
     ::testing::Values(
-        IfCase{"ZeroTestByte", "16F84", "IF XX = 0 THEN GOTO L1", ending({I("movf", "12,W"), I("jnz", "$_EL0")}, false)},
+        IfCase{"ZeroTestByte", "16F84", "IF XX = 0 THEN GOTO L1",
+               ending({I("movf", "12,W"), I("jnz", "$_EL0")}, false)},
         IfCase{"ZeroTestWord", "16F84", "IF WW <> 0 THEN GOTO L1",
                ending({I("movf", "14,W"), I("iorwf", "14+1,W"), I("jz", "$_EL0")}, false)},
         IfCase{"PortBitClear", "16F84", "IF RB.3 = 0 THEN GOTO L1", ending({I("jb", "RB,3,$_EL0")}, false)},
@@ -65,23 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
                ending({I("movf", "12,W"), I("sublw", "5"), I("jnz", "$_EL0")}, true)},
         IfCase{"GeneralByteWithExpression", "16F84", "IF XX < YY + 1 THEN GOTO L1",
                ending({I("movf", "13,W"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG1"),
-                       I("addwf", "ERG"), I("movf", "12,W"), I("movwf", "ARG2"), I("movf", "ARG0,W"), I("subwf", "ARG2"),
-                       I("jc", "$_EL0"), I("jz", "$_EL0")},
+                       I("addwf", "ERG"), I("movf", "12,W"), I("movwf", "ARG2"), I("movf", "ARG0,W"),
+                       I("subwf", "ARG2"), I("jc", "$_EL0"), I("jz", "$_EL0")},
                       true)},
         // high bytes first, low bytes only when they are equal; no ERR read, so no flag update
         IfCase{"WordAtLeast", "16F84", "IF WW >= 300 THEN GOTO L1",
-               ending({I("movf", "14+1,W"), I("sublw", "1"), I("jnz", "$_WC0"), I("movf", "14,W"), I("sublw", "44"),
-                       "$_WC0", I("jnc", "$_TN0"),
-                       I("jnz", "$_EL0")},
+               ending({I("movf", "14+1,W"), I("sublw", "1"), I("jnz", "$_WC0"), I("movf", "14,W"),
+                       I("sublw", "44"), "$_WC0", I("jnc", "$_TN0"), I("jnz", "$_EL0")},
                       true)},
-        IfCase{"WordExpressionTakesTheRoutine", "16F84", "IF WW >= 300 + 0 THEN GOTO L1",
-               ending(concat({{I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
-                               I("clrf", "ARG1"), I("clrf", "ARG1+1"), I("call", "$$ADD16"),
-                               I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
-                               I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"), I("movwf", "ARG1+1")},
-                              kWideCarry,
-                              {I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jc", "$_TN0"), I("jnz", "$_EL0")}}),
-                      true)},
+        IfCase{
+            "WordExpressionTakesTheRoutine", "16F84", "IF WW >= 300 + 0 THEN GOTO L1",
+            ending(concat({{I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+                            I("clrf", "ARG1"), I("clrf", "ARG1+1"), I("call", "$$ADD16"), I("movf", "14,W"),
+                            I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
+                            I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"),
+                            I("movwf", "ARG1+1")},
+                           kWideCarry,
+                           {I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jc", "$_TN0"), I("jnz", "$_EL0")}}),
+                   true)},
         IfCase{"TwelveBitByteGoesThroughArg2", "12F508", "IF XX > YY THEN GOTO L1",
                ending({I("movf", "23,W"), I("movwf", "ARG2"), I("movf", "24,W"), I("movwf", "ARG0"),
                        I("movf", "ARG0,W"), I("subwf", "ARG2"), I("jnc", "$_EL0"), I("jz", "$_EL0")},
@@ -94,22 +97,23 @@ TEST(IfCode, PlainCodeComparesWordsThroughTheRoutine) {
   lines.insert(lines.begin(), "$PLAINCODE");
   test::StatementRun r = test::compileStatements("16F84", lines);
   ASSERT_EQ(r.error, 0);
-  EXPECT_EQ(r.code, ending(concat({{I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
-                                    I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
-                                    I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"),
-                                    I("movwf", "ARG1+1")},
-                                   kWideCarry,
-                                   {I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jc", "$_TN0"), I("jnz", "$_EL0")}}),
-                           true));
+  EXPECT_EQ(
+      r.code,
+      ending(concat({{I("movf", "14,W"), I("movwf", "ARG2"), I("movf", "14+1,W"), I("movwf", "ARG2+1"),
+                      I("movlw", "44"), I("movwf", "ARG0"), I("movlw", "1"), I("movwf", "ARG0+1"),
+                      I("movf", "ARG2,W"), I("movwf", "ARG1"), I("movf", "ARG2+1,W"), I("movwf", "ARG1+1")},
+                     kWideCarry,
+                     {I("movf", "ERG,W"), I("iorwf", "ERG+1,W"), I("jc", "$_TN0"), I("jnz", "$_EL0")}}),
+             true));
 }
 
 TEST(IfCode, AssignmentsWithoutLetOnBothSides) {
-  test::StatementRun r = test::compileStatements("16F84", {"DEFINE XX = AUTO", "DEFINE YY = AUTO",
-                                                           "IF XX < 10 THEN YY = 1 ELSE YY = 2"});
+  test::StatementRun r = test::compileStatements(
+      "16F84", {"DEFINE XX = AUTO", "DEFINE YY = AUTO", "IF XX < 10 THEN YY = 1 ELSE YY = 2"});
   ASSERT_EQ(r.error, 0);
-  std::vector<std::string> want = {I("movlw", "10"), I("subwf", "12,w"), I("jc", "$_EL0"),  I("jz", "$_EL0"),
-                                   "$_TN0",          I("movlw", "1"),    I("movwf", "13"),   I("goto", "$_IF0"),
-                                   "$_EL0",          I("movlw", "2"),    I("movwf", "13"),   "$_IF0"};
+  std::vector<std::string> want = {I("movlw", "10"), I("subwf", "12,w"), I("jc", "$_EL0"), I("jz", "$_EL0"),
+                                   "$_TN0",          I("movlw", "1"),    I("movwf", "13"), I("goto", "$_IF0"),
+                                   "$_EL0",          I("movlw", "2"),    I("movwf", "13"), "$_IF0"};
   EXPECT_EQ(r.code, want);
 }
 
@@ -136,7 +140,8 @@ TEST_P(IfKeepsLeftValue, Where) {
   std::string kept = c.kept;
   // stored after the left product, fetched into ARG2 after the right one
   long store = at(I("movwf", kept)), fetch = at(I("movf", kept + ",W"));
-  long secondCall = std::find(r.code.rbegin(), r.code.rend(), I("call", "$$MLY16")).base() - r.code.begin() - 1;
+  long secondCall =
+      std::find(r.code.rbegin(), r.code.rend(), I("call", "$$MLY16")).base() - r.code.begin() - 1;
   EXPECT_LT(store, secondCall);
   EXPECT_GT(fetch, secondCall);
   EXPECT_LT(fetch, static_cast<long>(r.code.size()));

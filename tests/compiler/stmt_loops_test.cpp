@@ -103,14 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(FlowCode, StubTableListsEveryTargetOnce) {
-  test::StatementRun r =
-      test::compileStatements("16F877A", {"GOSUB SUBA", "GOSUB SUBB", "GOSUB SUBA", "SUBA:", "SUBB:", "RETURN"});
+  test::StatementRun r = test::compileStatements(
+      "16F877A", {"GOSUB SUBA", "GOSUB SUBB", "GOSUB SUBA", "SUBA:", "SUBB:", "RETURN"});
   ASSERT_EQ(r.error, 0);
   auto at = std::find(r.library.begin(), r.library.end(), "$$RETSUBS retlw     0");
   ASSERT_NE(at, r.library.end());
   std::vector<std::string> stubs;  // the table may end the runtime block
   for (++at; at != r.library.end() && at->starts_with("$\xB0"); ++at) stubs.push_back(*at);
-  EXPECT_EQ(stubs, (std::vector<std::string>{"$\xB0SUBA            goto      SUBA", "$\xB0SUBB            goto      SUBB"}));
+  EXPECT_EQ(stubs, (std::vector<std::string>{"$\xB0SUBA            goto      SUBA",
+                                             "$\xB0SUBB            goto      SUBB"}));
 }
 
 struct FlowError {
@@ -132,15 +133,15 @@ std::vector<std::string> nestedLoops(int depth) {
   return body;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statements, FlowErrors,
-    ::testing::Values(FlowError{{"FOR XX = 1 TO 2", "NEXT YY"}, 6}, FlowError{{"NEXT XX"}, 7},
-                      FlowError{{"FOR XX = 1", "NEXT XX"}, 4}, FlowError{{"FOR XX = 1 TO 300", "NEXT XX"}, 24},
-                      FlowError{{"FOR XX = 1 TO 2"}, 73}, FlowError{nestedLoops(18), 5},
-                      FlowError{{"FOR XX = 1 TO YY * 2", "NEXT XX"}, 12},
-                      FlowError{{"FOR XX = 1 TO YY + 1 2", "NEXT XX"}, 17},
-                      FlowError{{"ON XX LET YY"}, 17}, FlowError{{"GOTO NOWHERE"}, 20},
-                      FlowError{{"GOSUB NOWHERE"}, 20}));
+INSTANTIATE_TEST_SUITE_P(Statements, FlowErrors,
+                         ::testing::Values(FlowError{{"FOR XX = 1 TO 2", "NEXT YY"}, 6},
+                                           FlowError{{"NEXT XX"}, 7}, FlowError{{"FOR XX = 1", "NEXT XX"}, 4},
+                                           FlowError{{"FOR XX = 1 TO 300", "NEXT XX"}, 24},
+                                           FlowError{{"FOR XX = 1 TO 2"}, 73}, FlowError{nestedLoops(18), 5},
+                                           FlowError{{"FOR XX = 1 TO YY * 2", "NEXT XX"}, 12},
+                                           FlowError{{"FOR XX = 1 TO YY + 1 2", "NEXT XX"}, 17},
+                                           FlowError{{"ON XX LET YY"}, 17}, FlowError{{"GOTO NOWHERE"}, 20},
+                                           FlowError{{"GOSUB NOWHERE"}, 20}));
 
 }  // namespace
 }  // namespace ky::compiler

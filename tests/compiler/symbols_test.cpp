@@ -52,7 +52,10 @@ TEST(Define, DocumentedExamplesInOrder) {
 }
 
 TEST(Define, Refusals) {
-  struct Case { const char* line; int error; };
+  struct Case {
+    const char* line;
+    int error;
+  };
   // clang-format off
   const Case cases[] = {{"X = 5", 34},         {"PORTB = 6", 13},      {"COUNT = AUTO", 0},
                         {"COUNT = 7", 13},     {"STACK = 31", 34},     {"STACK = 128", 34},
@@ -128,8 +131,16 @@ TEST(Define, NoBlockNoAutoVariable) {
 // there. The blocks are those of the 16C57 (bank 0 18h..1Fh, banks 1 to 3 at 10h..1Fh) unless
 // a case takes some away.
 TEST(Define, TwelveBitArraysStartAtTheirBanks10h) {
-  struct Step { const char* define; const char* placed; int error; };
-  struct Case { const char* name; std::array<int, 4> allocStart; std::vector<Step> steps; };
+  struct Step {
+    const char* define;
+    const char* placed;
+    int error;
+  };
+  struct Case {
+    const char* name;
+    std::array<int, 4> allocStart;
+    std::vector<Step> steps;
+  };
   // clang-format off
   const Case cases[] = {
       {"first array into bank 1 though block 0 has room", {0, 0, 0, 0},
@@ -211,8 +222,8 @@ TEST(DeviceSymbols, EighteenSeriesRegistersReachTheAccessBankAsTheEmitterExpects
   EmitInstruction(s, "clrf", "LOWRAM");
   EmitInstruction(s, "clrf", "HIRAM");
   std::vector<std::string> want = {InstructionLine("bsf", "129,0,A"), InstructionLine("movlb", "15"),
-                                   InstructionLine("clrf", "112,1"), InstructionLine("clrf", "96,A"),
-                                   InstructionLine("movlb", "0"), InstructionLine("clrf", "144,1")};
+                                   InstructionLine("clrf", "112,1"),  InstructionLine("clrf", "96,A"),
+                                   InstructionLine("movlb", "0"),     InstructionLine("clrf", "144,1")};
   EXPECT_EQ(s.Out.lines(), want);
 }
 

@@ -99,8 +99,7 @@ FakeGenerators::~FakeGenerators() {
   for (const auto& [key, g] : m_previous) RegisterGenerator(key, g);
 }
 
-::testing::AssertionResult MatchesGolden(const std::vector<std::string>& lines,
-                                         const std::string& name) {
+::testing::AssertionResult MatchesGolden(const std::vector<std::string>& lines, const std::string& name) {
   std::string path = std::string(KY_TESTDATA_DIR) + "/" + name;
   const char* update = std::getenv("KY_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
@@ -108,15 +107,15 @@ FakeGenerators::~FakeGenerators() {
     return ::testing::AssertionSuccess() << "rewrote " << path;
   }
   auto expected = readLines(path);
-  if (!expected) return ::testing::AssertionFailure() << "no golden file " << path
-                                                      << " (run with KY_UPDATE_GOLDEN=1)";
+  if (!expected)
+    return ::testing::AssertionFailure() << "no golden file " << path << " (run with KY_UPDATE_GOLDEN=1)";
   size_t n = std::max(expected->size(), lines.size());
   for (size_t i = 0; i < n; ++i) {
     std::string want = i < expected->size() ? (*expected)[i] : "<end>";
     std::string got = i < lines.size() ? lines[i] : "<end>";
     if (want != got)
-      return ::testing::AssertionFailure() << name << " line " << i + 1 << ": expected \"" << want
-                                           << "\", got \"" << got << "\"";
+      return ::testing::AssertionFailure()
+             << name << " line " << i + 1 << ": expected \"" << want << "\", got \"" << got << "\"";
   }
   return ::testing::AssertionSuccess();
 }

@@ -18,9 +18,9 @@
 namespace ky::compiler::test {
 
 struct RunResult {
-  int result = -1;                 // the value of the result file
-  std::vector<std::string> src;    // NAME.SRC without the listing header
-  std::vector<std::string> err;    // NAME.ERR, empty when not written
+  int result = -1;               // the value of the result file
+  std::vector<std::string> src;  // NAME.SRC without the listing header
+  std::vector<std::string> err;  // NAME.ERR, empty when not written
   bool errWritten = false;
   bool srcWritten = false;
   std::string console;
@@ -118,9 +118,9 @@ inline void RunStatement(CompilerState& s, const std::string& keyword, const std
 // to what a statement test compares: the main program's code, the runtime block, the error ---
 
 struct StatementRun {
-  int error = 0;                      // message number of the ERR line, 0 without error
-  std::vector<std::string> code;      // main program, without source comments and the end loop
-  std::vector<std::string> library;   // the runtime block up to the start-up code
+  int error = 0;                     // message number of the ERR line, 0 without error
+  std::vector<std::string> code;     // main program, without source comments and the end loop
+  std::vector<std::string> library;  // the runtime block up to the start-up code
 };
 
 inline std::string I(const std::string& mnemonic, const std::string& operands = {}) {
@@ -180,7 +180,10 @@ inline StatementRun compileStatements(const std::string& device, const std::vect
   StatementRun r;
   r.error = errorNumber(readTextLines((dir.path() / "T.ERR").string()));
   auto src = readTextLines((dir.path() / "T.SRC").string());
-  r.code = linesBetween(src, ";*****  main program  *****", "$\xB0" "END_X", true);
+  r.code = linesBetween(src, ";*****  main program  *****",
+                        "$\xB0"
+                        "END_X",
+                        true);
   r.library = linesBetween(src, ";******* runtime subroutines *******", "$_START", false);
   return r;
 }

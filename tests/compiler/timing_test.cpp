@@ -85,8 +85,8 @@ TEST(WaitCode, ConstantMustFitAfterTheShifts) {
     const char* count;
     int error;
   };
-  for (const Case& c : {Case{"20", "16383", 0}, Case{"20", "16384", 16}, Case{"4", "65535", 0},
-                        Case{"4", "65536", 16}}) {
+  for (const Case& c :
+       {Case{"20", "16383", 0}, Case{"20", "16384", 16}, Case{"4", "65535", 0}, Case{"4", "65536", 16}}) {
     CompilerState s = StatementState("16F84");
     RunStatement(s, "XTAL", c.xtal);
     RunStatement(s, "WAIT", c.count);
@@ -119,12 +119,29 @@ TEST(SleepCode, ByteCountAndResumeAddress) {
   s.WatchdogOn = true;
   RunStatement(s, "SLEEP", "B0~20");
   ASSERT_EQ(s.ErrorCode, 0);
-  EXPECT_EQ(s.Out.lines(),
-            Expected({"movf 20,W", "movwf ARG1", "movlw 1", "movwf ARG1+1", "movlw $_SLEEP1 & 255",
-                      "movwf ERG", "movlw $_SLEEP1 >> 8", "movwf ERG+1", "@$_SLEEP0", "movlw 255",
-                      "bsf status,5", "movwf 1", "bcf status,5", "sleep", "@$_SLEEP1", "decfsz ARG1",
-                      "goto $_SLEEP0", "decfsz ARG1+1", "goto $_SLEEP0", "movlw 255", "bsf status,5",
-                      "movwf 1", "bcf status,5"}));
+  EXPECT_EQ(s.Out.lines(), Expected({"movf 20,W",
+                                     "movwf ARG1",
+                                     "movlw 1",
+                                     "movwf ARG1+1",
+                                     "movlw $_SLEEP1 & 255",
+                                     "movwf ERG",
+                                     "movlw $_SLEEP1 >> 8",
+                                     "movwf ERG+1",
+                                     "@$_SLEEP0",
+                                     "movlw 255",
+                                     "bsf status,5",
+                                     "movwf 1",
+                                     "bcf status,5",
+                                     "sleep",
+                                     "@$_SLEEP1",
+                                     "decfsz ARG1",
+                                     "goto $_SLEEP0",
+                                     "decfsz ARG1+1",
+                                     "goto $_SLEEP0",
+                                     "movlw 255",
+                                     "bsf status,5",
+                                     "movwf 1",
+                                     "bcf status,5"}));
   // the next SLEEP takes fresh labels
   RunStatement(s, "SLEEP", "1");
   EXPECT_NE(std::find(s.Out.lines().begin(), s.Out.lines().end(), "$_SLEEP3"), s.Out.lines().end());
@@ -138,8 +155,8 @@ TEST(SleepCode, ConstantCountsRunExactlyThatOften) {
     const char* low;
     const char* high;
   };
-  for (const Case& c : {Case{"5", "5", "1"}, Case{"256", "0", "1"}, Case{"300", "44", "2"},
-                        Case{"512", "0", "2"}}) {
+  for (const Case& c :
+       {Case{"5", "5", "1"}, Case{"256", "0", "1"}, Case{"300", "44", "2"}, Case{"512", "0", "2"}}) {
     CompilerState s = StatementState("16F84");
     s.WatchdogOn = true;
     RunStatement(s, "SLEEP", c.count);
@@ -205,8 +222,8 @@ TEST(ClockCode, SecondsAt4MHz) {
   ASSERT_GT(out.size(), 20u);
   // prescaler 256: 3906.25 counts per second, reload 39, 100 interrupts a second
   EXPECT_EQ(out[0], "; time solution in TIMER is 1/100s, error 0.16%");
-  EXPECT_EQ(linesFrom(out, 1, 7), Expected({"movlw 217", "movwf rtcc", "movlw 215", "bsf status,5",
-                                            "movwf 1", "bcf status,5", "clrf TIMERX"}));
+  EXPECT_EQ(linesFrom(out, 1, 7), Expected({"movlw 217", "movwf rtcc", "movlw 215", "bsf status,5", "movwf 1",
+                                            "bcf status,5", "clrf TIMERX"}));
   EXPECT_EQ(s.Config.OptionValue, 0xD0);
   auto isr = std::find(out.begin(), out.end(), "$$CLK");
   ASSERT_NE(isr, out.end());
@@ -261,10 +278,10 @@ struct ClockError {
 
 TEST(ClockCode, Errors) {
   const ClockError cases[] = {
-      {"12F508", "CLOCK", "W0~40", "4", 25},  {"16F84", "CLOCK", "B0~40", "4", 24},
-      {"16F84", "CLOCK", "", "4", 14},        {"16F84", "CLOCK", "W0~40,B0~20", "4", 17},
+      {"12F508", "CLOCK", "W0~40", "4", 25},   {"16F84", "CLOCK", "B0~40", "4", 24},
+      {"16F84", "CLOCK", "", "4", 14},         {"16F84", "CLOCK", "W0~40,B0~20", "4", 17},
       {"16F84", "CLOCK", "W0~40,10", "1", 34}, {"16F84", "CLOCK", "W0~40,60000", "20", 34},
-      {"16F84", "CLOCK1", "W0~40", "4", 56},  {"16F877", "CLOCK1", "W0~40,2010", "4", 34},
+      {"16F84", "CLOCK1", "W0~40", "4", 56},   {"16F877", "CLOCK1", "W0~40,2010", "4", 34},
   };
   for (const ClockError& c : cases) {
     CompilerState s = StatementState(c.device);

@@ -6,9 +6,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
@@ -16,8 +16,8 @@
 #include "common/textfile.h"
 #include "editor/core/helpsource.h"
 #include "editor/findreplace.h"
-#include "editor/taveditor.h"
 #include "editor/mainwindow.h"
+#include "editor/taveditor.h"
 #include "formfixture.h"
 
 using namespace ky::tav;
@@ -176,8 +176,10 @@ TEST_F(Behaviour, ContextHelpOpensTheStatementsEntry) {
   startWith("LOOP: HIGH RB.0\r\n      lcdwrite \"x\"\r\n");
   MainWindow& f = *form;
   const std::string page = kytest::readFile(prog / "Ky_DOD16.html");
-  struct { int line, col; const char* topic; } cases[] = {
-      {0, 7, "Marke_HIGH"}, {1, 8, "Marke_LCDWRITE"}, {0, 1, "Marke_LOOP"}};
+  struct {
+    int line, col;
+    const char* topic;
+  } cases[] = {{0, 7, "Marke_HIGH"}, {1, 8, "Marke_LCDWRITE"}, {0, 1, "Marke_LOOP"}};
   for (auto c : cases) {
     e->setCursorPosition(c.line, c.col);
     QTest::keyClick(e, Qt::Key_F1);
@@ -210,7 +212,8 @@ TEST_F(Behaviour, UtilitiesStartFromTheProgramFolderOrSayTheyAreMissing) {
   MainWindow& f = startWith("REM x\r\n");
   f.startCharacterDesigner();
   EXPECT_TRUE(waitFor([&] { return !calls().empty(); }));
-  EXPECT_EQ(calls().front().rfind("VerEzov|" + prog.path.string() + "|--lang|DE|--output|", 0), 0u) << calls().front();
+  EXPECT_EQ(calls().front().rfind("VerEzov|" + prog.path.string() + "|--lang|DE|--output|", 0), 0u)
+      << calls().front();
   // A program that is not there is disabled, and its entry says why.
   EXPECT_TRUE(act("VEREzovacterDesigner1")->isEnabled());
   EXPECT_FALSE(act("DuraDidi1")->isEnabled());
@@ -280,7 +283,8 @@ TEST_F(Behaviour, PrintsToAPdfFile) {
   ASSERT_GT(pdf.size(), 1000u);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   // 150 lines take more than one page.
-  auto pages = QRegularExpression("/Count (\\d+)").match(QString::fromLatin1(pdf.data(), static_cast<int>(pdf.size())));
+  auto pages = QRegularExpression("/Count (\\d+)")
+                   .match(QString::fromLatin1(pdf.data(), static_cast<int>(pdf.size())));
   ASSERT_TRUE(pages.hasMatch());
   EXPECT_GE(pages.captured(1).toInt(), 2);
   ui->pdfFile.clear();
@@ -347,7 +351,13 @@ namespace {
 TEST_F(Behaviour, EnglishTextsWhenTheSettingPicksThem) {
   writeFile(prog / "Ky_Tav_M_EN.txt", kytest::readFile(std::string(KY_DATA_DIR) + "/Ky_Tav_M_EN.txt"));
   writeFile(prog / "Ky_Tav_M.txt", kytest::readFile(std::string(KY_DATA_DIR) + "/Ky_Tav_M.txt"));
-  struct { const char* lang; const char* menu; const char* item; const char* insert; const char* notFound; } cases[] = {
+  struct {
+    const char* lang;
+    const char* menu;
+    const char* item;
+    const char* insert;
+    const char* notFound;
+  } cases[] = {
       {"", "&Projekt", "&Neu", "Einfügen", "Suchstring nicht gefunden"},
       {"EN", "&Project", "&New", "Insert", "Search text not found"},
   };
@@ -359,7 +369,8 @@ TEST_F(Behaviour, EnglishTextsWhenTheSettingPicksThem) {
     MainWindow& f = startWith("x\r\n");
     EXPECT_EQ(f.findChild<QMenu*>("Projekt1")->menuAction()->text(), QString::fromUtf8(c.menu));
     EXPECT_EQ(f.findChild<QAction*>("Neu1")->text(), QString::fromUtf8(c.item));
-    EXPECT_TRUE(waitFor([&] { return f.statusPanel(3) == QString::fromUtf8(c.insert); })) << f.statusPanel(3).toStdString();
+    EXPECT_TRUE(waitFor([&] { return f.statusPanel(3) == QString::fromUtf8(c.insert); }))
+        << f.statusPanel(3).toStdString();
     f.showFind();
     f.findDialog()->setFindText("nothing");
     f.findNext();

@@ -31,7 +31,11 @@ TEST(CharSet, EveryByteReadsAsOneCharacterAndBackInBothSets) {
     EXPECT_TRUE(back.complete()) << back.missing.toStdString();
     EXPECT_EQ(back.bytes, allBytes());
   }
-  struct { unsigned char code; CharSet set; char16_t shown; } cases[] = {
+  struct {
+    unsigned char code;
+    CharSet set;
+    char16_t shown;
+  } cases[] = {
       {0x80, CharSet::Ansi, 0x20AC}, {0xFC, CharSet::Ansi, 0x00FC}, {0x81, CharSet::Ansi, 0x0081},
       {0x81, CharSet::Oem, 0x00FC},  {0xE1, CharSet::Oem, 0x00DF},  {0xC9, CharSet::Oem, 0x2554},
       {0xC4, CharSet::Oem, 0x2500},  {0xFF, CharSet::Oem, 0x00A0},  {0x41, CharSet::Oem, 'A'},
@@ -43,7 +47,8 @@ TEST(CharSet, EveryByteReadsAsOneCharacterAndBackInBothSets) {
 
 // A DOS source: umlauts, sharp s and a box, CP437 bytes with CR LF.
 const std::string kDosSource =
-    "REM Gr\x81\xE1" "e, \x84\x94\x81 \x8E\x99\x9A\r\n"
+    "REM Gr\x81\xE1"
+    "e, \x84\x94\x81 \x8E\x99\x9A\r\n"
     "REM \xC9\xCD\xCD\xBB\r\n"
     "REM \xBA  \xBA\r\n"
     "REM \xC8\xCD\xCD\xBC \xB3\xC4\xDA\xD9\r\n"
@@ -109,8 +114,8 @@ TEST_F(CharSetForm, DosSourceReadsInTheOtherSetAndSavesByteForByte) {
 TEST_F(CharSetForm, CharactersTheSetCannotStoreAreRefusedNotDropped) {
   struct Case {
     const char* name;
-    bool toOem;          // the tab is switched to CP437 before the text is typed
-    const char* typed;   // a character the tab's set lacks
+    bool toOem;         // the tab is switched to CP437 before the text is typed
+    const char* typed;  // a character the tab's set lacks
   } cases[] = {
       {"euro sign in the DOS set", true, "€"},
       {"box line in the Windows set", false, "─"},

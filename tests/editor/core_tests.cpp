@@ -7,8 +7,8 @@
 #include "common/inifile.h"
 #include "common/textfile.h"
 #include "editor/core/collapse.h"
-#include "editor/core/savequestions.h"
 #include "editor/core/project.h"
+#include "editor/core/savequestions.h"
 #include "editor/core/settings.h"
 #include "editor/core/sidefiles.h"
 #include "editor/core/texts.h"
@@ -22,8 +22,8 @@ void PrintTo(const Region& r, std::ostream* os) {
 }  // namespace ky::tav
 
 using namespace ky::tav;
-using kytest::TempDir;
 using kytest::readFile;
+using kytest::TempDir;
 using kytest::writeFile;
 
 namespace {
@@ -110,7 +110,11 @@ TEST(TabFilePath, BareNamesLieInTheProjectFolder) {
 }
 
 TEST(SideFiles, NamesDropTheDotsOfTheFileNameOnly) {
-  struct { const char* src; const char* ini; const char* clp; } cases[] = {
+  struct {
+    const char* src;
+    const char* ini;
+    const char* clp;
+  } cases[] = {
       {"/w/blink.bas", "/w/blinkbas.INI", "/w/blinkbas.clp"},
       {"/w/rel1.2/blink.bas", "/w/rel1.2/blinkbas.INI", "/w/rel1.2/blinkbas.clp"},
       {"C:\\Work\\blink.bas", "C:/Work/blinkbas.INI", "C:/Work/blinkbas.clp"},
@@ -151,7 +155,10 @@ TEST(Collapse, EncodesOneCharacterPerParagraphSixtyFourToALine) {
   EXPECT_EQ(lines[1].size(), 64u);
   EXPECT_EQ(lines[2], "@@");
   EXPECT_TRUE(encodeCollapse({}).empty());
-  struct { ParagraphFlags f; char code; } codes[] = {
+  struct {
+    ParagraphFlags f;
+    char code;
+  } codes[] = {
       {flags({}), '@'},
       {flags({false}), 'A'},
       {flags({true}), 'C'},
@@ -164,7 +171,11 @@ TEST(Collapse, EncodesOneCharacterPerParagraphSixtyFourToALine) {
 }
 
 TEST(Collapse, DecodesLevelByLevel) {
-  struct Case { const char* name; std::vector<std::string> lines; std::vector<Region> regions; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Region> regions;
+  };
   Case cases[] = {
       {"one expanded", {"@AAA@"}, {{1, 3, false}}},
       {"collapsed outer, expanded inner", {"CGGC@"}, {{0, 3, true}, {1, 2, false}}},
@@ -226,11 +237,14 @@ TEST(Localisation, ParsesEveryEntryOfALine) {
   EXPECT_EQ(e[1], (LocalisationEntry{"TMainMenu", "Projekt1", {2}, "&Save"}));
   EXPECT_EQ(e[2].index, (std::vector<int>{0, 1, 2, 3}));
 
-  struct { const char* line; size_t count; } malformed[] = {
-      {"TMeldung..1:no brace}", 0},   {"{TMeldung..x:bad index}", 0},
+  struct {
+    const char* line;
+    size_t count;
+  } malformed[] = {
+      {"TMeldung..1:no brace}", 0},      {"{TMeldung..x:bad index}", 0},
       {"{TMeldung..1.2.3.4.5:five}", 0}, {"{TMeldung..1 no colon}", 0},
-      {"{TMeldung..:empty}", 0},      {"{TMeldung..1:open", 0},
-      {"{bad}{TStatusBar..2:ok}", 1}, {"", 0},
+      {"{TMeldung..:empty}", 0},         {"{TMeldung..1:open", 0},
+      {"{bad}{TStatusBar..2:ok}", 1},    {"", 0},
   };
   for (auto& m : malformed) EXPECT_EQ(parseLocalisationLine(m.line).size(), m.count) << m.line;
 }
@@ -268,17 +282,26 @@ TEST(askToSaveChanges, AsksForEachModifiedTabAndSavesOnYes) {
   std::vector<int> saved;
   bool ok = askToSaveChanges(
       tabs, texts,
-      [&](const std::string& q) { questions.push_back(q); return q.find("c.bas") == std::string::npos; },
-      [&](int t) { saved.push_back(t); return true; });
+      [&](const std::string& q) {
+        questions.push_back(q);
+        return q.find("c.bas") == std::string::npos;
+      },
+      [&](int t) {
+        saved.push_back(t);
+        return true;
+      });
   EXPECT_TRUE(ok);
-  EXPECT_EQ(questions, (std::vector<std::string>{texts.saveQuestion("a.bas"),
-                                                 texts.saveQuestion("c.bas"),
+  EXPECT_EQ(questions, (std::vector<std::string>{texts.saveQuestion("a.bas"), texts.saveQuestion("c.bas"),
                                                  texts.saveQuestion("d")}));
   EXPECT_EQ(saved, (std::vector<int>{0, 3}));
 
   saved.clear();
-  ok = askToSaveChanges(tabs, texts, [](const std::string&) { return true; },
-                  [&](int t) { saved.push_back(t); return t != 2; });
+  ok = askToSaveChanges(
+      tabs, texts, [](const std::string&) { return true; },
+      [&](int t) {
+        saved.push_back(t);
+        return t != 2;
+      });
   EXPECT_FALSE(ok);
   EXPECT_EQ(saved, (std::vector<int>{0, 2}));  // stops at the failed save
 }
@@ -309,7 +332,10 @@ TEST(Tools, Pk2cmdArgumentLists) {
 }
 
 TEST(Tools, DeviceLineOfAnAssemblerSource) {
-  struct { std::vector<std::string> lines; const char* device; } cases[] = {
+  struct {
+    std::vector<std::string> lines;
+    const char* device;
+  } cases[] = {
       {{"; listing", "DEVICE    16F84,WDT_ON,PROTECT_OFF"}, "16F84"},
       {{"device  16c84,wdt_on,protect_off"}, "16C84"},
       {{"  DEVICE PIC18F452"}, "18F452"},

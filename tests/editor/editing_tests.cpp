@@ -52,9 +52,11 @@ TEST(Editing, TabStopsEveryTenColumns) {
 TEST(Editing, WordsAtTheCaret) {
   // ")" is no separator of the editing component, "(" is.
   const std::string text = "LOOP: HIGH RB.0,x(LCD)\r\nGOTO LOOP";
-  struct { size_t pos; const char* word; } cases[] = {
-      {0, "LOOP"}, {2, "LOOP"}, {6, "HIGH"}, {10, "HIGH"}, {12, "RB"}, {14, "0"},
-      {19, "LCD)"}, {24, "GOTO"}, {text.size(), "LOOP"}};
+  struct {
+    size_t pos;
+    const char* word;
+  } cases[] = {{0, "LOOP"}, {2, "LOOP"},  {6, "HIGH"},  {10, "HIGH"},         {12, "RB"},
+               {14, "0"},   {19, "LCD)"}, {24, "GOTO"}, {text.size(), "LOOP"}};
   for (auto c : cases) {
     Range r = wordAt(text, c.pos);
     EXPECT_EQ(text.substr(r.start, r.length()), c.word) << c.pos;
@@ -78,9 +80,9 @@ TEST(Editing, SearchRunsForwardWithoutWrapping) {
 
 TEST(Editing, BlockMoveLandsWhereTheCaretWasInTheShortenedText) {
   // block [2, 5) of "abcdefgh"
-  EXPECT_EQ(caretAfterCut(2, 3, 7), 4u);     // after the block: moves back by its length
-  EXPECT_EQ(caretAfterCut(2, 3, 5), 2u);     // right behind it
-  EXPECT_EQ(caretAfterCut(2, 3, 1), 1u);     // before it: stays
+  EXPECT_EQ(caretAfterCut(2, 3, 7), 4u);            // after the block: moves back by its length
+  EXPECT_EQ(caretAfterCut(2, 3, 5), 2u);            // right behind it
+  EXPECT_EQ(caretAfterCut(2, 3, 1), 1u);            // before it: stays
   EXPECT_EQ(caretAfterCut(2, 3, 3), std::nullopt);  // inside: nothing moves
 }
 
@@ -110,8 +112,10 @@ TEST(WordLists, ColoursAndFiles) {
 
 // The shipped keyword files are the compiler's keyword table; KY_UPDATE_DATA=1 rewrites them.
 TEST(WordLists, ShippedFilesAreTheCompilersKeywordTable) {
-  struct { std::string file, colour; WordKind kind; } files[] = {
-      {kKeywordFile, "BLUE", WordKind::Statement}, {kDirectiveFile, "TEAL", WordKind::Directive}};
+  struct {
+    std::string file, colour;
+    WordKind kind;
+  } files[] = {{kKeywordFile, "BLUE", WordKind::Statement}, {kDirectiveFile, "TEAL", WordKind::Directive}};
   for (const auto& f : files) {
     const std::string path = std::string(KY_DATA_DIR) + "/" + f.file;
     auto expected = wordListLines(f.colour, reservedWords(f.kind));
@@ -217,9 +221,9 @@ TEST(Help, LinksEveryExampleProgramThatShipsBesideThePage) {
 }
 
 TEST(Help, SourceBlocks) {
-  auto entries = parseHelpSource({"# remark", "= high low", ": HIGH pin", "Drives it.",
-                                  "> HIGH RB.0", ">   WAIT 1", "", "", ": orphan", "",
-                                  "= END", ": END", "> END", "@ blink.bas", "Stops."});
+  auto entries =
+      parseHelpSource({"# remark", "= high low", ": HIGH pin", "Drives it.", "> HIGH RB.0", ">   WAIT 1", "",
+                       "", ": orphan", "", "= END", ": END", "> END", "@ blink.bas", "Stops."});
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].words, (std::vector<std::string>{"HIGH", "LOW"}));
   EXPECT_EQ(entries[0].example, (std::vector<std::string>{"HIGH RB.0", "  WAIT 1"}));

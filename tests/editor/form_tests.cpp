@@ -12,9 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -25,28 +25,32 @@
 #include "common/textfile.h"
 #include "editor/core/project.h"
 #include "editor/core/sidefiles.h"
-#include "editor/taveditor.h"
 #include "editor/mainwindow.h"
-#include "testdir.h"
+#include "editor/taveditor.h"
 #include "formfixture.h"
+#include "testdir.h"
 
 using namespace ky::tav;
-using kytest::TempDir;
 using kytest::readFile;
+using kytest::TempDir;
 using kytest::writeFile;
 
 namespace {
 
+using kytest::kToolScript;
+using kytest::numberedLines;
 using kytest::ScriptedInteraction;
 using kytest::TavForm;
-using kytest::numberedLines;
-using kytest::kToolScript;
-
 
 TEST(TavEditorFile, Cp1252OnDiskUnicodeInTheEditorLineEndsKeptWhenSaved) {
   TempDir d;
   TavEditor e;
-  struct { const char* bytes; const char* text; const char* saved; int paragraphs; } cases[] = {
+  struct {
+    const char* bytes;
+    const char* text;
+    const char* saved;
+    int paragraphs;
+  } cases[] = {
       {"a\xE4\nb", "a\u00e4\nb", "a\xE4\nb", 2},
       {"\x80 5\r\n\r\n", "\u20ac 5\r\n\r\n", "\x80 5\r\n\r\n", 2},
       {"", "", "", 0},
@@ -180,8 +184,7 @@ TEST_F(TavForm, FullBuildRunsThreeStepsWithTheBaseNameAsOneArgument) {
   writeFile(prog / "Za_ZUZ16.err", "Using 16F84\r\n");
   MainWindow& f = start();
   f.compile();
-  EXPECT_EQ(calls(), (std::vector<std::string>{call("Ky_DOD16", {base(), "/E"}),
-                                               call("Ve_DIVI0", {base()}),
+  EXPECT_EQ(calls(), (std::vector<std::string>{call("Ky_DOD16", {base(), "/E"}), call("Ve_DIVI0", {base()}),
                                                call("Za_ZUZ16", {base()})}));
   EXPECT_TRUE(ui->errors.isEmpty()) << ui->errors.join("\n").toStdString();
   EXPECT_EQ(ui->dialogs, QStringList{"TNCError"});  // the assembler is not quiet
@@ -272,8 +275,7 @@ TEST_F(TavForm, DownloadNeedsAnObjectOrHexFileAndSimulatorStarts) {
   MainWindow& f = start();
   f.startDownload();
   ASSERT_EQ(ui->errors.size(), 1);
-  EXPECT_EQ(ui->errors[0].toStdString(),
-            f.texts().missingFile(base() + ".OBJ") + " or " + base() + ".HEX");
+  EXPECT_EQ(ui->errors[0].toStdString(), f.texts().missingFile(base() + ".OBJ") + " or " + base() + ".HEX");
   writeFile(base() + ".hex", ":00000001FF\r\n");
   f.startDownload();
   f.startSimulator();
@@ -285,7 +287,10 @@ TEST_F(TavForm, DownloadNeedsAnObjectOrHexFileAndSimulatorStarts) {
 }
 
 TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
-  struct { const char* device; bool pager; } cases[] = {{"16F877A", true}, {"18F452", false}};
+  struct {
+    const char* device;
+    bool pager;
+  } cases[] = {{"16F877A", true}, {"18F452", false}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.device);
     kytest::fs::remove(prog / "calls.log");
@@ -304,10 +309,12 @@ TEST_F(TavForm, PagerRunsExceptForEighteenSeriesDevices) {
 // the HEX file (not the configuration word or the EEPROM data), the RAM figure of NAME.SRC.
 TEST_F(TavForm, SizeOfTheBuiltProgramOnTheStatusLine) {
   writeFile(prog / "Ky_DOD16.out",
-            ";compiled:      14.12.2026 05:37:53\r\n;RAM:          37 of 368 bytes\r\n          DEVICE    16F877A\r\n");
+            ";compiled:      14.12.2026 05:37:53\r\n;RAM:          37 of 368 bytes\r\n          DEVICE    "
+            "16F877A\r\n");
   // words 0-2, one more at 0800h, the configuration word 2007h and two EEPROM bytes
   writeFile(kytest::fs::path(base() + ".HEX"),
-            ":06000000831600308A00A7\r\n:02100000FF3FB0\r\n:02400E00723FFF\r\n:0442000001000200B7\r\n:00000001FF\r\n");
+            ":06000000831600308A00A7\r\n:02100000FF3FB0\r\n:02400E00723FFF\r\n:0442000001000200B7\r\n:"
+            "00000001FF\r\n");
   MainWindow& f = start();
   f.compile();
   EXPECT_EQ(f.statusPanel(5), "blink.HEX: 4 of 8192 words (0 %), RAM 37 of 368 bytes");
@@ -331,8 +338,7 @@ TEST_F(TavForm, ErrorsPutTheCaretOnTheirLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     kytest::fs::remove(prog / "calls.log");
-    writeFile(prog / (std::string(c.tool) + ".err"),
-              std::string("Using x\r\n") + c.errLine + "\r\nend\r\n");
+    writeFile(prog / (std::string(c.tool) + ".err"), std::string("Using x\r\n") + c.errLine + "\r\nend\r\n");
     MainWindow& f = start();
     f.showTab(1);
     f.compile();

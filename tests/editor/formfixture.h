@@ -60,9 +60,7 @@ struct ScriptedInteraction : Interaction {
     fileDialogTexts << title << filter;
     return next(saveNames);
   }
-  std::optional<QFont> chooseFont(QWidget*, const QFont&) override {
-    return QFont("DejaVu Sans Mono", 13);
-  }
+  std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return QFont("DejaVu Sans Mono", 13); }
   int exec(QDialog& dialog) override {
     dialogs << dialog.objectName();
     if (onDialog) onDialog(dialog);
@@ -102,8 +100,8 @@ class TavForm : public ::testing::Test {
   std::unique_ptr<MainWindow> form;
 
   void SetUp() override {
-    for (const char* tool : {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Ky_RUR16", "Di_REZOR",
-                             "Du_RAZ16", "Zu_DADU", "pk2cmd"})
+    for (const char* tool :
+         {"Ky_DOD16", "Ve_DIVI0", "Za_ZUZ16", "Ky_RUR16", "Di_REZOR", "Du_RAZ16", "Zu_DADU", "pk2cmd"})
       kytest::writeScript(prog / tool, kToolScript);
     writeFile(proj + "blink.bas", numberedLines(20, "LET A = "));
     writeFile(proj + "lib.bas", numberedLines(5, "REM lib "));

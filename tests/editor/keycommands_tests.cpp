@@ -86,12 +86,9 @@ struct Recorded {
 // "^K" is Ctrl+K; any other character is a key of its own.
 void press(KeyCommands& keys, PlainText& text, const std::string& sequence) {
   for (size_t i = 0; i < sequence.size(); ++i) {
-    if (sequence[i] == '\t')
-      keys.insertTabBlanks(text);
-    else if (sequence[i] == '^')
-      keys.ctrlKey(text, sequence[++i]);
-    else if (keys.prefixPending())
-      keys.secondKey(text, sequence[i]);
+    if (sequence[i] == '\t') keys.insertTabBlanks(text);
+    else if (sequence[i] == '^') keys.ctrlKey(text, sequence[++i]);
+    else if (keys.prefixPending()) keys.secondKey(text, sequence[i]);
   }
 }
 

@@ -177,8 +177,11 @@ const DialogCase kDialogs[] = {
 // clang-format on
 
 TEST_F(Language, NoDialogShowsTextsOfTheOtherLanguage) {
-  struct { const char* setting; const TextSet* own; const TextSet* other; } languages[] = {
-      {"EN", &english, &german}, {"", &german, &english}};
+  struct {
+    const char* setting;
+    const TextSet* own;
+    const TextSet* other;
+  } languages[] = {{"EN", &english, &german}, {"", &german, &english}};
   for (auto lang : languages) {
     for (const DialogCase& d : kDialogs) {
       SCOPED_TRACE(std::string(lang.setting) + " " + d.name);
@@ -223,7 +226,10 @@ TEST_F(Language, GermanFileSaysWhatTheProgramSays) {
 TEST_F(Language, QtsButtonsFollowTheSetting) {
   const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (!QFile::exists(translations + "/qtbase_de.qm")) GTEST_SKIP() << "no German Qt translation here";
-  struct { const char* setting; const char* yes; } cases[] = {{"", "&Ja"}, {"EN", "&Yes"}};
+  struct {
+    const char* setting;
+    const char* yes;
+  } cases[] = {{"", "&Ja"}, {"EN", "&Yes"}};
   for (auto c : cases) {
     SCOPED_TRACE(c.setting);
     startIn(c.setting);
@@ -258,7 +264,8 @@ TEST(LanguageFiles, EveryMenuKeyFindsTheEntryItNames) {
     const auto keys = menuKeys(file);
     EXPECT_GT(keys.size(), 60u) << file;
     for (const LocalisationEntry& key : keys) {
-      SCOPED_TRACE(std::string(file) + " " + key.cls + "." + key.component + "." + std::to_string(key.index[0]));
+      SCOPED_TRACE(std::string(file) + " " + key.cls + "." + key.component + "." +
+                   std::to_string(key.index[0]));
       if (key.cls == "TSpeedButton") {
         const auto buttons = speedButtonTable();
         EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
@@ -288,8 +295,9 @@ TEST_F(TavForm, MenuKeysReachTheSameObjectsInTheWindow) {
     if (key.cls == "TSpeedButton") continue;
     SCOPED_TRACE(key.component + "." + std::to_string(key.index[0]));
     QList<QAction*> actions = key.cls == "TPopupMenu1" ? f.findChild<QMenu*>("PopupMenu1")->actions()
-                              : key.component == "MainMenu1" ? f.menuBar()->actions()
-                                                             : f.findChild<QMenu*>(key.component.c_str())->actions();
+                              : key.component == "MainMenu1"
+                                  ? f.menuBar()->actions()
+                                  : f.findChild<QMenu*>(key.component.c_str())->actions();
     ASSERT_LT(key.index[0], actions.size());
     const MenuEntry* entry = menuEntryForKey(key);
     ASSERT_NE(entry, nullptr);

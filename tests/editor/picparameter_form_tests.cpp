@@ -14,9 +14,9 @@
 #include <filesystem>
 
 #include "editor/interaction.h"
+#include "editor/mainwindow.h"
 #include "editor/picparameter.h"
 #include "editor/taveditor.h"
-#include "editor/mainwindow.h"
 #include "testdir.h"
 
 using namespace ky::tav;
@@ -31,8 +31,12 @@ struct DialogUser : Interaction {
   bool askYesNo(QWidget*, const QString&) override { return false; }
   bool error(QWidget*, const QString& text) override { return errors << text, true; }
   void information(QWidget*, const QString&, const QString&) override {}
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
   int exec(QDialog& dialog) override {
     ++dialogs;
@@ -112,11 +116,13 @@ TEST_F(PicParameterForm, Shows16F84AndComposes) {
   choosePin(*d, 1, 0, "Output");
   EXPECT_EQ(text(*d, "TrisRB"), "254 (FEH)");
   control<QCheckBox>(*d, "ConfigNoDefault")->setChecked(false);
-  EXPECT_EQ(text(*d, "Label10"), "         define device 16F84, xt_osc, pwrte_on, wdt_off, protect_off, psa0, psv2");
+  EXPECT_EQ(text(*d, "Label10"),
+            "         define device 16F84, xt_osc, pwrte_on, wdt_off, protect_off, psa0, psv2");
 
   control<QPushButton>(*d, "ButtonOk")->click();
   EXPECT_EQ(d->result(), QDialog::Accepted);
-  EXPECT_EQ(d->acceptedLine(), "         define device 16F84, xt_osc, pwrte_on, wdt_off, protect_off, psa0, psv2");
+  EXPECT_EQ(d->acceptedLine(),
+            "         define device 16F84, xt_osc, pwrte_on, wdt_off, protect_off, psa0, psv2");
 }
 
 TEST_F(PicParameterForm, Shows16F877AWithConverterAndComparators) {

@@ -80,11 +80,13 @@ const std::vector<std::string> kFixture = {
 }  // namespace
 
 TEST(PicDeviceList, NamesFromTheSymbolFile) {
-  EXPECT_EQ(picDeviceList({":16F84", "ARG0 EQU 20h", ":16F84", ":KY_VANTA", ":18F452", ":X", ":", ":10F200\r"}),
-            (std::vector<std::string>{"10F200", "16F84", "18F452", "KY_VANTA"}));
+  EXPECT_EQ(
+      picDeviceList({":16F84", "ARG0 EQU 20h", ":16F84", ":KY_VANTA", ":18F452", ":X", ":", ":10F200\r"}),
+      (std::vector<std::string>{"10F200", "16F84", "18F452", "KY_VANTA"}));
   auto shipped = picDeviceList(shippedLines("DEFAULT.EQU"));
   EXPECT_EQ(shipped.size(), 133u);
-  for (const char* d : {"16F84", "16F877A", "12F675", "10F200", "18F4520", "16F887", "16F917", "18F4550", "18F26K22", "16F1825", "12F1840"})
+  for (const char* d : {"16F84", "16F877A", "12F675", "10F200", "18F4520", "16F887", "16F917", "18F4550",
+                        "18F26K22", "16F1825", "12F1840"})
     EXPECT_NE(std::find(shipped.begin(), shipped.end(), d), shipped.end()) << d;
 }
 
@@ -100,7 +102,8 @@ TEST(PicDeviceFacts, SectionKeysOfTheShippedData) {
   PicDeviceFacts f = readPicDevice(definitions(), "16F877A");
   ASSERT_TRUE(f.found);
   std::map<std::string, std::string> rows;
-  for (size_t r = 0; r < f.properties.size(); ++r) rows[std::to_string(r) + f.properties[r].first] = f.properties[r].second;
+  for (size_t r = 0; r < f.properties.size(); ++r)
+    rows[std::to_string(r) + f.properties[r].first] = f.properties[r].second;
   EXPECT_EQ(rows["0ROM"], "8192 (2000H)");
   EXPECT_EQ(rows["2RA"], "6");
   EXPECT_EQ(rows["6RE"], "3");
@@ -137,8 +140,8 @@ TEST(PicDeviceFacts, SectionEndsOnlyAtAShortColonLine) {
   PicDeviceFacts f = readPicDevice(kFixture, "16C71");
   EXPECT_TRUE(f.brownOut);  // from the lines after ":16X99"
   EXPECT_TRUE(f.powerUp);
-  EXPECT_EQ(f.pins[0][3].offered,
-            (std::vector<PinFunction>{PinFunction::Input, PinFunction::Output, PinFunction::Analog, PinFunction::VRef}));
+  EXPECT_EQ(f.pins[0][3].offered, (std::vector<PinFunction>{PinFunction::Input, PinFunction::Output,
+                                                            PinFunction::Analog, PinFunction::VRef}));
   EXPECT_EQ(f.pins[1][7].offered, (std::vector<PinFunction>{PinFunction::Input}));
   EXPECT_EQ(readPicDevice(kFixture, "16F84").oscDigits, "01");
 }
@@ -161,7 +164,10 @@ TEST(PicParameterCompose, DefaultsLeftOutOrWritten) {
 }
 
 TEST(PicParameterCompose, WrittenInTheCaseOfTheLine) {
-  struct { const char* line; const char* composed; } cases[] = {
+  struct {
+    const char* line;
+    const char* composed;
+  } cases[] = {
       {"DEFINE DEVICE 16F84, XT_OSC, WDT_ON", "         DEFINE DEVICE 16F84, XT_OSC, WDT_ON"},
       {"define device 16F84, xt_osc, wdt_on", "         define device 16F84, xt_osc, wdt_on"},
   };
@@ -181,13 +187,14 @@ TEST(PicParameterCompose, OptionsOfTheLineSelectTheirEntries) {
   EXPECT_EQ(m.prescaler.index, 0);
   EXPECT_EQ(m.prescalerValue.items.front(), "1:2");
   EXPECT_EQ(m.prescalerValue.index, 3);
-  EXPECT_EQ(m.pins[0][0].function(), PinFunction::Analog);   // AN0
-  EXPECT_EQ(m.pins[0][4].function(), PinFunction::Analog);   // AN3
+  EXPECT_EQ(m.pins[0][0].function(), PinFunction::Analog);  // AN0
+  EXPECT_EQ(m.pins[0][4].function(), PinFunction::Analog);  // AN3
   EXPECT_EQ(m.pins[0][1].function(), PinFunction::Input);
   m.noDefaults = false;
-  EXPECT_EQ(m.finalLine(),
-            "         define device 12F675, irc_osc, pwrte_on, wdt_on, mclr_int, protect_on, rbpu_on, boden_off, "
-            "t0cs_int, t0se0, psa0, psv3, ansel9,R, cmcfg2, lvp_off");
+  EXPECT_EQ(
+      m.finalLine(),
+      "         define device 12F675, irc_osc, pwrte_on, wdt_on, mclr_int, protect_on, rbpu_on, boden_off, "
+      "t0cs_int, t0se0, psa0, psv3, ansel9,R, cmcfg2, lvp_off");
 }
 
 TEST(PicParameterCompose, PrescalerOwnerChangesTheValueListAndKeepsItsPosition) {
@@ -315,7 +322,9 @@ TEST(PicParameterAllDevices, ComposedLinesCompile) {
 
       ky::removeFile(dir / "$$$RES.TC$");
       ASSERT_TRUE(ky::writeLines(dir / "p.bas", {line}));
-      ky::Started s = kytest::quietly([&] { return ky::startProcess(prog + "Ky_DOD16", {dir / "p", "/E"}, dir.folder()); });
+      ky::Started s = kytest::quietly([&] {
+        return ky::startProcess(prog + "Ky_DOD16", {dir / "p", "/E"}, dir.folder());
+      });
       ASSERT_TRUE(s.ok());
       auto status = ky::waitProcess(s.pid, {}, std::chrono::seconds(20));
       ASSERT_TRUE(status) << "the compiler did not end: " << line;

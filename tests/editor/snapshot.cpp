@@ -21,10 +21,12 @@ struct Silent : ky::tav::Interaction {
     return true;
   }
   void information(QWidget*, const QString&, const QString&) override {}
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override { return {}; }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override { return {}; }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
   int exec(QDialog& d) override { return d.result(); }
   void beep() override {}

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/devicetable.h"
 #include "common/messages.h"
 #include "programmer/board/ptyboard.h"
-#include "common/devicetable.h"
 #include "programmer/frontend/ops/operations.h"
 #include "programmer/link.h"
 #include "programmer/serial/serial.h"
@@ -30,7 +30,9 @@ struct RecordingUi : ky::OperationUi {
     questions.push_back(text);
     return answer;
   }
-  void report(ky::Severity severity, const std::string& text) override { reports.push_back({severity, text}); }
+  void report(ky::Severity severity, const std::string& text) override {
+    reports.push_back({severity, text});
+  }
   std::optional<uint16_t> askCalibration(uint16_t shown) override {
     shownCalibration = shown;
     return calibrationAnswer;

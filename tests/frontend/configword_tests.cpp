@@ -7,7 +7,10 @@ using namespace ky;
 namespace {
 
 TEST(ConfigNormalise, FamiliesKeepTheirFixedBits) {
-  struct Case { int device; uint16_t in, out; };
+  struct Case {
+    int device;
+    uint16_t in, out;
+  };
   const Case cases[] = {
       {34, 0x3FF1, 0xFFF1},  // 16F84: top bits set, protection bit 4 kept
       {34, 0x3FE1, 0x0001},  // protected 16F84 keeps only the low nibble
@@ -25,7 +28,8 @@ TEST(ConfigNormalise, FamiliesKeepTheirFixedBits) {
       {65, 0x3D62, 0x0962},  // bit 4 clear: no 0x3030; bit 9 clear -> bits 9-10 cleared
   };
   for (const Case& c : cases)
-    EXPECT_EQ(normaliseConfig(c.device, c.in, {}), c.out) << "device " << c.device << " word " << std::hex << c.in;
+    EXPECT_EQ(normaliseConfig(c.device, c.in, {}), c.out)
+        << "device " << c.device << " word " << std::hex << c.in;
 }
 
 TEST(ConfigNormalise, SplitModesLeaveTheirBitsAlone) {
@@ -77,7 +81,7 @@ TEST(ConfigView, DeviceSpecificControls) {
 
   ConfigView f877a = viewConfig(65, 0x3F72, {});
   EXPECT_TRUE(f877a.boxes[kWriteEnable].checked);
-  EXPECT_FALSE(f877a.boxes[kDebug].checked);        // bit 11 set: debugger off
+  EXPECT_FALSE(f877a.boxes[kDebug].checked);  // bit 11 set: debugger off
   EXPECT_FALSE(f877a.boxes[kLowVoltage].checked);
   EXPECT_TRUE(f877a.boxes[kDataProtect].enabled);
   EXPECT_FALSE(f877a.boxes[kCodeProtection1].enabled);
@@ -90,7 +94,11 @@ TEST(ConfigEdit, OscillatorButtons) {
 }
 
 TEST(ConfigEdit, CheckBoxesToggleTheirBits) {
-  struct Case { int device; ConfigBox box; uint16_t in, out; };
+  struct Case {
+    int device;
+    ConfigBox box;
+    uint16_t in, out;
+  };
   // clang-format off
   const Case cases[] = {
       {34, kCodeProtection0, 0x3FF1, 0x3FE1},
@@ -158,7 +166,12 @@ TEST(ConfigFuse, WordSentPerGroup) {
 }
 
 TEST(ConfigFuse, ReadBackComparison) {
-  struct Case { int device; uint16_t word; uint8_t d, r; bool match; };
+  struct Case {
+    int device;
+    uint16_t word;
+    uint8_t d, r;
+    bool match;
+  };
   // clang-format off
   const Case cases[] = {
       {34, 0xFFF1, 0x3F, 0xF1, true},

@@ -8,15 +8,15 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +24,12 @@
 #include <fstream>
 #include <thread>
 
-#include "common/inifile.h"
-#include "common/textfile.h"
-#include "programmerwindow.h"
-#include "programmer/board/ptyboard.h"
 #include "common/devicetable.h"
+#include "common/inifile.h"
 #include "common/objfile.h"
+#include "common/textfile.h"
+#include "programmer/board/ptyboard.h"
+#include "programmerwindow.h"
 
 using namespace ky;
 namespace fs = std::filesystem;
@@ -52,9 +52,8 @@ struct Window {
   bool answer = true;
 
   explicit Window(BoardConfig config = {}, FaultPlan faults = {}, QString file = {}) : board(config, faults) {
-    folder = fs::temp_directory_path() /
-             ("ky_form_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("ky_form_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy_file(std::string(KY_SOURCE_DIR) + "/data/ky_rur16.txt", folder / "ky_rur16.txt");
@@ -259,7 +258,11 @@ TEST(Window, CellEditingAndTheCodeDataSwitch) {
   emit grid->doubleClicked(grid->model()->index(2, 3));  // address 0x12
   EXPECT_TRUE(w.find<QWidget>("GroupBox3")->isVisibleTo(w.form.get()));
   EXPECT_EQ(w.find<QLabel>("Label14")->text(), "3FFF");
-  struct Step { const char* typed; uint16_t word; const char* cell; };
+  struct Step {
+    const char* typed;
+    uint16_t word;
+    const char* cell;
+  };
   for (Step s : {Step{"1", 0x0001, "0001"}, Step{"12a", 0x012A, "012A"}, Step{"12A4x5", 0x2A45, "2A45"}}) {
     edit->setText("");
     emit edit->textEdited(s.typed);
@@ -268,7 +271,8 @@ TEST(Window, CellEditingAndTheCodeDataSwitch) {
   }
 
   w.form->image().data[0x21] = 0x5A;
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(w.find<QLabel>("Label13"), &press);
   EXPECT_TRUE(w.form->operations().dataView());
   EXPECT_EQ(w.find<QLabel>("Label12")->text(), w.line(71));
@@ -330,8 +334,8 @@ TEST(Window, LoadedObjectShowsTheOscillatorOfItsDeviceLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceLine);
     fs::path source = w.folder / "osc.bas";
-    std::ofstream(source, std::ios::binary) << "DEFINE DEVICE " << c.deviceLine
-                                            << ", WDT_OFF\r\nDEFINE CNT = AUTO\r\nINC CNT\r\nEND\r\n";
+    std::ofstream(source, std::ios::binary)
+        << "DEFINE DEVICE " << c.deviceLine << ", WDT_OFF\r\nDEFINE CNT = AUTO\r\nINC CNT\r\nEND\r\n";
     QProcess chain;
     chain.start(QString::fromStdString((fs::path(KY_PROGRAM_DIR) / "Ky_BAS").string()),
                 QStringList{"--console", QString::fromStdString(source.string())});
@@ -437,13 +441,13 @@ namespace {
 TEST(Window, CaptionsFollowTheChosenLanguage) {
   struct Case {
     const char* lang;
-    const char* load, *part, *edit, *oscillator;
+    const char *load, *part, *edit, *oscillator;
     const char *slow, *fast, *board, *newValue, *ok;
   } cases[] = {
-      {"en_US.UTF-8", "&Load", "  Choose a new part", "  Change code/data", "Oscillator", "Slow", "Fast", "Board",
-       "new value:", "&OK"},
-      {"de_DE.UTF-8", "&Laden", "  Neuer Baustein auswählen", "  Code-/Daten ändern", "Oszillatortyp", "Langsam",
-       "Schnell", "Platine", "neuer Wert:", "&Ok"},
+      {"en_US.UTF-8", "&Load", "  Choose a new part", "  Change code/data", "Oscillator", "Slow", "Fast",
+       "Board", "new value:", "&OK"},
+      {"de_DE.UTF-8", "&Laden", "  Neuer Baustein auswählen", "  Code-/Daten ändern", "Oszillatortyp",
+       "Langsam", "Schnell", "Platine", "neuer Wert:", "&Ok"},
   };
   const char* saved = std::getenv("LANG");
   const std::string kept = saved ? saved : "";

@@ -35,7 +35,10 @@ void fillProgram(MemoryImage& image, int device, int used, uint16_t config) {
 std::string line(const BoardSession& s, int n) { return s.messages.text(n); }
 
 TEST(Programming, SixteenF84ProgramsTheUsedPartAndVerifies) {
-  struct Case { int used; int programmed; };
+  struct Case {
+    int used;
+    int programmed;
+  };
   for (Case c : {Case{300, 512}, Case{1024, 1024}}) {
     BoardSession s(boardWith(k16F84));
     fillProgram(s.image, k16F84, c.used, 0x3FF1);
@@ -76,7 +79,8 @@ TEST(Programming, CompiledExampleFromAnObjectFile) {
     ASSERT_TRUE(s.ops.readProgram(false));
     for (int a = 0; a < codeWords(file.device); ++a)
       ASSERT_EQ(s.image.code[a] & 0x3FFF, file.code[a] & 0x3FFF) << name << " address " << a;
-    EXPECT_EQ(s.image.config & 0x3FFF, s.onBoard([](VirtualBoard& b) { return b.config(); }) & 0x3FFF) << name;
+    EXPECT_EQ(s.image.config & 0x3FFF, s.onBoard([](VirtualBoard& b) { return b.config(); }) & 0x3FFF)
+        << name;
     EXPECT_EQ(s.image.id, file.id.empty() ? "0000" : file.id) << name;
   }
 }
@@ -111,7 +115,10 @@ TEST(Programming, VerifyOfAProtectedPartComparesTheScrambledWords) {
 
 TEST(checkBlank, ProgrammedAndErasedParts) {
   BoardSession s(boardWith(k16F84));
-  s.onBoard([](VirtualBoard& b) { b.setWord(0x1A0, 0x0000); return 0; });
+  s.onBoard([](VirtualBoard& b) {
+    b.setWord(0x1A0, 0x0000);
+    return 0;
+  });
   EXPECT_FALSE(s.ops.blankCheck());
   EXPECT_EQ(s.ops.linkState(), kLinkNotBlank);
   EXPECT_EQ(s.ui.lastReport(), line(s, 4) + "01A0");
@@ -125,18 +132,29 @@ TEST(checkBlank, ProgrammedAndErasedParts) {
 }
 
 TEST(checkBlank, SerialTwelveBitPartsAreReadOutWhole) {
-  struct Case { int device; int address; bool blank; };
+  struct Case {
+    int device;
+    int address;
+    bool blank;
+  };
   // 12F508 (81): the calibration word on top stays; a word in the upper half is found.
   for (Case c : {Case{81, -1, true}, Case{81, 400, false}, Case{81, 0, false}, Case{83, 500, false}}) {
     BoardSession s(boardWith(c.device));
-    if (c.address >= 0) s.onBoard([&](VirtualBoard& b) { b.setWord(c.address, 0x0123); return 0; });
+    if (c.address >= 0)
+      s.onBoard([&](VirtualBoard& b) {
+        b.setWord(c.address, 0x0123);
+        return 0;
+      });
     EXPECT_EQ(s.ops.blankCheck(), c.blank) << c.device << " " << c.address;
     EXPECT_EQ(s.ui.lastReport(), line(s, c.blank ? 5 : 4)) << c.device << " " << c.address;
   }
 }
 
 TEST(checkBlank, OneTimeProgrammablePartsGetTheirRemark) {
-  struct Case { int status; int remark; };
+  struct Case {
+    int status;
+    int remark;
+  };
   for (Case c : {Case{253, 54}, Case{254, 55}, Case{252, 56}}) {
     BoardConfig config = boardWith(0);  // 16C54
     config.otpStatus = c.status;
@@ -148,7 +166,10 @@ TEST(checkBlank, OneTimeProgrammablePartsGetTheirRemark) {
 
 TEST(Erase, KeepsTheCalibrationWord) {
   BoardSession s(boardWith(k12F675, 0x3480));
-  s.onBoard([](VirtualBoard& b) { b.setWord(5, 0x1234); return 0; });
+  s.onBoard([](VirtualBoard& b) {
+    b.setWord(5, 0x1234);
+    return 0;
+  });
   ASSERT_TRUE(s.ops.erase()) << s.ui.lastReport();
   ASSERT_EQ(s.ui.questions.size(), 2u);
   EXPECT_EQ(s.ui.questions[0], line(s, 57));
@@ -209,7 +230,10 @@ TEST(DataEeprom, RoundTrip) {
     for (int i = 0; i < size; ++i)
       ASSERT_EQ(s.onBoard([&](VirtualBoard& b) { return b.eeprom(i); }), s.image.data[i]) << i;
 
-    s.onBoard([](VirtualBoard& b) { b.setEeprom(3, 0x55); return 0; });
+    s.onBoard([](VirtualBoard& b) {
+      b.setEeprom(3, 0x55);
+      return 0;
+    });
     s.image.data.fill(0);
     ASSERT_TRUE(s.ops.readData());
     EXPECT_EQ(s.image.data[3], 0x55);
@@ -337,7 +361,10 @@ TEST(SilentBoard, EveryOperationGivesUpWithinItsFirstTimeOuts) {
 
 TEST(Erase, ThenProgrammingVerifiesAndKeepsTheCalibrationWord) {
   BoardSession s(boardWith(k12F675, 0x3480));
-  s.onBoard([](VirtualBoard& b) { b.setWord(5, 0x1234); return 0; });
+  s.onBoard([](VirtualBoard& b) {
+    b.setWord(5, 0x1234);
+    return 0;
+  });
   ASSERT_TRUE(s.ops.erase()) << s.ui.lastReport();
   fillProgram(s.image, k12F675, 100, 0x31C1);  // XT: the short program leaves the top alone
   ASSERT_TRUE(s.ops.programCode(false)) << s.ui.lastReport();
@@ -391,9 +418,10 @@ TEST(Programming, ThePartsConfigurationWordIsTheFilesInEveryGroup) {
     file->format = c.format;
     const int top = codeWords(c.device) - 1;
     if (calibrated) file->code[top] = isTwelveBit(c.device) ? 0x0C55 : 0x3455;
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("ky_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(c.device) + ".obj"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("ky_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(c.device) + ".obj"))
+            .string();
     ASSERT_TRUE(writeObjFile(path, *file));
     ASSERT_TRUE(loadObjFile(path, s.image).ok());
     std::filesystem::remove(path);

@@ -3,17 +3,17 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <filesystem>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
 
-#include "programmer/board/ptyboard.h"
 #include "common/devicetable.h"
-#include "common/textfile.h"
 #include "common/objfile.h"
+#include "common/textfile.h"
+#include "programmer/board/ptyboard.h"
 
 using namespace ky;
 namespace fs = std::filesystem;
@@ -32,10 +32,11 @@ struct RemoteFixture {
   PtyBoard board;
 
   RemoteFixture(BoardConfig config, FaultPlan faults = {}, std::string tag = {}) : board(config, faults) {
-    folder = fs::temp_directory_path() /
-             ("ky_remote_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag);
-    for (char& ch : tag) if (ch == ' ') ch = '_';
+    folder =
+        fs::temp_directory_path() / ("ky_remote_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag);
+    for (char& ch : tag)
+      if (ch == ' ') ch = '_';
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const char* f : {"Ky_RUR16", "ky_rur16.txt", "Ky_DOD16.PIC", "ENHANCED.EQU"})
@@ -90,7 +91,12 @@ TEST(RemoteMode, ErasesProgramsCodeAndDataAndQuits) {
 
 // The whole way a user goes: BASIC source, the real build chain, then the programmer.
 TEST(RemoteMode, CompiledProgramsAreProgrammedAsBuilt) {
-  struct Case { int device; const char* name; std::string source; int words; };
+  struct Case {
+    int device;
+    const char* name;
+    std::string source;
+    int words;
+  };
   const Case cases[] = {
       {34, "blink", "", 1024},  // examples/blink.bas, 16F84
       {65, "count",
@@ -104,10 +110,8 @@ TEST(RemoteMode, CompiledProgramsAreProgrammedAsBuilt) {
     config.device = c.device;
     RemoteFixture f(config);
     fs::path source = f.folder / (std::string(c.name) + ".bas");
-    if (c.source.empty())
-      fs::copy_file(std::string(KY_SOURCE_DIR) + "/examples/blink.bas", source);
-    else
-      std::ofstream(source, std::ios::binary) << c.source;
+    if (c.source.empty()) fs::copy_file(std::string(KY_SOURCE_DIR) + "/examples/blink.bas", source);
+    else std::ofstream(source, std::ios::binary) << c.source;
     QProcess chain;
     chain.start(QString::fromStdString((fs::path(KY_PROGRAM_DIR) / "Ky_BAS").string()),
                 QStringList{"--console", QString::fromStdString(source.string())});
@@ -218,8 +222,8 @@ struct FaultCase {
   FaultPlan faults;
   std::vector<std::string> fileLines;  // empty: the good object file
   const char* commands;
-  const char* reason;                  // part of the message on standard error (UTF-8)
-  bool boardUntouched;                 // the board heard nothing at all
+  const char* reason;   // part of the message on standard error (UTF-8)
+  bool boardUntouched;  // the board heard nothing at all
 };
 
 FaultPlan plan(int drop, int corrupt, int delayMs, long silentAfter) {
@@ -264,7 +268,8 @@ TEST(RemoteMode, EveryFailureSaysWhyAndLeavesTheBoardAsItMustBe) {
     run.file = f.copyObject("blink_16f84.obj");
     if (!c.fileLines.empty()) {
       run.file = (f.folder / "prog.obj").string();
-      if (c.fileLines[0] != "-") writeLines(run.file, c.fileLines[0].empty() ? std::vector<std::string>{} : c.fileLines);
+      if (c.fileLines[0] != "-")
+        writeLines(run.file, c.fileLines[0].empty() ? std::vector<std::string>{} : c.fileLines);
     }
     run.process = std::make_unique<QProcess>();
     run.start = std::chrono::steady_clock::now();
@@ -285,7 +290,8 @@ TEST(RemoteMode, EveryFailureSaysWhyAndLeavesTheBoardAsItMustBe) {
     const QString out = QString::fromUtf8(run.process->readAllStandardOutput());
     const QString errors = QString::fromUtf8(run.process->readAllStandardError());
     EXPECT_EQ(run.process->exitCode(), 1) << out.toStdString();
-    EXPECT_TRUE((errors + out).contains(QString::fromUtf8(c.reason))) << errors.toStdString() << out.toStdString();
+    EXPECT_TRUE((errors + out).contains(QString::fromUtf8(c.reason)))
+        << errors.toStdString() << out.toStdString();
     EXPECT_LT(took, 30.0);
     if (c.boardUntouched) {
       EXPECT_TRUE(out.isEmpty());
@@ -307,18 +313,23 @@ TEST(RemoteMode, PortsThatAreNoSerialPortSayWhy) {
   std::string file = f.copyObject("blink_16f84.obj");
   std::ofstream(f.folder / "plain.txt") << "x";
   fs::create_directories(f.folder / "dir");
-  struct Case { std::string port; const char* reason; };
+  struct Case {
+    std::string port;
+    const char* reason;
+  };
   const Case cases[] = {{(f.folder / "no-such-port").string(), "No such file"},
                         {(f.folder / "plain.txt").string(), "keine serielle Schnittstelle"},
                         {(f.folder / "dir").string(), "Is a directory"}};
   for (const Case& c : cases) {
     QProcess p;
-    p.start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
-            {"--port", QString::fromStdString(c.port), "--remote", "ERASE,QUIT", QString::fromStdString(file)});
+    p.start(
+        QString::fromStdString((f.folder / "Ky_RUR16").string()),
+        {"--port", QString::fromStdString(c.port), "--remote", "ERASE,QUIT", QString::fromStdString(file)});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1) << c.port;
     const QString errors = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(errors.contains(QString::fromUtf8("Die Schnittstelle kann nicht geöffnet werden"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8("Die Schnittstelle kann nicht geöffnet werden")))
+        << errors.toStdString();
     EXPECT_TRUE(errors.contains(QString::fromUtf8(c.reason))) << errors.toStdString();
   }
 }
@@ -333,12 +344,12 @@ TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
   struct Case {
     const char* name;
     FaultPlan faults;
-    QStringList arguments;            // "FILE" stands for the copied file
-    const char* file;                 // testdata file, or "" for none
-    std::vector<std::string> lines;   // a file of these lines instead (prog.hex)
-    bool remembered;                  // the settings name the good object file
-    QStringList expected;             // the result lines exactly
-    const char* reason;               // on standard error
+    QStringList arguments;           // "FILE" stands for the copied file
+    const char* file;                // testdata file, or "" for none
+    std::vector<std::string> lines;  // a file of these lines instead (prog.hex)
+    bool remembered;                 // the settings name the good object file
+    QStringList expected;            // the result lines exactly
+    const char* reason;              // on standard error
     bool boardUntouched;
   };
   // gpasm for a 16F877A (goto 0; org 1000h; dw 3412h): code past a 16F84's 1K words.
@@ -363,7 +374,9 @@ TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
     f.board.withBoard([](VirtualBoard& b) { b.setWord(0x300, 0x1234); });
     std::string file;
     if (*c.file) file = f.copyObject(c.file);
-    if (!c.lines.empty()) { ASSERT_TRUE(writeLines(file = (f.folder / "prog.hex").string(), c.lines)); }
+    if (!c.lines.empty()) {
+      ASSERT_TRUE(writeLines(file = (f.folder / "prog.hex").string(), c.lines));
+    }
     if (c.remembered) {
       const std::string good = f.copyObject("blink_16f84.obj");
       ASSERT_TRUE(writeLines((f.folder / "Ky_RUR16.ini").string(), {"[FILENAME]", "NAME=" + good}));
@@ -373,16 +386,23 @@ TEST(RemoteMode, ProgramsOnlyANamedFileThatFitsThePartAndStopsAtAFailure) {
     RemoteRun r = f.run(arguments);
     const bool allOk = !c.expected.isEmpty() && c.expected.last() == "QUIT: OK";
     EXPECT_EQ(r.exitCode, allOk ? 0 : 1) << r.errors.toStdString();
-    if (!c.expected.isEmpty()) { EXPECT_EQ(r.lines, c.expected) << r.errors.toStdString(); }
-    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason)) || r.lines.join("\n").contains(QString::fromUtf8(c.reason)))
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(r.lines, c.expected) << r.errors.toStdString();
+    }
+    EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason)) ||
+                r.lines.join("\n").contains(QString::fromUtf8(c.reason)))
         << r.errors.toStdString() << r.lines.join("\n").toStdString();
     // After a failed erase nothing else runs.
-    if (std::string(c.name) == "failed erase") { EXPECT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString(); }
+    if (std::string(c.name) == "failed erase") {
+      EXPECT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString();
+    }
     if (c.boardUntouched) {
       EXPECT_TRUE(r.lines.isEmpty());
       EXPECT_EQ(f.board.bytesReceived(), 0);
     }
-    if (std::string(c.name) == "nothing remembered") { EXPECT_EQ(f.word(0), 0x3FFF); }
+    if (std::string(c.name) == "nothing remembered") {
+      EXPECT_EQ(f.word(0), 0x3FFF);
+    }
   }
 }
 
@@ -419,14 +439,15 @@ namespace {
 TEST(RemoteMode, UnknownOrTooOldFirmwareStops) {
   struct Case {
     const char* name;
-    const char* date;      // YYYYMMDD, or "" for the raw bytes below
+    const char* date;  // YYYYMMDD, or "" for the raw bytes below
     uint8_t a, b;
     int device;
     const char* file;
     const char* reason;
   };
   const Case cases[] = {
-      {"before 1996", "19950601", 0, 0, 34, "blink_16f84.obj", "Die Firmware des Programmers ist zu alt! (01.06.1995"},
+      {"before 1996", "19950601", 0, 0, 34, "blink_16f84.obj",
+       "Die Firmware des Programmers ist zu alt! (01.06.1995"},
       {"before the 16F877A", "20030101", 0, 0, 65, "blink_16f877a.obj", "zu alt! (01.01.2003, PIC16F877A)"},
       {"no date", "", 0x03, 0xE0, 34, "blink_16f84.obj", "Unbekannte Firmware des Programmers"},
   };
@@ -516,7 +537,8 @@ TEST(RemoteMode, ABoardAnsweringEveryByteLateEndsAtTheDeadline) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.exitCode, 1);
   ASSERT_EQ(r.lines.size(), 1) << r.lines.join("\n").toStdString();
-  EXPECT_TRUE(r.lines[0].startsWith(QString::fromUtf8("PROGCODE: FEHLER: Zeitlimit der Operation überschritten: 35 s")))
+  EXPECT_TRUE(r.lines[0].startsWith(
+      QString::fromUtf8("PROGCODE: FEHLER: Zeitlimit der Operation überschritten: 35 s")))
       << r.lines[0].toStdString();
   // 2048 bytes at 150 ms each would take over five minutes.
   EXPECT_LT(took, 50.0);
@@ -550,7 +572,8 @@ TEST(RemoteMode, TextsFollowTheChosenLanguage) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(f.folder.string()));
     p.start(QString::fromStdString((f.folder / "Ky_RUR16").string()),
-            {"--port", QString::fromStdString(f.board.path()), "--device", "16F877A", "--remote", "FROB,PROGCODE"});
+            {"--port", QString::fromStdString(f.board.path()), "--device", "16F877A", "--remote",
+             "FROB,PROGCODE"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), c.lines);

@@ -40,9 +40,10 @@ TEST(Settings, FirstStartWithoutFileGivesTheDefaults) {
 
   ASSERT_TRUE(writeSettings(t.file(kSettingsFileName), s));
   IniFile ini(t.file(kSettingsFileName));
-  const std::pair<const char*, const char*> keys[] = {
-      {"CONNECTION", "COM"}, {"DEVICE", "PIC"}, {"FILENAME", "NAME"}, {"FILEFORMAT", "FORMAT"},
-      {"PROGVELOCITY", "PROGVELOC"}, {"PROGDELAY", "PRGDLY"}, {"PROGCOUNT", "PRGCNT"}};
+  const std::pair<const char*, const char*> keys[] = {{"CONNECTION", "COM"},         {"DEVICE", "PIC"},
+                                                      {"FILENAME", "NAME"},          {"FILEFORMAT", "FORMAT"},
+                                                      {"PROGVELOCITY", "PROGVELOC"}, {"PROGDELAY", "PRGDLY"},
+                                                      {"PROGCOUNT", "PRGCNT"}};
   for (auto [section, key] : keys) EXPECT_TRUE(ini.hasKey(section, key)) << section << "/" << key;
   EXPECT_EQ(ini.readString("FILEFORMAT", "FORMAT"), "0");
 }
@@ -95,11 +96,13 @@ TEST(Settings, ABaseNameFindsTheObjectOrTheHexFile) {
 TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
   auto lines = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16.txt");
   ASSERT_TRUE(lines.has_value());
-  const int used[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18, 15, 19, 20, 21, 22, 23,
-                      24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 52, 41, 42, 43, 44, 45, 46, 47, 48, 49,
-                      50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70,
-                      71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 101, 109, 111, 117,
-                      121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 151, 153, 168, 177, 181, 182, 184};
+  const int used[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  16,  17,
+                      18,  15,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,
+                      33,  34,  35,  36,  37,  38,  39,  40,  52,  41,  42,  43,  44,  45,  46,  47,
+                      48,  49,  50,  51,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,
+                      65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,
+                      81,  82,  83,  84,  85,  101, 109, 111, 117, 121, 123, 124, 125, 126, 127, 128,
+                      129, 130, 131, 151, 153, 168, 177, 181, 182, 184};
   auto english = readLines(std::string(KY_SOURCE_DIR) + "/data/ky_rur16_EN.txt");
   ASSERT_TRUE(english.has_value());
   EXPECT_EQ(english->size(), lines->size());
@@ -115,8 +118,13 @@ TEST(Settings, ShippedMessageFileHasEveryLineTheProgramUses) {
 }
 
 TEST(Remote, CommandsParse) {
-  EXPECT_EQ(splitRemoteList("ERASE, progcode,,QUIT"), (std::vector<std::string>{"ERASE", "PROGCODE", "QUIT"}));
-  struct Case { const char* text; RemoteAction action; int address; };
+  EXPECT_EQ(splitRemoteList("ERASE, progcode,,QUIT"),
+            (std::vector<std::string>{"ERASE", "PROGCODE", "QUIT"}));
+  struct Case {
+    const char* text;
+    RemoteAction action;
+    int address;
+  };
   const Case cases[] = {
       {"ERASE", RemoteAction::Erase, 0},       {"progdata", RemoteAction::ProgData, 0},
       {"SERIAL 16", RemoteAction::Serial, 16}, {"SERIAL16", RemoteAction::Serial, 16},
@@ -170,8 +178,12 @@ TEST(Settings, LanguageFromTheSettingOrTheLocale) {
     const char* lang;
     const char* expected;
   } cases[] = {
-      {"", "", "de_DE.UTF-8", "DE"}, {"", "", "en_GB.UTF-8", "EN"}, {"", "", "", "EN"},
-      {"", "fr_FR.UTF-8", "de_DE.UTF-8", "EN"}, {"de", "", "en_US.UTF-8", "DE"}, {"EN", "", "de_AT", "EN"},
+      {"", "", "de_DE.UTF-8", "DE"},
+      {"", "", "en_GB.UTF-8", "EN"},
+      {"", "", "", "EN"},
+      {"", "fr_FR.UTF-8", "de_DE.UTF-8", "EN"},
+      {"de", "", "en_US.UTF-8", "DE"},
+      {"EN", "", "de_AT", "EN"},
   };
   const char* saved = std::getenv("LANG");
   const std::string kept = saved ? saved : "";

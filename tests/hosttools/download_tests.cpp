@@ -80,8 +80,8 @@ struct Result {
   }
 };
 
-Result download(kytest::FakeLoader& chip, const ky::host::ProgramFile& file, const std::atomic<bool>* cancel = nullptr,
-             unsigned loaderFirst = 0, unsigned loaderEnd = 0) {
+Result download(kytest::FakeLoader& chip, const ky::host::ProgramFile& file,
+                const std::atomic<bool>* cancel = nullptr, unsigned loaderFirst = 0, unsigned loaderEnd = 0) {
   ky::TSerial port;
   port.setCOMPort(port.addPort(chip.path));
   EXPECT_TRUE(port.setActive(true)) << port.lastError();
@@ -197,7 +197,8 @@ TEST(Download, RefusedBlockIsRetriedThenNamedWithNewAndOldRanges) {
   for (unsigned w : {0x110u, 0x201u, 0x2F0u}) next[w] = 0x0100;
   Result run = download(chip, readFile(ws.program(next, "16F877A")));
   EXPECT_EQ(run.outcome, Outcome::BlockFailed);
-  EXPECT_EQ(std::count_if(run.notes.begin(), run.notes.end(), [](auto& n) { return n.number == Msg::Retry; }), 3);
+  EXPECT_EQ(std::count_if(run.notes.begin(), run.notes.end(), [](auto& n) { return n.number == Msg::Retry; }),
+            3);
   const ky::host::Note* ranges = run.find(Msg::Ranges);
   ASSERT_NE(ranges, nullptr);
   EXPECT_EQ(ranges->args.at(0), "0110h-0113h");
@@ -238,7 +239,8 @@ TEST(Download, LineAndLoaderFaultsEachEndWithTheirMessage) {
   std::vector<Case> cases = {
       {"silent loader", with([](auto& f) { f.silent = true; }), Outcome::NoLoader, Msg::NoLoader},
       {"no cable", with([](auto& f) { f.noEcho = true; }), Outcome::NoLoader, Msg::NoLoader},
-      {"loader without flash access", with([](auto& f) { f.noFlash = true; }), Outcome::NoFlash, Msg::NoFlash},
+      {"loader without flash access", with([](auto& f) { f.noFlash = true; }), Outcome::NoFlash,
+       Msg::NoFlash},
       {"echo lost mid-way", with([](auto& f) { f.echoLostAfter = 10; }), Outcome::LinkLost, Msg::EchoLost},
       {"port vanishes", with([](auto& f) { f.vanishAfter = 10; }), Outcome::PortGone, Msg::PortGone},
   };
@@ -300,7 +302,8 @@ TEST(DownloadJob, BadFilesSendNothing) {
     std::ofstream(ws.dir + "/prog.SRC") << "          DEVICE    " << c.device << "\r\n";
     std::vector<ky::host::Note> notes;
     ky::host::JobRequest request{ws.dir + "/prog", chip.path, "", kData, {}};
-    int code = ky::host::runDownloadJob(request, {[&](const ky::host::Note& n) { notes.push_back(n); }, {}, nullptr, nullptr});
+    int code = ky::host::runDownloadJob(
+        request, {[&](const ky::host::Note& n) { notes.push_back(n); }, {}, nullptr, nullptr});
     EXPECT_EQ(code, ky::host::kExitFile) << c.name;
     ASSERT_FALSE(notes.empty()) << c.name;
     EXPECT_EQ(notes.front().number, c.message) << c.name;
@@ -313,7 +316,8 @@ TEST(DownloadJob, PortThatCannotBeOpenedGivesTheSystemsReason) {
   Words w{{0x100, 1}};
   std::vector<ky::host::Note> notes;
   ky::host::JobRequest request{ws.program(w, "16F877A"), ws.dir + "/no-such-port", "", kData, {}};
-  int code = ky::host::runDownloadJob(request, {[&](const ky::host::Note& n) { notes.push_back(n); }, {}, nullptr, nullptr});
+  int code = ky::host::runDownloadJob(
+      request, {[&](const ky::host::Note& n) { notes.push_back(n); }, {}, nullptr, nullptr});
   EXPECT_EQ(code, ky::host::kExitPort);
   ASSERT_EQ(notes.back().number, Msg::CannotOpen);
   EXPECT_EQ(notes.back().args.at(1), "No such file or directory");

@@ -29,13 +29,13 @@
 namespace kytest {
 
 struct LoaderFaults {
-  bool silent = false;            // echoes, never answers (the chip runs its program)
-  bool noEcho = false;            // the cable gives nothing back
-  bool noFlash = false;           // a loader without flash access: 'R' and 'W' answer '?'
-  std::set<unsigned> refuse;      // addresses always answered 'A'
-  int checksumAnswers = 0;        // the next writes answered 'C' (line noise)
-  long echoLostAfter = -1;        // after this many bytes received the echo stops
-  long vanishAfter = -1;          // after this many bytes received the line closes
+  bool silent = false;        // echoes, never answers (the chip runs its program)
+  bool noEcho = false;        // the cable gives nothing back
+  bool noFlash = false;       // a loader without flash access: 'R' and 'W' answer '?'
+  std::set<unsigned> refuse;  // addresses always answered 'A'
+  int checksumAnswers = 0;    // the next writes answered 'C' (line noise)
+  long echoLostAfter = -1;    // after this many bytes received the echo stops
+  long vanishAfter = -1;      // after this many bytes received the line closes
 };
 
 class FakeLoader {
@@ -65,7 +65,7 @@ class FakeLoader {
     std::lock_guard lock(m_mutex);
     for (size_t k = 0; k < words.size(); ++k) memory[word + k] = words[k];
   }
-  long writes() const { return m_writes; }        // 'W' commands taken whole
+  long writes() const { return m_writes; }  // 'W' commands taken whole
   long reads() const { return m_reads; }
   long received() const { return m_received; }
   bool quitSeen() const { return m_quit; }

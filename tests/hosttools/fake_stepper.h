@@ -103,7 +103,8 @@ class FakeStepper {
     cmd.swap(m_command);
     if (c == 'g') return run();
     if (c == 'm') {
-      for (int k = 0; k < 4; ++k) m_breaks[static_cast<size_t>(k)] = uint16_t(cmd[1 + 2 * k] << 8 | cmd[2 + 2 * k]);
+      for (int k = 0; k < 4; ++k)
+        m_breaks[static_cast<size_t>(k)] = uint16_t(cmd[1 + 2 * k] << 8 | cmd[2 + 2 * k]);
       return send({'K'});
     }
     const unsigned address = (cmd[1] << 8 | cmd[2]) & 0x1FF;

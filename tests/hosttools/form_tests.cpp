@@ -38,7 +38,9 @@ struct Window {
     std::filesystem::remove_all(dir);
   }
   template <class T>
-  T* child(const char* name) { return form->findChild<T*>(name); }
+  T* child(const char* name) {
+    return form->findChild<T*>(name);
+  }
   QString messages() { return child<QPlainTextEdit>("messages")->toPlainText(); }
 };
 

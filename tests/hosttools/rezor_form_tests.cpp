@@ -28,13 +28,14 @@ struct Program {
     char name[] = "/tmp/rezor_form_XXXXXX";
     dir = mkdtemp(name);
     base = dir + "/prog";
-    std::ofstream(base + ".bas") << "DEFINE DEVICE = 16F877A\r\nDEFINE XB = AUTO\r\nDEFINE XW = AUTO AS WORD\r\n"
-                                    "LET XB = 1\r\n\r\nLET XW = 2\r\nLOOP: GOTO LOOP\r\n";
+    std::ofstream(base + ".bas")
+        << "DEFINE DEVICE = 16F877A\r\nDEFINE XB = AUTO\r\nDEFINE XW = AUTO AS WORD\r\n"
+           "LET XB = 1\r\n\r\nLET XW = 2\r\nLOOP: GOTO LOOP\r\n";
     {
       std::ofstream lst(base + ".LST");
       lst << "Za_ZUZ16 listing of PROG.SRC, device 16F877A\r\n";
-    const char* statements[][2] = {{"00004LET XB = 1", "0026"}, {"00006LET XW = 2", "0030"},
-                                   {"00007LOOP: GOTO LOOP", "003A"}};
+      const char* statements[][2] = {
+          {"00004LET XB = 1", "0026"}, {"00006LET XW = 2", "0030"}, {"00007LOOP: GOTO LOOP", "003A"}};
       for (auto& [text, address] : statements)
         lst << "                          9 ;\xF8~\xF8" << text << "\r\n"
             << address << " 3026           1    12           movlw     $ & 255\r\n";
@@ -58,7 +59,9 @@ struct Window {
     EXPECT_TRUE(form->connectNow()) << status();
   }
   template <class T>
-  T* child(const char* name) { return form->findChild<T*>(name); }
+  T* child(const char* name) {
+    return form->findChild<T*>(name);
+  }
   std::string status() { return child<QLabel>("status")->text().toStdString(); }
   std::string value(int row) { return child<QTableWidget>("variables")->item(row, 2)->text().toStdString(); }
   bool stoppedAt(int line) {

@@ -55,7 +55,8 @@ TEST(BoardRead, FourteenBitPartsSendWordsThenTheConfigurationArea) {
   pc.board().setWord(0, 0x2805);
   pc.board().setWord(1023, 0x0123);
   pc.board().setConfig(0x3FF1);
-  for (int k = 0; k < 4; ++k) pc.board().setWord(pc.board().idAddress(k), static_cast<uint16_t>(0x3FF0 | (k + 1)));
+  for (int k = 0; k < 4; ++k)
+    pc.board().setWord(pc.board().idAddress(k), static_cast<uint16_t>(0x3FF0 | (k + 1)));
   const int n = ky::readCount(34);
   pc.command('L', Pc::plusOne(n));
   std::vector<uint8_t> b = pc.read(2 * n + 16);
@@ -71,7 +72,11 @@ TEST(BoardRead, FourteenBitPartsSendWordsThenTheConfigurationArea) {
   EXPECT_EQ(pc.ch.inQueue(), 0);
 }
 
-struct TwelveBitCase { int device; int shift; int idBack; };
+struct TwelveBitCase {
+  int device;
+  int shift;
+  int idBack;
+};
 
 class BoardReadTwelveBit : public ::testing::TestWithParam<TwelveBitCase> {};
 
@@ -82,7 +87,8 @@ TEST_P(BoardReadTwelveBit, ConfigurationFirstThenWordsAndIds) {
   pc.board().setConfig(0x0FEA);
   pc.board().setWord(0, 0x0A05);
   pc.board().setWord(words - 2, 0x0C55);
-  for (int k = 0; k < 4; ++k) pc.board().setWord(pc.board().idAddress(k), static_cast<uint16_t>(0xFF0 | (k + 5)));
+  for (int k = 0; k < 4; ++k)
+    pc.board().setWord(pc.board().idAddress(k), static_cast<uint16_t>(0xFF0 | (k + 5)));
   const int n = ky::readCount(c.device) + 6;
   pc.command('L', Pc::plusOne(n));
   std::vector<uint8_t> b = pc.read(2 * n);
@@ -98,11 +104,11 @@ TEST_P(BoardReadTwelveBit, ConfigurationFirstThenWordsAndIds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, BoardReadTwelveBit,
-                         ::testing::Values(TwelveBitCase{0, 4, 7},     // 16C54, nibble pairs
-                                           TwelveBitCase{3, 4, 7},     // 16C57
-                                           TwelveBitCase{20, 8, 11},   // 12C508
-                                           TwelveBitCase{82, 8, 11},   // 12F509
-                                           TwelveBitCase{84, 8, 11})); // 16F57
+                         ::testing::Values(TwelveBitCase{0, 4, 7},      // 16C54, nibble pairs
+                                           TwelveBitCase{3, 4, 7},      // 16C57
+                                           TwelveBitCase{20, 8, 11},    // 12C508
+                                           TwelveBitCase{82, 8, 11},    // 12F509
+                                           TwelveBitCase{84, 8, 11}));  // 16F57
 
 TEST(BoardRead, BlankSerialTwelveBitPartPassesTheReadBlankCheck) {
   Pc pc(81);
@@ -196,7 +202,10 @@ TEST(BoardConfiguration, ReadBackLayouts) {
 }
 
 TEST(BoardBlankCheck, ReportsTheFirstUsedAddress) {
-  struct Case { int device; int used; };
+  struct Case {
+    int device;
+    int used;
+  };
   for (Case c : {Case{34, -1}, Case{34, 300}, Case{34, 0}, Case{61, -1}, Case{61, 1000}, Case{0, 17}}) {
     Pc pc(c.device);
     if (c.used >= 0) pc.board().setWord(c.used, 0x0000);
@@ -241,7 +250,11 @@ TEST(BoardBlankCheck, OneTimeProgrammablePartsSayWhatTheyAre) {
 }
 
 TEST(BoardErase, ElectricallyErasablePartsOnly) {
-  struct Case { int device; char command; bool erased; };
+  struct Case {
+    int device;
+    char command;
+    bool erased;
+  };
   for (Case c : {Case{34, 'E', true}, Case{61, 'e', true}, Case{65, 'C', true}, Case{0, 'E', false}}) {
     Pc pc(c.device);
     pc.board().setWord(3, 0x0000);

@@ -10,7 +10,9 @@ namespace {
 
 using ky::kDeviceCount;
 
-struct Range { int first, last; };
+struct Range {
+  int first, last;
+};
 
 std::set<int> numbersIn(std::initializer_list<Range> ranges) {
   std::set<int> out;
@@ -26,14 +28,16 @@ TEST(DeviceGroups, AgreeWithTheListsTheOperationsUse) {
     bool (*has)(int);
     std::set<int> members;
   } groups[] = {
-      {"12-bit", ky::isTwelveBit, numbersIn({{0, 3}, {6, 7}, {20, 21}, {37, 37}, {51, 52}, {73, 76}, {81, 85}})},
+      {"12-bit", ky::isTwelveBit,
+       numbersIn({{0, 3}, {6, 7}, {20, 21}, {37, 37}, {51, 52}, {73, 76}, {81, 85}})},
       {"parallel", ky::isParallelGroup, numbersIn({{0, 3}, {6, 7}})},
       {"other 12-bit", ky::isOtherTwelveBit, numbersIn({{20, 21}, {37, 37}, {51, 52}, {73, 76}, {81, 85}})},
       {"erasable", ky::isElectricallyErasable, numbersIn({{5, 5}, {19, 19}, {33, 34}, {42, 45}, {55, 97}})},
       {"calibration", ky::hasCalibrationWord,
        numbersIn({{20, 21}, {35, 37}, {51, 52}, {60, 61}, {68, 69}, {73, 76}, {81, 82}})},
       {"keeps calibration", ky::keepsCalibrationWord, numbersIn({{60, 61}, {68, 69}, {73, 76}, {81, 82}})},
-      {"data EEPROM", ky::hasDataEeprom, numbersIn({{5, 5}, {19, 19}, {33, 34}, {42, 45}, {55, 72}, {86, 97}})},
+      {"data EEPROM", ky::hasDataEeprom,
+       numbersIn({{5, 5}, {19, 19}, {33, 34}, {42, 45}, {55, 72}, {86, 97}})},
   };
   for (const Group& g : groups) {
     for (int n = -1; n <= kDeviceCount; ++n)
@@ -74,7 +78,7 @@ TEST(DeviceTable, DerivedCounts) {
     int device;
     const char* name;
     int program, read, blank, file, data;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {0, "16C54", 772, 511, 517, 512, 0},        // 12-bit: +260 announced, top word not read
       {7, "16C53", 772, 511, 517, 384, 0},        // files cover only 384 words
@@ -103,7 +107,9 @@ TEST(DeviceTable, DerivedCounts) {
 }
 
 TEST(DeviceTable, SocketPictureFollowsThePackage) {
-  struct { int device, picture; } cases[] = {
+  struct {
+    int device, picture;
+  } cases[] = {
       {85, 7},  // 16F59, 6-pin entry
       {91, 7},  // 20 pins
       {73, 7}, {20, 4}, {68, 5}, {34, 1}, {42, 3}, {1, 2}, {84, 2}, {43, 6},
@@ -113,10 +119,12 @@ TEST(DeviceTable, SocketPictureFollowsThePackage) {
 }
 
 TEST(DeviceTable, LooksNamesUpWithoutRegardToCase) {
-  struct { const char* name; int device; } cases[] = {
-      {"16F84", 34}, {"16f84", 34}, {"PIC16F84", 34}, {"pic16f877a", 65}, {" 16F877A ", 65},
-      {"10F200", 73}, {"16F690", 97}, {"16C84", 5},
-      {"16F84X", -1}, {"PIC", -1}, {"", -1}, {"18F452", -1},
+  struct {
+    const char* name;
+    int device;
+  } cases[] = {
+      {"16F84", 34},  {"16f84", 34}, {"PIC16F84", 34}, {"pic16f877a", 65}, {" 16F877A ", 65}, {"10F200", 73},
+      {"16F690", 97}, {"16C84", 5},  {"16F84X", -1},   {"PIC", -1},        {"", -1},          {"18F452", -1},
   };
   for (auto c : cases) EXPECT_EQ(ky::deviceNumberByName(c.name), c.device) << c.name;
 }
@@ -150,8 +158,8 @@ TEST(NameTable, MappingIsABijection) {
 // A part the compiler knows but the board cannot program is named as such; a part of the table
 // or a name no file knows gets no such sentence.
 TEST(DeviceTable, SaysPlainlyWhichCompiledPartsTheBoardCannotProgram) {
-  const std::vector<std::string> file = {";device definitions", ":16F84", "ROM 1024", ":", ":16F887\r",
-                                         "ROM 8192", ":", ":18F26K22", ":"};
+  const std::vector<std::string> file = {
+      ";device definitions", ":16F84", "ROM 1024", ":", ":16F887\r", "ROM 8192", ":", ":18F26K22", ":"};
   struct Case {
     const char* asked;
     const char* named;  // nullptr: no message

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/textfile.h"
 #include "common/devicetable.h"
 #include "common/objfile.h"
+#include "common/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines = ky::splitLines(std::string(reinterpret_cast<const char*>(data), size));

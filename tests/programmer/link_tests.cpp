@@ -6,15 +6,18 @@
 #include "common/devicetable.h"
 #include "programmer/link.h"
 
-using kytest::BoardChannel;
 using ky::ProgrammerLink;
+using kytest::BoardChannel;
 
 namespace {
 
 TEST(FirmwareDate, DecodesThePackedDigits) {
-  struct { uint8_t a, b; const char* date; } cases[] = {
-      {0x44, 0x93, "20030411"}, {0x40, 0xE6, "19960710"}, {0x44, 0x90, "20000411"},
-      {0x44, 0x86, "19960411"},  // year value 6
+  struct {
+    uint8_t a, b;
+    const char* date;
+  } cases[] = {
+      {0x44, 0x93, "20030411"}, {0x40, 0xE6, "19960710"},
+      {0x44, 0x90, "20000411"}, {0x44, 0x86, "19960411"},  // year value 6
       {0x44, 0x99, "20090411"}, {0x49, 0x38, "20080912"},
       {0xC6, 0x48, "19981231"},  // month 12: tens in A bit 1, units 2 in B; day 31
   };
@@ -22,8 +25,8 @@ TEST(FirmwareDate, DecodesThePackedDigits) {
 }
 
 TEST(FirmwareDate, BoardEncodingRoundTrips) {
-  for (const char* date : {"19900101", "19960710", "19980101", "19980102", "20030411", "20050905",
-                           "20091231", "20151130"}) {
+  for (const char* date :
+       {"19900101", "19960710", "19980101", "19980102", "20030411", "20050905", "20091231", "20151130"}) {
     uint8_t a = 0, b = 0;
     ASSERT_TRUE(ky::encodeFirmwareDate(date, a, b)) << date;
     EXPECT_EQ(ky::decodeFirmwareDate(a, b), date);
@@ -37,11 +40,14 @@ TEST(FirmwareDate, BoardEncodingRoundTrips) {
 }
 
 TEST(FirmwareDate, DecidesWhichDevicesAreOffered) {
-  struct { const char* date; int device; bool ok; } cases[] = {
-      {"20030410", 62, true},  {"20030410", 63, false}, {"20030411", 63, true},
-      {"20030422", 60, false}, {"20030423", 61, true},  {"20030425", 66, false},
-      {"20030426", 66, true},  {"20050904", 81, false}, {"20050904", 86, true},
-      {"20050905", 85, true},  {"", 34, true},          {"", 97, false},
+  struct {
+    const char* date;
+    int device;
+    bool ok;
+  } cases[] = {
+      {"20030410", 62, true}, {"20030410", 63, false}, {"20030411", 63, true}, {"20030422", 60, false},
+      {"20030423", 61, true}, {"20030425", 66, false}, {"20030426", 66, true}, {"20050904", 81, false},
+      {"20050904", 86, true}, {"20050905", 85, true},  {"", 34, true},         {"", 97, false},
   };
   for (auto c : cases) EXPECT_EQ(ky::firmwareSupports(c.date, c.device), c.ok) << c.date << " " << c.device;
 }
@@ -81,7 +87,9 @@ struct LinkFixture : ::testing::Test {
     e.closeProgram = [this] { closed = true; };
     return e;
   }
-  int count(uint8_t byte) const { return static_cast<int>(std::count(ch.written.begin(), ch.written.end(), byte)); }
+  int count(uint8_t byte) const {
+    return static_cast<int>(std::count(ch.written.begin(), ch.written.end(), byte));
+  }
 
   BoardChannel ch;
   ProgrammerLink link;
@@ -295,7 +303,10 @@ TEST_F(LinkFixture, SearchThatLosesTheBoardAfterIdentifyOffersThePortDialog) {
 }
 
 // 'D' carries the select parameter, and 'I' follows, only for firmware later than 19980101.
-struct SelectCase { const char* date; bool select; };
+struct SelectCase {
+  const char* date;
+  bool select;
+};
 
 class SelectByDate : public ::testing::TestWithParam<SelectCase> {};
 
@@ -331,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Dates, SelectByDate,
 
 TEST_F(LinkFixture, SpeedModesSetTheTimingBytes) {
   EXPECT_EQ(link.timing().delay, 13);
-  struct { int mode, delay, count; } cases[] = {{0, 15, 10}, {1, 25, 15}, {2, 6, 6}};
+  struct {
+    int mode, delay, count;
+  } cases[] = {{0, 15, 10}, {1, 25, 15}, {2, 6, 6}};
   for (auto c : cases) {
     link.setSpeedMode(c.mode);
     EXPECT_EQ(link.timing().delay, c.delay);

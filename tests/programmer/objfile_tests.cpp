@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/textfile.h"
 #include "common/objfile.h"
+#include "common/textfile.h"
 
 namespace fs = std::filesystem;
 using ky::HexFormat;
@@ -42,7 +42,10 @@ MemoryImage loaded(const std::vector<std::string>& lines) {
 }
 
 TEST(HexDigits, ReadBothCasesAndRejectOthers) {
-  struct { const char* text; int value; } cases[] = {
+  struct {
+    const char* text;
+    int value;
+  } cases[] = {
       {"00", 0}, {"FF", 255}, {"a5", 0xA5}, {"7", 7}, {"G0", -1}, {"", -1}, {"123", -1}, {" 1", -1},
   };
   for (auto c : cases) EXPECT_EQ(ky::hexByte(c.text), c.value) << c.text;
@@ -50,7 +53,10 @@ TEST(HexDigits, ReadBothCasesAndRejectOthers) {
 }
 
 TEST(FormatDetection, FromTheFirstRecordLine) {
-  struct { std::vector<std::string> lines; HexFormat format; } cases[] = {
+  struct {
+    std::vector<std::string> lines;
+    HexFormat format;
+  } cases[] = {
       {{":100000008316FF308600831201308600FF30FE2F6F"}, HexFormat::IntelHex8},
       // count 08 with 16 bytes' worth of digits: the count is in words
       {{":0800000016833FFF00860312013000860FF32FFE6F"}, HexFormat::IntelHex16},
@@ -173,7 +179,7 @@ TEST(Trailer, ThreeAndFourWordForms) {
     const char* id;
     int device;
     unsigned config;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{":0641000000003412" "22F1" "??"}, "1234", 0x22, 0xF1},           // IntelHex 8
       {{":0800000000000000000000000000000000000000??", ":0320800000001234" "22F1" "??"},
@@ -208,8 +214,8 @@ TEST(Trailer, OldFilesStillReadPlainHexKeepsItsCode) {
   }
   // gpasm -a inhx8m, 16F877A: goto 0FFDh; at 0FFDh movlw 12h, goto 1FFAh, nop; at 1FFAh nop,
   // clrw, goto 0; configuration 3F7Ah.
-  MemoryImage a = loaded({":02000000FD2FD2", ":061FFA001230FA2F000076", ":063FF4000000030100289B", ":02400E007A3FF7",
-                          ":00000001FF"});
+  MemoryImage a = loaded({":02000000FD2FD2", ":061FFA001230FA2F000076", ":063FF4000000030100289B",
+                          ":02400E007A3FF7", ":00000001FF"});
   const std::pair<unsigned, uint16_t> words[] = {{0x0FFD, 0x3012}, {0x0FFE, 0x2FFA}, {0x0FFF, 0x0000},
                                                  {0x1FFA, 0x0000}, {0x1FFB, 0x0103}, {0x1FFC, 0x2800}};
   for (auto [address, word] : words) EXPECT_EQ(a.code[address], word) << std::hex << address;
@@ -333,20 +339,20 @@ TEST_P(Writing, WritesRecordsThatReadBackToTheSameImage) {
   for (int w = 0; w < ky::fileWords(c.device); ++w) ASSERT_EQ(back.code[w], image.code[w]) << w;
   for (int k = 0; k < ky::dataBytes(c.device); ++k) ASSERT_EQ(back.data[k], image.data[k]) << k;
   // The 3-word trailer of a 12-bit part carries the low configuration byte, all the part has.
-  EXPECT_EQ(back.config, ky::isTwelveBit(c.device) ? ky::configFromTrailer(c.device, image.config & 0xFF) : image.config);
+  EXPECT_EQ(back.config,
+            ky::isTwelveBit(c.device) ? ky::configFromTrailer(c.device, image.config & 0xFF) : image.config);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Writing,
-    ::testing::Values(
-        // 1024 words: records at 0..1024, 64 EEPROM bytes: 8 records
-        WriteCase{34, HexFormat::IntelHex8, 129, 8, ":064100000000"},
-        WriteCase{34, HexFormat::IntelHex16, 129, 8, ":032080000000"},
-        WriteCase{0, HexFormat::IntelHex8, 65, 0, ":064100000000"},
-        WriteCase{7, HexFormat::IntelHex16, 49, 0, ":032080000000"},
-        WriteCase{59, HexFormat::IntelHex8, 257, 16, ":084100000000"},
-        WriteCase{77, HexFormat::IntelHex8, 513, 0, ":084100000000"},
-        WriteCase{65, HexFormat::IntelHex16, 1025, 32, ":032080000000"}));
+INSTANTIATE_TEST_SUITE_P(Files, Writing,
+                         ::testing::Values(
+                             // 1024 words: records at 0..1024, 64 EEPROM bytes: 8 records
+                             WriteCase{34, HexFormat::IntelHex8, 129, 8, ":064100000000"},
+                             WriteCase{34, HexFormat::IntelHex16, 129, 8, ":032080000000"},
+                             WriteCase{0, HexFormat::IntelHex8, 65, 0, ":064100000000"},
+                             WriteCase{7, HexFormat::IntelHex16, 49, 0, ":032080000000"},
+                             WriteCase{59, HexFormat::IntelHex8, 257, 16, ":084100000000"},
+                             WriteCase{77, HexFormat::IntelHex8, 513, 0, ":084100000000"},
+                             WriteCase{65, HexFormat::IntelHex16, 1025, 32, ":032080000000"}));
 
 TEST(Writing, TheLastCodeRecordStartsAtTheCodeSize) {
   MemoryImage image;
@@ -364,13 +370,14 @@ TEST(Writing, TheLastCodeRecordStartsAtTheCodeSize) {
 TEST(PartFit, TheFirstAddressThePartDoesNotHave) {
   // gpasm for a 16F877A: a word at 1000h, and EEPROM byte 64.
   MemoryImage big = loaded({":020000000000FE", ":0220000012340000??", ":02428000AA00??", ":00000001FF"});
-  EXPECT_EQ(ky::addressOutsidePart(big, 65), std::nullopt);   // 16F877A
-  EXPECT_EQ(ky::addressOutsidePart(big, 34), 0x1000u);         // 16F84: 1K words
+  EXPECT_EQ(ky::addressOutsidePart(big, 65), std::nullopt);  // 16F877A
+  EXPECT_EQ(ky::addressOutsidePart(big, 34), 0x1000u);       // 16F84: 1K words
   MemoryImage eeprom = loaded({":020000000000FE", ":02428000AA00??", ":00000001FF"});
-  EXPECT_EQ(ky::addressOutsidePart(eeprom, 34), 0x2140u);      // 16F84: 64 EEPROM bytes
+  EXPECT_EQ(ky::addressOutsidePart(eeprom, 34), 0x2140u);  // 16F84: 64 EEPROM bytes
   // Our own files list every word up to the part's size, blank ones included.
   MemoryImage own;
-  ASSERT_TRUE(ky::loadObjFile(std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/blink_16f84.obj", own).ok());
+  ASSERT_TRUE(
+      ky::loadObjFile(std::string(KY_SOURCE_DIR) + "/tests/frontend/testdata/blink_16f84.obj", own).ok());
   EXPECT_EQ(ky::addressOutsidePart(own, 34), std::nullopt);
 }
 

@@ -9,11 +9,11 @@
 #include <functional>
 #include <thread>
 
+#include "common/devicetable.h"
+#include "common/objfile.h"
 #include "common/process.h"
 #include "programmer/board/ptyboard.h"
-#include "common/devicetable.h"
 #include "programmer/link.h"
-#include "common/objfile.h"
 #include "programmer/serial/serial.h"
 
 namespace fs = std::filesystem;
@@ -185,14 +185,18 @@ TEST_F(PtyFixture, ReadTimeOutIsKeptWhenNothingComes) {
 }
 
 TEST_F(PtyFixture, FaultsReachThePc) {
-  struct Case { ky::FaultPlan faults; bool synced; long long minimumMs; };
+  struct Case {
+    ky::FaultPlan faults;
+    bool synced;
+    long long minimumMs;
+  };
   ky::FaultPlan drop, corrupt, delay, dropSecond;
   drop.dropEvery = 1;
   corrupt.corruptEvery = 1;
   delay.delay = 150ms;
   dropSecond.dropEvery = 2;
-  for (const Case& c : {Case{drop, false, 0}, Case{corrupt, false, 0}, Case{delay, true, 140},
-                        Case{dropSecond, true, 0}}) {
+  for (const Case& c :
+       {Case{drop, false, 0}, Case{corrupt, false, 0}, Case{delay, true, 140}, Case{dropSecond, true, 0}}) {
     TearDown();
     port.setActive(false);
     startBoard(c.faults);
@@ -221,7 +225,7 @@ TEST_F(PtyFixture, AbortStopsALongAnswer) {
   startBoard(faults);
   link.sendByte('L');
   link.sendByte(static_cast<uint8_t>(8193 / 256 + 1));
-  link.sendByte(static_cast<uint8_t>(8193 % 256));  // 16 seconds of words at 9600 baud
+  link.sendByte(static_cast<uint8_t>(8193 % 256));          // 16 seconds of words at 9600 baud
   ASSERT_TRUE(waitFor([&] { return link.queued() > 0; }));  // the answer is under way
   link.abortOperation();
   // The board has stopped when nothing more arrives in far longer than a paced byte takes (1 ms).
@@ -243,9 +247,9 @@ TEST(KyBoardProgram, ServesATerminalAndDumpsTheDeviceOnExit) {
   char tmpl[] = "/tmp/kyboardprogXXXXXX";
   fs::path dir = mkdtemp(tmpl);
   const std::string linkPath = (dir / "tty").string(), dump = (dir / "out.hex").string();
-  ky::Started board = ky::startProcess(std::string(KY_BOARD_PATH),
-                                       {"--device", "16F628", "--date", "20030411", "--link", linkPath,
-                                        "--dump", dump});
+  ky::Started board =
+      ky::startProcess(std::string(KY_BOARD_PATH),
+                       {"--device", "16F628", "--date", "20030411", "--link", linkPath, "--dump", dump});
   ASSERT_TRUE(board.ok());
   ASSERT_TRUE(waitFor([&] { return fs::exists(linkPath); }));
 

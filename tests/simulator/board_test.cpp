@@ -62,7 +62,8 @@ TEST(Hd44780, WritesWhileBusyAreLostAndReported) {
     bool warned;
   };
   // clear takes 1.52 ms: a byte after 1 ms is lost, one after 1.6 ms lands
-  for (const Case& c : {Case{"too soon", 1000, "B               ", true}, Case{"in time", 1600, "AB              ", false}}) {
+  for (const Case& c :
+       {Case{"too soon", 1000, "B               ", true}, Case{"in time", 1600, "AB              ", false}}) {
     SCOPED_TRACE(c.what);
     Bus4 b;
     b.init();
@@ -197,7 +198,8 @@ TEST(BoardFile, ProposedFromTheStatements) {
 TEST(Script, TimesInputsAndFaults) {
   std::vector<std::string> errors;
   auto s = ky::board::parseScript(
-      "at 10ms key 1 for 50ms\nat 2s serial RB3 \"A\\r\"\nat 100 knob RA0 1.5V\nat 1.5s mark two\nend 3s\n", errors);
+      "at 10ms key 1 for 50ms\nat 2s serial RB3 \"A\\r\"\nat 100 knob RA0 1.5V\nat 1.5s mark two\nend 3s\n",
+      errors);
   ASSERT_TRUE(errors.empty()) << errors[0];
   ASSERT_EQ(s.events.size(), 5u);
   EXPECT_DOUBLE_EQ(s.events[1].seconds, 0.06);
@@ -217,16 +219,22 @@ namespace {
 TEST(BasicLines, AddressesBelongToTheLineBeforeThem) {
   // a listing as Za_ZUZ16 writes it: frame code, two BASIC lines, the end label, a routine
   const std::string listing =
-      "                          22 ;\xF8~\xF8" "00004\n"
+      "                          22 ;\xF8~\xF8"
+      "00004\n"
       "0000 1D83           1/2   245 $_COLD    btfss     status,3\n"
-      "                          23 ;\xF8~\xF8" "00004' a comment\n"
+      "                          23 ;\xF8~\xF8"
+      "00004' a comment\n"
       "0001 1D83           1/2   245 $_COLD    btfss     status,3\n"
-      "                          145 ;\xF8~\xF8" "00005LOOP: HIGH RB.0\n"
+      "                          145 ;\xF8~\xF8"
+      "00005LOOP: HIGH RB.0\n"
       "0032 30FE           1     146           movlw     11111110B\n"
       "0033 1683           1     147           bsf       status,5\n"
-      "                          152 ;\xF8~\xF8" "00006      WAIT 500\n"
+      "                          152 ;\xF8~\xF8"
+      "00006      WAIT 500\n"
       "0038 30F4           1     153           movlw     244\n"
-      "004C 284C           2     176 $\xB0" "END_X   goto      $\xB0" "END_X\n"
+      "004C 284C           2     176 $\xB0"
+      "END_X   goto      $\xB0"
+      "END_X\n"
       "004D 0008           2     177 $$LCDCMD  return\n";
   auto lines = ky::board::BasicLines::fromListing(listing);
   EXPECT_EQ(lines.lineOf(0x33), 5);
@@ -243,11 +251,13 @@ TEST(BasicLines, AddressesBelongToTheLineBeforeThem) {
   EXPECT_EQ(lines.firstAddress(6), 0x38u);
   // an 18-series layout: the library and the frame right behind the program's first line
   auto series18 = ky::board::BasicLines::fromListing(
-      "                           13 ;\xF8~\xF8" "00002XTAL 4\n"
+      "                           13 ;\xF8~\xF8"
+      "00002XTAL 4\n"
       "0000 EF14 F000      2     290 $_COLDY   goto      $_START\n"
       "0004 5074           1     292 $$WAIT    movf      ERG,w\n"
       "0028 0004           1     307 $_START   clrwdt\n"
-      "                          320 ;\xF8~\xF8" "00004WAIT 50\n"
+      "                          320 ;\xF8~\xF8"
+      "00004WAIT 50\n"
       "0048 EC02 F000      2     327           call      $$WAIT\n");
   EXPECT_FALSE(series18.lineOf(0x00));
   EXPECT_FALSE(series18.lineOf(0x04));

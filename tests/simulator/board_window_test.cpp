@@ -27,10 +27,10 @@ std::string buildExample(const std::string& name, const std::string& source = ""
   if (source.empty())
     fs::copy_file(fs::path(KY_SOURCE_DIR) / "examples" / (name + ".bas"), work / (name + ".bas"),
                   fs::copy_options::overwrite_existing);
-  else
-    std::ofstream(work / (name + ".bas")) << source;
+  else std::ofstream(work / (name + ".bas")) << source;
   const std::string base = (work / name).string();
-  for (const auto& [tool, extra] : {std::pair<const char*, QStringList>{"Ky_DOD16", {"/E"}}, {"Ve_DIVI0", {}}, {"Za_ZUZ16", {}}}) {
+  for (const auto& [tool, extra] :
+       {std::pair<const char*, QStringList>{"Ky_DOD16", {"/E"}}, {"Ve_DIVI0", {}}, {"Za_ZUZ16", {}}}) {
     QProcess p;
     p.setWorkingDirectory(KY_PROGRAM_DIR);
     p.start(QString(KY_PROGRAM_DIR) + "/" + tool, QStringList{QString::fromStdString(base)} + extra);
@@ -145,11 +145,13 @@ TEST(BoardWindow, KeypadKeysBreakpointStepAndReset) {
   EXPECT_EQ(variable(w, "COLUMN"), "1");
   // waiting for a key the program spends its time in WAIT's routine, called from a WAIT line
   const int line = w.currentLine();
-  EXPECT_TRUE(line == lineContaining(base, "SCAN: WAIT 10") || line == lineContaining(base, "HELD: WAIT 10")) << line;
+  EXPECT_TRUE(line == lineContaining(base, "SCAN: WAIT 10") || line == lineContaining(base, "HELD: WAIT 10"))
+      << line;
 }
 
 TEST(BoardWindow, Series18PausedInARoutineMarksTheLineThatCalledIt) {
-  const std::string base = buildExample("wait18", "DEFINE DEVICE = 18F452\nXTAL 4\nLOOP: TOGGLE RB.0\nWAIT 50\nGOTO LOOP\n");
+  const std::string base =
+      buildExample("wait18", "DEFINE DEVICE = 18F452\nXTAL 4\nLOOP: TOGGLE RB.0\nWAIT 50\nGOTO LOOP\n");
   Opened o = open(base);
   du::BoardWindow& w = *o.window;
   w.runCycles(cyclesOf(w, 0.125));

@@ -28,7 +28,8 @@ void report(FILE* out, const char* when, Processor* cpu) {
   FileContext* fc = cpu->files[pma->get_file_id(pc)];
   std::string file = fc ? fc->name() : std::string("none");
   if (size_t slash = file.find_last_of('/'); slash != std::string::npos) file = file.substr(slash + 1);
-  std::fprintf(out, "%s %s %s %d\n", when, pma->isHLLmode() ? "hll" : "asm", file.c_str(), pma->get_src_line(pc));
+  std::fprintf(out, "%s %s %s %d\n", when, pma->isHLLmode() ? "hll" : "asm", file.c_str(),
+               pma->get_src_line(pc));
 }
 
 }  // namespace

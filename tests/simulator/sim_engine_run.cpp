@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     if (value.ends_with("V")) pin->driveVoltage(std::strtod(value.c_str(), nullptr), 10e3);
     else pin->drive(number(value) != 0, 10e3);
   }
-  if (chip->runTo(static_cast<uint32_t>(stop), limit)) std::fprintf(out, "stop %llu\n", static_cast<unsigned long long>(chip->cycles()));
+  if (chip->runTo(static_cast<uint32_t>(stop), limit))
+    std::fprintf(out, "stop %llu\n", static_cast<unsigned long long>(chip->cycles()));
   else std::fprintf(out, "limit\n");
   for (const std::string& r : reads) {
     size_t colon = r.find(':');

@@ -26,8 +26,8 @@ class Engine : public ::testing::Test {
   // Assembles `body` for the 16F877A; the HEX file's path.
   std::string assemble(const std::string& body) {
     fs::path asmPath = m_dir / "t.asm";
-    std::ofstream(asmPath) << " processor 16f877a\n include <p16f877a.inc>\n __config 0x3F3A\n org 0\n" << body
-                           << "\n end\n";
+    std::ofstream(asmPath) << " processor 16f877a\n include <p16f877a.inc>\n __config 0x3F3A\n org 0\n"
+                           << body << "\n end\n";
     std::string command = "cd " + m_dir.string() + " && gpasm -q t.asm -o t.hex > gpasm.log 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return (m_dir / "t.hex").string();
@@ -61,7 +61,8 @@ loop:
  movf EEDATA,w
  bcf STATUS,RP1
  movwf 0x21
- goto loop)"), error);
+ goto loop)"),
+                                  error);
   ASSERT_TRUE(chip) << error;
   ky::sim::Pin* rb0 = chip->pin("RB0");
   ASSERT_TRUE(rb0);

@@ -41,14 +41,20 @@ TEST(UartTransmitter, SendsTheFrameLowestBitFirst) {
   EXPECT_EQ(edges.front(), 1000u);
   EXPECT_EQ(edges.back(), 1000u + static_cast<uint64_t>(std::ceil(10 * kRate / 9600)));
   std::string levels;
-  for (int bit = 0; bit < 10; ++bit) levels += tx.level(1000 + static_cast<uint64_t>((bit + 0.5) * kRate / 9600)) ? '1' : '0';
+  for (int bit = 0; bit < 10; ++bit)
+    levels += tx.level(1000 + static_cast<uint64_t>((bit + 0.5) * kRate / 9600)) ? '1' : '0';
   EXPECT_EQ(levels, "0110100101");
   EXPECT_TRUE(tx.level(edges.back() + 5));
 }
 
 TEST(UartFormat, ParityBitAndInvertedLine) {
-  struct Case { unsigned value; int bits; Parity parity; bool bit; } const cases[] = {
-      {0x41, 7, Parity::Even, false}, {0x41, 7, Parity::Odd, true},  // two ones
+  struct Case {
+    unsigned value;
+    int bits;
+    Parity parity;
+    bool bit;
+  } const cases[] = {
+      {0x41, 7, Parity::Even, false}, {0x41, 7, Parity::Odd, true},   // two ones
       {0x07, 8, Parity::Even, true},  {0x07, 8, Parity::Odd, false},  // three ones
       {0xC1, 7, Parity::Even, false}, {0xC1, 8, Parity::Even, true},  // bit 7 counts only in eight
   };
@@ -58,13 +64,19 @@ TEST(UartFormat, ParityBitAndInvertedLine) {
   UartTransmitter tx(f, kRate);
   tx.send('A', 0);
   std::string levels;
-  for (int bit = 0; bit < 10; ++bit) levels += tx.level(static_cast<uint64_t>((bit + 0.5) * kRate / 9600)) ? '1' : '0';
+  for (int bit = 0; bit < 10; ++bit)
+    levels += tx.level(static_cast<uint64_t>((bit + 0.5) * kRate / 9600)) ? '1' : '0';
   EXPECT_EQ(levels, "1011111010");
 }
 
 TEST(UartReceiver, ReadsBackEveryFormatBackToBack) {
-  const UartFormat formats[] = {{9600}, {9600, 8, Parity::Even}, {9600, 8, Parity::Odd}, {9600, 7, Parity::Even},
-                                {9600, 7, Parity::Odd}, {19200, 8, Parity::None, 2}, {2400, 8, Parity::None, 1, true}};
+  const UartFormat formats[] = {{9600},
+                                {9600, 8, Parity::Even},
+                                {9600, 8, Parity::Odd},
+                                {9600, 7, Parity::Even},
+                                {9600, 7, Parity::Odd},
+                                {19200, 8, Parity::None, 2},
+                                {2400, 8, Parity::None, 1, true}};
   const uint8_t bytes[] = {0x00, 0x55, 0xFF, 0xA5, 0x3F};
   for (const UartFormat& f : formats) {
     UartTransmitter tx(f, kRate);
@@ -84,7 +96,10 @@ TEST(UartReceiver, ReadsBackEveryFormatBackToBack) {
 // A sender off by 4 % is read; by 6 %, the stop bit (slow sender) or the last data bit and the
 // next start (fast sender) land on the wrong samples.
 TEST(UartReceiver, ToleratesTheBitTimeOfARealReceiver) {
-  struct Case { double factor; bool read; } const cases[] = {{0.96, true}, {1.04, true}, {0.94, false}, {1.06, false}};
+  struct Case {
+    double factor;
+    bool read;
+  } const cases[] = {{0.96, true}, {1.04, true}, {0.94, false}, {1.06, false}};
   for (const Case& c : cases) {
     UartFormat sent{9600 * c.factor};
     UartTransmitter tx(sent, kRate);
@@ -125,10 +140,13 @@ TEST(UartReceiver, FlagsAWrongParity) {
 }
 
 TEST(FaultPlan, ReadsTheFaultsItKnows) {
-  struct Case { const char* text; bool ok; } const cases[] = {
-      {"drop@3", true},     {"noecho@1", true},  {"vanish@2", true}, {"checksum@2", true}, {"checksum@2+", true},
-      {"refuse@0x0C00", true}, {"drop@0", false}, {"drop@3+", false}, {"melt@1", false},  {"drop", false},
-      {"checksum@x", false}};
+  struct Case {
+    const char* text;
+    bool ok;
+  } const cases[] = {{"drop@3", true},     {"noecho@1", true},    {"vanish@2", true},
+                     {"checksum@2", true}, {"checksum@2+", true}, {"refuse@0x0C00", true},
+                     {"drop@0", false},    {"drop@3+", false},    {"melt@1", false},
+                     {"drop", false},      {"checksum@x", false}};
   for (const Case& c : cases) {
     ky::sim::FaultPlan plan;
     EXPECT_EQ(plan.add(c.text), c.ok) << c.text;
@@ -137,8 +155,8 @@ TEST(FaultPlan, ReadsTheFaultsItKnows) {
 
 // What the chip receives and the host hears for a session: greeting, read, three writes.
 std::vector<uint8_t> session() {
-  return {'?', 'R', 0x08, 0x00, 0x01, 'W', 0x0C, 0x00, 0x12, 0x34, 0xAE, 'W', 0x0C, 0x01, 0x12, 0x34, 0xAD,
-          'W', 0x0C, 0x02, 0x12, 0x34, 0xAC};
+  return {'?',  'R',  0x08, 0x00, 0x01, 'W', 0x0C, 0x00, 0x12, 0x34, 0xAE, 'W',
+          0x0C, 0x01, 0x12, 0x34, 0xAD, 'W', 0x0C, 0x02, 0x12, 0x34, 0xAC};
 }
 
 TEST(LinkFaults, CountsCommandsAndDamagesTheNamedChecksums) {
@@ -153,7 +171,8 @@ TEST(LinkFaults, CountsCommandsAndDamagesTheNamedChecksums) {
     if (faults.fromHost(bytes[i]) != bytes[i]) changed.push_back(i);
     commands.push_back(faults.command());
   }
-  EXPECT_EQ(commands, (std::vector<long>{1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5}));
+  EXPECT_EQ(commands,
+            (std::vector<long>{1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5}));
   EXPECT_EQ(changed, (std::vector<size_t>{16, 22}));  // the second write's checksum, the refused one's
   // the refused write's 'C' is heard as 'A'; other answers pass
   EXPECT_EQ(faults.answer('C'), std::optional<uint8_t>('A'));
@@ -176,12 +195,14 @@ TEST(LinkFaults, DropsAnswersAndEchoesFromTheirCommand) {
 }
 
 TEST(Symbols, ListingAndSymbolFileGiveAddresses) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ky_symbols_" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ky_symbols_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
     std::ofstream lst(dir / "P.LST", std::ios::binary);
     lst << "Za_ZUZ16 listing of P.SRC, device 12F509\r\n\r\n0000 0A05  1  1 START goto X\r\n"
-           "SYMBOLS\r\n$$SPBIOS             L 000E\r\nARG1                 = 0009\r\nTOTAL                = 00B2\r\n";
+           "SYMBOLS\r\n$$SPBIOS             L 000E\r\nARG1                 = 0009\r\nTOTAL                = "
+           "00B2\r\n";
     std::ofstream tds(dir / "P.tds", std::ios::binary);
     tds << "XV~B0~32\r\nWIDE~W1~16\r\nKONST~C~5\r\nARG1~B0~99\r\n";
   }

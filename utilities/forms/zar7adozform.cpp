@@ -66,10 +66,8 @@ void SegmentDigit::paintEvent(QPaintEvent*) {
     p.setBrush((m_mask >> seg) & 1 ? kLit : kDark);
     p.setPen(Qt::NoPen);
     const QRect r = segmentRect(seg).adjusted(2, 2, -2, -2);
-    if (seg == SegDp)
-      p.drawEllipse(r);
-    else
-      p.drawRoundedRect(r, 4, 4);
+    if (seg == SegDp) p.drawEllipse(r);
+    else p.drawRoundedRect(r, 4, 4);
   }
 }
 

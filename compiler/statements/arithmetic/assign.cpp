@@ -3,18 +3,18 @@
 
 #include <cstdlib>
 
-#include "compiler/core/messages.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
-#include "compiler/core/operand.h"
-#include "compiler/core/generators.h"
-#include "compiler/core/tokens.h"
-#include "compiler/statements/expressions.h"
 #include "compiler/core/family.h"
 #include "compiler/core/family_state.h"
+#include "compiler/core/generators.h"
+#include "compiler/core/messages.h"
+#include "compiler/core/operand.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 #include "compiler/runtime/requests.h"
+#include "compiler/statements/expressions.h"
 
 namespace ky::compiler {
 
@@ -40,7 +40,8 @@ void portToVariable(CompilerState& s, int k, bool written) {
     t = ResolvedOperand::Format('B', target.portBank(), std::to_string(target.portPointer(t[1], written)));
   } else if (t == "GPIO") {
     const std::string& d = s.Device.DeviceName;
-    bool small = d.starts_with("12C5") || d.starts_with("12F5") || d.starts_with("12E5") || d.starts_with("10F20");
+    bool small =
+        d.starts_with("12C5") || d.starts_with("12F5") || d.starts_with("12E5") || d.starts_with("10F20");
     t = small ? "B0~6" : "B0~5";
   }
 }
@@ -195,7 +196,8 @@ void storeResult(CompilerState& s, const std::string& dest) {
 bool checkDestination(CompilerState& s) {
   const std::string& dest = s.Tokens[1];
   bool ramDest = IsRamOperand(dest);
-  if (ramDest && s.TokenCount >= 3 && KindOf(s.Tokens[3]) == OperandKind::DWord) s.ErrorCode = msg::ValueOutOfRange;
+  if (ramDest && s.TokenCount >= 3 && KindOf(s.Tokens[3]) == OperandKind::DWord)
+    s.ErrorCode = msg::ValueOutOfRange;
   else if (!ramDest && KindOf(dest) != OperandKind::DWord) s.ErrorCode = msg::VariableRequired;
   return s.ErrorCode == 0;
 }
@@ -209,7 +211,8 @@ bool takeArrayElements(CompilerState& s, bool& arrayDest, bool& arraySource) {
     return false;
   }
   if (arrayDest) ArrayElement(s, 1);
-  if (arrayDest && s.ErrorCode == 0 && s.TokenCount >= 4 && s.Tokens[4] == "(") s.ErrorCode = msg::BracketNotAllowed;
+  if (arrayDest && s.ErrorCode == 0 && s.TokenCount >= 4 && s.Tokens[4] == "(")
+    s.ErrorCode = msg::BracketNotAllowed;
   if (arraySource) ArrayElement(s, 3);
   if (s.ErrorCode) return false;
   if (s.TokenCount < 2 || s.Tokens[2] != "=") {
@@ -237,7 +240,8 @@ bool sourceStandsAlone(CompilerState& s, bool arraySource) {
 // in bank 0; a partly overlapping d (fewer bytes apart than its width) takes the routine.
 
 bool addSubSide(const std::string& t, int destBytes) {
-  if (IsConstant(t)) return ConstantValue(t).value_or(0xFFFFFFFFu) <= (destBytes == 4 ? 0xFFFFFFFFu : 0xFFFFu);
+  if (IsConstant(t))
+    return ConstantValue(t).value_or(0xFFFFFFFFu) <= (destBytes == 4 ? 0xFFFFFFFFu : 0xFFFFu);
   OperandKind k = KindOf(t);
   return k == OperandKind::Word || k == OperandKind::Byte || (destBytes == 4 && k == OperandKind::DWord);
 }
@@ -255,8 +259,9 @@ bool overlapsPartly(const std::string& d, const std::string& b) {
 }
 
 bool isInlineAddSub(CompilerState& s) {
-  if (!TargetOf(s).hasMidrangeShortForms() || s.OldVar || s.PlainCode || s.TokenCount < 5 || s.Tokens[2] != "=" ||
-      (s.Tokens[4] != "+" && s.Tokens[4] != "-") || (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
+  if (!TargetOf(s).hasMidrangeShortForms() || s.OldVar || s.PlainCode || s.TokenCount < 5 ||
+      s.Tokens[2] != "=" || (s.Tokens[4] != "+" && s.Tokens[4] != "-") ||
+      (s.TokenCount > 5 && s.Tokens[6] != "ELSE"))
     return false;
   const std::string &d = s.Tokens[1], &a = s.Tokens[3], &b = s.Tokens[5];
   OperandKind kind = KindOf(d);
@@ -269,13 +274,16 @@ bool isInlineAddSub(CompilerState& s) {
   bool swap = b == d && s.Tokens[4] == "+";  // d = a + d is d = d + a
   const std::string& left = swap ? b : a;
   const std::string& right = swap ? a : b;
-  if (right == d || !inBankZero(d) || !inBankZero(right) || overlapsPartly(d, left) || overlapsPartly(d, right))
+  if (right == d || !inBankZero(d) || !inBankZero(right) || overlapsPartly(d, left) ||
+      overlapsPartly(d, right))
     return false;  // d = a - d takes the routine
   if (swap) std::swap(s.Tokens[3], s.Tokens[5]);
   return true;
 }
 
-int constantByte(const std::string& t, int k) { return static_cast<int>((*ConstantValue(t) >> (8 * k)) & 0xFF); }
+int constantByte(const std::string& t, int k) {
+  return static_cast<int>((*ConstantValue(t) >> (8 * k)) & 0xFF);
+}
 
 void copyInto(CompilerState& s, const std::string& d, const std::string& a) {
   for (int k = 0; k < bytesOf(d); ++k) {

@@ -57,14 +57,20 @@ void writeXor(CompilerState& s) { Text t(s); writeLogic16(t, "$$XOR", "xorwf"); 
 void addBytes(Text& t, const std::string& dest, const std::string& src, int bytes) {
   t.op("movf", src + ",W").op("addwf", dest);
   for (int k = 1; k < bytes; ++k)
-    t.op("movf", at(src, k) + ",W").op("btfsc", "status,0").op("incfsz", at(src, k) + ",w").op("addwf", at(dest, k));
+    t.op("movf", at(src, k) + ",W")
+        .op("btfsc", "status,0")
+        .op("incfsz", at(src, k) + ",w")
+        .op("addwf", at(dest, k));
 }
 
 // dest -= src over `bytes` bytes; the carry flag is clear after a borrow.
 void subtractBytes(Text& t, const std::string& dest, const std::string& src, int bytes) {
   t.op("movf", src + ",W").op("subwf", dest);
   for (int k = 1; k < bytes; ++k)
-    t.op("movf", at(src, k) + ",W").op("btfss", "status,0").op("incfsz", at(src, k) + ",w").op("subwf", at(dest, k));
+    t.op("movf", at(src, k) + ",W")
+        .op("btfss", "status,0")
+        .op("incfsz", at(src, k) + ",w")
+        .op("subwf", at(dest, k));
 }
 
 void rotate(Text& t, const char* mnemonic, const std::string& reg, int first, int last) {
@@ -127,7 +133,11 @@ void writeMult16Full(Text& t) {
   else t.op("cc", "$$ADD16");
   t.op("rrf", "ERG+1").op("rrf", "ERG").op("rrf", "ARG2+1").op("rrf", "ARG2");
   t.op("decf", "ARG5").op("jnz", "$$MLOOP");
-  t.op("movf", "ERG,W").op("movwf", "ARG1").op("iorwf", "ERG+1,w").op("btfss", "status,2").op("bsf", "ERR_,7");
+  t.op("movf", "ERG,W")
+      .op("movwf", "ARG1")
+      .op("iorwf", "ERG+1,w")
+      .op("btfss", "status,2")
+      .op("bsf", "ERR_,7");
   t.op("movf", "ERG+1,W").op("movwf", "ARG1+1").op("movf", "ARG2,W").op("movwf", "ERG");
   t.op("movf", "ARG2+1,W").op("movwf", "ERG+1");
   if (twelveBit(t) && uses(t, Routine::Measure)) t.op("jb", "ERR_,4,$$MESSX");
@@ -150,7 +160,11 @@ void writeMult16Low(Text& t) {
 // The 18-series multiplier: the low half from three 8x8 products (the high bytes' product only
 // reaches bits 16 and up).
 void writeMult16Hardware(Text& t) {
-  t.label("$$MLY16").op("movf", "ERG,W").op("mulwf", "ARG1").op("movff", "PRODL,ARG3").op("movff", "PRODH,ARG3+1");
+  t.label("$$MLY16")
+      .op("movf", "ERG,W")
+      .op("mulwf", "ARG1")
+      .op("movff", "PRODL,ARG3")
+      .op("movff", "PRODH,ARG3+1");
   t.op("mulwf", "ARG1+1").op("movf", "PRODL,W").op("addwf", "ARG3+1");
   t.op("movf", "ERG+1,W").op("mulwf", "ARG1").op("movf", "PRODL,W").op("addwf", "ARG3+1,W");
   t.op("movwf", "ERG+1").op("movf", "ARG3,W").op("movwf", "ERG");

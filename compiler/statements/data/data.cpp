@@ -113,7 +113,8 @@ void GenReadData(CompilerState& s, const std::string& operands) {
     }
   // the reader is written behind the DATA values: without any there is nothing to call
   if (s.Pass == 2 && state(s).values.empty()) {
-    RaiseErrorAt(s, msg::SyntaxError, "READDATA", "READDATA reads the values of DATA lines; this program has none");
+    RaiseErrorAt(s, msg::SyntaxError, "READDATA",
+                 "READDATA reads the values of DATA lines; this program has none");
     return;
   }
   for (int k = 1; k <= count; ++k) {
@@ -251,7 +252,8 @@ bool takeLookup(CompilerState& s, const char* keyword, const std::string& operan
   }
   l.destination = s.Tokens[1];
   if (IsConstant(l.destination) || !IsByteOperand(l.destination)) {
-    s.ErrorCode = KindOf(l.destination) == OperandKind::Word ? msg::ConstantOutOfRange : msg::VariableRequired;
+    s.ErrorCode =
+        KindOf(l.destination) == OperandKind::Word ? msg::ConstantOutOfRange : msg::VariableRequired;
     return false;
   }
   l.key = s.Tokens[2];

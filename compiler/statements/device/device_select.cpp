@@ -190,14 +190,10 @@ int analogOption(DeviceContext& c, const std::vector<std::string>& tokens, size_
   if (!value) return compiler::msg::SyntaxError;
   DeviceConfig& cfg = *c.config;
   for (size_t k = i + 1 + consumed; k < tokens.size(); ++k, ++consumed) {
-    if (tokens[k] == "*")
-      cfg.AdNotStarted = true;
-    else if (tokens[k] == "R")
-      cfg.AdRightJustified = true;
-    else if (tokens[k] == "L")
-      cfg.AdRightJustified = false;
-    else
-      break;
+    if (tokens[k] == "*") cfg.AdNotStarted = true;
+    else if (tokens[k] == "R") cfg.AdRightJustified = true;
+    else if (tokens[k] == "L") cfg.AdRightJustified = false;
+    else break;
   }
   bool hasAnsel = c.device->AnselReg >= 0;
   bool pcfg = word == AnalogWord::Adcfg && takesPcfgCode(*c.device, *c.deviceName);
@@ -404,8 +400,8 @@ int OptionRegisterValue(const std::string& name, const DeviceConfig& cfg) {
   // Bit 7 is /RBPU (or /GPPU) on these 14-bit devices; 12F6xx is listed with them as it has the
   // same bit, and so has the 16F91x.
   if (!IsBaselineDevice(name) && !Is18SeriesDevice(name) &&
-      (startsWithAny(name,
-                     {"12C6", "12E6", "12F6", "16C6", "16E6", "16C7", "16C8", "16F8", "16F6", "16F7", "16F9"}) ||
+      (startsWithAny(
+           name, {"12C6", "12E6", "12F6", "16C6", "16E6", "16C7", "16C8", "16F8", "16F6", "16F7", "16F9"}) ||
        IsTeachingBoard(name)))
     v = setBit(v, 7, !cfg.PullUpsRb);
   // 8-pin 12-bit devices: bit 7 /GPWU, bit 6 /GPPU (12E5 is the 12C5 with serial EEPROM).

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "compiler/core/messages.h"
 #include "compiler/core/dispatch.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/generators.h"
-#include "compiler/core/tokens.h"
+#include "compiler/core/messages.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/flow/flow.h"
 
@@ -96,7 +96,7 @@ void genZeroTest(CompilerState& s, const IfLabels& l) {
 // Jumps on the flags of left - right (carry set: left >= right; zero: equal).
 struct JumpRow {
   const char* op;
-  const char* first;      // nullptr: none
+  const char* first;  // nullptr: none
   bool firstToThen;
   const char* second;
 };
@@ -466,6 +466,5 @@ void GenIf(CompilerState& s, const std::string& operands) {
   EmitLabel(s, l.end);
   if (undefinedName) s.ErrorCode = msg::NameNotDefined;  // held back so that THEN and ELSE could report first
 }
-
 
 }  // namespace ky::compiler

@@ -9,9 +9,9 @@
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
-#include "compiler/core/target.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/pins/pins.h"
@@ -77,8 +77,8 @@ bool readSlaveForm(CompilerState& s, int count, bool separate, I2cState& st) {
     std::optional<ResolvedOperand> r = ParseResolved(token);
     return KindOf(token) == OperandKind::Byte && r && r->bank <= highest && r->bit().empty();
   };
-  bool addressOk = (IsConstant(address) && ConstantValue(address) && *ConstantValue(address) <= 255) ||
-                   inBank(address, 0);
+  bool addressOk =
+      (IsConstant(address) && ConstantValue(address) && *ConstantValue(address) <= 255) || inBank(address, 0);
   if (!addressOk) return false;
   auto buffer = [&](int k) { return inBank(s.Tokens[k], highest); };
   if (!separate && count == 10 && named(8, "BUFFER") && buffer(10)) {
@@ -126,13 +126,13 @@ void GenI2cInit(CompilerState& s, const std::string& operands) {
   if (count < 3) return void(s.ErrorCode = msg::SyntaxError);
   PinOperand port = ClassifyPinOperand(s.Tokens[1]);
   int sda = 0, scl = 0;
-  bool portOk = port.kind == PinOperand::Port && !s.Device.Ports[static_cast<size_t>(port.port - 'A')].empty();
+  bool portOk =
+      port.kind == PinOperand::Port && !s.Device.Ports[static_cast<size_t>(port.port - 'A')].empty();
   if (!portOk || !readPinNumber(s.Tokens[2], sda) || !readPinNumber(s.Tokens[3], scl) || sda == scl)
     return void(s.ErrorCode = msg::SyntaxError);
   bool slave = count > 3;
   I2cState form = st;
-  if (slave && !readSlaveForm(s, count, separate, form))
-    return void(s.ErrorCode = msg::SyntaxError);
+  if (slave && !readSlaveForm(s, count, separate, form)) return void(s.ErrorCode = msg::SyntaxError);
   if (s.Pass == 1) {  // the routines are built on the pins of pass 1's last I2CINIT
     st = form;
     st.port = port.port, st.sda = sda, st.scl = scl;
@@ -242,7 +242,9 @@ void generateReadByte(CompilerState& s, const std::string& operands, bool noAck)
 }
 
 void GenI2cReadByte(CompilerState& s, const std::string& operands) { generateReadByte(s, operands, false); }
-void GenI2cReadByteNoAck(CompilerState& s, const std::string& operands) { generateReadByte(s, operands, true); }
+void GenI2cReadByteNoAck(CompilerState& s, const std::string& operands) {
+  generateReadByte(s, operands, true);
+}
 
 // W = the device address with its read/write bit: andlw 0FEh to write, iorlw 01H to read.
 bool loadDeviceAddress(CompilerState& s, const std::string& token, bool read) {
@@ -280,7 +282,9 @@ void generateTransfer(CompilerState& s, const std::string& operands, bool read, 
   if (whole) callI2c(s, Routine::I2cMaster, "$$I2CSP");
 }
 
-void GenI2cWrite(CompilerState& s, const std::string& operands) { generateTransfer(s, operands, false, true); }
+void GenI2cWrite(CompilerState& s, const std::string& operands) {
+  generateTransfer(s, operands, false, true);
+}
 void GenI2cWr(CompilerState& s, const std::string& operands) { generateTransfer(s, operands, false, false); }
 void GenI2cRead(CompilerState& s, const std::string& operands) { generateTransfer(s, operands, true, true); }
 void GenI2cRd(CompilerState& s, const std::string& operands) { generateTransfer(s, operands, true, false); }

@@ -9,12 +9,12 @@
 namespace ky::compiler {
 
 struct I2cState {
-  char port = 0;          // 'A'..'E'
-  int sda = 0, scl = 0;   // bit numbers
-  bool master = false;    // some I2CINIT set up the master
-  bool slave = false;     // some I2CINIT set up the software slave
-  int initPass = 0;       // the pass that counted initCount
-  int initCount = 0;      // I2CINIT lines seen in that pass
+  char port = 0;           // 'A'..'E'
+  int sda = 0, scl = 0;    // bit numbers
+  bool master = false;     // some I2CINIT set up the master
+  bool slave = false;      // some I2CINIT set up the software slave
+  int initPass = 0;        // the pass that counted initCount
+  int initCount = 0;       // I2CINIT lines seen in that pass
   std::string ownAddress;  // slave: constant or byte variable
   std::string rxBuffer, txBuffer;
 };

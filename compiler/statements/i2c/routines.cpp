@@ -19,9 +19,9 @@ namespace {
 
 // The two pins as the routine texts name them.
 struct Bus {
-  std::string port;       // "6"
-  std::string direction;  // "134" (bank 1) or the 12-bit shadow "RBTRIS_"
-  std::string sda, scl;   // "6,1": read
+  std::string port;            // "6"
+  std::string direction;       // "134" (bank 1) or the 12-bit shadow "RBTRIS_"
+  std::string sda, scl;        // "6,1": read
   std::string sdaOut, sclOut;  // written: the same but on 18-series devices (LATB,1)
   std::string sdaBit, sclBit;
   const Target* target = nullptr;
@@ -47,13 +47,15 @@ Bus busOf(CompilerState& s) {
   return b;
 }
 
-void line(CompilerState& s, const std::string& label, const std::string& mnemonic, const std::string& operands = {}) {
+void line(CompilerState& s, const std::string& label, const std::string& mnemonic,
+          const std::string& operands = {}) {
   WriteLabelledLine(s, label, mnemonic, operands);
 }
 
 // bsf/bcf on a pin's direction bit, three words on either core: bank 1 on 14-bit cores, the
 // shadow and tris on 12-bit ones (their TRIS cannot be read back); one on 18-series devices.
-void direction(CompilerState& s, const Bus& b, const std::string& label, const char* op, const std::string& bit) {
+void direction(CompilerState& s, const Bus& b, const std::string& label, const char* op,
+               const std::string& bit) {
   if (b.access == DirectionAccess::Named) return line(s, label, op, b.direction + "," + bit);
   if (b.access == DirectionAccess::Shadow) {
     line(s, label, op, b.direction + "," + bit);
@@ -295,7 +297,8 @@ void writeSlave(CompilerState& s) {
     line(s, "", "movff", ramAddress(b, st.ownAddress) + ",ARG3");
     line(s, "", "movf", "ARG3,w");
   } else {
-    line(s, "", constantAddress ? "movlw" : "movf", constantAddress ? st.ownAddress : ramAddress(b, st.ownAddress) + ",w");
+    line(s, "", constantAddress ? "movlw" : "movf",
+         constantAddress ? st.ownAddress : ramAddress(b, st.ownAddress) + ",w");
   }
   line(s, "", "andlw", "0FEh");
   line(s, "", "movwf", "ARG3");
@@ -395,8 +398,9 @@ constexpr JumpStub kMasterStubs[] = {
     {"$$I2CTX", "$$I2CTX_"}, {"$$I2CRX", "$$I2CRX_"}, {"$$I2CST", "$$I2CST_"}, {"$$I2CSP", "$$I2CSP_"}};
 
 // 12-bit cores: the program's entries and the two pieces the slave calls itself.
-constexpr JumpStub kSlaveStubs[] = {{"$$I2CSWT", "$$I2CSWT_"}, {"$$I2CSWX", "$$I2CSWX_"}, {"$$I2CSXS", "$$I2CSXS_"},
-                                    {"$$I2CSXW", "$$I2CSXW_"}, {"$$I2CSNB", "$$I2CSNB_"}, {"$$I2CSAK", "$$I2CSAK_"}};
+constexpr JumpStub kSlaveStubs[] = {{"$$I2CSWT", "$$I2CSWT_"}, {"$$I2CSWX", "$$I2CSWX_"},
+                                    {"$$I2CSXS", "$$I2CSXS_"}, {"$$I2CSXW", "$$I2CSXW_"},
+                                    {"$$I2CSNB", "$$I2CSNB_"}, {"$$I2CSAK", "$$I2CSAK_"}};
 
 // clang-format off
 constexpr RoutineRecord kRecords[] = {

@@ -12,8 +12,8 @@
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/core/symbols.h"
-#include "compiler/core/tokens.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/define.h"
 
@@ -38,7 +38,7 @@ std::string I(const std::string& mnemonic, const std::string& operands = {}) {
 
 // Save area layout: ARG0 .. ARG4+1 at 0-9, ARG5 10, ERR_ 11, PCLATH 12, FSR 13.
 constexpr const char* kSavedRegisters[] = {"ARG0", "ARG0+1", "ARG1", "ARG1+1", "ARG2", "ARG2+1",
-                                           "ARG3", "ARG3+1", "ARG4", "ARG4+1", "ARG5",  "ERR_"};
+                                           "ARG3", "ARG3+1", "ARG4", "ARG4+1", "ARG5", "ERR_"};
 constexpr int kSavedPclath = 12;
 constexpr int kSavedFsr = 13;
 constexpr int kSaveAreaBytes = 14;

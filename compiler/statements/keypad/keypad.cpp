@@ -18,7 +18,8 @@ namespace ky::compiler {
 
 namespace {
 
-void line(CompilerState& s, const std::string& label, const std::string& mnemonic, const std::string& operands = {}) {
+void line(CompilerState& s, const std::string& label, const std::string& mnemonic,
+          const std::string& operands = {}) {
   WriteLabelledLine(s, label, mnemonic, operands);
 }
 
@@ -39,7 +40,8 @@ bool readCode(CompilerState& s, const std::string& token, std::string& code) {
 
 // The port must be eight bits wide: rows on bits 4 to 7, columns on 0 to 3.
 bool readKeyPort(CompilerState& s, const std::string& token, char& port) {
-  bool named = token.size() == 2 && token[0] == 'R' && (token[1] == 'B' || token[1] == 'C' || token[1] == 'D');
+  bool named =
+      token.size() == 2 && token[0] == 'R' && (token[1] == 'B' || token[1] == 'C' || token[1] == 'D');
   if (!named || s.Device.Ports[static_cast<size_t>(token[1] - 'A')] != token + "8")
     return (s.ErrorCode = msg::InvalidPort), false;
   port = token[1];
@@ -112,7 +114,8 @@ struct KeyPort {
 KeyPort keyPortOf(CompilerState& s) {
   char port = Keypad(s).port;
   const Target& target = TargetOf(s);
-  return {target.inputRegister(port), target.directionRegister(port), target.directionAccess(), target.outputRegister(port)};
+  return {target.inputRegister(port), target.directionRegister(port), target.directionAccess(),
+          target.outputRegister(port)};
 }
 
 // The direction register from W (12-bit cores: tris; the shadow keeps the program's own).
@@ -228,7 +231,7 @@ void writePcKeyboardCommon(CompilerState& s) {
   line(s, "", "movf", "ARG1+1,w");
   line(s, "", "iorwf", "ARG3+1,w");
   lineThroughFsr(s, "", "iorwf");
-  line(s, "", "xorlw", "255");  // both latches in one write: a second andwf would read the
+  line(s, "", "xorlw", "255");    // both latches in one write: a second andwf would read the
   line(s, "", "andwf", indf(s));  // released first line as 1 and write that back
   line(s, "", "return");
   line(s, "$$PCKYW", "movlw", std::to_string(2 * c));
@@ -349,7 +352,8 @@ bool loadMask(CompilerState& s, const PinOperand& bit, const char* reg) {
 bool setUpPcKeyboard(CompilerState& s, const char* keyword, const std::string& operands) {
   TakeStatementTokens(s, keyword, operands);
   if (s.ErrorCode) return false;
-  if (s.Pass == 2 && !TargetOf(s).has(Feature::PclathJumps)) return (s.ErrorCode = msg::DataOnTwelveBit), false;
+  if (s.Pass == 2 && !TargetOf(s).has(Feature::PclathJumps))
+    return (s.ErrorCode = msg::DataOnTwelveBit), false;
   if (s.Runtime.XtalMHz < kMinimumCrystalMHz) return (s.ErrorCode = msg::CrystalTooSlow), false;
   int count = s.TokenCount;
   for (int k = 1; k <= s.TokenCount; ++k)
@@ -413,8 +417,10 @@ constexpr RoutineRecord kRoutines[] = {
 };
 // clang-format on
 
-constexpr StatementEntry kStatements[] = {
-    {"DEFINE KEYS", GenDefineKeys}, {"INKEY", GenInkey}, {"PCKEYOUT", GenPcKeyOut}, {"PCKEYINP", GenPcKeyInp}};
+constexpr StatementEntry kStatements[] = {{"DEFINE KEYS", GenDefineKeys},
+                                          {"INKEY", GenInkey},
+                                          {"PCKEYOUT", GenPcKeyOut},
+                                          {"PCKEYINP", GenPcKeyInp}};
 
 constexpr FrameHookEntry kHooks[] = {{FrameHook::KeyTable, writeKeyTable}};
 

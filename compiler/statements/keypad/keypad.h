@@ -14,7 +14,7 @@ struct KeypadState {
   bool defined = false;      // DEFINE KEYS seen
   char port = 'B';
   std::array<std::string, kKeyCount + 1> codes{"0",  "48", "49", "50", "51", "52", "53", "54", "55",
-                                                "56", "57", "65", "66", "67", "68", "69", "70"};
+                                               "56", "57", "65", "66", "67", "68", "69", "70"};
 };
 
 inline KeypadState& Keypad(CompilerState& s) { return FamilyState<KeypadState>(s); }

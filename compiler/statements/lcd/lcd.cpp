@@ -86,7 +86,8 @@ void GenLcdContrast(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   std::optional<uint32_t> contrast = ConstantValue(token(s, 1));
-  if (!contrast || *contrast > 63 || !isContrastType(Lcd(s).type)) return void(s.ErrorCode = msg::LcdConfiguration);
+  if (!contrast || *contrast > 63 || !isContrastType(Lcd(s).type))
+    return void(s.ErrorCode = msg::LcdConfiguration);
   Lcd(s).contrast = static_cast<int>(*contrast);
 }
 
@@ -94,7 +95,9 @@ void GenLcdContrast(CompilerState& s, const std::string& operands) {
 
 bool columnsFit(int lines, long columns) {
   switch (lines) {
-    case 1: return columns == 8 || columns == 16 || columns == 20 || columns == 24 || columns == 32 || columns == 40;
+    case 1:
+      return columns == 8 || columns == 16 || columns == 20 || columns == 24 || columns == 32 ||
+             columns == 40;
     case 2: return columns == 16 || columns == 20 || columns == 24 || columns == 32 || columns == 40;
     case 4: return columns == 16 || columns == 20;
     default: return false;
@@ -102,7 +105,8 @@ bool columnsFit(int lines, long columns) {
 }
 
 bool readOptions(CompilerState& s, LcdState& lcd, int first) {
-  lcd.wiring = isSerialType(lcd.type) ? 0 : lcd.type % 16 % 3;  // 0/16/19 standard, 1/17/20 UPLINES, 2/18/21 UPLINESX
+  lcd.wiring =
+      isSerialType(lcd.type) ? 0 : lcd.type % 16 % 3;  // 0/16/19 standard, 1/17/20 UPLINES, 2/18/21 UPLINESX
   lcd.cursorOn = lcd.scroll = false;
   FamilyState<DecimalFormat>(s).keepLeadingZeros = false;
   for (int k = first; k <= s.TokenCount; ++k) {
@@ -140,8 +144,10 @@ int readSerialPins(CompilerState& s, LcdState& lcd) {
 bool readGeometry(CompilerState& s, LcdState& lcd, int pinTokens) {
   if (s.TokenCount < 3 + pinTokens || s.TokenCount > 8 + pinTokens) return false;
   const std::string& port = s.Tokens[1];
-  if (port.size() != 2 || port[0] != 'R' || port[1] < 'A' || port[1] > 'E' || !DeviceHasPort(s, port)) return false;
-  std::optional<uint32_t> lines = ConstantValue(s.Tokens[2 + pinTokens]), columns = ConstantValue(s.Tokens[3 + pinTokens]);
+  if (port.size() != 2 || port[0] != 'R' || port[1] < 'A' || port[1] > 'E' || !DeviceHasPort(s, port))
+    return false;
+  std::optional<uint32_t> lines = ConstantValue(s.Tokens[2 + pinTokens]),
+                          columns = ConstantValue(s.Tokens[3 + pinTokens]);
   if (!lines || !columns || !columnsFit(static_cast<int>(*lines), *columns)) return false;
   if (isSerialType(lcd.type) && *lines > 2) return false;
   lcd.port = port[1];
@@ -341,7 +347,8 @@ std::string separateFormats(const std::string& operands) {
   for (size_t i = 0; i < operands.size(); ++i) {
     char c = operands[i];
     if (c == '"') quoted = !quoted;
-    bool afterName = i > 0 && (std::isalnum(static_cast<unsigned char>(operands[i - 1])) || operands[i - 1] == '_');
+    bool afterName =
+        i > 0 && (std::isalnum(static_cast<unsigned char>(operands[i - 1])) || operands[i - 1] == '_');
     if (!quoted && afterName && (c == ':' || c == '$' || c == '%' || c == '#')) out += ' ';
     out += c;
     if (!quoted && c == '#') out += ' ';
@@ -349,7 +356,9 @@ std::string separateFormats(const std::string& operands) {
   return out;
 }
 
-bool isFormat(const std::string& t) { return !t.empty() && (t[0] == ':' || t == "$" || t == "%" || t == "#"); }
+bool isFormat(const std::string& t) {
+  return !t.empty() && (t[0] == ':' || t == "$" || t == "%" || t == "#");
+}
 
 void writeDigitRegister(CompilerState& s, const char* digit) {
   EmitRegister(s, "movf", digit, "W");
@@ -460,17 +469,18 @@ void GenLcdWrite(CompilerState& s, const std::string& operands) {
       writeConstant(s, item);
       continue;
     }
-    if (!IsRamOperand(item) && KindOf(item) != OperandKind::DWord) return void(s.ErrorCode = msg::WrongOperandCount);
+    if (!IsRamOperand(item) && KindOf(item) != OperandKind::DWord)
+      return void(s.ErrorCode = msg::WrongOperandCount);
     std::string format = k < end && isFormat(s.Tokens[k + 1]) ? s.Tokens[++k] : std::string();
     writeVariable(s, item, format);
   }
 }
 
 constexpr StatementEntry kStatements[] = {
-    {"LCDTYPE", GenLcdType},   {"LCDDELAY", GenLcdDelay}, {"LCDCTRST", GenLcdContrast},
-    {"LCDINIT", GenLcdInit},   {"LCDCLEAR", GenLcdClear}, {"LCDHOME", GenLcdHome},
-    {"CURSON", GenCursorOn},   {"CURSOFF", GenCursorOff}, {"LOCATE", GenLocate},
-    {"VEREZOV", GenUserChar},  {"LCDWRITE", GenLcdWrite},
+    {"LCDTYPE", GenLcdType},  {"LCDDELAY", GenLcdDelay}, {"LCDCTRST", GenLcdContrast},
+    {"LCDINIT", GenLcdInit},  {"LCDCLEAR", GenLcdClear}, {"LCDHOME", GenLcdHome},
+    {"CURSON", GenCursorOn},  {"CURSOFF", GenCursorOff}, {"LOCATE", GenLocate},
+    {"VEREZOV", GenUserChar}, {"LCDWRITE", GenLcdWrite},
 };
 
 }  // namespace

@@ -10,24 +10,24 @@ namespace ky::compiler {
 
 // Where E, RS and the four data lines sit on the LCD port.
 struct LcdWiring {
-  int dataMask;     // the data bits D4-D7
+  int dataMask;  // the data bits D4-D7
   int enableBit;
-  int selectBit;    // RS
-  bool dataHigh;    // data on bits 4-7 (the byte's high nibble goes out unswapped)
-  int outputMask;   // AND into the direction register: the six LCD pins outputs
+  int selectBit;   // RS
+  bool dataHigh;   // data on bits 4-7 (the byte's high nibble goes out unswapped)
+  int outputMask;  // AND into the direction register: the six LCD pins outputs
 };
 
 struct LcdState {
   int type = 0;
   int delayUnit = 1;
   int contrast = 0;
-  char port = 0;        // 'A'..'E'
+  char port = 0;  // 'A'..'E'
   int lines = 0;
   int columns = 0;
-  int wiring = 0;       // 0 standard, 1 UPLINES, 2 UPLINESX
+  int wiring = 0;  // 0 standard, 1 UPLINES, 2 UPLINESX
   bool cursorOn = false;
   bool scroll = false;
-  int initPass = 0;     // the pass whose LCDINIT has been met
+  int initPass = 0;  // the pass whose LCDINIT has been met
   // types 3 and 4: a shift register before an 8-bit bus
   int clockBit = 0, dataBit = 1, enableBit = 2;
   std::string wrapVar;  // byte variable counting the columns written

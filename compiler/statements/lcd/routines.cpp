@@ -23,8 +23,12 @@ std::string hex(int v) {
   return buf;
 }
 
-std::string portText(const CompilerState& s, const LcdState& lcd) { return PortWriteOperand(s, lcd.port ? lcd.port : 'B'); }
-std::string pinText(const CompilerState& s, const LcdState& lcd, int bit) { return portText(s, lcd) + "," + std::to_string(bit); }
+std::string portText(const CompilerState& s, const LcdState& lcd) {
+  return PortWriteOperand(s, lcd.port ? lcd.port : 'B');
+}
+std::string pinText(const CompilerState& s, const LcdState& lcd, int bit) {
+  return portText(s, lcd) + "," + std::to_string(bit);
+}
 
 // 12-bit cores call the body behind the jump stub at the entry label.
 std::string entry(const CompilerState& s, const char* label, const char* body) {
@@ -161,10 +165,8 @@ void writeLinePosition(CompilerState& s) {
   WriteLabelledLine(s, "", "retlw", "0");
 }
 
-constexpr JumpStub kLcdStubs[] = {{"$$LCDCMD", "$$LCDCD_"},
-                                  {"$$LCDCML", "$$LCDCL_"},
-                                  {"$$LCDDTA", "$$LCDDT_"},
-                                  {"$$LCDD1", "$$LCDD1_"}};
+constexpr JumpStub kLcdStubs[] = {
+    {"$$LCDCMD", "$$LCDCD_"}, {"$$LCDCML", "$$LCDCL_"}, {"$$LCDDTA", "$$LCDDT_"}, {"$$LCDD1", "$$LCDD1_"}};
 constexpr JumpStub kUserCharStub[] = {{"$$LCDCGA", "$$LCDCG_"}};
 constexpr JumpStub kPositionStub[] = {{"$$LCDPOS", "$$LCDPO_"}};
 constexpr Routine kLcdNeeds[] = {Routine::Wait};

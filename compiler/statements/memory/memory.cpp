@@ -67,7 +67,8 @@ bool pointAt(CompilerState& s, const std::string& address) {
 void releasePointer(CompilerState& s, bool irpSet) {
   if (irpSet) EmitRegister(s, "bcf", "status", "7");
   const Target& target = TargetOf(s);
-  for (const RegisterBit& b : target.indirectBankBits(target.indirectBankToRelease(0))) EmitRegister(s, "bcf", b.reg, b.bit);
+  for (const RegisterBit& b : target.indirectBankBits(target.indirectBankToRelease(0)))
+    EmitRegister(s, "bcf", b.reg, b.bit);
 }
 
 void GenPoke(CompilerState& s, const std::string& operands) {

@@ -252,7 +252,8 @@ constexpr JumpStub kBcd16Stub[] = {{"$$B2BCD2", "$$BCD2_"}};
 constexpr JumpStub kBcd8Stub[] = {{"$$B2BCD3", "$$BCD3_"}};
 
 void writeBcd(CompilerState& s, std::span<const Line> lines, const JumpStub& stub) {
-  WriteLabelledLine(s, TargetOf(s).needsStubs() ? stub.body : stub.entry, lines[0].mnemonic, lines[0].operands);
+  WriteLabelledLine(s, TargetOf(s).needsStubs() ? stub.body : stub.entry, lines[0].mnemonic,
+                    lines[0].operands);
   writeLines(s, lines.subspan(1));
 }
 
@@ -260,7 +261,8 @@ void writeBcd32(CompilerState& s) { writeBcd(s, kBcd32, kBcd32Stub[0]); }
 void writeBcd16(CompilerState& s) { writeBcd(s, kBcd16, kBcd16Stub[0]); }
 void writeBcd8(CompilerState& s) {
   writeBcd(s, kBcd8, kBcd8Stub[0]);
-  writeLines(s, TargetOf(s).fullIndirectPointer() ? std::span<const Line>(kBcdLoop18) : std::span<const Line>(kBcdLoop));
+  writeLines(s, TargetOf(s).fullIndirectPointer() ? std::span<const Line>(kBcdLoop18)
+                                                  : std::span<const Line>(kBcdLoop));
 }
 
 // 32-bit value in ARG0 .. ARG1+1 written as ten characters through $$LCDDTA: leading zeros as

@@ -1,20 +1,20 @@
 // HIGH, LOW, REVERS, OUTP, INP, TOGGLE, SET, RES, TRIS, INPUT and OUTPUT: inline code on single
 // pins and whole ports. A variable bit number becomes a mask through $$D2BN; on 12-bit cores the
 // write-only direction registers are kept in RAM shadows (RBTRIS_ ...) and written with tris.
+#include "compiler/statements/pins/pins.h"
 #include "compiler/core/messages.h"
 #include "compiler/core/operand.h"
 #include "compiler/statements/expressions.h"
-#include "compiler/statements/pins/pins.h"
 
 #include <cctype>
 
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/family.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/target.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/core/family.h"
-#include "compiler/core/target.h"
 
 namespace ky::compiler {
 
@@ -191,12 +191,13 @@ bool readPinTarget(CompilerState& s, const std::string& operands, PinTarget& t) 
     if (!port) return (s.ErrorCode = msg::SyntaxError), false;
     t.where = ClassifyPinOperand(std::string("R") + port);
   }
-  if (t.where.kind == PinOperand::Word && !TargetOf(s).fullIndirectPointer()) return (s.ErrorCode = msg::ConstantOutOfRange), false;
+  if (t.where.kind == PinOperand::Word && !TargetOf(s).fullIndirectPointer())
+    return (s.ErrorCode = msg::ConstantOutOfRange), false;
   if (t.where.kind != PinOperand::Port && t.where.kind != PinOperand::Byte &&
       t.where.kind != PinOperand::Word)
     return (s.ErrorCode = msg::SyntaxError), false;
-  bool bitOk = (t.bit.kind == PinOperand::Number && t.bit.value <= 7) ||
-               t.bit.kind == PinOperand::Byte || t.bit.kind == PinOperand::Register;
+  bool bitOk = (t.bit.kind == PinOperand::Number && t.bit.value <= 7) || t.bit.kind == PinOperand::Byte ||
+               t.bit.kind == PinOperand::Register;
   if (!bitOk) return (s.ErrorCode = msg::InvalidPort), false;
   return true;
 }
@@ -292,7 +293,8 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
   if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
   PinOperand reg = ClassifyPinOperand(s.Tokens[1]);
   PinOperand bit = ClassifyPinOperand(s.Tokens[2]);
-  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double) return void(s.ErrorCode = msg::DoubleWordNotAllowed);
+  if (reg.kind == PinOperand::Double || bit.kind == PinOperand::Double)
+    return void(s.ErrorCode = msg::DoubleWordNotAllowed);
   if (isVariableBit(bit)) {
     if (reg.kind == PinOperand::Number || reg.kind == PinOperand::Word || reg.kind == PinOperand::Other)
       return void(s.ErrorCode = msg::SyntaxError);
@@ -320,9 +322,7 @@ void setOrClearBit(CompilerState& s, const std::string& operands, bool set) {
       return;
     case PinOperand::Port:
     case PinOperand::Byte:
-    case PinOperand::Register:
-      EmitInstruction(s, op, registerText(s, reg), bitText);
-      return;
+    case PinOperand::Register: EmitInstruction(s, op, registerText(s, reg), bitText); return;
     default:
       // array elements and other names the emitter knows (INDIRECT, a device symbol)
       EmitInstruction(s, op, reg.text, bitText);
@@ -352,7 +352,6 @@ void writeDirection(CompilerState& s, char port) {
 }
 
 }  // namespace
-
 
 PinOperand ClassifyPinOperand(const std::string& token) {
   PinOperand op;
@@ -413,8 +412,7 @@ void GenToggle(CompilerState& s, const std::string& operands) {
       if (!variable && !readConstantBit(s, bit, where.kind == PinOperand::Word ? 15 : 7, 10)) return;
       toggleVariable(s, where, bit);
       return;
-    default:
-      s.ErrorCode = msg::SyntaxError;
+    default: s.ErrorCode = msg::SyntaxError;
   }
 }
 
@@ -431,7 +429,8 @@ void GenTris(CompilerState& s, const std::string& operands) {
   PinOperand value = ClassifyPinOperand(s.Tokens[2]);
   if (port.kind != PinOperand::Port) return void(s.ErrorCode = value.kind == PinOperand::Number ? 35 : 17);
   if (value.kind == PinOperand::Number) {
-    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255) return void(s.ErrorCode = msg::InvalidPort);
+    if (!DeviceHasPort(s, std::string("R") + port.port) || value.value > 255)
+      return void(s.ErrorCode = msg::InvalidPort);
   } else if (value.kind != PinOperand::Byte && value.kind != PinOperand::Register) {
     return void(s.ErrorCode = msg::InvalidPort);
   }
@@ -457,7 +456,8 @@ void GenInput(CompilerState& s, const std::string& operands) {
   PinOperand source = ClassifyPinOperand(s.Tokens[1]);
   PinOperand destination = ClassifyPinOperand(s.Tokens[2]);
   if (destination.kind == PinOperand::Number) return void(s.ErrorCode = msg::VariableRequired);
-  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None) return void(s.ErrorCode = msg::SyntaxError);
+  if (destination.kind == PinOperand::Other || destination.kind == PinOperand::None)
+    return void(s.ErrorCode = msg::SyntaxError);
   if (!loadValue(s, source)) return;
   EmitInstruction(s, "movwf", registerText(s, destination));
 }

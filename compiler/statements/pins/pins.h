@@ -12,16 +12,15 @@ namespace ky::compiler {
 struct PinOperand {
   enum Kind { None, Port, Byte, Word, Double, Register, Number, Other };
   Kind kind = None;
-  char port = 0;          // 'A'..'E' for a port name
-  int bank = 0;           // variables and registers
-  int offset = 0;         // address within the bank
-  long value = 0;         // numbers
-  std::string text;       // the token as the statement wrote it
+  char port = 0;     // 'A'..'E' for a port name
+  int bank = 0;      // variables and registers
+  int offset = 0;    // address within the bank
+  long value = 0;    // numbers
+  std::string text;  // the token as the statement wrote it
 };
 
 // "RB" (or its register form X0~6) -> Port; "B1~32" -> Byte bank 1 offset 32; "12" -> Number.
 PinOperand ClassifyPinOperand(const std::string& token);
-
 
 // The operand that writes the port (its latch on 18-series parts) and the one that reads its pins.
 std::string PortWriteOperand(const CompilerState& s, char port);

@@ -84,7 +84,8 @@ void WriteAdInput(CompilerState& s) {
   }
   // bits shifted in from the carry land below the channel field and are masked off
   int shift = std::min(lowestBit(channelMask), kShiftWords);
-  for (int i = 0; i < kShiftWords; ++i) WriteLabelledLine(s, "", i < shift ? "rlf" : "nop", i < shift ? "ERG" : "");
+  for (int i = 0; i < kShiftWords; ++i)
+    WriteLabelledLine(s, "", i < shift ? "rlf" : "nop", i < shift ? "ERG" : "");
   WriteLabelledLine(s, "", "movf", "ERG,w");
   WriteLabelledLine(s, "", "andlw", std::to_string(channelMask));
   WriteLabelledLine(s, "", "iorwf", "ARG2");
@@ -112,18 +113,21 @@ void GenAdinp(CompilerState& s, const std::string& operands) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 2) return void(s.ErrorCode = msg::WrongOperandCount);
-  if (s.Device.AnalogText.empty() || !TargetOf(s).has(Feature::AdInput)) return void(s.ErrorCode = msg::NoAdConverter);
+  if (s.Device.AnalogText.empty() || !TargetOf(s).has(Feature::AdInput))
+    return void(s.ErrorCode = msg::NoAdConverter);
   if (!s.Config.AdConfigured) return void(s.ErrorCode = msg::AdNotConfigured);
   PinOperand channel = ClassifyPinOperand(s.Tokens[1]);
   if (channel.kind == PinOperand::Word || channel.kind == PinOperand::Double ||
       (channel.kind == PinOperand::Number && channel.value > 15))
     return void(s.ErrorCode = msg::ConstantOutOfRange);
-  if (channel.kind != PinOperand::Number && channel.kind != PinOperand::Byte && channel.kind != PinOperand::Register)
+  if (channel.kind != PinOperand::Number && channel.kind != PinOperand::Byte &&
+      channel.kind != PinOperand::Register)
     return void(s.ErrorCode = msg::SyntaxError);
   const std::string& target = s.Tokens[2];
   OperandKind kind = KindOf(target);
   bool variable = kind == OperandKind::Byte || kind == OperandKind::Word || kind == OperandKind::Indirect;
-  if (!variable || ClassifyPinOperand(target).kind == PinOperand::Port) return void(s.ErrorCode = msg::VariableRequired);
+  if (!variable || ClassifyPinOperand(target).kind == PinOperand::Port)
+    return void(s.ErrorCode = msg::VariableRequired);
   LoadW(s, channel.text);
   EmitInstruction(s, "movwf", "ERG");
   EmitInstruction(s, "movlw", std::to_string(s.Config.AdValue & 255));

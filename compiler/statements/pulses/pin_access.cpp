@@ -1,9 +1,9 @@
 #include "compiler/statements/pulses/pin_access.h"
 
 #include "compiler/core/convert.h"
-#include "compiler/core/target.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 
@@ -67,7 +67,8 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly, int wordError) {
   const std::string& target = s.Tokens[k];
   OperandKind kind = KindOf(target);
   bool variable = kind == OperandKind::Byte || kind == OperandKind::Word || kind == OperandKind::Indirect;
-  if (!variable || ClassifyPinOperand(target).kind == PinOperand::Port || target.find(',') != std::string::npos)
+  if (!variable || ClassifyPinOperand(target).kind == PinOperand::Port ||
+      target.find(',') != std::string::npos)
     return (s.ErrorCode = msg::VariableRequired), false;
   if (kind == OperandKind::Word && byteOnly) return (s.ErrorCode = wordError), false;
   EmitRegister(s, "movf", "ERG", "W");

@@ -35,7 +35,8 @@ bool StoreResult(CompilerState& s, int k, bool byteOnly = false, int wordError =
 
 // Routine text: makes the pin (fsr, one-bit mask in `mask`) an input or an output through its
 // direction register, bank 1 via fsr bit 7, on 18-series parts 12h above the port, or on 12-bit
-// cores the shadow via fsr bit 4 and a reload of every port's direction register from its shadow. `label` goes on the first line.
+// cores the shadow via fsr bit 4 and a reload of every port's direction register from its shadow. `label`
+// goes on the first line.
 void WritePinDirection(CompilerState& s, const std::string& label, const char* mask, bool input);
 
 // The register or the port name's address as an emitter operand (18-series: the latch).

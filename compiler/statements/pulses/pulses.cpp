@@ -1,8 +1,8 @@
-// PULSOUT, PULSIN, PULS_IN, FREQIN, RCTIME and BUTTON (ADINP and ADDELAY: adinp.cpp). Loop counts come from the
-// crystal at compile time; the routines find the pin through fsr and a mask, so one text serves
-// every pin.
-#include "common/timing.h"
+// PULSOUT, PULSIN, PULS_IN, FREQIN, RCTIME and BUTTON (ADINP and ADDELAY: adinp.cpp). Loop counts come from
+// the crystal at compile time; the routines find the pin through fsr and a mask, so one text serves every
+// pin.
 #include "compiler/statements/pulses/pulses.h"
+#include "common/timing.h"
 
 #include <cmath>
 
@@ -46,9 +46,7 @@ bool loadSixteen(CompilerState& s, int k, const std::string& reg) {
       EmitInstruction(s, "movf", ByteOf(op.text, 1), "W");
       EmitInstruction(s, "movwf", reg + "+1");
       return true;
-    default:
-      s.ErrorCode = msg::SyntaxError;
-      return false;
+    default: s.ErrorCode = msg::SyntaxError; return false;
   }
 }
 
@@ -272,8 +270,8 @@ void GenButton(CompilerState& s, const std::string& operands) {
 }
 
 constexpr StatementEntry kStatements[] = {
-    {"PULSOUT", GenPulsout}, {"PULSIN", GenPulsin}, {"PULS_IN", GenPulsInMicroseconds},
-    {"FREQIN", GenFreqin},   {"RCTIME", GenRcTime}, {"BUTTON", GenButton},
+    {"PULSOUT", GenPulsout}, {"PULSIN", GenPulsin},   {"PULS_IN", GenPulsInMicroseconds},
+    {"FREQIN", GenFreqin},   {"RCTIME", GenRcTime},   {"BUTTON", GenButton},
     {"ADINP", GenAdinp},     {"ADDELAY", GenAdDelay},
 };
 

@@ -71,9 +71,12 @@ struct Writer {
       return put(label, mnemonic == "call" ? "rcall" : "bra", target);
     if (!isJumpPseudo(mnemonic) || !near(target)) return put(label, mnemonic, operands);
     // jz L: btfsc status,2 / bra L
-    static const struct { const char* pseudo; const char* skip; const char* bit; } kJumps[] = {
-        {"jz", "btfsc", "status,2"}, {"jnz", "btfss", "status,2"}, {"jc", "btfsc", "status,0"},
-        {"jnc", "btfss", "status,0"}, {"jb", "btfsc", nullptr},     {"jnb", "btfss", nullptr}};
+    static const struct {
+      const char* pseudo;
+      const char* skip;
+      const char* bit;
+    } kJumps[] = {{"jz", "btfsc", "status,2"},  {"jnz", "btfss", "status,2"}, {"jc", "btfsc", "status,0"},
+                  {"jnc", "btfss", "status,0"}, {"jb", "btfsc", nullptr},     {"jnb", "btfss", nullptr}};
     for (const auto& j : kJumps) {
       if (mnemonic != j.pseudo) continue;
       put(label, j.skip, j.bit ? std::string(j.bit) : operands.substr(0, comma));
@@ -261,7 +264,11 @@ struct FlashRegs {
 
 FlashRegs flashRegs(const CompilerState& s) {
   int adr = s.Device.EeadrReg & 0x7F, dat = s.Device.EedataReg & 0x7F;
-  return {hex(adr), hex(adr + 2), hex(dat), hex(dat + 2), hex(s.Device.Eecon1Reg & 0x7F),
+  return {hex(adr),
+          hex(adr + 2),
+          hex(dat),
+          hex(dat + 2),
+          hex(s.Device.Eecon1Reg & 0x7F),
           hex(s.Device.Eecon2Reg & 0x7F)};
 }
 
@@ -648,8 +655,8 @@ void writeSingleStep(Writer& w) {
   w.ins("jnz", "$$next0");
   w.ins("incf", "brpnt0l,w");
   w.ins("jz", "$$snext");
-  const char* const pairs[][2] = {{"brpnt0h", "brpnt0l"}, {"brpnt1h", "brpnt1l"},
-                                  {"brpnt2h", "brpnt2l"}, {"brpnt3h", "brpnt3l"}};
+  const char* const pairs[][2] = {
+      {"brpnt0h", "brpnt0l"}, {"brpnt1h", "brpnt1l"}, {"brpnt2h", "brpnt2l"}, {"brpnt3h", "brpnt3l"}};
   for (int k = 0; k < 4; ++k) {
     std::string next = k < 3 ? "$$next" + std::to_string(k + 1) : "$$wnext4";
     w(k == 0 ? "$$next0" : "$$next" + std::to_string(k), "movf", "APCNT_L,w");
@@ -679,7 +686,10 @@ void writeSingleStep(Writer& w) {
   w.ins("movf", "ERG,w");
   const bool eeprom = HasDataEeprom(w.s);
   int previous = 0;  // each test undoes the one before it
-  for (auto [command, label] : {std::pair{'g', "$$wnext2"}, {'m', "$$wnext1"}, {'r', "$$wread"}, {'w', "$$wwrit"},
+  for (auto [command, label] : {std::pair{'g', "$$wnext2"},
+                                {'m', "$$wnext1"},
+                                {'r', "$$wread"},
+                                {'w', "$$wwrit"},
                                 {'e', "$$wread"}}) {
     if (command == 'e' && !eeprom) break;
     w.ins("xorlw", std::to_string(command ^ previous));
@@ -757,7 +767,9 @@ void WriteSingleStepStart(CompilerState& s) {
   }
   WriteSrcLine(s, InstructionLine(farCall ? "lcall" : "call", target));
   const Target& core = TargetOf(s);
-  AddProgramWords(s, !core.pagesProgramMemory() ? core.callWords() : farCall ? 3 : 1);  // lcall: both page bits, then the call
+  AddProgramWords(s, !core.pagesProgramMemory() ? core.callWords()
+                     : farCall                  ? 3
+                                                : 1);  // lcall: both page bits, then the call
 }
 
 // ljmp: both page bits, then the goto (the hook's lcall has left page 0 selected).

@@ -121,7 +121,8 @@ void writeColdStart(CompilerState& s) {
   }
   if (stepEntry) placeStepEntry(s);
   WriteSrcLine(s, IsEighteenSeries(s) ? "          org     200h" : "          org     100h");
-  if (s.ProgramWords > 0x100) s.ErrorCode = msg::ProgramMemoryFull;  // the loader outgrew page 0's first block
+  if (s.ProgramWords > 0x100)
+    s.ErrorCode = msg::ProgramMemoryFull;  // the loader outgrew page 0's first block
   s.ProgramWords = std::max<int>(s.ProgramWords, 0x100);
 }
 

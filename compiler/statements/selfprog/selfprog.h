@@ -11,10 +11,10 @@ struct SelfProgState {
   bool selfProgramming = false;  // $SELFPRG
   bool configured = false;       // a loader pin and mode ($SELFPRG or $DEBUG with operands)
   int mode = 0;
-  int port = 6, bit = 0;         // port register address 5..9 (18-series F80h..F88h)
-  BitCounts counts;              // one bit at 9600 baud
-  bool selfprogSeen = false;     // SELFPROG anywhere (pass 1)
-  int returnPointPass = 0;       // the pass that wrote $$SPRET_
+  int port = 6, bit = 0;      // port register address 5..9 (18-series F80h..F88h)
+  BitCounts counts;           // one bit at 9600 baud
+  bool selfprogSeen = false;  // SELFPROG anywhere (pass 1)
+  int returnPointPass = 0;    // the pass that wrote $$SPRET_
 };
 
 // Instruction cycles of one bit of the loader's send and receive loops besides the delay passes.

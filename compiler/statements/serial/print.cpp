@@ -5,8 +5,8 @@
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
 #include "compiler/core/messages.h"
-#include "compiler/core/tokens.h"
 #include "compiler/core/target.h"
+#include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
 #include "compiler/statements/numbers/numbers.h"
@@ -228,7 +228,8 @@ void generatePrint(CompilerState& s, const std::string& operands, bool wide) {
   PrintLine line;
   line.wide = wide;
   const std::string& port = s.Tokens[1];
-  if (port.size() != 2 || port[0] != 'R' || port[1] < 'A' || port[1] > 'E') return void(s.ErrorCode = msg::InvalidPort);
+  if (port.size() != 2 || port[0] != 'R' || port[1] < 'A' || port[1] > 'E')
+    return void(s.ErrorCode = msg::InvalidPort);
   line.port = port[1];
   std::optional<uint32_t> bit = ConstantValue(s.Tokens[2]);
   if (!bit || *bit > 7) return void(s.ErrorCode = msg::BitOutOfRange);

@@ -301,7 +301,8 @@ int ContinuationPosition(const CompilerState& s, int index) {
 // and the dispatch (12 + 3 per test before its own, instead of retlw's 2) add 12 + 3 * p.
 int BitOverheadCycles(const CompilerState& s, SerialLoop loop) {
   int cycles = loop == SerialLoop::Send ? timing::kSendBitOverhead : timing::kReceiveBitOverhead;
-  if (!TargetOf(s).routinesCallRoutines()) cycles += 12 + 3 * ContinuationPosition(s, loop == SerialLoop::Send ? 4 : 2);
+  if (!TargetOf(s).routinesCallRoutines())
+    cycles += 12 + 3 * ContinuationPosition(s, loop == SerialLoop::Send ? 4 : 2);
   return cycles;
 }
 

@@ -10,8 +10,8 @@
 #include "common/timing.h"
 #include "compiler/core/convert.h"
 #include "compiler/core/emit.h"
-#include "compiler/core/target.h"
 #include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
 #include "compiler/statements/expressions.h"
@@ -20,9 +20,9 @@ namespace ky::compiler {
 
 namespace {
 
-constexpr int kTxstaTransmit = 32;          // TXEN
+constexpr int kTxstaTransmit = 32;  // TXEN
 constexpr int kTxstaBrgh = 4;
-constexpr int kTxstaNineBits = 64;          // TX9
+constexpr int kTxstaNineBits = 64;  // TX9
 constexpr long kHighestSetBaud = 40000;
 
 enum class Parity { None, Even, Odd, Even7, Odd7 };
@@ -52,7 +52,8 @@ struct SerialLine {
 // "RB" or a port address (5..9) as the port letter; 0 when it is neither.
 char portLetter(const std::string& t) {
   if (t.size() == 2 && t[0] == 'R' && t[1] >= 'A' && t[1] <= 'E') return t[1];
-  if (std::optional<uint32_t> v = ConstantValue(t); v && *v >= 5 && *v <= 9) return static_cast<char>('A' + *v - 5);
+  if (std::optional<uint32_t> v = ConstantValue(t); v && *v >= 5 && *v <= 9)
+    return static_cast<char>('A' + *v - 5);
   return 0;
 }
 
@@ -61,8 +62,10 @@ bool readSerialLine(CompilerState& s, SerialLine& line) {
   line.port = portLetter(s.Tokens[1]);
   if (!line.port) return (s.ErrorCode = msg::InvalidPort), false;
   line.bit = ClassifyPinOperand(s.Tokens[2]);
-  if (line.bit.kind == PinOperand::Number && line.bit.value > 7) return (s.ErrorCode = msg::BitOutOfRange), false;
-  if (line.bit.kind != PinOperand::Number && line.bit.kind != PinOperand::Byte && line.bit.kind != PinOperand::Register)
+  if (line.bit.kind == PinOperand::Number && line.bit.value > 7)
+    return (s.ErrorCode = msg::BitOutOfRange), false;
+  if (line.bit.kind != PinOperand::Number && line.bit.kind != PinOperand::Byte &&
+      line.bit.kind != PinOperand::Register)
     return (s.ErrorCode = msg::InvalidPort), false;
   line.baud = s.Tokens[3];
   for (; line.next <= s.TokenCount; ++line.next) {
@@ -446,7 +449,9 @@ void writeUartSetup(CompilerState& s) {
   const SerialState& st = FamilyState<SerialState>(s);
   if (!st.uartSend && !st.uartReceive) return;
   bool banked = TargetOf(s).selectsBanksByBits();
-  auto line = [&](const char* mnemonic, const std::string& operand) { WriteLabelledLine(s, "", mnemonic, operand); };
+  auto line = [&](const char* mnemonic, const std::string& operand) {
+    WriteLabelledLine(s, "", mnemonic, operand);
+  };
   if (banked) line("bsf", "status,5");
   line("movlw", std::to_string(st.spbrg));
   line("movwf", "SPBRG");
@@ -475,7 +480,8 @@ constexpr FrameHookEntry kHooks[] = {{FrameHook::UartSetup, writeUartSetup}};
 // each inner loop and of the outer one: a pass is 4 * inner + 6, and the call one cycle more.
 bool ComputeBitCounts(CompilerState& s, long baud, SerialLoop loop, BitCounts& counts) {
   bool twoWordGoto = TargetOf(s).callWords() == 2;
-  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop) + (twoWordGoto ? 1 : 0), counts, twoWordGoto ? 6 : 5);
+  return ComputeBitCounts(s, baud, BitOverheadCycles(s, loop) + (twoWordGoto ? 1 : 0), counts,
+                          twoWordGoto ? 6 : 5);
 }
 
 bool ComputeBitCounts(CompilerState& s, long baud, int overheadCycles, BitCounts& counts, int passCycles) {

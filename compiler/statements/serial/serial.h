@@ -13,11 +13,11 @@ namespace ky::compiler {
 // start-up code of pass 2 carries what pass 1 found.
 struct SerialState {
   bool uartSend = false, uartReceive = false, receiveInterrupt = false, nineBitParity = false;
-  int spbrg = 25, txsta = 32;          // of the last UART statement
+  int spbrg = 25, txsta = 32;  // of the last UART statement
   bool pairSeen = false, baudChanges = false;
   int firstSpbrg = 0, firstTxsta = 0;  // the first pair of the current pass
   int pairPass = 0;
-  int loopLabels = 0, labelPass = 0;   // "$_PRT" + n, restarted each pass
+  int loopLabels = 0, labelPass = 0;  // "$_PRT" + n, restarted each pass
 };
 
 // Which software routine times the bits: their loops differ by a few cycles per bit.

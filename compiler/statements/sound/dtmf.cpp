@@ -18,7 +18,7 @@ const std::array<int, 8> kDtmfHertz = {697, 770, 852, 941, 1209, 1336, 1477, 163
 namespace {
 
 constexpr int kBasePassCycles = 15;
-constexpr int kPadSlots = 4;           // words for the pad: nop (1 cycle) or a jump (2)
+constexpr int kPadSlots = 4;  // words for the pad: nop (1 cycle) or a jump (2)
 constexpr int kMaxPad = 2 * kPadSlots;
 constexpr int kPrescaleExtraCycles = 4;
 constexpr double kTimeUnitMs = 0.5;
@@ -48,7 +48,8 @@ DtmfTiming ComputeDtmfTiming(double xtalMHz) {
         long n = std::lround(fcy / (2.0 * kDtmfHertz[i] * t.passCycles));
         if (n < 2 || n > 255) t.valid = false;
         t.counts[i] = static_cast<int>(n);
-        double error = std::fabs(fcy / (2.0 * static_cast<double>(n) * t.passCycles) / kDtmfHertz[i] - 1) * 100;
+        double error =
+            std::fabs(fcy / (2.0 * static_cast<double>(n) * t.passCycles) / kDtmfHertz[i] - 1) * 100;
         t.worstErrorPercent = std::max(t.worstErrorPercent, error);
       }
       if (t.valid && (!best.valid || t.worstErrorPercent < best.worstErrorPercent - 1e-9)) best = t;
@@ -211,7 +212,8 @@ void GenDtmfout(CompilerState& s, const std::string& operands) {
     if ((digit.kind == PinOperand::Number && digit.value > 15) || digit.kind == PinOperand::Word ||
         digit.kind == PinOperand::Double)
       return void(s.ErrorCode = msg::ConstantOutOfRange);
-    if (digit.kind != PinOperand::Number && digit.kind != PinOperand::Byte && digit.kind != PinOperand::Register)
+    if (digit.kind != PinOperand::Number && digit.kind != PinOperand::Byte &&
+        digit.kind != PinOperand::Register)
       return void(s.ErrorCode = msg::NameOrNumberExpected);
   }
   LoadPinMask(s, row);

@@ -25,7 +25,8 @@ double periodCycles(long count) { return 2.0 * (3 * count + 2 * rounds(count) - 
 long lofreqCount(double xtalMHz, double hertz) {
   double period = xtalMHz * 1e6 / 4 / hertz;
   long guess = std::lround((period - kPeriodOverhead) / 6);
-  for (int i = 0; i < 2; ++i) guess = std::lround((period - kPeriodOverhead + 2 - 4.0 * rounds(std::max(1L, guess))) / 6);
+  for (int i = 0; i < 2; ++i)
+    guess = std::lround((period - kPeriodOverhead + 2 - 4.0 * rounds(std::max(1L, guess))) / 6);
   long best = 0;
   for (long n = std::max(1L, guess - 3); n <= std::min(kMaxCount, guess + 3); ++n)
     if (!best || std::fabs(periodCycles(n) - period) < std::fabs(periodCycles(best) - period)) best = n;

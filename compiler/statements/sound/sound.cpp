@@ -61,7 +61,6 @@ void EmitToneCall(CompilerState& s, const ToneOperands& tone, std::initializer_l
 
 namespace {
 
-
 // One period of $$SND (timing::soundCounts): 2m(3c + 4) + 29 cycles, plus one for each of the
 // four trim bits of ARG4 (bits 0 and 1 lengthen the high half, 2 and 3 the low half).
 
@@ -133,8 +132,8 @@ constexpr RoutineRecord kRoutines[] = {
      .needs = kPwmNeeds, .stubs = kPwmStub},
 };
 // clang-format on
-constexpr StatementEntry kStatements[] = {{"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm},
-                                             {"LOFREQ", GenLofreq}};
+constexpr StatementEntry kStatements[] = {
+    {"SOUND", GenSound}, {"DTMFOUT", GenDtmfout}, {"PWM", GenPwm}, {"LOFREQ", GenLofreq}};
 constexpr FrameHookEntry kHooks[] = {{FrameHook::DtmfTable, writeDtmfTable}};
 
 }  // namespace

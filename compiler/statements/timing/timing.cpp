@@ -7,24 +7,24 @@
 #include <optional>
 
 #include "common/timing.h"
-#include "compiler/core/messages.h"
 #include "compiler/core/emit.h"
+#include "compiler/core/family.h"
 #include "compiler/core/frame.h"
 #include "compiler/core/generators.h"
+#include "compiler/core/messages.h"
+#include "compiler/core/target.h"
 #include "compiler/core/tokens.h"
 #include "compiler/runtime/library.h"
-#include "compiler/statements/timing/timing.h"
-#include "compiler/statements/interrupts/interrupts.h"
-#include "compiler/core/family.h"
-#include "compiler/core/target.h"
 #include "compiler/statements/expressions.h"
+#include "compiler/statements/interrupts/interrupts.h"
 #include "compiler/statements/pins/pins.h"
+#include "compiler/statements/timing/timing.h"
 
 namespace ky::compiler {
 
 namespace {
 
-constexpr int kOptionWdtPrescale = 0x0F;     // prescaler to the watchdog, 1:128
+constexpr int kOptionWdtPrescale = 0x0F;  // prescaler to the watchdog, 1:128
 constexpr int kMaxInnerCount = 255;
 
 std::string fixed2(double x) {
@@ -107,9 +107,7 @@ bool loadWaitCount(CompilerState& s, const PinOperand& count) {
       EmitInstruction(s, "movf", ByteOf(count.text, 1), "W");
       EmitInstruction(s, "movwf", "ERG+1");
       return true;
-    default:
-      s.ErrorCode = msg::SyntaxError;
-      return false;
+    default: s.ErrorCode = msg::SyntaxError; return false;
   }
 }
 
@@ -118,13 +116,15 @@ void generateWait(CompilerState& s, const std::string& operands, bool tenths) {
   TakeStatementTokens(s, s.Keyword, operands);
   if (s.ErrorCode) return;
   if (s.TokenCount < 1) return void(s.ErrorCode = msg::WrongOperandCount);
-  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, TargetOf(s).countingChangesCarry(), tenths);
+  timing::WaitCounts counts =
+      timing::waitCounts(s.Runtime.XtalMHz, TargetOf(s).countingChangesCarry(), tenths);
   int doublings = counts.doublings;
   long inner = counts.inner;
   if (doublings > 0) s.PendingWarning = msg::TimingOutOfRange;
   PinOperand count = ClassifyPinOperand(s.Tokens[1]);
   // the shifts double ERG at run time: a constant must still fit in 16 bits afterwards
-  if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF) return void(s.ErrorCode = msg::ConstantOutOfRange);
+  if (count.kind == PinOperand::Number && (count.value << doublings) > 0xFFFF)
+    return void(s.ErrorCode = msg::ConstantOutOfRange);
   if (!loadWaitCount(s, count)) return;
   if (inner <= 0 || inner > kMaxInnerCount) {
     s.PendingWarning = msg::DelayConstantRange;
@@ -202,9 +202,7 @@ bool loadSleepCount(CompilerState& s, const PinOperand& count) {
       EmitInstruction(s, "btfss", "status", "2");
       EmitInstruction(s, "incf", "ARG1+1");
       return true;
-    default:
-      s.ErrorCode = msg::SyntaxError;
-      return false;
+    default: s.ErrorCode = msg::SyntaxError; return false;
   }
 }
 
@@ -212,7 +210,7 @@ bool loadSleepCount(CompilerState& s, const PinOperand& count) {
 
 // The comment the clock leaves in the program: "; time solution in TIMER is 1/100s, error 0.16%".
 std::string clockComment(const timing::Timer0Clock& t, long periodMs) {
-  std::string unit = periodMs               ? std::to_string(periodMs) + "ms"
+  std::string unit = periodMs                 ? std::to_string(periodMs) + "ms"
                      : t.ratePerSecond == 128 ? "1/128s"
                                               : "1/100s";
   return "; time solution in TIMER is " + unit + ", error " + fixed2(t.errorPercent) + "%";
@@ -228,7 +226,8 @@ bool readClockOperands(CompilerState& s, const std::string& operands, PinOperand
   periodMs = 0;
   if (s.TokenCount >= 2) {
     PinOperand period = ClassifyPinOperand(s.Tokens[2]);
-    if (period.kind != PinOperand::Number || period.value == 0) return (s.ErrorCode = msg::SyntaxError), false;
+    if (period.kind != PinOperand::Number || period.value == 0)
+      return (s.ErrorCode = msg::SyntaxError), false;
     periodMs = period.value;
   }
   return true;
@@ -371,7 +370,8 @@ void GenCalval(CompilerState& s, const std::string& operands) {
 void GenWait(CompilerState& s, const std::string& operands) { generateWait(s, operands, false); }
 
 void EmitMillisecondWait(CompilerState& s, long ms) {
-  timing::WaitCounts counts = timing::waitCounts(s.Runtime.XtalMHz, TargetOf(s).countingChangesCarry(), false);
+  timing::WaitCounts counts =
+      timing::waitCounts(s.Runtime.XtalMHz, TargetOf(s).countingChangesCarry(), false);
   long inner = counts.inner;
   long passes = ms << counts.doublings;
   EmitInstruction(s, "movlw", std::to_string(passes & 0xFF));
@@ -384,9 +384,7 @@ void EmitMillisecondWait(CompilerState& s, long ms) {
   RequestRoutine(s, Routine::Wait);
 }
 
-void GenDelay(CompilerState& s, const std::string& operands) {
-  generateWait(s, operands, true);
-}
+void GenDelay(CompilerState& s, const std::string& operands) { generateWait(s, operands, true); }
 
 void GenSleep(CompilerState& s, const std::string& operands) {
   if (!s.WatchdogOn) return void(s.ErrorCode = msg::SleepNeedsWatchdog);
@@ -419,7 +417,8 @@ void GenDoze(CompilerState& s, const std::string& operands) {
   SleepLabels labels = beginSleep(s);
   EmitLabel(s, labels.loop);
   if (TargetOf(s).hasOptionRegister()) {
-    if (prescale.kind == PinOperand::Number) EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
+    if (prescale.kind == PinOperand::Number)
+      EmitInstruction(s, "movlw", std::to_string(prescale.value & 0xFF));
     else EmitInstruction(s, "movf", prescale.text, "W");
     EmitInstruction(s, "andlw", "7");
     EmitInstruction(s, "iorlw", std::to_string((s.Config.OptionValue & 0xC8) | 0x08));

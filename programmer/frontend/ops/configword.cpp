@@ -12,7 +12,9 @@ uint16_t w16(unsigned v) { return static_cast<uint16_t>(v & 0xFFFF); }
 // Sets `mask` when `cond`, clears it otherwise.
 uint16_t setIf(uint16_t word, unsigned mask, bool cond) { return w16(cond ? word | mask : word & ~mask); }
 
-bool twelveBitPart(int d) { return deviceIn(d, {{0, 3}, {6, 7}, {20, 21}, {37, 37}, {51, 52}, {73, 76}, {81, 85}}); }
+bool twelveBitPart(int d) {
+  return deviceIn(d, {{0, 3}, {6, 7}, {20, 21}, {37, 37}, {51, 52}, {73, 76}, {81, 85}});
+}
 
 // Parts whose oscillator field is bits 0-2, and parts where bit 4 is the field's high bit.
 bool threeBitOscillator(int d) { return deviceIn(d, {{35, 37}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}); }
@@ -59,7 +61,8 @@ uint16_t normaliseMidrange(int d, uint16_t w, ConfigModes m) {
     w &= 0x003F;
     if (bitSet(w, 4)) w |= 0x3F30;
   }
-  bool paired = deviceIn(d, {{44, 45}, {55, 57}, {62, 65}}) || (deviceIn(d, {{42, 43}}) && !m.protectionSplit);
+  bool paired =
+      deviceIn(d, {{44, 45}, {55, 57}, {62, 65}}) || (deviceIn(d, {{42, 43}}) && !m.protectionSplit);
   if (paired && !m.writeSplit) {
     w &= 0x0BFF;
     if (bitSet(w, 4)) w |= 0x3030;
@@ -79,7 +82,8 @@ uint16_t normaliseMidrange(int d, uint16_t w, ConfigModes m) {
 uint16_t adjustForDisplay(int d, uint16_t w) {
   if (deviceIn(d, {{35, 36}, {53, 54}})) return bitSet(w, 5) ? w16(w | 0x3F60) : w16(w & 0xFFBF);
   // The 16F873/874 keep bit 5: in the split mode it is a protection bit of its own.
-  if (!deviceIn(d, {{20, 21}, {37, 37}, {42, 43}, {51, 52}, {58, 61}, {66, 92}, {95, 95}})) w = setIf(w, 0x0020, bitSet(w, 4));
+  if (!deviceIn(d, {{20, 21}, {37, 37}, {42, 43}, {51, 52}, {58, 61}, {66, 92}, {95, 95}}))
+    w = setIf(w, 0x0020, bitSet(w, 4));
   if (deviceIn(d, {{20, 21}, {51, 52}, {81, 85}})) w &= 0x001F;
   if (deviceIn(d, {{73, 76}})) w &= 0x001C;
   if (d == 37) w = bitSet(w, 4) ? w16(w | 0xFFD0) : w16(w & 0x002F);
@@ -93,8 +97,8 @@ int oscillatorOf(int d, uint16_t w) {
 }
 
 void showOscillator(int d, uint16_t w, ConfigView& v) {
-  static const char* kNames[kOscillatorCount] = {"LP", "XT", "HS", "RC", "INTRC I/O", "INTRC CLKOUT",
-                                                 "EXTRC I/O", "EXTRC CLKOUT"};
+  static const char* kNames[kOscillatorCount] = {"LP",        "XT",           "HS",        "RC",
+                                                 "INTRC I/O", "INTRC CLKOUT", "EXTRC I/O", "EXTRC CLKOUT"};
   for (int i = 0; i < kOscillatorCount; ++i) v.oscillatorCaptions[i] = kNames[i];
   if (deviceIn(d, {{20, 21}, {81, 82}})) {
     v.oscillatorCaptions[2] = "InRC";
@@ -135,7 +139,8 @@ void showProtection(int d, uint16_t w, ConfigModes m, ConfigView& v) {
   BoxView& cp1 = v.boxes[kCodeProtection1];
   if (deviceIn(d, {{42, 43}})) {
     // The split mode is the one case where the second box is set on its own.
-    cp1 = m.protectionSplit ? BoxView{!bitSet(w, 5), true} : BoxView{v.boxes[kCodeProtection0].checked, false};
+    cp1 =
+        m.protectionSplit ? BoxView{!bitSet(w, 5), true} : BoxView{v.boxes[kCodeProtection0].checked, false};
   } else if (int bit = protection1Bit(d); bit >= 0) {
     cp1 = {!bitSet(w, bit), false};
   }
@@ -146,19 +151,22 @@ void showTimers(int d, uint16_t w, ConfigView& v) {
   v.boxes[kWatchdog] = {bitSet(w, dogBit), true};
   BoxView& pwrt = v.boxes[kPowerUpTimer];
   if (deviceIn(d, {{4, 5}, {9, 14}, {19, 19}})) pwrt = {bitSet(w, 3), true};
-  else if (deviceIn(d, {{8, 8}, {15, 18}, {22, 34}, {38, 50}, {55, 59}, {62, 67}, {70, 72}, {77, 80}, {86, 87}}))
+  else if (deviceIn(d,
+                    {{8, 8}, {15, 18}, {22, 34}, {38, 50}, {55, 59}, {62, 67}, {70, 72}, {77, 80}, {86, 87}}))
     pwrt = {!bitSet(w, 3), true};
   else if (deviceIn(d, {{35, 36}, {53, 54}, {60, 61}, {68, 69}, {88, 97}})) pwrt = {!bitSet(w, 4), true};
   if (twelveBitPart(d)) pwrt.enabled = false;
   BoxView& bor = v.boxes[kBrownOut];
-  if (deviceIn(d, {{8, 8}, {15, 18}, {22, 32}, {41, 50}, {55, 72}, {77, 80}, {86, 87}})) bor.checked = bitSet(w, 6);
+  if (deviceIn(d, {{8, 8}, {15, 18}, {22, 32}, {41, 50}, {55, 72}, {77, 80}, {86, 87}}))
+    bor.checked = bitSet(w, 6);
   if (d == 92) bor.checked = bitSet(w, 8);
   if (deviceIn(d, {{88, 91}, {93, 97}})) bor.checked = (w & 0x0300) != 0;
   bor.enabled = !deviceIn(d, {{0, 7}, {9, 14}, {19, 21}, {33, 40}, {51, 54}, {73, 76}, {81, 85}});
 }
 
 void showFlashBits(int d, uint16_t w, ConfigView& v) {
-  if (deviceIn(d, {{42, 45}, {55, 59}, {62, 67}, {70, 72}, {86, 87}, {77, 80}})) v.boxes[kLowVoltage] = {bitSet(w, 7), true};
+  if (deviceIn(d, {{42, 45}, {55, 59}, {62, 67}, {70, 72}, {86, 87}, {77, 80}}))
+    v.boxes[kLowVoltage] = {bitSet(w, 7), true};
   if (deviceIn(d, {{42, 45}, {55, 72}, {86, 87}})) v.boxes[kDataProtect] = {!bitSet(w, 8), true};
   if (deviceIn(d, {{88, 97}})) v.boxes[kDataProtect] = {!bitSet(w, 7), true};
   if (deviceIn(d, {{77, 80}})) v.boxes[kDataProtect] = {bitSet(w, 8), true};
@@ -260,7 +268,8 @@ uint16_t clickConfigBox(int d, uint16_t w, ConfigBox box, bool shift, ConfigMode
     case kPowerUpTimer:
       return w ^ (deviceIn(d, {{35, 36}, {53, 54}, {60, 61}, {68, 69}, {88, 97}}) ? 0x0010 : 0x0008);
     case kBrownOut:
-      if (deviceIn(d, {{8, 8}, {15, 18}, {24, 32}, {41, 50}, {55, 72}, {77, 80}, {86, 87}})) return w ^ 0x0040;
+      if (deviceIn(d, {{8, 8}, {15, 18}, {24, 32}, {41, 50}, {55, 72}, {77, 80}, {86, 87}}))
+        return w ^ 0x0040;
       if (deviceIn(d, {{88, 97}})) return w ^ 0x0300;
       return w;
     case kLowVoltage:
@@ -269,19 +278,15 @@ uint16_t clickConfigBox(int d, uint16_t w, ConfigBox box, bool shift, ConfigMode
       if (deviceIn(d, {{42, 45}, {55, 72}, {86, 87}, {77, 80}})) return w ^ 0x0100;
       if (deviceIn(d, {{88, 97}})) return w ^ 0x0080;
       return w;
-    case kWriteEnable:
-      return toggleWriteEnable(d, w, shift, m);
-    case kDebug:
-      return deviceIn(d, {{42, 45}, {55, 57}, {62, 67}, {70, 71}, {77, 80}}) ? w ^ 0x0800 : w;
+    case kWriteEnable: return toggleWriteEnable(d, w, shift, m);
+    case kDebug: return deviceIn(d, {{42, 45}, {55, 57}, {62, 67}, {70, 71}, {77, 80}}) ? w ^ 0x0800 : w;
     case kMasterClear:
       if (deviceIn(d, {{20, 21}, {51, 52}, {73, 76}, {81, 82}})) return w ^ 0x0010;
       if (deviceIn(d, {{35, 36}, {53, 54}})) return w ^ 0x0080;
       if (deviceIn(d, {{37, 37}, {58, 61}, {66, 67}, {70, 72}, {77, 80}, {86, 97}})) return w ^ 0x0020;
       return w;
-    case kCcp2:
-      return deviceIn(d, {{77, 80}}) ? w ^ 0x1000 : w;
-    case kConfigBoxCount:
-      break;
+    case kCcp2: return deviceIn(d, {{77, 80}}) ? w ^ 0x1000 : w;
+    case kConfigBoxCount: break;
   }
   return w;
 }

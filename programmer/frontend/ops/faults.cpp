@@ -4,7 +4,8 @@
 
 namespace ky {
 
-std::string loadFaultText(const MessageTable& messages, const std::string& fileName, const LoadResult& result) {
+std::string loadFaultText(const MessageTable& messages, const std::string& fileName,
+                          const LoadResult& result) {
   std::string reason;
   switch (result.fault) {
     case LoadFault::None: return {};
@@ -15,7 +16,9 @@ std::string loadFaultText(const MessageTable& messages, const std::string& fileN
     case LoadFault::BadRecord: reason = messages.text(kMsgBadRecord) + std::to_string(result.line); break;
     case LoadFault::BadChecksum: reason = messages.text(kMsgBadChecksum) + std::to_string(result.line); break;
     case LoadFault::NoEnd: reason = messages.text(kMsgFileNoEnd); break;
-    case LoadFault::OutsideMemory: reason = messages.text(kMsgOutsideMemory) + addressText(result.address); break;
+    case LoadFault::OutsideMemory:
+      reason = messages.text(kMsgOutsideMemory) + addressText(result.address);
+      break;
     case LoadFault::Overlap: reason = messages.text(kMsgOverlap) + addressText(result.address); break;
   }
   return messages.text(kMsgFileNotLoaded) + fileName + "\n\r" + reason;
@@ -30,13 +33,15 @@ std::string partFaultText(const MessageTable& messages, const MemoryImage& image
   if (own && own->number != device)
     return messages.text(kMsgOtherPart) + own->name + messages.text(kMsgOtherPartChosen) + chosen->name;
   if (auto address = addressOutsidePart(image, device))
-    return messages.text(kMsgTooBigForPart) + chosen->name + messages.text(kMsgTooBigAt) + addressText(*address);
+    return messages.text(kMsgTooBigForPart) + chosen->name + messages.text(kMsgTooBigAt) +
+           addressText(*address);
   return {};
 }
 
 std::string portFaultText(const MessageTable& messages, const std::string& port, const std::string& reason,
                           bool notATerminal) {
-  return messages.text(kMsgPortNotOpened) + port + "\n\r" + (notATerminal ? messages.text(kMsgNotASerialPort) : reason);
+  return messages.text(kMsgPortNotOpened) + port + "\n\r" +
+         (notATerminal ? messages.text(kMsgNotASerialPort) : reason);
 }
 
 }  // namespace ky

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using namespace wire;
 
 constexpr auto kEraseWait = 300ms;
-constexpr int kMaxStatusShifts = 16;      // blank-check answers that start with 'S'
+constexpr int kMaxStatusShifts = 16;  // blank-check answers that start with 'S'
 
 }  // namespace
 
@@ -234,7 +234,9 @@ bool Operations::Verify() {
     const int e = verifyEnd();
     const int start = isTwelveBit(d) && m_verifyAfterProgram ? 2 : 0;
     failedAt = compareWords(start, e, counter);
-    if (failedAt >= 0) m_mismatch = Mismatch{failedAt, m_image.code[failedAt] & wordMask(d), m_image.compare[failedAt] & wordMask(d)};
+    if (failedAt >= 0)
+      m_mismatch =
+          Mismatch{failedAt, m_image.code[failedAt] & wordMask(d), m_image.compare[failedAt] & wordMask(d)};
     if (failedAt < 0 && !deviceIn(d, {{83, 85}})) {
       for (int j = e; j < e + 7 && j < kCodeImageWords; ++j) {
         std::optional<uint16_t> expected = expectedTailWord(j);
@@ -246,7 +248,8 @@ bool Operations::Verify() {
       }
     }
     if (failedAt >= 0) m_link.setLinkState(kLinkCodeDiffers);
-    if (m_verifyAfterProgram && m_link.linkState() == kLinkCodeDiffers) m_link.setLinkState(kLinkConfigDiffers);
+    if (m_verifyAfterProgram && m_link.linkState() == kLinkCodeDiffers)
+      m_link.setLinkState(kLinkConfigDiffers);
     if (deviceIn(d, {{73, 76}})) m_image.config |= 0x0003;
     if (!m_verifyAfterProgram && good()) {
       unsigned mask = isTwelveBit(d) && !deviceIn(d, {{73, 76}}) ? 0x0F : 0x1F;
@@ -379,7 +382,8 @@ bool Operations::eraseChip(bool silent) {
     m_link.pause(kEraseWait);
     m_calibrationRestore = true;
     checkBlank(silent);
-    if (!good() && calibrationKnown) reportLine(Severity::Error, kMsgEraseLost, hexWordText(m_calibration) + "h");
+    if (!good() && calibrationKnown)
+      reportLine(Severity::Error, kMsgEraseLost, hexWordText(m_calibration) + "h");
   }
   if (good() && m_calibration != calibrationMask()) {
     std::string question = calibration + text(15);
@@ -460,7 +464,8 @@ void Operations::reportProgrammingFailure() {
   if (linkState() == kLinkNoAnswer) suffix = "\n\r" + text(kLinkNoAnswer);
   else if (m_mismatch)
     suffix = "\n\r" + text(kMsgVerifyFailedAt) + addressText(static_cast<unsigned>(m_mismatch->address)) +
-             text(kMsgWrote) + hexWordText(m_mismatch->expected) + "h" + text(kMsgRead) + hexWordText(m_mismatch->got) + "h";
+             text(kMsgWrote) + hexWordText(m_mismatch->expected) + "h" + text(kMsgRead) +
+             hexWordText(m_mismatch->got) + "h";
   reportLine(Severity::Error, 7, suffix);
 }
 
@@ -486,9 +491,7 @@ bool Operations::programData(bool combined) {
   return good() && !stopped();
 }
 
-bool Operations::codeAndData() {
-  return programData(false) && programCode(false);
-}
+bool Operations::codeAndData() { return programData(false) && programCode(false); }
 
 bool Operations::configurationOnly() {
   if (!m_remote && !ask(68)) return false;

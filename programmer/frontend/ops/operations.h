@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "common/memimage.h"
 #include "common/messages.h"
 #include "programmer/frontend/ops/configword.h"
 #include "programmer/link.h"
-#include "common/memimage.h"
 
 namespace ky {
 
@@ -31,7 +31,7 @@ class OperationUi {
   virtual void progress(int /*percent*/, const std::string& /*address*/) {}
   // Lets the window handle its events (the "Abbruch" button) during long runs.
   virtual void processEvents() {}
-  virtual void imageChanged() {}     // grid and configuration shown again
+  virtual void imageChanged() {}  // grid and configuration shown again
   virtual void showDataView(bool /*data*/) {}
   // The panel that asks for a new calibration value; nullopt when none can be asked for.
   virtual std::optional<uint16_t> askCalibration(uint16_t /*shown*/) { return std::nullopt; }
@@ -69,17 +69,17 @@ class Operations {
   bool writeDataMemory();
 
   // Menu actions; each returns true when its result is good.
-  bool readProgram(bool ask = true);             // "&Lesen" -> "&Programm"
-  bool verifyProgram();                          // "&Vergleichen"
-  bool blankCheck();                             // "Leert&est"
-  bool erase();                                  // "PIC &löschen"
-  bool programCode(bool combined);             // "C&ode"
-  bool programData(bool combined);            // "D&aten"
-  bool codeAndData();                            // "Code&+Daten"
-  bool configurationOnly();                      // "&Konfigurationswort"
-  bool eraseAndCode(bool ask = true);            // Ctrl+P and the "Erase + Prog" label
+  bool readProgram(bool ask = true);   // "&Lesen" -> "&Programm"
+  bool verifyProgram();                // "&Vergleichen"
+  bool blankCheck();                   // "Leert&est"
+  bool erase();                        // "PIC &löschen"
+  bool programCode(bool combined);     // "C&ode"
+  bool programData(bool combined);     // "D&aten"
+  bool codeAndData();                  // "Code&+Daten"
+  bool configurationOnly();            // "&Konfigurationswort"
+  bool eraseAndCode(bool ask = true);  // Ctrl+P and the "Erase + Prog" label
   bool eraseAndCodeAndData();
-  bool readData();                               // "&EEDaten"
+  bool readData();  // "&EEDaten"
 
   // Remote "SERIAL n": the EEPROM bytes from n count up as a little-endian number.
   void incrementSerial(int address);

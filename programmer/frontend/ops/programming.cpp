@@ -18,8 +18,8 @@ using namespace wire;
 
 constexpr auto kFuseRetryWait = 100ms;
 constexpr auto kParallelWordWait = 3ms;
-constexpr int kFuseAttempts = 6;          // five, and once more when the fifth failed
-constexpr int kTwelveBitCountExtra = 261; // program count minus this is the last word index
+constexpr int kFuseAttempts = 6;           // five, and once more when the fifth failed
+constexpr int kTwelveBitCountExtra = 261;  // program count minus this is the last word index
 
 }  // namespace
 

@@ -20,10 +20,13 @@ struct ActionName {
   const char* name;
   RemoteAction action;
 };
-constexpr ActionName kActions[] = {{"ERASE", RemoteAction::Erase},       {"PROGCODE", RemoteAction::ProgCode},
-                                   {"PROGDATA", RemoteAction::ProgData}, {"VERIFY", RemoteAction::Verify},
+constexpr ActionName kActions[] = {{"ERASE", RemoteAction::Erase},
+                                   {"PROGCODE", RemoteAction::ProgCode},
+                                   {"PROGDATA", RemoteAction::ProgData},
+                                   {"VERIFY", RemoteAction::Verify},
                                    {"SAVE", RemoteAction::Save},
-                                   {"QUIT", RemoteAction::Quit},         {"OSCCALFILE", RemoteAction::CalibrationFromFile}};
+                                   {"QUIT", RemoteAction::Quit},
+                                   {"OSCCALFILE", RemoteAction::CalibrationFromFile}};
 
 // A result is one line of output, whatever breaks the message has.
 std::string oneLine(std::string text) {
@@ -73,8 +76,8 @@ RemoteRunner::RemoteRunner(std::vector<std::string> commands, Hooks hooks)
     : m_commands(std::move(commands)), m_hooks(std::move(hooks)) {}
 
 bool RemoteRunner::run(const RemoteCommand& command, Operations& ops) {
-  const bool programs = command.action == RemoteAction::ProgCode || command.action == RemoteAction::ProgData ||
-                        command.action == RemoteAction::Verify;
+  const bool programs = command.action == RemoteAction::ProgCode ||
+                        command.action == RemoteAction::ProgData || command.action == RemoteAction::Verify;
   if (programs && m_hooks.programmable) {
     m_error = m_hooks.programmable();
     if (!m_error.empty()) return false;
@@ -99,7 +102,8 @@ std::string RemoteRunner::step(Operations& ops) {
   m_error.clear();
   bool ok = run(command, ops);
   if (!ok) m_allGood = false;
-  const bool touchesPart = command.action == RemoteAction::Erase || command.action == RemoteAction::ProgCode ||
+  const bool touchesPart = command.action == RemoteAction::Erase ||
+                           command.action == RemoteAction::ProgCode ||
                            command.action == RemoteAction::ProgData || command.action == RemoteAction::Verify;
   if (!ok && touchesPart) m_halted = true;
   m_lastError = ok ? std::string() : m_error;

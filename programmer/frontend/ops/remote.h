@@ -12,7 +12,17 @@ namespace ky {
 
 class Operations;
 
-enum class RemoteAction { Erase, ProgCode, ProgData, Verify, Save, Quit, Serial, CalibrationFromFile, Unknown };
+enum class RemoteAction {
+  Erase,
+  ProgCode,
+  ProgData,
+  Verify,
+  Save,
+  Quit,
+  Serial,
+  CalibrationFromFile,
+  Unknown
+};
 
 struct RemoteCommand {
   RemoteAction action = RemoteAction::Unknown;
@@ -27,7 +37,7 @@ std::vector<std::string> splitRemoteList(const std::string& list);
 class RemoteRunner {
  public:
   struct Hooks {
-    std::function<bool()> save;   // the current file, without the overwrite question; notes why not
+    std::function<bool()> save;  // the current file, without the overwrite question; notes why not
     // Why the image may not be programmed or compared (no file was loaded, the file is for
     // another part); empty when it may.
     std::function<std::string()> programmable;

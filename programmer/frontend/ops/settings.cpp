@@ -72,8 +72,8 @@ std::string chosenLanguage(const std::string& setting) {
   return "EN";
 }
 
-std::string messageFilePath(const std::string& programFolder, const std::string& language, const char* germanFile,
-                            const char* englishFile) {
+std::string messageFilePath(const std::string& programFolder, const std::string& language,
+                            const char* germanFile, const char* englishFile) {
   const std::string english = programFolder + englishFile;
   return language == "EN" && fileExists(english) ? english : programFolder + germanFile;
 }

@@ -32,7 +32,8 @@ std::string chosenLanguage(const std::string& setting);
 // English file is missing.
 // Zu_DADU keeps its own pair of files beside the programmer's.
 std::string messageFilePath(const std::string& programFolder, const std::string& language,
-                            const char* germanFile = kMessageFileName, const char* englishFile = kEnglishMessageFileName);
+                            const char* germanFile = kMessageFileName,
+                            const char* englishFile = kEnglishMessageFileName);
 
 // Where the settings are written: the program folder (ending in "/") while it can be written,
 // else the user's configuration folder ($XDG_CONFIG_HOME/ky, or ~/.config/ky), made when missing.
