@@ -221,6 +221,8 @@ class Simple:
         st.tick()
         v = st.get(self.var)
         if v is None:
+            # one unknown byte moves into the others (a shift, a carry): none is known after
+            st.put(self.var, None)
             return
         bits = 8 * self.var.width
         m = (1 << bits) - 1

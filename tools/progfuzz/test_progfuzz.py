@@ -69,6 +69,14 @@ def check_model():
     for keyword, start, want in [("SHL", 0x8000, 0), ("SHR", 1, 0), ("ROTL", 0x8001, 3), ("ROTR", 1, 0x8000)]:
         st = run([Let(w, [Const(start)], []), Simple(keyword, w)])
         expect(f"{keyword} {start:#x}", st.get(w), want)
+    # a word whose high byte is unknown (an AUTO byte never set, POKEd there): after SHR its
+    # low byte is unknown too, not the byte it held
+    for keyword in ("SHR", "ROTL"):
+        st = State()
+        st.put(w, 0x02D9)
+        st.cells[w.cells[1]] = None
+        Simple(keyword, w).run(st)
+        expect(f"{keyword} of a half-known word", st.cells.get(w.cells[0]), None)
     st = run([Let(b, [Const(1)], []), Simple("ROTR8", b)])
     expect("ROTR8 1", st.get(b), 0x80)
     # BITPOS 9 into a word sets the high byte to 2 and keeps the low byte
